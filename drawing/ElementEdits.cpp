@@ -1,7 +1,8 @@
 // The view catching up after its elements changed: an edit made in the
 // attribute box (30), the measured values of the drawing's linked lines,
-// arcs and trays after its scale changed (317, 重新计算 37300), and the
-// colours the settings give to each I value (37463).
+// arcs and trays after its scale changed (重新计算 37300), the whole
+// drawing enlarged (317, 放大底图及底图上的测量图元), and the colours the
+// settings give to each I value (37463).
 //
 // Each operation is made as one whole by the commit object: an edit of the
 // box through its undo step (CVeltranoView::MakeStep), the others, which
@@ -12,6 +13,7 @@
 #include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
 
+#include "Ordaline/BaseDrawingOps.h"
 #include "Ordaline/CadModel.h"
 #include "Ordaline/ColumnSetters.h"
 #include "Ordaline/ElementEdit.h"
@@ -29,17 +31,22 @@
 #include "drawing/MeasuredValues.h"
 #include "platform/Message.h"
 #include "platform/NumberFormat.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
 #include "ui/CommandIds.h"
 
 #include <wx/string.h>
 
+#include <array>
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -188,102 +195,215 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
         m_pProject->iChanged = 1;
 }
 
+// What a recalculation did: the status bar and the messages say it after
+// the commit.
+struct CVeltranoView::RecalcOutcome {
+    int skipped = 0;      // elements whose length the scale cannot give
+    int recomputed = 0;   // rows recomputed
+    bool changed = false;
+    std::vector<const RowData*> kept;   // rows whose formula has no value, kept as they were
+};
+
+void CVeltranoView::RecalculateInto(ReplayContext& ctx, RecalcOutcome& outcome)
+{
+    DissectCadFile& plan = *m_wndCad->Dissect();
+    const Drawing& drawing = *m_pDrawing;
+    const LengthMode mode = MeasureMode(true);
+    const bool review = m_pProject->iShenji == 1;
+    static const std::string kScaleMark = "(比例)";
+    ManageFile& store = ctx.Store();
+    platform::Database& db = ctx.Db();
+    const RecalcContext context{*m_pProject, plan.m_mapCeliang, true};
+    for (const auto& owned : m_pProject->pTable->listRow) {
+        RowData& row = *owned;
+        if (row.strDrawName != drawing.strName)
+            continue;
+        for (int number : row.listCL) {
+            const auto found = plan.m_mapCeliang.find(number);
+            if (found == plan.m_mapCeliang.end())
+                continue;
+            CCeliangLine& e = *found->second;
+            if (e.iFlag != element_kind::kLine && e.iFlag != element_kind::kArc && e.iFlag != element_kind::kTray)
+                continue;
+            // A scale that gives no length leaves the value as it
+            // was: "inf" or "nan" would poison every formula.
+            const std::optional<double> value = MeasuredLength(e, drawing, mode);
+            if (!value) {
+                ++outcome.skipped;
+                continue;
+            }
+            ctx.Keep(e);
+            std::string& measured = LengthTextUnder(e, row.strXGongshi);
+            // In review a value the new scale changed is marked for
+            // the reviewer, once.
+            if (review && e.iDelFlag != 2 && e.iRowNum != -1) {
+                const double difference = std::strtod(measured.c_str(), nullptr) - *value;
+                if ((difference >= 0.01 || difference <= -0.01) && e.strBeizhu.find(kScaleMark) == std::string::npos)
+                    e.strBeizhu += kScaleMark;
+            }
+            measured = MeasureValueText(*value);
+            store.Access_UpdataCL(db, e, drawing.strName);
+            outcome.changed = true;
+        }
+        if (row.listCL.empty())
+            continue;
+        ctx.Keep(row);
+        // A formula that would have no value is kept, never emptied.
+        double thickness = calc::ReadNumber(row.strHoudu);
+        if (RecalcRowKeepingFormula(row, context, platform::FormatFixed(thickness, 3)))
+            ++outcome.recomputed;
+        else
+            outcome.kept.push_back(&row);
+        store.Access_UpdataRow(db, row);
+        for (const auto& child : row.listChild) {
+            thickness += calc::ReadNumber(child->strHoudu);
+            if (RecalcRowKeepingFormula(*child, context, platform::FormatFixed(thickness, 3)))
+                ++outcome.recomputed;
+            else
+                outcome.kept.push_back(child.get());
+            store.Access_UpdataRow(db, *child);
+        }
+        outcome.changed = true;
+    }
+    ctx.NoteTable();
+    ctx.NoteRepaint();
+}
+
+void CVeltranoView::ReportRecalculation(const RecalcOutcome& outcome)
+{
+    if (outcome.changed)
+        m_pProject->iChanged = 1;
+    CChildFrame* frame = GetChildFrame();
+    // The run changes numbers the user may not be looking at: the status
+    // bar says that it ran and what became of the rows.
+    wxString said = outcome.recomputed == 0 && outcome.kept.empty()
+                        ? wxString::FromUTF8("重新计算：本图纸没有连接测量图元的数据行")
+                        : wxString::Format(wxString::FromUTF8("重新计算：已重新计算%d行"), outcome.recomputed);
+    if (!outcome.kept.empty())
+        said += wxString::Format(wxString::FromUTF8("，%d行算不出工程量，保留了原来的计算式"),
+                                 static_cast<int>(outcome.kept.size()));
+    ShowDrawingStatus(said);
+    if (outcome.skipped > 0)
+        platform::Inform(wxString::Format(wxString::FromUTF8("比例无效，%d个测量图元的长度没有重新计算，请先进行比例设置。"),
+                                          outcome.skipped),
+                         frame);
+    if (!outcome.kept.empty())
+        platform::Inform(wxString::FromUTF8(KeptRowsText(outcome.kept)), frame);
+}
+
 void CVeltranoView::RecalculateElements()
 {
     COrdaline* control = m_wndCad;
     DissectCadFile* d = control ? control->Dissect() : nullptr;
     if (!d || !m_pProject || !m_pProject->pTable || !m_pDrawing)
         return;
-    const Drawing& drawing = *m_pDrawing;
-    const LengthMode mode = MeasureMode(true);
-    const bool review = m_pProject->iShenji == 1;
-    static const std::string kScaleMark = "(比例)";
-    int skipped = 0;
-    bool changed = false;
-    int recomputed = 0;
-    std::vector<const RowData*> kept;
+    RecalcOutcome outcome;
+    if (Commit([&](ReplayContext& ctx) { RecalculateInto(ctx, outcome); },
+               wxString::FromUTF8("重新计算的结果没有保存。")))
+        ReportRecalculation(outcome);
+}
+
+void CVeltranoView::EnlargeDrawing(double factor)
+{
+    COrdaline* control = m_wndCad;
+    DissectCadFile* d = control ? control->Dissect() : nullptr;
+    if (!d || !m_pProject || !m_pProject->pTable || !m_pDrawing)
+        return;
+    Drawing& record = *m_pDrawing;
+    RecalcOutcome outcome;
     const bool done = Commit(
         [&](ReplayContext& ctx) {
-            ManageFile& store = ctx.Store();
-            platform::Database& db = ctx.Db();
-            const RecalcContext context{*m_pProject, d->m_mapCeliang, true};
-            for (const auto& owned : m_pProject->pTable->listRow) {
-                RowData& row = *owned;
-                if (row.strDrawName != drawing.strName)
-                    continue;
-                for (int number : row.listCL) {
-                    const auto found = d->m_mapCeliang.find(number);
-                    if (found == d->m_mapCeliang.end())
-                        continue;
-                    CCeliangLine& e = *found->second;
-                    if (e.iFlag != element_kind::kLine && e.iFlag != element_kind::kArc &&
-                        e.iFlag != element_kind::kTray)
-                        continue;
-                    // A scale that gives no length leaves the value as it
-                    // was: "inf" or "nan" would poison every formula.
-                    const std::optional<double> value = MeasuredLength(e, drawing, mode);
-                    if (!value) {
-                        ++skipped;
-                        continue;
+            // The stored elements and the current measurement, each once:
+            // kept whole first, so that a failure puts back exactly what
+            // was there.
+            std::vector<CCeliangLine*> elements;
+            std::unordered_set<const CCeliangLine*> seen;
+            for (const std::map<int, CCeliangLine*>* map : {&d->m_mapCeliang, control->m_pCurrentMap})
+                if (map)
+                    for (const auto& [number, e] : *map)
+                        if (e && seen.insert(e).second)
+                            elements.push_back(e);
+            const LengthMode mode = MeasureMode(true);
+            for (CCeliangLine* e : elements) {
+                ctx.Keep(*e);
+                ordaline::ScaleElement(*e, factor);
+                // An area's values and the length of a line no row holds
+                // follow the new geometry here; a linked length is measured
+                // again with its row below.
+                if (e->iFlag == element_kind::kArea) {
+                    if (const std::optional<AreaValues> values = MeasuredArea(*e, record)) {
+                        e->strS = MeasureValueText(values->area);
+                        e->strL = MeasureValueText(values->perimeter);
+                    } else {
+                        ++outcome.skipped;
                     }
-                    ctx.Keep(e);
-                    std::string& measured = LengthTextUnder(e, row.strXGongshi);
-                    // In review a value the new scale changed is marked for
-                    // the reviewer, once.
-                    if (review && e.iDelFlag != 2 && e.iRowNum != -1) {
-                        const double difference = std::strtod(measured.c_str(), nullptr) - *value;
-                        if ((difference >= 0.01 || difference <= -0.01) &&
-                            e.strBeizhu.find(kScaleMark) == std::string::npos)
-                            e.strBeizhu += kScaleMark;
-                    }
-                    measured = MeasureValueText(*value);
-                    store.Access_UpdataCL(db, e, drawing.strName);
-                    changed = true;
-                }
-                if (row.listCL.empty())
-                    continue;
-                ctx.Keep(row);
-                // A formula that would have no value is kept, never emptied.
-                double thickness = calc::ReadNumber(row.strHoudu);
-                if (RecalcRowKeepingFormula(row, context, platform::FormatFixed(thickness, 3)))
-                    ++recomputed;
-                else
-                    kept.push_back(&row);
-                store.Access_UpdataRow(db, row);
-                for (const auto& child : row.listChild) {
-                    thickness += calc::ReadNumber(child->strHoudu);
-                    if (RecalcRowKeepingFormula(*child, context, platform::FormatFixed(thickness, 3)))
-                        ++recomputed;
+                } else if ((e->iFlag == element_kind::kLine || e->iFlag == element_kind::kArc ||
+                            e->iFlag == element_kind::kTray) &&
+                           !FindRowOfElement(*e)) {
+                    if (const std::optional<double> length = MeasuredLength(*e, record, mode))
+                        LengthTextOf(*this, *e) = MeasureValueText(*length);
                     else
-                        kept.push_back(child.get());
-                    store.Access_UpdataRow(db, *child);
+                        ++outcome.skipped;
                 }
-                changed = true;
+                if (d->StoresCeliang(*e))
+                    ctx.Store().Access_UpdataCL(ctx.Db(), *e, record.strName);
             }
-            ctx.NoteTable();
-            ctx.NoteRepaint();
+            RecalculateInto(ctx, outcome);
+            if (control->m_pCurrentMap && !control->m_pCurrentMap->empty())
+                ctx.NoteFormula();
+
+            // The base drawing, its record's extents and its entity file.
+            // Undone last: the entities are put back as they were kept and
+            // the old state is written back over a file already replaced.
+            auto keep = std::make_shared<ordaline::DrawingScaleKeep>();
+            auto fileWritten = std::make_shared<bool>(false);
+            const std::filesystem::path file =
+                record.strFileName.empty()
+                    ? std::filesystem::path()
+                    : platform::PathInside(platform::Utf8Path(m_strProjectFolder), record.strFileName);
+            ctx.OnRollback([&ctx, control, d, keep, file, fileWritten] {
+                keep->Restore(*d);
+                if (*fileWritten) {
+                    try {
+                        ctx.Store().WriteDrawingFile(file, *d);
+                    } catch (const std::exception&) {
+                        // The message of the failure is all the user can be told.
+                    }
+                }
+                control->BaseIndex().Build(*d);
+            });
+            ordaline::ScaleDrawing(*d, factor, keep.get());
+            ctx.OnRollback([&record, before = std::array{record.dbMinX, record.dbMinY, record.dbMaxX, record.dbMaxY,
+                                                         record.dbDimTextHeight}] {
+                record.dbMinX = before[0];
+                record.dbMinY = before[1];
+                record.dbMaxX = before[2];
+                record.dbMaxY = before[3];
+                record.dbDimTextHeight = before[4];
+            });
+            record.dbMinX = d->dbMinX;
+            record.dbMinY = d->dbMinY;
+            record.dbMaxX = d->dbMaxX;
+            record.dbMaxY = d->dbMaxY;
+            record.dbDimTextHeight = d->dbDimTextHeight;
+            ctx.Store().Access_UpdataDraw(ctx.Db(), record);
+            if (!file.empty()) {
+                ctx.Store().WriteDrawingFile(file, *d);
+                *fileWritten = true;
+            }
+            control->BaseIndex().Build(*d);
         },
-        wxString::FromUTF8("重新计算的结果没有保存。"));
+        wxString::FromUTF8("图纸没有放大。"));
     if (!done)
         return;
-    if (changed)
-        m_pProject->iChanged = 1;
-    CChildFrame* frame = GetChildFrame();
-    // The run changes numbers the user may not be looking at: the status
-    // bar says that it ran and what became of the rows.
-    wxString said = recomputed == 0 && kept.empty()
-                        ? wxString::FromUTF8("重新计算：本图纸没有连接测量图元的数据行")
-                        : wxString::Format(wxString::FromUTF8("重新计算：已重新计算%d行"), recomputed);
-    if (!kept.empty())
-        said += wxString::Format(wxString::FromUTF8("，%d行算不出工程量，保留了原来的计算式"),
-                                 static_cast<int>(kept.size()));
-    ShowDrawingStatus(said);
-    if (skipped > 0)
-        platform::Inform(wxString::Format(wxString::FromUTF8("比例无效，%d个测量图元的长度没有重新计算，请先进行比例设置。"),
-                                          skipped),
-                         frame);
-    if (!kept.empty())
-        platform::Inform(wxString::FromUTF8(KeptRowsText(kept)), frame);
+    // Every step recorded places and values at the old size: taking one
+    // back would put its elements where the drawing no longer is.
+    ClearUndoHistories();
+    control->ElementsChanged();
+    control->ReSetBitmap();
+    control->FullShow();
+    m_pProject->iChanged = 1;
+    ReportRecalculation(outcome);
 }
 
 void CVeltranoView::RecolourElementsByIValue()
@@ -326,7 +446,13 @@ void RegisterElementEditEvents(DrawingEventTable& table)
     table.Add(30, [](CVeltranoView& view, std::intptr_t lParam) {
         view.OnElementEdited(std::unique_ptr<ElementEditRecord>(reinterpret_cast<ElementEditRecord*>(lParam)));
     });
-    table.Add(317, [](CVeltranoView& view, std::intptr_t) { view.RecalculateElements(); });
+    // The control's enlargement, handed over unmade; the view frees it.
+    table.Add(317, [](CVeltranoView& view, std::intptr_t lParam) {
+        const std::unique_ptr<ordaline::DrawingEnlargement> enlargement(
+            reinterpret_cast<ordaline::DrawingEnlargement*>(lParam));
+        if (enlargement)
+            view.EnlargeDrawing(enlargement->factor);
+    });
 }
 
 void CChildFrame::BindElementEditCommands()

@@ -226,6 +226,13 @@ public:
     // status bar says how many rows were recomputed and how many kept
     // their formula.
     void RecalculateElements();
+    // 放大底图及底图上的测量图元 (317): the base drawing, every stored
+    // element and the current measurement scaled about the origin by
+    // `factor`, their values measured again and their rows recomputed, the
+    // elements, rows, drawing record and entity file stored, all in one
+    // commit; then the undo histories are emptied. A failure is one message
+    // and changes nothing.
+    void EnlargeDrawing(double factor);
     // The colour of its I value from the settings to every shown line, arc
     // and riser of the drawing, as one undo step of what changed.
     void RecolourElementsByIValue();
@@ -260,6 +267,11 @@ public:
 
 private:
     LengthMode MeasureMode(bool straightAllowed) const;
+    // 重新计算 inside the caller's commit, and what the user is told of it
+    // after the commit.
+    struct RecalcOutcome;
+    void RecalculateInto(ReplayContext& ctx, RecalcOutcome& outcome);
+    void ReportRecalculation(const RecalcOutcome& outcome);
     // A length into target ("%f"); empty and false when the scale gives none.
     bool SetElementLength(CCeliangLine& e, std::string& target, bool straightAllowed);
     bool SetAreaValues(CCeliangLine& e);

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace ordaline {
 
@@ -715,8 +717,33 @@ bool CanScaleDrawing(const DissectCadFile& d) {
                         [](const CAD_META& m) { return m.iKind == CAD_KIND_PICTURE; });
 }
 
-void ScaleDrawing(DissectCadFile& d, double factor) {
+void DrawingScaleKeep::Restore(DissectCadFile& d) {
+    if (!m_kept) return;
+    for (auto& [meta, entity] : m_entities) std::swap(meta->pEntity, entity);
+    m_entities.clear();
+    d.dbMinX = m_minX;
+    d.dbMinY = m_minY;
+    d.dbMaxX = m_maxX;
+    d.dbMaxY = m_maxY;
+    d.dbDimTextHeight = m_dimTextHeight;
+    m_kept = false;
+}
+
+void ScaleDrawing(DissectCadFile& d, double factor, DrawingScaleKeep* keep) {
     const Affine2 t = Affine2::Scale(factor, factor);
+    const auto scale = [&](CAD_META& meta) {
+        if (keep) keep->m_entities.emplace_back(&meta, meta.pEntity->Clone());
+        TransformEntity(meta, t);
+        baseops::ScaleBox(*meta.pEntity, factor);
+    };
+    if (keep) {
+        keep->m_minX = d.dbMinX;
+        keep->m_minY = d.dbMinY;
+        keep->m_maxX = d.dbMaxX;
+        keep->m_maxY = d.dbMaxY;
+        keep->m_dimTextHeight = d.dbDimTextHeight;
+        keep->m_kept = true;
+    }
     // A dimension's block holds its drawn parts in drawing units; a block
     // that a reference uses keeps its own units.
     std::unordered_set<CAD_BLOCK*> referenced, dimensionBlocks;
@@ -735,15 +762,13 @@ void ScaleDrawing(DissectCadFile& d, double factor) {
     for (const auto& [name, block] : d.m_mapBlocks) note(block->listEntities, false);
     for (auto& meta : d.m_arrEntities) {
         if (!meta.pEntity || meta.iKind == CAD_KIND_PICTURE) continue;
-        TransformEntity(meta, t);
-        baseops::ScaleBox(*meta.pEntity, factor);
+        scale(meta);
     }
     for (CAD_BLOCK* b : dimensionBlocks) {
         if (referenced.count(b)) continue;
         for (auto& part : b->listEntities) {
             if (!part.pEntity) continue;
-            TransformEntity(part, t);
-            baseops::ScaleBox(*part.pEntity, factor);
+            scale(part);
         }
     }
     d.dbMinX *= factor;

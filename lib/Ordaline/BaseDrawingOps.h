@@ -14,8 +14,10 @@
 #include <cstddef>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CCeliangLine;
@@ -95,12 +97,38 @@ std::optional<double> ParseScaleFactor(const std::string& text);
 // Whether a drawing can be scaled: a picture drawing cannot (its picture is
 // one drawing unit per pixel).
 bool CanScaleDrawing(const DissectCadFile& d);
+
+class DrawingScaleKeep;
 // Scales the base drawing about the origin by `factor`: every top-level
 // entity, the parts of top-level dimensions (their blocks are drawn in
 // drawing units), the extent boxes, the drawing's extents and its
 // dimension text height. Blocks keep their units; references scale their
-// insertion points, scale factors and spacings.
-void ScaleDrawing(DissectCadFile& d, double factor);
+// insertion points, scale factors and spacings. With `keep`, what it
+// changes is copied there first.
+void ScaleDrawing(DissectCadFile& d, double factor, DrawingScaleKeep* keep = nullptr);
+
+// What a scale of the base drawing changed, kept to be put back exactly: a
+// scale by 1/factor would leave every coordinate off by its rounding.
+class DrawingScaleKeep {
+public:
+    // Each entity ScaleDrawing changed and the drawing's extents as they
+    // were; the entity array must not have changed in between.
+    void Restore(DissectCadFile& d);
+
+private:
+    friend void ScaleDrawing(DissectCadFile& d, double factor, DrawingScaleKeep* keep);
+    std::vector<std::pair<CAD_META*, std::unique_ptr<CAD_ENTITY>>> m_entities;
+    double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0, m_dimTextHeight = 0;
+    bool m_kept = false;
+};
+
+// The whole-drawing enlargement the control asks for and hands over unmade
+// (317): the drawing window scales the base drawing and the elements and
+// stores them in one transaction.
+struct DrawingEnlargement {
+    double factor = 1;
+};
+
 // Scales an element's geometry about the origin (points, radius, outline).
 void ScaleElement(CCeliangLine& element, double factor);
 

@@ -221,7 +221,7 @@ TEST_F(ElementEditsTest, RecalculatingRewritesLinkedValuesAndTheirRows)
     element[2]->strBeizhu = "甲(比例)";
     element[3]->iDelFlag = 2;
     element[6]->strL = "3.005";
-    view->OnDrawingEvent(317, 0);
+    Command(frame, 37300);
 
     EXPECT_TRUE(m_messages.Texts().empty());
     const std::tuple<int, const char*, const char*, const char*> review[] = {

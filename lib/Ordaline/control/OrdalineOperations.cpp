@@ -1,5 +1,6 @@
 // The drawing control's commands on the base drawing (visibility, saved
-// state, exploding, whole-drawing scale) and on the visibility of the
+// state, exploding, asking for the whole-drawing scale, which the view
+// makes) and on the visibility of the
 // measurement elements. The model work is in BaseDrawingOps; here it runs
 // under the control's lock and the control repaints and reports.
 #include "Ordaline/control/Ordaline.h"
@@ -8,16 +9,17 @@
 #include "Ordaline/BaseDrawingOps.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
+#include "Ordaline/UndoPayloads.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
 
 #include <wx/textdlg.h>
 
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <mutex>
-#include <set>
 #include <vector>
 
 namespace ordaline {
@@ -159,24 +161,6 @@ void COrdaline::ZhakaiZuheTuyuan() {
 
 // ---- whole-drawing scale -------------------------------------------------------------------------
 
-namespace ordaline::operations {
-
-// What the drawing record keeps of the model's extents.
-struct RecordExtents {
-    double minX = 0, minY = 0, maxX = 0, maxY = 0, dimTextHeight = 0;
-    static RecordExtents Of(const Drawing& r) { return {r.dbMinX, r.dbMinY, r.dbMaxX, r.dbMaxY, r.dbDimTextHeight}; }
-    static RecordExtents Of(const DissectCadFile& d) { return {d.dbMinX, d.dbMinY, d.dbMaxX, d.dbMaxY, d.dbDimTextHeight}; }
-    void To(Drawing& r) const {
-        r.dbMinX = minX;
-        r.dbMinY = minY;
-        r.dbMaxX = maxX;
-        r.dbMaxY = maxY;
-        r.dbDimTextHeight = dimTextHeight;
-    }
-};
-
-}  // namespace ordaline::operations
-
 void COrdaline::ZhengtiFangda() {
     DissectCadFile* d = Dissect();
     if (!d) return;
@@ -194,70 +178,11 @@ void COrdaline::ZhengtiFangda() {
         }
         platform::Inform(wxString::FromUTF8("放大倍数必须是大于0的数字。"), this);
     }
-
-    std::vector<CCeliangLine*> stored;
-    std::exception_ptr failure;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_csData);
-        std::set<CCeliangLine*> all;
-        for (auto& [num, e] : d->m_mapCeliang)
-            if (e) {
-                all.insert(e);
-                stored.push_back(e);
-            }
-        if (m_pCurrentMap)
-            for (auto& [num, e] : *m_pCurrentMap)
-                if (e) all.insert(e);
-        const auto scaleAll = [&](double f) {
-            ordaline::ScaleDrawing(*d, f);
-            for (CCeliangLine* e : all) ordaline::ScaleElement(*e, f);
-        };
-        scaleAll(factor);
-
-        if (m_pCurrentProject && m_pDrawing && !m_pDrawing->strFileName.empty()) {
-            // The elements, the drawing record and the entity file are stored
-            // together or not at all; the model goes back when they are not.
-            using ordaline::operations::RecordExtents;
-            const RecordExtents before = RecordExtents::Of(*m_pDrawing);
-            bool fileWritten = false;
-            ManageFile store(m_strProgramFolder);
-            std::filesystem::path file;
-            try {
-                file = platform::PathInside(platform::Utf8Path(m_strProjectFolder), m_pDrawing->strFileName);
-                RecordExtents::Of(*d).To(*m_pDrawing);
-                platform::Database& db = m_pCurrentProject->Db();
-                platform::Transaction tx(db);
-                for (CCeliangLine* e : stored) store.Access_UpdataCL(db, *e, m_pDrawing->strName);
-                store.Access_UpdataDraw(db, *m_pDrawing);
-                store.WriteDrawingFile(file, *d);
-                fileWritten = true;
-                tx.Commit();
-            } catch (const std::exception&) {
-                failure = std::current_exception();
-                scaleAll(1 / factor);
-                before.To(*m_pDrawing);
-                if (fileWritten) {
-                    try {
-                        store.WriteDrawingFile(file, *d);
-                    } catch (const std::exception&) {
-                        // The message below is all the user can be told.
-                    }
-                }
-            }
-        }
-        if (!failure) {
-            BaseIndex().Build(*d);
-            ElementsChanged();
-        }
-    }
-    if (failure) {
-        ordaline::operations::ShowFailure(*this, wxString::FromUTF8("图纸没有放大。"), failure);
-        return;
-    }
-    for (CCeliangLine* e : stored) Send(32, reinterpret_cast<std::intptr_t>(e));
-    Send(317);
-    ReSetBitmap();
-    FullShow();
+    // The base drawing, the elements, their rows and the entity file change
+    // together or not at all: the view makes the enlargement in one
+    // transaction, and nothing here touches the model or the store.
+    auto* enlargement = new ordaline::DrawingEnlargement{factor};
+    SendHandOver(317, reinterpret_cast<std::intptr_t>(enlargement), DisposePayload<ordaline::DrawingEnlargement>);
 }
 
 // ---- texts -----------------------------------------------------------------------------------------

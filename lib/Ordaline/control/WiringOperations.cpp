@@ -11,6 +11,7 @@
 #include "Ordaline/control/WiringTools.h"
 #include "Ordaline/control/ToolWindowOf.h"
 #include "platform/Message.h"
+#include "platform/TrimBlanks.h"
 #include "platform/WxText.h"
 
 #include <wx/button.h>
@@ -408,6 +409,11 @@ void WiringSession::RouteCircuit(CadPoint box, const std::vector<CadPoint>& devi
         AddStop(devices[i], true, texts);
 }
 
+bool WiringSession::HasRuns() const
+{
+    return std::any_of(m_circuits.begin(), m_circuits.end(), [](const auto& c) { return !c->lines.empty(); });
+}
+
 bool WiringSession::IsLive(const CCeliangLine* element) const
 {
     return m_ctl.InCurrentMeasurement(*element);
@@ -561,8 +567,20 @@ CircuitTexts WiringTool::Texts() const
     if (m_window)
         return m_window->Texts();
     CircuitTexts texts;
+    texts.strItemName = m_session.Kind() == WiringKind::Fire ? "镀锌钢管" : "配线";
     texts.iLineCount = LineCount(m_ctl);
     return texts;
+}
+
+bool WiringTool::NameGiven(const std::string& name) const
+{
+    // A circuit's row is an item like any the data-add page adds: without
+    // its name it is refused as the page refuses it, and nothing is stored.
+    if (!platform::TrimBlanks(name).empty())
+        return true;
+    wxWindow* parent = m_window ? static_cast<wxWindow*>(m_window.get()) : wxGetTopLevelParent(&m_ctl);
+    platform::Inform(wxString::FromUTF8("项目名称、工程量项不能为空！"), parent);
+    return false;
 }
 
 void WiringTool::ClickAt(CadPoint at)
@@ -588,19 +606,28 @@ void WiringTool::NextCircuit()
 {
     if (m_bClosed)
         return;
-    m_session.NextCircuit(Texts());
+    const CircuitTexts texts = Texts();
+    // The circuit closed now takes the window's texts for good.
+    const Circuit* c = m_session.Current();
+    if (c && !c->lines.empty() && !NameGiven(texts.strItemName))
+        return;
+    m_session.NextCircuit(texts);
     if (m_window)
         m_window->RefreshCircuits();
 }
 
 void WiringTool::RouteSystemCircuit(const SystemCircuit& circuit)
 {
-    if (m_bClosed || !m_routed.insert(circuit.Label()).second)
+    if (m_bClosed || m_routed.count(circuit.Label()))
         return;
+    const CircuitTexts texts = Texts();
+    if (!NameGiven(texts.strItemName))
+        return;
+    m_routed.insert(circuit.Label());
     std::vector<CadPoint> devices;
     for (const Mark& m : circuit.devices)
         devices.push_back(m.at);
-    m_session.RouteCircuit(circuit.box.at, devices, Texts(), circuit.strSystem, circuit.strBranch);
+    m_session.RouteCircuit(circuit.box.at, devices, texts, circuit.strSystem, circuit.strBranch);
     if (m_window)
         m_window->RefreshCircuits();
 }
@@ -648,6 +675,15 @@ void WiringTool::Finish()
         return;
     const CircuitTexts texts = Texts();
     const std::string pipeItemName = m_window ? m_window->PipeItemName() : std::string("镀锌钢管");
+    // The sprinkler rows are named by the pipe's item; the circuit being
+    // wired takes the window's name now (the circuits before it took it at
+    // 下一回路, a system circuit when it was routed).
+    const bool fire = m_session.Kind() == WiringKind::Fire;
+    const Circuit* current = m_session.Current();
+    const bool namedNow =
+        fire ? m_session.HasRuns() : !IsSystem(m_session.Kind()) && current && !current->lines.empty();
+    if (namedNow && !NameGiven(fire ? pipeItemName : texts.strItemName))
+        return;
     // The window's undo mode ends before the hand-over, so the step the
     // view records for the run is one of the drawing's own history and
     // survives the window; and the data-add page follows the measurement
@@ -701,8 +737,11 @@ void WiringTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
         return;
     // A run ends on the device, not beside it: a click near a block
     // reference or a mark is taken at its insertion point, as a count mark
-    // is placed.
-    ClickAt(SnappedTo(ctl, p, SNAP_INSERT));
+    // is placed. A sprinkler pipe is drawn along the pipe of the base
+    // drawing: a click near one of its vertices is taken there, so that the
+    // runs measure the pipe and not the hand.
+    const unsigned kinds = m_session.Kind() == WiringKind::Fire ? SNAP_INSERT | SNAP_END : SNAP_INSERT;
+    ClickAt(SnappedTo(ctl, p, kinds));
 }
 
 void WiringTool::OnRightDown(COrdaline&, const ToolPoint&)

@@ -104,6 +104,8 @@ public:
     void Rollback();
 
     Circuit* Current() { return m_circuits.empty() ? nullptr : m_circuits.back().get(); }
+    // Whether any circuit has a run: something to hand over.
+    bool HasRuns() const;
 
 private:
     Circuit& OpenCircuit();
@@ -163,6 +165,8 @@ private:
     // hidden, the operation ended. Once only.
     void Close();
     CircuitTexts Texts() const;
+    // True for a name that is not blank; otherwise the refusal is shown.
+    bool NameGiven(const std::string& name) const;
     std::vector<Mark> m_boxes, m_marks;
     std::set<std::string> m_routed;   // system circuits routed already
     COrdaline& m_ctl;

@@ -3,6 +3,7 @@
 // pointer, the picture read back from the screen, the entity file and the
 // project database read back after the commands.
 #include "Ordaline/DrawingEvent.h"
+#include "Ordaline/BaseDrawingOps.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 using testsupport::RunEventLoopFor;
@@ -272,7 +275,11 @@ TEST_F(BaseCommandsTest, ExplodingAPickedReferenceLeavesItsPartsPickedWhereItWas
     EXPECT_EQ(m_ctl->m_listPicked[0], picks[0]);
 }
 
-TEST_F(BaseCommandsTest, TheWholeDrawingScalesWithItsElementsInMemoryInTheFileAndInTheDatabase)
+// 放大底图及底图上的测量图元 asks for a factor until one is a number above 0
+// and hands it over (317) for the drawing window to make: the control
+// itself scales and stores nothing, so a refused enlargement leaves nothing
+// to take back. Cancelled, nothing is handed over.
+TEST_F(BaseCommandsTest, TheWholeDrawingScaleIsAskedAndHandedOverUnmade)
 {
     platform::MessageRecorder messages;
     std::vector<wxString> answers = {"abc", "0", " 2 "};
@@ -288,32 +295,30 @@ TEST_F(BaseCommandsTest, TheWholeDrawingScalesWithItsElementsInMemoryInTheFileAn
     // Two refusals, then the factor 2.
     EXPECT_EQ(messages.Shown().size(), 2u);
     EXPECT_TRUE(answers.empty());
-    EXPECT_EQ(m_log->Count(32), 3);
-    EXPECT_EQ(m_log->codes.back(), 317);
+    ASSERT_EQ(m_log->codes, std::vector<int>{317});
+    // The recorder took the event: the payload is the test's to free.
+    const std::unique_ptr<ordaline::DrawingEnlargement> enlargement(
+        reinterpret_cast<ordaline::DrawingEnlargement*>(m_log->payloads.back()));
+    ASSERT_NE(enlargement, nullptr);
+    EXPECT_EQ(enlargement->factor, 2.0);
 
     const auto& red = static_cast<const CAD_LINE&>(*Entity(m_red)->pEntity);
-    EXPECT_NEAR(red.ptEnd.x, 800, 1e-9);
-    EXPECT_NEAR(Model().dbMaxX, 2000, 1e-6);
-    EXPECT_NEAR(Model().m_mapCeliang.at(1)->dbEx, 600, 1e-9);
-
-    // Stored: the elements, the drawing record's extents and the entity file.
-    const auto stored = store.Access_ReadCL(Db(), "一层");
-    ASSERT_EQ(stored.size(), 3u);
-    for (const auto& e : stored) {
+    EXPECT_EQ(red.ptEnd.x, 400);
+    EXPECT_EQ(Model().m_mapCeliang.at(1)->dbEx, 300);
+    EXPECT_EQ(m_drawing->dbMaxX, Model().dbMaxX);
+    EXPECT_NEAR(store.Access_ReadDraw(Db(), "一层")->dbMaxX, Model().dbMaxX, 1e-6);
+    for (const auto& e : store.Access_ReadCL(Db(), "一层")) {
         if (e->iNum == 1) {
-            EXPECT_NEAR(e->dbEx, 600, 1e-9);
+            EXPECT_EQ(e->dbEx, 300);
         }
     }
-    EXPECT_NEAR(store.Access_ReadDraw(Db(), "一层")->dbMaxX, 2000, 1e-6);
     Reload();
-    EXPECT_NEAR(static_cast<const CAD_LINE&>(*Entity(m_red)->pEntity).ptEnd.x, 800, 1e-9);
-    EXPECT_NEAR(Model().m_mapCeliang.at(1)->dbEx, 600, 1e-9);
+    EXPECT_EQ(static_cast<const CAD_LINE&>(*Entity(m_red)->pEntity).ptEnd.x, 400);
 
-    // Cancelled: nothing changes.
+    // Cancelled: nothing is handed over.
     m_log->Clear();
     m_ctl->ZhengtiFangda();
     EXPECT_TRUE(m_log->codes.empty());
-    EXPECT_NEAR(static_cast<const CAD_LINE&>(*Entity(m_red)->pEntity).ptEnd.x, 800, 1e-9);
 }
 
 TEST_F(BaseCommandsTest, CommandsWhoseFileCannotBeWrittenSaySoAndChangeNothing)
@@ -334,26 +339,6 @@ TEST_F(BaseCommandsTest, CommandsWhoseFileCannotBeWrittenSaySoAndChangeNothing)
     EXPECT_TRUE(Model().m_savedState.listHidden.empty());
     m_ctl->HuifuDituZhuangtai();
     EXPECT_FALSE(Entity(m_green)->pEntity->m_bHidden);
-
-    // Scaling: the model, the drawing record and the stored elements stay.
-    messages.Clear();
-    ordaline::ScopedScaleFactorChooser chooser([](wxWindow*, wxString& text) {
-        text = "3";
-        return true;
-    });
-    m_log->Clear();
-    m_ctl->ZhengtiFangda();
-    ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_EQ(m_log->Count(317), 0);
-    EXPECT_NEAR(static_cast<const CAD_LINE&>(*Entity(m_red)->pEntity).ptEnd.x, 400, 1e-9);
-    EXPECT_NEAR(Model().m_mapCeliang.at(1)->dbEx, 300, 1e-9);
-    EXPECT_NEAR(m_drawing->dbMaxX, 1000, 1e-6);
-    EXPECT_NEAR(store.Access_ReadDraw(Db(), "一层")->dbMaxX, 1000, 1e-6);
-    for (const auto& e : store.Access_ReadCL(Db(), "一层")) {
-        if (e->iNum == 1) {
-            EXPECT_NEAR(e->dbEx, 300, 1e-9);
-        }
-    }
 }
 
 TEST_F(BaseCommandsTest, ElementsAreHiddenShownAndFilteredByRiserHeight)
