@@ -39,6 +39,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -59,7 +60,15 @@ struct Kind {
     void (DoUndoRedoTest::*make)();
     // What the doing must have given beyond its step, when not null.
     void (DoUndoRedoTest::*made)() = nullptr;
+    // Readies the same doing again after a refused one, when not null (a
+    // tool's gesture begun anew).
+    void (DoUndoRedoTest::*again)() = nullptr;
 };
+
+void PrintTo(const Kind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
 
 std::string KindName(const ::testing::TestParamInfo<Kind>& info)
 {
@@ -107,7 +116,9 @@ public:
         for (auto [e, y] : {std::pair{element[1], 0.0}, std::pair{element[3], 100.0}}) {
             e->dbBx = 0, e->dbEx = 50;
             e->dbBy = e->dbEy = y;
+            ManageFile(view->m_strAppFolderA).Access_UpdataCL(Db(), *e, "一层");
         }
+        cad->ElementsChanged();
         Select({element[1], element[3]});
     }
     void FlipAboutX() { Command(frame, cmd::ID_FLIP_X); }
@@ -291,6 +302,7 @@ public:
     }
     void TypeRuleCellThenEndReview()
     {
+        view->m_pProject->iShenji = 1;
         TypeRuleCell();
         view->m_pProject->iShenji = 0;
     }
@@ -331,10 +343,10 @@ public:
     void BatchModifyByName()
     {
         CPLXiugaiDlg& dialog = *table->m_pBatchModifyDlg;
-        testsupport::ClickCheckBox(dialog, CPLXiugaiDlg::IDC_SET_FENBU);
+        testsupport::ClickCheckBox(dialog, CPLXiugaiDlg::IDC_SET_FENBU, true);
         testsupport::FindControl<wxTextCtrl>(&dialog, CPLXiugaiDlg::IDC_SET_FENBU_TEXT)
             ->ChangeValue(wxString::FromUTF8("4层"));
-        testsupport::ClickCheckBox(dialog, CPLXiugaiDlg::IDC_SET_GUIZE);
+        testsupport::ClickCheckBox(dialog, CPLXiugaiDlg::IDC_SET_GUIZE, true);
         testsupport::FindControl<wxTextCtrl>(&dialog, CPLXiugaiDlg::IDC_SET_GUIZE_TEXT)
             ->ChangeValue(wxString::FromUTF8("长度*3"));
         testsupport::PressButton(dialog, CPLXiugaiDlg::IDC_MODIFY);
@@ -500,7 +512,9 @@ public:
     }
     void TypeADescription()
     {
-        Command(frame, cmd::ID_DESCRIPTION_ELEMENT);
+        // The tool stays chosen after a description it placed or failed to.
+        if (!dynamic_cast<ordaline::DescriptionTool*>(cad->ActiveTool()))
+            Command(frame, cmd::ID_DESCRIPTION_ELEMENT);
         ClickOver(*cad, 300, 0);
         auto* tool = dynamic_cast<ordaline::DescriptionTool*>(cad->ActiveTool());
         ASSERT_NE(tool, nullptr);
@@ -554,6 +568,13 @@ public:
     // is the program telling the user something.
     std::size_t m_questions = 0;
     std::size_t Told() const { return m_messages.Shown().size() - m_questions; }
+    std::string TextsShown() const
+    {
+        std::string texts;
+        for (const platform::ShownMessage& m : m_messages.Shown())
+            texts += platform::ToUtf8(m.text) + '\n';
+        return texts;
+    }
 
 protected:
     // The next modal dialog of that kind filled by `fill`, then OK pressed.
@@ -587,9 +608,12 @@ protected:
     }
     // Every stored record of the rows, related rows and elements, column by
     // column, with the drawing's element counter and the project's row
-    // counter. Normalised, the record keys (iID) and the counters are left
-    // out: a redo stores the records again under new keys and leaves the
-    // counters it raised raised, so that no number is handed out twice.
+    // counter (stored and in memory). Normalised, the record keys (iID) and
+    // the counters are left out: a redo stores the records again under new
+    // keys and leaves the counters it raised raised, so that no number is
+    // handed out twice. The element counter in memory is never compared: a
+    // tool numbers what it draws before it hands it over, and a number a
+    // refused doing does not use is only skipped.
     std::string Records(bool normalised) const
     {
         std::ostringstream out;
@@ -611,13 +635,13 @@ protected:
             auto rows = Db().Prepare("SELECT iRowCount FROM Project");
             while (rows.Step())
                 out << "row counter " << rows.GetInt(0) << '\n';
-            out << "counters in memory " << Plan().m_iCeliangNum << ' ' << view->m_pProject->pTable->iRowCount
-                << '\n';
+            out << "row counter in memory " << view->m_pProject->pTable->iRowCount << '\n';
         }
         return out.str();
     }
-    // Every field of the rows in memory, main rows in the table's order and
-    // their related rows in theirs, links in link order.
+    // Every field of the rows in memory, main rows by their order numbers
+    // (the order the data table shows) and related rows in theirs, links
+    // sorted: a number linked back goes to the tail of the row's list.
     std::string MemoryRows() const
     {
         static constexpr std::string RowData::*kTexts[] = {
@@ -632,17 +656,25 @@ protected:
         const auto one = [&out](const RowData& r, const char* indent) {
             out << indent << r.iCount << " order " << r.iShunxu << " colour " << r.iRowColor << " deleted "
                 << r.iDelFlag << " [";
-            for (int n : r.listCL)
+            std::vector<int> links = r.listCL;
+            std::sort(links.begin(), links.end());
+            for (int n : links)
                 out << n << ' ';
             out << "]";
             for (const auto text : kTexts)
                 out << '|' << r.*text;
             out << '\n';
         };
-        for (const auto& r : view->m_pProject->pTable->listRow) {
+        std::vector<const RowData*> mains;
+        for (const auto& r : view->m_pProject->pTable->listRow)
+            mains.push_back(r.get());
+        std::stable_sort(mains.begin(), mains.end(), [](const RowData* l, const RowData* r) {
+            return std::pair(l->iShunxu, l->iCount) < std::pair(r->iShunxu, r->iCount);
+        });
+        for (const RowData* r : mains) {
             one(*r, "");
             for (const auto& c : r->listChild) {
-                EXPECT_EQ(c->pParent, r.get()) << c->iCount;
+                EXPECT_EQ(c->pParent, r) << c->iCount;
                 one(*c, "  ");
             }
         }
@@ -749,7 +781,8 @@ const Kind kKinds[] = {
     Kind{"ColourDuplicates", undo_kind::kModify, &DoUndoRedoTest::DrawDuplicates,
          &DoUndoRedoTest::ColourTheDuplicates},
     Kind{"DrawALine", undo_kind::kAdd, &DoUndoRedoTest::SelectOneAndStartALine, &DoUndoRedoTest::ClickTheLinesEnd,
-         &DoUndoRedoTest::TheLineIsMeasuredAndTheSelectionStays},
+         &DoUndoRedoTest::TheLineIsMeasuredAndTheSelectionStays,
+         &DoUndoRedoTest::SelectOneAndStartALine},
     Kind{"PendingRowsBecomeRows", undo_kind::kAdd, &DoUndoRedoTest::DrawForAPendingRow,
          &DoUndoRedoTest::HandOverPendingRows},
     Kind{"CircuitsBecomeRows", undo_kind::kAdd, &DoUndoRedoTest::DrawForACircuit,
@@ -804,14 +837,16 @@ TEST_P(RefusedStepTest, ARefusedWriteLeavesEverythingAsItWas)
     Db().Execute("PRAGMA query_only=1");
     (this->*kind.make)();
     Db().Execute("PRAGMA query_only=0");
-    EXPECT_EQ(Told(), 1u);
+    EXPECT_EQ(Told(), 1u) << TextsShown();
     EXPECT_TRUE(Undo().empty());
     EXPECT_EQ(Everything(), before);
     for (const auto& e : Plan().PoolCeliang())
         EXPECT_NE(e->strBeizhu, "配电箱");
 
+    if (kind.again)
+        (this->*kind.again)();
     (this->*kind.make)();
-    EXPECT_EQ(Told(), 1u);
+    EXPECT_EQ(Told(), 1u) << TextsShown();
     ASSERT_EQ(Undo().size(), 1u);
     EXPECT_EQ(Undo().front()->m_iKind, kind.undoKind);
     if (kind.made)
