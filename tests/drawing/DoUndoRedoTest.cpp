@@ -510,6 +510,8 @@ public:
         EXPECT_NEAR(placed->second->dbPosY, 0, 3);
         EXPECT_EQ(StoredElements().count(placed->first), 1u);
     }
+    // The description tool chosen afresh, the selection tool between.
+    void ChooseTheDescriptionToolAgain() { Command(frame, cmd::ID_SELECT_MODE); }
     void TypeADescription()
     {
         // The tool stays chosen after a description it placed or failed to.
@@ -788,7 +790,7 @@ const Kind kKinds[] = {
     Kind{"CircuitsBecomeRows", undo_kind::kAdd, &DoUndoRedoTest::DrawForACircuit,
          &DoUndoRedoTest::HandOverTheCircuit, &DoUndoRedoTest::TheCircuitIsARow},
     Kind{"PlaceADescription", undo_kind::kAdd, nullptr, &DoUndoRedoTest::TypeADescription,
-         &DoUndoRedoTest::TheDescriptionIsPlaced},
+         &DoUndoRedoTest::TheDescriptionIsPlaced, &DoUndoRedoTest::ChooseTheDescriptionToolAgain},
     Kind{"DragOneElement", undo_kind::kModify, &DoUndoRedoTest::PlaceALineOfTheWall,
          &DoUndoRedoTest::DragTheLinesEnd, &DoUndoRedoTest::TheLineIsMeasuredAgain},
 };
