@@ -757,6 +757,9 @@ void UndoAdd(ReplayContext& ctx, CBu& step)
             UndoReplaySetRowNumAndColour(ctx, e, -1, &kUndoReplayCurrentColour);
         }
         ctx.TakeRowOut(row);
+        // What the doing let go of is selected again, the page's elements
+        // among it back in the current measurement.
+        SwapSelection(ctx, {}, p.selectedBefore, {}, p.pickedBefore);
         ctx.NoteFormula();
         ctx.NoteRepaint();
         break;
@@ -783,10 +786,11 @@ void UndoAdd(ReplayContext& ctx, CBu& step)
     case 5: {
         RowData& row = UndoReplayRow(p.pRow);
         ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
-        for (CCeliangLine* e : p.elements) {
+        for (std::size_t k = 0; k < p.elements.size(); ++k) {
+            CCeliangLine* e = p.elements[k];
             ctx.RemoveElement(e);
             ctx.PutCurrent(e);
-            UndoReplaySetRowNumAndColour(ctx, e, -1, nullptr);
+            UndoReplaySetRowNumAndColour(ctx, e, -1, k < p.coloursBefore.size() ? &p.coloursBefore[k] : nullptr);
             ctx.Unlink(row, e->iNum);
         }
         ctx.RecomputeAndStore(row);
@@ -862,6 +866,11 @@ void RedoAdd(ReplayContext& ctx, CBu& step)
         // first doing is this redo too.
         RowData& row = UndoReplayRow(p.pRow);
         const CeliangColor colour{p.red, p.green, p.blue};
+        // The selection goes, as the user may have changed it since the
+        // step was undone: this redo's undo gives back what it finds.
+        const COrdaline& cad = *ctx.View().m_wndCad;
+        p.selectedBefore.assign(cad.m_listSelected.begin(), cad.m_listSelected.end());
+        p.pickedBefore = UndoEntitiesOf(cad.m_listPicked);
         ctx.ClearSelection();
         ctx.StoreElementCount();
         for (CCeliangLine* e : p.elements) {
@@ -949,7 +958,9 @@ void RedoAdd(ReplayContext& ctx, CBu& step)
         ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
         const CeliangColor colour{p.red, p.green, p.blue};
         ctx.StoreElementCount();
+        p.coloursBefore.clear();
         for (CCeliangLine* e : p.elements) {
+            p.coloursBefore.push_back(e->color);
             UndoReplaySetRowNumAndColour(ctx, e, row.iCount, &colour);
             ctx.TakeCurrent(e);
             ctx.StoreElement(e);

@@ -269,3 +269,7 @@ void RegisterModifyReplays(ReplayTable& table);
 // The selected, split, reordered, pasted, replaced and broken steps (kinds 4
 // and 6 to 10, UndoReplayOther.cpp).
 void RegisterOtherReplays(ReplayTable& table);
+// Deselects `leaving`, selects `coming` (never listing one twice), unpicks
+// `unpicked` and picks `picked`.
+void SwapSelection(ReplayContext& ctx, const UndoElements& leaving, const UndoElements& coming,
+                   const UndoEntities& unpicked, const UndoEntities& picked);

@@ -38,38 +38,18 @@ bool UndoReplayOtherSelected(ReplayContext& ctx, const CCeliangLine* e)
 
 // ---- kind 4: the selection and the picked entities ----------------------------
 
-// Deselects `leaving`, selects `coming` (never listing one twice), unpicks
-// `unpicked` and picks `picked`.
-void UndoReplayOtherSwapSelection(ReplayContext& ctx, const UndoElements& leaving, const UndoElements& coming,
-                                  const UndoEntities& unpicked, const UndoEntities& picked)
-{
-    for (const UndoElements* list : {&leaving, &coming})
-        for (const CCeliangLine* e : *list)
-            ctx.RequireElement(e);
-    for (CCeliangLine* e : leaving)
-        ctx.Deselect(e);
-    for (CCeliangLine* e : coming)
-        if (!UndoReplayOtherSelected(ctx, e))
-            ctx.Select(e);
-    for (std::uint64_t entity : unpicked)
-        ctx.Unpick(entity);
-    for (std::uint64_t entity : picked)
-        ctx.Pick(entity);
-    ctx.NoteRepaint();
-}
-
 void UndoCurrent(ReplayContext& ctx, CBu& step)
 {
     ReplayContext::Require(step.m_pCurrent != nullptr, "step without payload");
     const UndoCurrentPayload& p = *step.m_pCurrent;
-    UndoReplayOtherSwapSelection(ctx, p.selected, p.selectedBefore, p.picked, p.pickedBefore);
+    SwapSelection(ctx, p.selected, p.selectedBefore, p.picked, p.pickedBefore);
 }
 
 void RedoCurrent(ReplayContext& ctx, CBu& step)
 {
     ReplayContext::Require(step.m_pCurrent != nullptr, "step without payload");
     const UndoCurrentPayload& p = *step.m_pCurrent;
-    UndoReplayOtherSwapSelection(ctx, p.selectedBefore, p.selected, p.pickedBefore, p.picked);
+    SwapSelection(ctx, p.selectedBefore, p.selected, p.pickedBefore, p.picked);
 }
 
 // ---- kind 6: split quantities ---------------------------------------------------
@@ -386,6 +366,24 @@ void RedoBreak(ReplayContext& ctx, CBu& step)
 }
 
 }  // namespace
+
+void SwapSelection(ReplayContext& ctx, const UndoElements& leaving, const UndoElements& coming,
+                   const UndoEntities& unpicked, const UndoEntities& picked)
+{
+    for (const UndoElements* list : {&leaving, &coming})
+        for (const CCeliangLine* e : *list)
+            ctx.RequireElement(e);
+    for (CCeliangLine* e : leaving)
+        ctx.Deselect(e);
+    for (CCeliangLine* e : coming)
+        if (!UndoReplayOtherSelected(ctx, e))
+            ctx.Select(e);
+    for (std::uint64_t entity : unpicked)
+        ctx.Unpick(entity);
+    for (std::uint64_t entity : picked)
+        ctx.Pick(entity);
+    ctx.NoteRepaint();
+}
 
 void RegisterOtherReplays(ReplayTable& table)
 {

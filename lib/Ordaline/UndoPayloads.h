@@ -58,6 +58,13 @@ struct UndoAddPayload {
     // out of the current measurement (those its rows link and, for a tool's
     // pending rows, what no row took), which the undo puts back.
     UndoElements fromCurrent;
+    // The data-add page's row (variant 2): the selection and picks its redo
+    // let go of, as that redo found them, which the undo gives back.
+    UndoElements selectedBefore;
+    UndoEntities pickedBefore;
+    // The current measurement linked to a row (variant 5): each element's
+    // colour before its redo gave it the row's, which the undo gives back.
+    std::vector<CeliangColor> coloursBefore;
 
     // Elements linked to a row in the colour they take there: the data-add
     // page's new row (variant 2), the current measurement linked to a row

@@ -36,8 +36,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -56,7 +58,17 @@ struct Kind {
     // Readies the window (a current measurement) when not null, then makes the change.
     void (DoUndoRedoTest::*ready)();
     void (DoUndoRedoTest::*make)();
+    // What the doing must have given beyond its step, when not null.
+    void (DoUndoRedoTest::*made)() = nullptr;
+    // Readies the same doing again after a refused one, when not null (a
+    // tool's gesture begun anew).
+    void (DoUndoRedoTest::*again)() = nullptr;
 };
+
+void PrintTo(const Kind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
 
 std::string KindName(const ::testing::TestParamInfo<Kind>& info)
 {
@@ -104,7 +116,9 @@ public:
         for (auto [e, y] : {std::pair{element[1], 0.0}, std::pair{element[3], 100.0}}) {
             e->dbBx = 0, e->dbEx = 50;
             e->dbBy = e->dbEy = y;
+            ManageFile(view->m_strAppFolderA).Access_UpdataCL(Db(), *e, "一层");
         }
+        cad->ElementsChanged();
         Select({element[1], element[3]});
     }
     void FlipAboutX() { Command(frame, cmd::ID_FLIP_X); }
@@ -288,10 +302,11 @@ public:
     }
     void TypeRuleCellThenEndReview()
     {
+        view->m_pProject->iShenji = 1;
         TypeRuleCell();
-        ASSERT_EQ(Row(11)->strXiugai.substr(0, 11), "00000000001");
         view->m_pProject->iShenji = 0;
     }
+    void TheRuleCellIsFlagged() { EXPECT_EQ(Row(11)->strXiugai.substr(0, 11), "00000000001"); }
     void ShowColumnsAndTickWallAndSkirting()
     {
         ShowColumns();
@@ -328,10 +343,10 @@ public:
     void BatchModifyByName()
     {
         CPLXiugaiDlg& dialog = *table->m_pBatchModifyDlg;
-        testsupport::ClickCheckBox(dialog, CPLXiugaiDlg::IDC_SET_FENBU);
+        testsupport::ClickCheckBox(dialog, CPLXiugaiDlg::IDC_SET_FENBU, true);
         testsupport::FindControl<wxTextCtrl>(&dialog, CPLXiugaiDlg::IDC_SET_FENBU_TEXT)
             ->ChangeValue(wxString::FromUTF8("4层"));
-        testsupport::ClickCheckBox(dialog, CPLXiugaiDlg::IDC_SET_GUIZE);
+        testsupport::ClickCheckBox(dialog, CPLXiugaiDlg::IDC_SET_GUIZE, true);
         testsupport::FindControl<wxTextCtrl>(&dialog, CPLXiugaiDlg::IDC_SET_GUIZE_TEXT)
             ->ChangeValue(wxString::FromUTF8("长度*3"));
         testsupport::PressButton(dialog, CPLXiugaiDlg::IDC_MODIFY);
@@ -448,9 +463,9 @@ public:
         Command(frame, cmd::ID_RULER_MODE);
         ClickOver(*cad, 0, 0);
     }
-    void ClickTheLinesEnd()
+    void ClickTheLinesEnd() { ClickOver(*cad, 1000, 0); }
+    void TheLineIsMeasuredAndTheSelectionStays()
     {
-        ClickOver(*cad, 1000, 0);
         EXPECT_EQ(cad->m_pCurrentMap->size(), 1u);
         EXPECT_EQ(Selected(), std::vector<CCeliangLine*>{element[1]});
     }
@@ -479,12 +494,12 @@ public:
         }
         Current();
     }
-    void HandOverTheCircuit() { EXPECT_NE(HandOverCircuit(m_toolElements, 2), nullptr); }
+    void HandOverTheCircuit() { m_circuitRow = HandOverCircuit(m_toolElements, 2); }
+    void TheCircuitIsARow() { EXPECT_NE(m_circuitRow, nullptr); }
     // 添加描述图元 chosen, a click on the drawing, the text typed into the
     // entry that opens there and Enter pressed: the description is placed.
-    void PlaceADescription()
+    void TheDescriptionIsPlaced()
     {
-        TypeADescription();
         // In the drawing at the click, with its text, and stored.
         const auto& stored = Plan().m_mapCeliang;
         const auto placed = std::find_if(stored.begin(), stored.end(), [](const auto& entry) {
@@ -495,9 +510,13 @@ public:
         EXPECT_NEAR(placed->second->dbPosY, 0, 3);
         EXPECT_EQ(StoredElements().count(placed->first), 1u);
     }
+    // The description tool chosen afresh, the selection tool between.
+    void ChooseTheDescriptionToolAgain() { Command(frame, cmd::ID_SELECT_MODE); }
     void TypeADescription()
     {
-        Command(frame, cmd::ID_DESCRIPTION_ELEMENT);
+        // The tool stays chosen after a description it placed or failed to.
+        if (!dynamic_cast<ordaline::DescriptionTool*>(cad->ActiveTool()))
+            Command(frame, cmd::ID_DESCRIPTION_ELEMENT);
         ClickOver(*cad, 300, 0);
         auto* tool = dynamic_cast<ordaline::DescriptionTool*>(cad->ActiveTool());
         ASSERT_NE(tool, nullptr);
@@ -523,9 +542,8 @@ public:
         view->OnDrawingEvent(196, 0);
         cad->ElementsChanged();
     }
-    void DragOneElement()
+    void TheLineIsMeasuredAgain()
     {
-        DragTheLinesEnd();
         CCeliangLine& line = *element[1];
         EXPECT_NEAR(line.dbEx, 800, 3);
         // Measured again at 1:1 (millimetres to metres), and stored so.
@@ -538,7 +556,27 @@ public:
         ASSERT_EQ(cad->m_iMouseMode, 20);
         DragOver(*cad, {600, 0}, {800, 0});
     }
+    // The same two with the loose description (element 5) selected, which
+    // neither change touches: the undo gives the selection back.
+    void DrawTwoForThePageWithTheDescriptionSelected()
+    {
+        DrawTwoForThePage();
+        Select({element[5]});
+    }
+    void SelectTheDescription() { Select({element[5]}); }
     std::vector<CCeliangLine*> m_toolElements;
+    RowData* m_circuitRow = nullptr;
+    // Questions a command asked and the test answered; every other message
+    // is the program telling the user something.
+    std::size_t m_questions = 0;
+    std::size_t Told() const { return m_messages.Shown().size() - m_questions; }
+    std::string TextsShown() const
+    {
+        std::string texts;
+        for (const platform::ShownMessage& m : m_messages.Shown())
+            texts += platform::ToUtf8(m.text) + '\n';
+        return texts;
+    }
 
 protected:
     // The next modal dialog of that kind filled by `fill`, then OK pressed.
@@ -562,16 +600,23 @@ protected:
         if (row)
             table->Grid().GridSelectRow(table->LineOfRow(row));
         m_messages.Answer(platform::MessageAnswer::Yes);
+        const std::size_t shown = m_messages.Shown().size();
         wxCommandEvent event(wxEVT_MENU, command);
         table->GetEventHandler()->ProcessEvent(event);
-        ASSERT_EQ(m_messages.Shown().size(), 1u);
-        EXPECT_EQ(m_messages.Shown().front().buttons, platform::MessageButtons::YesNo);
-        m_messages.Clear();
         view->m_pProject->iShenji = 0;
+        ASSERT_GT(m_messages.Shown().size(), shown);
+        EXPECT_EQ(m_messages.Shown()[shown].buttons, platform::MessageButtons::YesNo);
+        ++m_questions;
     }
     // Every stored record of the rows, related rows and elements, column by
-    // column, with the drawing's element counter.
-    std::string Records() const
+    // column, with the drawing's element counter and the project's row
+    // counter (stored and in memory). Normalised, the record keys (iID) and
+    // the counters are left out: a redo stores the records again under new
+    // keys and leaves the counters it raised raised, so that no number is
+    // handed out twice. The element counter in memory is never compared: a
+    // tool numbers what it draws before it hands it over, and a number a
+    // refused doing does not use is only skipped.
+    std::string Records(bool normalised) const
     {
         std::ostringstream out;
         for (const char* sql : {"SELECT * FROM Row ORDER BY iCount", "SELECT * FROM RowChild ORDER BY iCount",
@@ -580,13 +625,75 @@ protected:
             auto q = Db().Prepare(sql);
             while (q.Step()) {
                 for (int column = 0; column < q.ColumnCount(); ++column)
-                    out << (column ? "|" : "") << q.GetText(column);
+                    if (!normalised || q.ColumnName(column) != "iID")
+                        out << q.ColumnName(column) << '=' << q.GetText(column) << '|';
                 out << '\n';
             }
         }
-        auto counter = Db().Prepare("SELECT strName, iCLJNum FROM Drawing ORDER BY strName");
-        while (counter.Step())
-            out << "counter " << counter.GetText(0) << ' ' << counter.GetInt(0 + 1) << '\n';
+        if (!normalised) {
+            auto counter = Db().Prepare("SELECT strName, iCLJNum FROM Drawing ORDER BY strName");
+            while (counter.Step())
+                out << "counter " << counter.GetText(0) << ' ' << counter.GetInt(0 + 1) << '\n';
+            auto rows = Db().Prepare("SELECT iRowCount FROM Project");
+            while (rows.Step())
+                out << "row counter " << rows.GetInt(0) << '\n';
+            out << "row counter in memory " << view->m_pProject->pTable->iRowCount << '\n';
+        }
+        return out.str();
+    }
+    // Every field of the rows in memory, main rows by their order numbers
+    // (the order the data table shows) and related rows in theirs, links
+    // sorted: a number linked back goes to the tail of the row's list.
+    std::string MemoryRows() const
+    {
+        static constexpr std::string RowData::*kTexts[] = {
+            &RowData::strQingdan,   &RowData::strDinge,       &RowData::strXitong,     &RowData::strZhilu,
+            &RowData::strBuwei,     &RowData::strNeirong,     &RowData::strMingcheng,  &RowData::strGuige,
+            &RowData::strXishu,     &RowData::strDanwei,      &RowData::strGong,       &RowData::strYuliu1,
+            &RowData::strHoudu,     &RowData::strDrawName,    &RowData::strYuliu2,     &RowData::strXGongshi,
+            &RowData::strXR,        &RowData::strFenbu,       &RowData::strDian,       &RowData::strFlag,
+            &RowData::strBeizhu,    &RowData::strYuliu3,      &RowData::strShijian,    &RowData::strXiugai,
+            &RowData::strOldJisuanshi, &RowData::strOldBeishu, &RowData::strDingeCode, &RowData::strQingdanCode};
+        std::ostringstream out;
+        const auto one = [&out](const RowData& r, const char* indent) {
+            out << indent << r.iCount << " order " << r.iShunxu << " colour " << r.iRowColor << " deleted "
+                << r.iDelFlag << " [";
+            std::vector<int> links = r.listCL;
+            std::sort(links.begin(), links.end());
+            for (int n : links)
+                out << n << ' ';
+            out << "]";
+            for (const auto text : kTexts)
+                out << '|' << r.*text;
+            out << '\n';
+        };
+        std::vector<const RowData*> mains;
+        for (const auto& r : view->m_pProject->pTable->listRow)
+            mains.push_back(r.get());
+        std::stable_sort(mains.begin(), mains.end(), [](const RowData* l, const RowData* r) {
+            return std::pair(l->iShunxu, l->iCount) < std::pair(r->iShunxu, r->iCount);
+        });
+        for (const RowData* r : mains) {
+            one(*r, "");
+            for (const auto& c : r->listChild) {
+                EXPECT_EQ(c->pParent, r) << c->iCount;
+                one(*c, "  ");
+            }
+        }
+        return out.str();
+    }
+    // Every element of the drawing's map and of the current measurement as
+    // the window holds it.
+    std::string MemoryElements() const
+    {
+        std::ostringstream out;
+        for (const auto* map : {&Plan().m_mapCeliang, cad->m_pCurrentMap})
+            for (const auto& [number, e] : *map)
+                out << (map == cad->m_pCurrentMap ? "current " : "element ") << number << " num " << e->iNum
+                    << " kind " << e->iFlag << " row " << e->iRowNum << " colour " << e->color.red << ','
+                    << e->color.green << ',' << e->color.blue << " mark " << int(e->m_bSelected) << " L "
+                    << e->strL << " X " << e->strX << " at " << e->dbBx << ',' << e->dbBy << ' ' << e->dbEx << ','
+                    << e->dbEy << " lines " << e->iLineCount << " text " << e->strBeizhu << '\n';
         return out.str();
     }
     // Every cell of the data table, as the user reads it.
@@ -601,16 +708,13 @@ protected:
         }
         return out.str();
     }
-    // What the current measurement's elements are: number, row, colour.
-    std::string CurrentElements() const
+    // The whole state a change may touch: memory rows, order, element maps,
+    // selection and picks, the grid and every stored record; normalised for
+    // what a redo legitimately renews (record keys, counters).
+    std::string Everything(bool normalised = false) const
     {
-        std::ostringstream out;
-        for (const auto& [number, e] : *cad->m_pCurrentMap)
-            out << number << " row " << e->iRowNum << " colour " << e->color.red << ',' << e->color.green << ','
-                << e->color.blue << '\n';
-        return out.str();
+        return Dump() + MemoryRows() + MemoryElements() + Records(normalised) + Cells();
     }
-    std::string Everything() const { return Dump() + Records() + Cells() + CurrentElements(); }
     void OnLine(const RowData* row, int command)
     {
         table->Grid().GridSelectRow(table->LineOfRow(row));
@@ -626,121 +730,103 @@ protected:
     }
 };
 
+// The kinds, each as a user makes it.
+const Kind kKinds[] = {
+    Kind{"LinkCurrentToRow", undo_kind::kAdd, &DoUndoRedoTest::DrawTwo, &DoUndoRedoTest::LinkCurrentToRow},
+    Kind{"LinkCurrentThroughRelatedRow", undo_kind::kAdd, &DoUndoRedoTest::DrawOne,
+         &DoUndoRedoTest::LinkCurrentThroughRelatedRow},
+    Kind{"TakeRowIntoPageForChange", undo_kind::kModify, nullptr, &DoUndoRedoTest::TakeRowIntoPageForChange},
+    Kind{"PresetColourOfSelectedElements", undo_kind::kModify, &DoUndoRedoTest::SelectTwo,
+         &DoUndoRedoTest::PresetColour},
+    Kind{"FlipSelectedElements", undo_kind::kModify, &DoUndoRedoTest::SelectTwoLines, &DoUndoRedoTest::FlipAboutX},
+    Kind{"DropCurrentMeasurement", undo_kind::kDelete, &DoUndoRedoTest::DrawTwoSelected,
+         &DoUndoRedoTest::StartOverDroppingTheCurrent},
+    Kind{"AddThePageWithTheCurrentMeasurement", undo_kind::kAdd,
+         &DoUndoRedoTest::DrawTwoForThePageWithTheDescriptionSelected, &DoUndoRedoTest::AddThePageToTheProject},
+    Kind{"DeleteSelectedElements", undo_kind::kDelete, &DoUndoRedoTest::SelectToDelete,
+         &DoUndoRedoTest::PressDelete},
+    Kind{"TakeSelectedElementsOutOfRows", undo_kind::kChange, nullptr, &DoUndoRedoTest::SelectAndTakeOut},
+    Kind{"EditInTheAttributeBox", undo_kind::kModify, &DoUndoRedoTest::SelectForTheBox,
+         &DoUndoRedoTest::TypeIValueInTheBox},
+    Kind{"BreakALine", undo_kind::kBreak, &DoUndoRedoTest::PlaceCrossingLines, &DoUndoRedoTest::BreakAtTheCrossing},
+    Kind{"InsertEmptyRows", undo_kind::kAdd, nullptr, &DoUndoRedoTest::InsertTwoRowsBelowAGroup},
+    Kind{"DeleteTickedRows", undo_kind::kDelete, &DoUndoRedoTest::TickTwoGroupsParts,
+         &DoUndoRedoTest::DeleteTickedRows},
+    Kind{"DeleteInReview", undo_kind::kDelete, &DoUndoRedoTest::ReviewWithAnAddedRelatedRow,
+         &DoUndoRedoTest::DeleteSelectedRowInReview},
+    Kind{"MoveCutRows", undo_kind::kOrder, nullptr, &DoUndoRedoTest::CutAndPasteAGroup},
+    Kind{"SelectTheCurrentLines", undo_kind::kCurrent, &DoUndoRedoTest::DrawTwoWithTwoSelected,
+         &DoUndoRedoTest::SelectTheCurrentLines},
+    Kind{"SelectAGroupsElements", undo_kind::kCurrent, &DoUndoRedoTest::SelectOneOfAnotherGroup,
+         &DoUndoRedoTest::DoubleClickAGroupsName},
+    Kind{"TypeRuleCell", undo_kind::kModify, &DoUndoRedoTest::ShowColumns, &DoUndoRedoTest::TypeRuleCell},
+    Kind{"TypeRuleCellInReview", undo_kind::kModify, &DoUndoRedoTest::ShowColumnsInReview,
+         &DoUndoRedoTest::TypeRuleCellThenEndReview, &DoUndoRedoTest::TheRuleCellIsFlagged},
+    Kind{"ModifyTickedRows", undo_kind::kModify, &DoUndoRedoTest::ShowColumnsAndTickWallAndSkirting,
+         &DoUndoRedoTest::ModifyTickedRows},
+    Kind{"BatchModifyByName", undo_kind::kModify, &DoUndoRedoTest::PreviewRowsOfTheSameName,
+         &DoUndoRedoTest::BatchModifyByName},
+    Kind{"CountGroupsBecomeRows", undo_kind::kAdd, &DoUndoRedoTest::SelectTheDescription,
+         &DoUndoRedoTest::CommitCountGroups},
+    Kind{"SplitQuantitiesInPlace", undo_kind::kSplit, &DoUndoRedoTest::LetTheLoadsBackupGo,
+         &DoUndoRedoTest::SplitInPlace},
+    Kind{"SplitQuantitiesToTheEnd", undo_kind::kSplit, &DoUndoRedoTest::LetTheLoadsBackupGo,
+         &DoUndoRedoTest::SplitToTheEnd},
+    Kind{"PasteElementsWithRows", undo_kind::kPaste, &DoUndoRedoTest::CopyElementsOfTwoRows,
+         &DoUndoRedoTest::PasteWithTheMultipleDoubled},
+    Kind{"LinkWithRelatedItems", undo_kind::kAdd, &DoUndoRedoTest::TickARelatedItemOnThePage,
+         &DoUndoRedoTest::AddTheTickedItemToAGroup},
+    Kind{"RelatedItemsToTickedGroups", undo_kind::kAdd, &DoUndoRedoTest::TickARelatedItemAndTwoGroups,
+         &DoUndoRedoTest::AddTheTickedItemToTheTickedGroups},
+    Kind{"ExtendDucts", undo_kind::kReplace, &DoUndoRedoTest::DrawADuctBelowTheWall,
+         &DoUndoRedoTest::ExtendTheDuct},
+    Kind{"ColourDuplicates", undo_kind::kModify, &DoUndoRedoTest::DrawDuplicates,
+         &DoUndoRedoTest::ColourTheDuplicates},
+    Kind{"DrawALine", undo_kind::kAdd, &DoUndoRedoTest::SelectOneAndStartALine, &DoUndoRedoTest::ClickTheLinesEnd,
+         &DoUndoRedoTest::TheLineIsMeasuredAndTheSelectionStays,
+         &DoUndoRedoTest::SelectOneAndStartALine},
+    Kind{"PendingRowsBecomeRows", undo_kind::kAdd, &DoUndoRedoTest::DrawForAPendingRow,
+         &DoUndoRedoTest::HandOverPendingRows},
+    Kind{"CircuitsBecomeRows", undo_kind::kAdd, &DoUndoRedoTest::DrawForACircuit,
+         &DoUndoRedoTest::HandOverTheCircuit, &DoUndoRedoTest::TheCircuitIsARow},
+    Kind{"PlaceADescription", undo_kind::kAdd, nullptr, &DoUndoRedoTest::TypeADescription,
+         &DoUndoRedoTest::TheDescriptionIsPlaced, &DoUndoRedoTest::ChooseTheDescriptionToolAgain},
+    Kind{"DragOneElement", undo_kind::kModify, &DoUndoRedoTest::PlaceALineOfTheWall,
+         &DoUndoRedoTest::DragTheLinesEnd, &DoUndoRedoTest::TheLineIsMeasuredAgain},
+};
+
 TEST_P(DoUndoRedoTest, DoingUndoingAndRedoingIsDoingItOnce)
 {
     const Kind& kind = GetParam();
     ASSERT_NO_FATAL_FAILURE(Open());
     if (kind.ready)
         (this->*kind.ready)();
-    const std::string before = Dump();
+    const std::string before = Everything(true);
     (this->*kind.make)();
     ASSERT_EQ(Undo().size(), 1u);
     EXPECT_EQ(Undo().front()->m_iKind, kind.undoKind);
-    EXPECT_TRUE(m_messages.Shown().empty());
-    const std::string done = Everything();
+    EXPECT_EQ(Told(), 0u) << platform::ToUtf8(m_messages.Shown().back().text);
+    if (kind.made)
+        (this->*kind.made)();
+    const std::string done = Everything(true);
 
-    UndoCommand();
-    EXPECT_TRUE(m_messages.Shown().empty());
-    EXPECT_EQ(Dump(), before);
-    const std::string undone = Everything();
-    RedoCommand();
-    EXPECT_TRUE(m_messages.Shown().empty());
-    EXPECT_EQ(Everything(), done);
-    // And once more: a redone step is undone as the first doing was.
-    UndoCommand();
-    EXPECT_EQ(Everything(), undone);
-    RedoCommand();
-    EXPECT_EQ(Everything(), done);
-    EXPECT_TRUE(m_messages.Shown().empty());
+    // Each undo gives back the state before the doing, and each redo the
+    // state after it: a redone step is undone as the first doing was.
+    for (int round = 1; round <= 2; ++round) {
+        UndoCommand();
+        EXPECT_EQ(Everything(true), before) << "undo " << round;
+        RedoCommand();
+        EXPECT_EQ(Everything(true), done) << "redo " << round;
+    }
+    EXPECT_EQ(Told(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DoUndoRedoTest,
-                         ::testing::Values(Kind{"LinkCurrentToRow", undo_kind::kAdd, &DoUndoRedoTest::DrawTwo,
-                                                &DoUndoRedoTest::LinkCurrentToRow},
-                                           Kind{"LinkCurrentThroughRelatedRow", undo_kind::kAdd, &DoUndoRedoTest::DrawOne,
-                                                &DoUndoRedoTest::LinkCurrentThroughRelatedRow},
-                                           Kind{"TakeRowIntoPageForChange", undo_kind::kModify, nullptr,
-                                                &DoUndoRedoTest::TakeRowIntoPageForChange},
-                                           Kind{"PresetColourOfSelectedElements", undo_kind::kModify,
-                                                &DoUndoRedoTest::SelectTwo, &DoUndoRedoTest::PresetColour},
-                                           Kind{"FlipSelectedElements", undo_kind::kModify,
-                                                &DoUndoRedoTest::SelectTwoLines, &DoUndoRedoTest::FlipAboutX},
-                                           Kind{"DropCurrentMeasurement", undo_kind::kDelete,
-                                                &DoUndoRedoTest::DrawTwoSelected,
-                                                &DoUndoRedoTest::StartOverDroppingTheCurrent},
-                                           Kind{"AddThePageWithTheCurrentMeasurement", undo_kind::kAdd,
-                                                &DoUndoRedoTest::DrawTwoForThePage,
-                                                &DoUndoRedoTest::AddThePageToTheProject},
-                                           Kind{"DeleteSelectedElements", undo_kind::kDelete,
-                                                &DoUndoRedoTest::SelectToDelete, &DoUndoRedoTest::PressDelete},
-                                           Kind{"TakeSelectedElementsOutOfRows", undo_kind::kChange, nullptr,
-                                                &DoUndoRedoTest::SelectAndTakeOut},
-                                           Kind{"EditInTheAttributeBox", undo_kind::kModify,
-                                                &DoUndoRedoTest::SelectForTheBox, &DoUndoRedoTest::TypeIValueInTheBox},
-                                           Kind{"BreakALine", undo_kind::kBreak, &DoUndoRedoTest::PlaceCrossingLines,
-                                                &DoUndoRedoTest::BreakAtTheCrossing},
-                                           Kind{"InsertEmptyRows", undo_kind::kAdd, nullptr,
-                                                &DoUndoRedoTest::InsertTwoRowsBelowAGroup},
-                                           Kind{"DeleteTickedRows", undo_kind::kDelete,
-                                                &DoUndoRedoTest::TickTwoGroupsParts, &DoUndoRedoTest::DeleteTickedRows},
-                                           Kind{"DeleteInReview", undo_kind::kDelete,
-                                                &DoUndoRedoTest::ReviewWithAnAddedRelatedRow,
-                                                &DoUndoRedoTest::DeleteSelectedRowInReview},
-                                           Kind{"MoveCutRows", undo_kind::kOrder, nullptr,
-                                                &DoUndoRedoTest::CutAndPasteAGroup},
-                                           Kind{"SelectTheCurrentLines", undo_kind::kCurrent,
-                                                &DoUndoRedoTest::DrawTwoWithTwoSelected,
-                                                &DoUndoRedoTest::SelectTheCurrentLines},
-                                           Kind{"SelectAGroupsElements", undo_kind::kCurrent,
-                                                &DoUndoRedoTest::SelectOneOfAnotherGroup,
-                                                &DoUndoRedoTest::DoubleClickAGroupsName},
-                                           Kind{"TypeRuleCell", undo_kind::kModify, &DoUndoRedoTest::ShowColumns,
-                                                &DoUndoRedoTest::TypeRuleCell},
-                                           Kind{"TypeRuleCellInReview", undo_kind::kModify,
-                                                &DoUndoRedoTest::ShowColumnsInReview,
-                                                &DoUndoRedoTest::TypeRuleCellThenEndReview},
-                                           Kind{"ModifyTickedRows", undo_kind::kModify,
-                                                &DoUndoRedoTest::ShowColumnsAndTickWallAndSkirting,
-                                                &DoUndoRedoTest::ModifyTickedRows},
-                                           Kind{"BatchModifyByName", undo_kind::kModify,
-                                                &DoUndoRedoTest::PreviewRowsOfTheSameName,
-                                                &DoUndoRedoTest::BatchModifyByName},
-                                           Kind{"CountGroupsBecomeRows", undo_kind::kAdd, nullptr,
-                                                &DoUndoRedoTest::CommitCountGroups},
-                                           Kind{"SplitQuantitiesInPlace", undo_kind::kSplit,
-                                                &DoUndoRedoTest::LetTheLoadsBackupGo, &DoUndoRedoTest::SplitInPlace},
-                                           Kind{"SplitQuantitiesToTheEnd", undo_kind::kSplit,
-                                                &DoUndoRedoTest::LetTheLoadsBackupGo,
-                                                &DoUndoRedoTest::SplitToTheEnd},
-                                           Kind{"PasteElementsWithRows", undo_kind::kPaste,
-                                                &DoUndoRedoTest::CopyElementsOfTwoRows,
-                                                &DoUndoRedoTest::PasteWithTheMultipleDoubled},
-                                           Kind{"LinkWithRelatedItems", undo_kind::kAdd,
-                                                &DoUndoRedoTest::TickARelatedItemOnThePage,
-                                                &DoUndoRedoTest::AddTheTickedItemToAGroup},
-                                           Kind{"RelatedItemsToTickedGroups", undo_kind::kAdd,
-                                                &DoUndoRedoTest::TickARelatedItemAndTwoGroups,
-                                                &DoUndoRedoTest::AddTheTickedItemToTheTickedGroups},
-                                           Kind{"ExtendDucts", undo_kind::kReplace,
-                                                &DoUndoRedoTest::DrawADuctBelowTheWall, &DoUndoRedoTest::ExtendTheDuct},
-                                           Kind{"ColourDuplicates", undo_kind::kModify, &DoUndoRedoTest::DrawDuplicates,
-                                                &DoUndoRedoTest::ColourTheDuplicates},
-                                           Kind{"DrawALine", undo_kind::kAdd, &DoUndoRedoTest::SelectOneAndStartALine,
-                                                &DoUndoRedoTest::ClickTheLinesEnd},
-                                           Kind{"PendingRowsBecomeRows", undo_kind::kAdd,
-                                                &DoUndoRedoTest::DrawForAPendingRow,
-                                                &DoUndoRedoTest::HandOverPendingRows},
-                                           Kind{"CircuitsBecomeRows", undo_kind::kAdd, &DoUndoRedoTest::DrawForACircuit,
-                                                &DoUndoRedoTest::HandOverTheCircuit},
-                                           Kind{"PlaceADescription", undo_kind::kAdd, nullptr,
-                                                &DoUndoRedoTest::PlaceADescription},
-                                           Kind{"DragOneElement", undo_kind::kModify,
-                                                &DoUndoRedoTest::PlaceALineOfTheWall, &DoUndoRedoTest::DragOneElement}),
-                         KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, DoUndoRedoTest, ::testing::ValuesIn(kKinds), KindName);
 
 // A change whose writes the store refuses: it is said to have failed once,
-// no step is kept, and the window and the project are as before it (a
-// description made for it is freed again).
+// no step is kept, and the window and the project are as before it, counters
+// included (a description made for it is freed again). Once the store takes
+// writes again, the same doing is made.
 class RefusedStepTest : public DoUndoRedoTest {};
 
 TEST_P(RefusedStepTest, ARefusedWriteLeavesEverythingAsItWas)
@@ -750,24 +836,25 @@ TEST_P(RefusedStepTest, ARefusedWriteLeavesEverythingAsItWas)
     if (kind.ready)
         (this->*kind.ready)();
     const std::string before = Everything();
-    for (const std::string on : {"INSERT", "UPDATE"})
-        Db().Prepare("CREATE TRIGGER refuse_" + on + " BEFORE " + on +
-                     " ON celiangbiao BEGIN SELECT RAISE(ABORT, 'refused'); END")
-            .Run();
+    Db().Execute("PRAGMA query_only=1");
     (this->*kind.make)();
-    EXPECT_EQ(m_messages.Shown().size(), 1u);
+    Db().Execute("PRAGMA query_only=0");
+    EXPECT_EQ(Told(), 1u) << TextsShown();
     EXPECT_TRUE(Undo().empty());
     EXPECT_EQ(Everything(), before);
     for (const auto& e : Plan().PoolCeliang())
         EXPECT_NE(e->strBeizhu, "配电箱");
+
+    if (kind.again)
+        (this->*kind.again)();
+    (this->*kind.make)();
+    EXPECT_EQ(Told(), 1u) << TextsShown();
+    ASSERT_EQ(Undo().size(), 1u);
+    EXPECT_EQ(Undo().front()->m_iKind, kind.undoKind);
+    if (kind.made)
+        (this->*kind.made)();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, RefusedStepTest,
-                         ::testing::Values(Kind{"PlaceADescription", undo_kind::kAdd, nullptr,
-                                                &DoUndoRedoTest::TypeADescription},
-                                           Kind{"DragOneElement", undo_kind::kModify,
-                                                &DoUndoRedoTest::PlaceALineOfTheWall,
-                                                &DoUndoRedoTest::DragTheLinesEnd}),
-                         KindName);
+INSTANTIATE_TEST_SUITE_P(Kinds, RefusedStepTest, ::testing::ValuesIn(kKinds), KindName);
 
 }  // namespace
