@@ -193,8 +193,7 @@ std::optional<std::vector<RowData*>> RowsFromDrawingStore(CVeltranoView& view, R
 }
 
 // Makes the batch through its undo step (kind 1, variant 7: undo takes the
-// rows and their elements out and puts back into the current measurement
-// what came from it, redo stores them again): the step's redo links,
+// rows and their elements out of the drawing, redo stores them again): the step's redo links,
 // colours and stores the elements, takes what the step found in the
 // current measurement out of it, brings the rows into the table in one
 // transaction and rebuilds the page's formula. Returns the rows now the

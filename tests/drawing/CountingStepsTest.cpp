@@ -156,7 +156,7 @@ protected:
     CPropertiesWnd* page = nullptr;
 };
 
-using Rows = std::vector<std::pair<int, double>>;
+using StoredList = std::vector<std::pair<int, double>>;
 
 // 批量数数量 twice over the same lamps, and 根据输入文字数数量 twice over the
 // same labels: the second run finds them all counted, stores no row and
@@ -165,18 +165,18 @@ using Rows = std::vector<std::pair<int, double>>;
 TEST_F(CountingStepsTest, CountingTheSameLampsOrTextsAgainAddsNothing)
 {
     BatchCountTheLamps("灯具");
-    EXPECT_EQ(StoredRows("灯具"), (Rows{{3, 3}}));
+    EXPECT_EQ(StoredRows("灯具"), (StoredList{{3, 3}}));
     EXPECT_EQ(Status(), wxString::FromUTF8("批量数数量：找到图块3个，其中新的3个，生成数据行1行"));
     BatchCountTheLamps("灯具");
-    EXPECT_EQ(StoredRows("灯具"), (Rows{{3, 3}}));
+    EXPECT_EQ(StoredRows("灯具"), (StoredList{{3, 3}}));
     EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3"), 3);
     EXPECT_EQ(Status(), wxString::FromUTF8("批量数数量：找到图块3个，都已计数，没有新的图块"));
 
     CountTheTexts("WL1", "回路标注");
-    EXPECT_EQ(StoredRows("回路标注"), (Rows{{2, 2}}));
+    EXPECT_EQ(StoredRows("回路标注"), (StoredList{{2, 2}}));
     EXPECT_EQ(Status(), wxString::FromUTF8("根据输入文字数数量：找到文字2个，其中新的2个，生成数据行1行"));
     CountTheTexts("WL1", "回路标注");
-    EXPECT_EQ(StoredRows("回路标注"), (Rows{{2, 2}}));
+    EXPECT_EQ(StoredRows("回路标注"), (StoredList{{2, 2}}));
     EXPECT_EQ(Status(), wxString::FromUTF8("根据输入文字数数量：找到文字2个，都已计数，没有新的文字"));
     EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM Row"), 2);
     EXPECT_TRUE(m_messages.Shown().empty());
@@ -196,25 +196,25 @@ TEST_F(CountingStepsTest, UndoRightAfterABatchCountTakesBackOnlyTheCount)
 {
     ASSERT_NO_FATAL_FAILURE(AddThePipe());
     Command(frame, 32936);   // 读取管件
-    ASSERT_EQ(StoredRows("弯头"), (Rows{{1, 1}}));
+    ASSERT_EQ(StoredRows("弯头"), (StoredList{{1, 1}}));
     BatchCountTheLamps("灯具");
-    ASSERT_EQ(StoredRows("灯具"), (Rows{{3, 3}}));
+    ASSERT_EQ(StoredRows("灯具"), (StoredList{{3, 3}}));
 
     Command(frame, 37436);   // 撤销
-    EXPECT_EQ(StoredRows("灯具"), Rows{});
+    EXPECT_EQ(StoredRows("灯具"), StoredList{});
     EXPECT_EQ(RowNamed("灯具"), nullptr);
-    EXPECT_EQ(StoredRows("弯头"), (Rows{{1, 1}}));
+    EXPECT_EQ(StoredRows("弯头"), (StoredList{{1, 1}}));
     EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3"), 1);
     EXPECT_EQ(CurrentCount(), 0u);
     Command(frame, 37437);   // 重复
-    EXPECT_EQ(StoredRows("灯具"), (Rows{{3, 3}}));
+    EXPECT_EQ(StoredRows("灯具"), (StoredList{{3, 3}}));
     Command(frame, 37436);   // 撤销
 
     ASSERT_NO_FATAL_FAILURE(MarkTheFirstLamp());
     AddRow("灯具", "个数");
-    EXPECT_EQ(StoredRows("灯具"), (Rows{{1, 1}}));
-    EXPECT_EQ(StoredRows("弯头"), (Rows{{1, 1}}));
-    EXPECT_EQ(StoredRows("给水管"), (Rows{{2, 8}}));
+    EXPECT_EQ(StoredRows("灯具"), (StoredList{{1, 1}}));
+    EXPECT_EQ(StoredRows("弯头"), (StoredList{{1, 1}}));
+    EXPECT_EQ(StoredRows("给水管"), (StoredList{{2, 8}}));
     EXPECT_TRUE(m_messages.Shown().empty());
 }
 
@@ -226,19 +226,19 @@ TEST_F(CountingStepsTest, UndoneFittingsTakeTheirMarkAwayAndTheNextAddIsTheUsers
 {
     ASSERT_NO_FATAL_FAILURE(AddThePipe());
     Command(frame, 32936);   // 读取管件
-    ASSERT_EQ(StoredRows("弯头"), (Rows{{1, 1}}));
+    ASSERT_EQ(StoredRows("弯头"), (StoredList{{1, 1}}));
 
     Command(frame, 37436);   // 撤销
-    EXPECT_EQ(StoredRows("弯头"), Rows{});
+    EXPECT_EQ(StoredRows("弯头"), StoredList{});
     EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3"), 0);
     EXPECT_EQ(CurrentCount(), 0u);
     for (const auto& [number, e] : cad->Dissect()->m_mapCeliang)
         EXPECT_NE(e->iFlag, 3) << "the elbow's mark is still in the drawing";
     Command(frame, 37437);   // 重复
-    EXPECT_EQ(StoredRows("弯头"), (Rows{{1, 1}}));
+    EXPECT_EQ(StoredRows("弯头"), (StoredList{{1, 1}}));
     EXPECT_EQ(CurrentCount(), 0u);
     Command(frame, 37436);   // 撤销
-    EXPECT_EQ(StoredRows("弯头"), Rows{});
+    EXPECT_EQ(StoredRows("弯头"), StoredList{});
 
     Command(frame, 32932);   // 电气快速布线, and closed again
     auto* wiring = ordaline::wiring::CWiringDlg::Find(*cad, ordaline::wiring::WiringKind::Electric);
@@ -251,9 +251,9 @@ TEST_F(CountingStepsTest, UndoneFittingsTakeTheirMarkAwayAndTheNextAddIsTheUsers
 
     ASSERT_NO_FATAL_FAILURE(MarkTheFirstLamp());
     AddRow("灯具", "个数");
-    EXPECT_EQ(StoredRows("灯具"), (Rows{{1, 1}}));
-    EXPECT_EQ(StoredRows("弯头"), Rows{});
-    EXPECT_EQ(StoredRows("给水管"), (Rows{{2, 8}}));
+    EXPECT_EQ(StoredRows("灯具"), (StoredList{{1, 1}}));
+    EXPECT_EQ(StoredRows("弯头"), StoredList{});
+    EXPECT_EQ(StoredRows("给水管"), (StoredList{{2, 8}}));
     EXPECT_TRUE(m_messages.Shown().empty());
 }
 
