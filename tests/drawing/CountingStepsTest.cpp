@@ -221,7 +221,7 @@ TEST_F(CountingStepsTest, UndoRightAfterABatchCountTakesBackOnlyTheCount)
 // 读取管件 and 撤销 right after it: the elbow's row goes and so does its
 // mark, which is neither stored nor measured; 重复 brings both back. Once
 // the history is gone (the quick-wiring window clears it as it opens), a
-// lamp marked and added is one lamp, without the elbow.
+// lamp marked with the count tool and added is one lamp, without the elbow.
 TEST_F(CountingStepsTest, UndoneFittingsTakeTheirMarkAwayAndTheNextAddIsTheUsersOwn)
 {
     ASSERT_NO_FATAL_FAILURE(AddThePipe());
@@ -240,13 +240,9 @@ TEST_F(CountingStepsTest, UndoneFittingsTakeTheirMarkAwayAndTheNextAddIsTheUsers
     Command(frame, 37436);   // 撤销
     EXPECT_EQ(StoredRows("弯头"), StoredList{});
 
-    Command(frame, 32932);   // 电气快速布线, and closed again
-    auto* wiring = ordaline::wiring::CWiringDlg::Find(*cad, ordaline::wiring::WiringKind::Electric);
-    ASSERT_NE(wiring, nullptr);
+    Command(frame, 32932);   // 电气快速布线, left for the count tool
+    ASSERT_NE(ordaline::wiring::CWiringDlg::Find(*cad, ordaline::wiring::WiringKind::Electric), nullptr);
     EXPECT_TRUE(view->m_pChexiao->UndoList(0).empty());
-    wiring->Close();
-    testsupport::RunEventLoopFor(50ms);
-    ASSERT_FALSE(wiring->IsShown());
     EXPECT_EQ(CurrentCount(), 0u);
 
     ASSERT_NO_FATAL_FAILURE(MarkTheFirstLamp());
