@@ -5,12 +5,14 @@
 //
 // Each event's writes are one commit (CVeltranoView::Commit) that keeps no
 // undo step; moved elements (300, 513) are made by their modify step
-// (CVeltranoView::MakeStep). Rows, counters, the element map and the data
+// (CVeltranoView::MakeStep), the block rows of 309 by their add step
+// (CommitBlockGroups). Rows, counters, the element map and the data
 // table change only once it committed; what a handler has to change before
 // (a row's formula, an element's link) is kept by the context and put back
 // when the writes fail, after one message.
 #include "drawing/DrawingEvents.h"
 #include "drawing/RowUpdates.h"
+#include "drawing/RowsFromDrawing.h"
 #include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
 
@@ -24,12 +26,12 @@
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Sqlite.h"
-#include "platform/TrimBlanks.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -54,13 +56,6 @@ COutputWnd* RowEventsTable(CVeltranoView& view)
 {
     CChildFrame* frame = view.GetChildFrame();
     return frame ? frame->m_wndOutput : nullptr;
-}
-
-// The order a new row of the drawing takes (reads the store).
-int RowEventsNextOrder(CVeltranoView& view)
-{
-    CChildFrame* frame = view.GetChildFrame();
-    return frame && frame->m_wndAddPage ? frame->m_wndAddPage->NextRowOrder() : 1;
 }
 
 // A main or branch pipe entry for a base line or light-weight polyline.
@@ -96,84 +91,6 @@ bool RowEventsRegister(CVeltranoView& view, RowData& row)
     row.iCount = id;
     row.strDrawName = view.m_pDrawing->strName;
     return true;
-}
-
-// The item name the data-add page gives a row, "" when it gives none.
-std::string RowEventsPageItemName(CVeltranoView& view)
-{
-    const CChildFrame* frame = view.GetChildFrame();
-    const CPropertiesWnd* page = frame ? frame->m_wndAddPage : nullptr;
-    if (!page || !page->m_propName)
-        return {};
-    return platform::TrimBlanks(PageQuoted(page->PropertyText(page->m_propName)));
-}
-
-// The rows of the control's block groups with their marks: one row per
-// group, numbered upward from the next order, its marks linked, coloured
-// and stored. The control holds its data lock while it fills and hands over the
-// groups; so does this handler from first to last. The rows become the
-// table's (a failure frees them; the marks stay in the control's pool,
-// outside the element map).
-void RowEventsFromBlocks(CVeltranoView& view, std::intptr_t lParam)
-{
-    COrdaline* cad = view.m_wndCad;
-    auto* groups = reinterpret_cast<std::map<std::string, BlockGroup>*>(lParam);
-    if (!cad || !groups || !view.m_pProject || !view.m_pDrawing)
-        return;
-    const auto lock = cad->LockData();
-    DissectCadFile* d = cad->Dissect();
-    std::vector<std::pair<BlockGroup*, std::unique_ptr<RowData>>> made;
-    for (auto& [name, group] : *groups) {
-        if (!group.pRow)
-            continue;
-        made.emplace_back(&group, std::unique_ptr<RowData>(group.pRow));
-        group.pRow = nullptr;
-    }
-    if (!d || made.empty())
-        return;
-    // One block counted is what the user set the page for: its row takes
-    // the page's item name, which the block then keeps. Several blocks keep
-    // a name each, as one name would add them up as one item.
-    if (made.size() == 1)
-        if (std::string name = RowEventsPageItemName(view); !name.empty())
-            made.front().second->strMingcheng = std::move(name);
-    const CAD_COLOR colour = cad->m_pCurrentColour ? *cad->m_pCurrentColour : CAD_COLOR{};
-    TableClass& table = *view.m_pProject->pTable;
-    const bool stored = RowEventsStore(view, "数据行未能保存。", [&](ReplayContext& ctx, ManageFile& store,
-                                                                   platform::Database& db, const std::string& drawName) {
-        int order = RowEventsNextOrder(view);
-        store.Access_UpdataCLCount(db, drawName, d->m_iCeliangNum);
-        for (auto& [group, row] : made) {
-            store.Access_WriteBolckName(db, group->strBlockName, row->strMingcheng);
-            row->strDrawName = drawName;
-            row->iShunxu = order++;
-            for (const auto& [number, e] : group->mapElements) {
-                ctx.Keep(*e);
-                row->listCL.push_back(number);
-                e->iRowNum = row->iCount;
-                e->color.red = colour.red;
-                e->color.green = colour.green;
-                e->color.blue = colour.blue;
-                store.Access_AddCL(db, *e, drawName);
-            }
-            store.Access_UpdataProjieRowCount(db, table.iRowCount);
-            store.Access_AddRow(db, *row);
-        }
-    });
-    if (!stored)
-        return;
-    COutputWnd* output = RowEventsTable(view);
-    for (auto& [group, row] : made) {
-        for (const auto& [number, e] : group->mapElements)
-            d->m_mapCeliang[number] = e;
-        RowData* shown = row.get();
-        table.listRow.push_back(std::move(row));
-        cad->QuXiaoXuanZe();
-        if (output)
-            output->AddRowToTable(shown);
-    }
-    cad->ElementsChanged();
-    cad->Refresh(false);
 }
 
 // What the window shows of an element once its change is stored: an
@@ -269,7 +186,11 @@ void RegisterNewRowEvents(DrawingEventTable& table)
         if (row && view.m_pProject && view.m_pDrawing)
             RowEventsRegister(view, *row);
     });
-    table.Add(309, RowEventsFromBlocks);
+    // The block groups' rows with their marks: one undo step.
+    table.Add(309, [](CVeltranoView& view, std::intptr_t lParam) {
+        if (auto* groups = reinterpret_cast<std::map<std::string, BlockGroup>*>(lParam))
+            CommitBlockGroups(view, *groups);
+    });
 }
 
 // The geometry step (a modify step of variant 2) of elements the control

@@ -57,6 +57,9 @@ struct RowsFromDrawingBatch {
     // A tool's pending rows (316) end its measurement: what no row took
     // leaves the current measurement with what the rows took.
     bool endsMeasurement = false;
+    // The rows came with their ids (the block groups' rows, registered by
+    // 308 before 309): a row that has one keeps it.
+    bool numbered = false;
     // What the message says when the writes failed: nothing of the batch
     // was stored.
     std::string failure = "数据行未能保存。";
@@ -92,7 +95,10 @@ int RowsFromDrawingNumber(CVeltranoView& view, RowsFromDrawingBatch& batch)
     for (RowsFromDrawingRow& r : batch.rows) {
         RowData& row = *r.row;
         row.iShunxu = order++;
-        row.iCount = ++id;
+        if (batch.numbered && row.iCount > 0)
+            id = std::max(id, row.iCount);
+        else
+            row.iCount = ++id;
         row.strDrawName = drawName;
         if (review)
             row.iDelFlag = review;
@@ -187,8 +193,7 @@ std::optional<std::vector<RowData*>> RowsFromDrawingStore(CVeltranoView& view, R
 }
 
 // Makes the batch through its undo step (kind 1, variant 7: undo takes the
-// rows and their elements out and puts back into the current measurement
-// what came from it, redo stores them again): the step's redo links,
+// rows and their elements out of the drawing, redo stores them again): the step's redo links,
 // colours and stores the elements, takes what the step found in the
 // current measurement out of it, brings the rows into the table in one
 // transaction and rebuilds the page's formula. Returns the rows now the
@@ -456,6 +461,47 @@ void CommitNamedGroups(CVeltranoView& view)
         batch.rows.push_back(std::move(r));
     }
     RowsFromDrawingMakeStep(view, batch);
+}
+
+void CommitBlockGroups(CVeltranoView& view, std::map<std::string, BlockGroup>& groups)
+{
+    COrdaline* cad = view.m_wndCad;
+    if (!cad || !view.m_pProject || !view.m_pDrawing)
+        return;
+    const auto lock = cad->LockData();
+    RowsFromDrawingBatch batch;
+    batch.numbered = true;
+    std::vector<std::string> blocks;
+    for (auto& [name, group] : groups) {
+        if (!group.pRow)
+            continue;
+        RowsFromDrawingRow r;
+        r.row.reset(group.pRow);   // ours from here on, stored or not
+        group.pRow = nullptr;
+        for (const auto& [number, e] : group.mapElements)
+            RowsFromDrawingAttach(r, e);
+        blocks.push_back(group.strBlockName);
+        batch.rows.push_back(std::move(r));
+    }
+    if (batch.rows.empty())
+        return;
+    // One block counted is what the user set the page for: its row takes
+    // the page's item name, which the block then keeps. Several blocks keep
+    // a name each, as one name would add them up as one item.
+    if (batch.rows.size() == 1)
+        if (std::string name = RowsFromDrawingReadPage(view).name; !name.empty())
+            batch.rows.front().row->strMingcheng = std::move(name);
+    // The item name each block goes by from now on: kept when the count is
+    // taken back, as a name the user gave it.
+    const bool named = view.Commit(
+        [&](ReplayContext& ctx) {
+            for (std::size_t i = 0; i < blocks.size(); ++i)
+                ctx.Store().Access_WriteBolckName(ctx.Db(), blocks[i], batch.rows[i].row->strMingcheng);
+        },
+        wxString::FromUTF8(batch.failure), view.GetChildFrame());
+    if (!named || !RowsFromDrawingMakeStep(view, batch))
+        return;
+    cad->QuXiaoXuanZe();
 }
 
 namespace {

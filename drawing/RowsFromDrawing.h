@@ -1,5 +1,5 @@
 // Rows the drawing window makes from what the control prepared: its
-// pending element groups (507, 508), its ready-made rows (316), the line
+// block groups (309), pending element groups (507, 508), its ready-made rows (316), the line
 // groups of a wiring run (311), the picked texts or its text list (650), and distribution
 // boxes from the picked texts (frame command 37494).
 //
@@ -12,11 +12,17 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 class CVeltranoView;
+struct BlockGroup;
 struct LineGroups;
 
-// 507, 508, 316: one undo step (kind 1, variant 7) for the whole event.
+// 309, 507, 508, 316: one undo step (kind 1, variant 7) for the whole
+// event. 309's rows keep the ids 308 gave them, and each block keeps its
+// row's item name (written before the step, and not taken back with it).
+void CommitBlockGroups(CVeltranoView& view, std::map<std::string, BlockGroup>& groups);
 void CommitPendingGroups(CVeltranoView& view);
 void CommitNamedGroups(CVeltranoView& view);
 void CommitPendingRows(CVeltranoView& view);

@@ -742,9 +742,13 @@ void UndoAdd(ReplayContext& ctx, CBu& step)
     case 1:
         // The doing left the selection as it was: only the new elements
         // leave it (a discarded step frees them), the rest stays selected.
+        // One that a tool's rows took and their undo took away with them
+        // is measured no more: there is nothing to take.
         for (CCeliangLine* e : p.elements) {
+            ReplayContext::Require(!ctx.IsStored(e), "element stored");
             ctx.Deselect(e);
-            ctx.TakeCurrent(e);
+            if (ctx.IsCurrent(e))
+                ctx.TakeCurrent(e);
         }
         ctx.NoteFormula();
         ctx.NoteRepaint();
@@ -799,17 +803,17 @@ void UndoAdd(ReplayContext& ctx, CBu& step)
         break;
     }
     case 7:
-        // What the doing took out of the current measurement goes back
-        // there, linked to no row: the step that brought it in is taken
-        // back after this one.
-        for (CCeliangLine* e : p.elements)
+        // The tool's elements go with its rows, out of the drawing: none
+        // goes back into the current measurement, where the next 添加 would
+        // sweep it into a row of the user's (the history that could take
+        // it out again may be gone by then).
+        for (CCeliangLine* e : p.elements) {
+            ctx.Deselect(e);
             ctx.RemoveElement(e);
-        for (RowData* row : p.rows)
-            ctx.TakeRowOut(UndoReplayRow(row));
-        for (CCeliangLine* e : p.fromCurrent) {
-            ctx.PutCurrent(e);
             UndoReplaySetRowNumAndColour(ctx, e, -1, nullptr);
         }
+        for (RowData* row : p.rows)
+            ctx.TakeRowOut(UndoReplayRow(row));
         ctx.NoteTable();
         ctx.NoteFormula();
         ctx.NoteRepaint();
@@ -993,8 +997,11 @@ void RedoAdd(ReplayContext& ctx, CBu& step)
                 }
             ForEachRowPart(made, [&last](const RowData& part) { last = std::max(last, part.iCount); });
         }
+        // After an undo the tool's elements are measured no more (unless
+        // the step that measured them was undone and made again).
         for (CCeliangLine* e : p.fromCurrent)
-            ctx.TakeCurrent(e);
+            if (ctx.IsCurrent(e))
+                ctx.TakeCurrent(e);
         for (CCeliangLine* e : p.elements)
             ctx.StoreElement(e);
         ctx.RaiseRowCount(last);

@@ -56,7 +56,7 @@ struct UndoAddPayload {
     std::vector<CHEXIAO_SHUNXU_ROW> orders;
     // Rows made from the drawing (variant 7): the elements the doing took
     // out of the current measurement (those its rows link and, for a tool's
-    // pending rows, what no row took), which the undo puts back.
+    // pending rows, what no row took); its undo puts none of them back.
     UndoElements fromCurrent;
     // The data-add page's row (variant 2): the selection and picks its redo
     // let go of, as that redo found them, which the undo gives back.

@@ -473,18 +473,23 @@ public:
     // of the user's own measurement; the tool hands its pending row of the
     // pipes over (316) as 读取管件 and the duct tools do: the pipes become
     // the row's, the piece ends with the tool's measurement, the user's line
-    // stays measured.
+    // stays measured. The tool's elements are its own until it hands them
+    // over: an undo takes them away with the row.
     void DrawForAPendingRow()
     {
         DrawTwo();
         for (const auto& [number, e] : *cad->m_pCurrentMap)
             m_toolElements.push_back(e);
         m_toolElements.push_back(Current());
+        for (const CCeliangLine* e : m_toolElements)
+            cad->m_pCurrentMap->erase(e->iNum);
         Current();
     }
     void HandOverPendingRows() { HandOverPendingRow({m_toolElements[0], m_toolElements[1]}, m_toolElements); }
     // Two wires of two lines beside a line of the user's own measurement; a
-    // wiring run's circuit of the wires handed over (311) becomes a row.
+    // wiring run's circuit of the wires handed over (311) becomes a row. The
+    // wires are the run's own until it hands them over: an undo takes them
+    // away with the row.
     void DrawForACircuit()
     {
         DrawTwo();
@@ -492,9 +497,14 @@ public:
             e->iLineCount = 2;
             m_toolElements.push_back(e);
         }
+        for (const CCeliangLine* e : m_toolElements)
+            cad->m_pCurrentMap->erase(e->iNum);
         Current();
     }
-    void HandOverTheCircuit() { m_circuitRow = HandOverCircuit(m_toolElements, 2); }
+    void HandOverTheCircuit()
+    {
+        cad->SendWithOnly(m_toolElements, [&] { m_circuitRow = HandOverCircuit(m_toolElements, 2); });
+    }
     void TheCircuitIsARow() { EXPECT_NE(m_circuitRow, nullptr); }
     // 添加描述图元 chosen, a click on the drawing, the text typed into the
     // entry that opens there and Enter pressed: the description is placed.

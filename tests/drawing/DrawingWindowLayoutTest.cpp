@@ -375,6 +375,10 @@ TEST_F(DrawingWindowLayoutTest, ABatchCountIsNamedAsThePageSaysElseAsTheBlockIs)
         EXPECT_EQ(row.strMingcheng, count.row);
         EXPECT_EQ(row.listCL.size(), 2u);
         EXPECT_EQ(ManageFile().Access_ReadBolckName(w.view->m_pProject->Db(), "LAMP"), count.row);
+        // 撤销: the lamps are counted afresh by the next count (a count over
+        // lamps counted already adds nothing); the block keeps its name.
+        Command(w.frame, 37436);
+        ASSERT_EQ(rows.listRow.size(), before);
         w.cad->SetFocus();
         m_mouse.Char(WXK_ESCAPE);
         testsupport::RunEventLoopFor(100ms);

@@ -685,11 +685,11 @@ TEST_F(MeasuredValuesTest, QuickWiringRowIsTheRouteLengthTimesTheWires)
               "17.38");
 }
 
-// 撤销 after a quick wiring run takes the circuit's row back and puts its
-// lines and the box's riser back into the current measurement, where the
-// run took them from, linked to no row and unstored; 重复 makes the row
-// again.
-TEST_F(MeasuredValuesTest, UndoingAWiringRunPutsItsLinesBackIntoTheMeasurement)
+// 撤销 after a quick wiring run takes the circuit's row back and its lines
+// and the box's riser with it: linked to no row, unstored and not measured,
+// so that no later 添加 sweeps them into a row; 重复 makes the row again
+// with them.
+TEST_F(MeasuredValuesTest, UndoingAWiringRunTakesItsLinesAwayWithItsRow)
 {
     using ordaline::wiring::CWiringDlg;
     ASSERT_NO_FATAL_FAILURE(OpenCountedBoxAndDevices());
@@ -715,7 +715,7 @@ TEST_F(MeasuredValuesTest, UndoingAWiringRunPutsItsLinesBackIntoTheMeasurement)
     EXPECT_TRUE(m_messages.Shown().empty());
     EXPECT_EQ(rows.size(), 2u);
     EXPECT_EQ(storedRows(), 2);
-    EXPECT_EQ(cad->CurrentElements(), wired);
+    EXPECT_TRUE(cad->CurrentElements().empty());
     for (const CCeliangLine* e : wired) {
         EXPECT_EQ(e->iRowNum, -1);
         EXPECT_FALSE(cad->Dissect()->StoresCeliang(*e));
@@ -727,6 +727,8 @@ TEST_F(MeasuredValuesTest, UndoingAWiringRunPutsItsLinesBackIntoTheMeasurement)
     EXPECT_EQ(rows.back()->listCL.size(), 5u);
     EXPECT_EQ(storedRows(), 3);
     EXPECT_TRUE(cad->CurrentElements().empty());
+    for (const CCeliangLine* e : wired)
+        EXPECT_TRUE(cad->Dissect()->StoresCeliang(*e));
 }
 
 // A riser placed while the toolbar's height box is empty would count

@@ -102,10 +102,10 @@ protected:
     // Two new lines of a tool join the current measurement (33), beside a
     // line of the user's own, and `handOver` gives the control's rows of
     // them to the view, as the duct, joint and wiring tools do. Undoing the
-    // rows puts the lines back into the current measurement, linked to no
-    // row and unstored, and the next undo takes them out of it; redoing both
-    // makes the rows again.
-    void ToolRowsUndoneIntoTheMeasurement(const std::function<void(const std::vector<CCeliangLine*>&)>& handOver)
+    // rows takes the lines away with them, linked to no row, unstored and
+    // not measured; redo brings both back. The lines' own step, undone
+    // next, finds nothing left to take; redoing both makes the rows again.
+    void ToolRowsUndoneWithTheirLines(const std::function<void(const std::vector<CCeliangLine*>&)>& handOver)
     {
         ASSERT_NO_FATAL_FAILURE(OpenWith(30));
         const CCeliangLine* own = Current();
@@ -129,9 +129,17 @@ protected:
 
         UndoCommand();
         EXPECT_TRUE(m_messages.Shown().empty());
-        EXPECT_EQ(Dump(), measured);
-        for (const CCeliangLine* e : made)
+        EXPECT_EQ(Dump(), before);
+        for (const CCeliangLine* e : made) {
             EXPECT_EQ(e->iRowNum, -1);
+            EXPECT_FALSE(Plan().StoresCeliang(*e));
+            EXPECT_FALSE(cad->InCurrentMeasurement(*e));
+        }
+        RedoCommand();
+        EXPECT_TRUE(m_messages.Shown().empty());
+        EXPECT_EQ(Dump(), rows);
+        UndoCommand();
+        EXPECT_EQ(Dump(), before);
         UndoCommand();
         EXPECT_TRUE(m_messages.Shown().empty()) << "the lines' own step is taken back too";
         EXPECT_EQ(Dump(), before);
@@ -389,14 +397,14 @@ TEST_F(RowsFromDrawingTest, PendingRowsAndLineGroupsLinkTheCurrentElements)
     EXPECT_EQ(StoredText("Row", "strXGongshi", wired.pRow->iCount), "长度*3");
 }
 
-TEST_F(RowsFromDrawingTest, UndoingAToolsPendingRowsPutsTheirLinesBackIntoTheMeasurement)
+TEST_F(RowsFromDrawingTest, UndoingAToolsPendingRowsTakesTheirLinesAway)
 {
-    ToolRowsUndoneIntoTheMeasurement([this](const std::vector<CCeliangLine*>& made) { HandOverPendingRow(made, made); });
+    ToolRowsUndoneWithTheirLines([this](const std::vector<CCeliangLine*>& made) { HandOverPendingRow(made, made); });
 }
 
-TEST_F(RowsFromDrawingTest, UndoingACircuitPutsItsLinesBackIntoTheMeasurement)
+TEST_F(RowsFromDrawingTest, UndoingACircuitTakesItsLinesAway)
 {
-    ToolRowsUndoneIntoTheMeasurement([this](const std::vector<CCeliangLine*>& made) { HandOverCircuit(made, 1); });
+    ToolRowsUndoneWithTheirLines([this](const std::vector<CCeliangLine*>& made) { HandOverCircuit(made, 1); });
 }
 
 // The circuits of one wiring run are stored all or none: when the second

@@ -25,12 +25,14 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -534,20 +536,26 @@ void COrdaline::AllShushuliang()
     if (!d)
         return;
     const std::vector<std::string> names = PickedBlockNames(*d, m_listPicked);
-    if (names.empty())
+    if (names.empty()) {
+        platform::Inform(wxString::FromUTF8("请先选中底图上要数数量的图块！"), this);
         return;
+    }
     const auto found = CountBlocks(*d, names, fDianDian);
+    std::size_t total = 0, fresh = 0, rows = 0;
     {
         std::lock_guard lock(m_csData);
         // Groups are handed over and cleared within one call: none is left.
         CountingDisposeBlockRows(reinterpret_cast<std::intptr_t>(&m_mapBlockGroups));
         m_mapBlockGroups.clear();
         for (const auto& [name, points] : found) {
-            if (points.empty())
-                continue;
+            total += points.size();
+            const std::string item = points.empty() ? std::string() : CountingItemName(*this, name);
             BlockGroup group;
             group.strBlockName = name;
             for (const CadPoint& p : points) {
+                // A reference a run before counted keeps its mark and row.
+                if (ordaline::MarkedAt(*this, p, fDianDian, item))
+                    continue;
                 CCeliangLine* mark = ordaline::NewMark(*this, p);
                 if (!mark) {
                     CountingDisposeBlockRows(reinterpret_cast<std::intptr_t>(&m_mapBlockGroups));
@@ -556,8 +564,11 @@ void COrdaline::AllShushuliang()
                 }
                 group.mapElements[mark->iNum] = mark;
             }
+            if (group.mapElements.empty())
+                continue;
+            fresh += group.mapElements.size();
             auto* row = new RowData;
-            row->strMingcheng = CountingItemName(*this, name);
+            row->strMingcheng = item;
             row->strDanwei = kCountingUnit;
             row->strXGongshi = "个数";
             row->strXishu = kCountingOne;
@@ -566,13 +577,17 @@ void COrdaline::AllShushuliang()
             group.pRow = row;
             m_mapBlockGroups[name] = std::move(group);
         }
-        if (m_mapBlockGroups.empty())
-            return;
-        for (const auto& [name, group] : m_mapBlockGroups)
-            Send(308, reinterpret_cast<std::intptr_t>(group.pRow));
-        SendHandOver(309, reinterpret_cast<std::intptr_t>(&m_mapBlockGroups), CountingDisposeBlockRows);
-        m_mapBlockGroups.clear();
+        rows = m_mapBlockGroups.size();
+        if (rows > 0) {
+            for (const auto& [name, group] : m_mapBlockGroups)
+                Send(308, reinterpret_cast<std::intptr_t>(group.pRow));
+            SendHandOver(309, reinterpret_cast<std::intptr_t>(&m_mapBlockGroups), CountingDisposeBlockRows);
+            m_mapBlockGroups.clear();
+        }
     }
+    ShowReport(ordaline::CountReport("批量数数量", "图块", total, fresh, rows));
+    if (rows == 0)
+        return;
     ElementsChanged();
     Refresh(false);
 }
@@ -632,17 +647,26 @@ void COrdaline::ShushuliangWidthText()
         return;
     const std::string text = platform::ToUtf8(dialog.m_strText.Strip(wxString::both));
     const std::vector<CadPoint> found = CountTexts(*d, text, dialog.m_bContains, fDianDian);
-    if (found.empty())
-        return;
     NamedGroup group;
     group.strItemName = dialog.m_strItemName.empty() ? text : platform::ToUtf8(dialog.m_strItemName);
     group.strLocation = platform::ToUtf8(dialog.m_strLocation);
     group.strUnit = dialog.m_strUnit.empty() ? kCountingUnit : platform::ToUtf8(dialog.m_strUnit);
-    for (const CadPoint& p : found) {
-        CCeliangLine* mark = ordaline::NewMark(*this, p);
-        if (!mark)
-            return;
-        group.listElements.push_back(mark);
+    {
+        std::lock_guard lock(m_csData);
+        for (const CadPoint& p : found) {
+            // A text a run before counted for this item keeps its mark and row.
+            if (ordaline::MarkedAt(*this, p, fDianDian, group.strItemName))
+                continue;
+            CCeliangLine* mark = ordaline::NewMark(*this, p);
+            if (!mark)
+                return;
+            group.listElements.push_back(mark);
+        }
+    }
+    const std::size_t fresh = group.listElements.size();
+    if (fresh == 0) {
+        ShowReport(ordaline::CountReport("根据输入文字数数量", "文字", found.size(), 0, 0));
+        return;
     }
     {
         std::lock_guard lock(m_csData);
@@ -654,6 +678,7 @@ void COrdaline::ShushuliangWidthText()
         std::lock_guard lock(m_csData);
         m_mapNamedGroups.clear();
     }
+    ShowReport(ordaline::CountReport("根据输入文字数数量", "文字", found.size(), fresh, 1));
     ElementsChanged();
     Refresh(false);
 }

@@ -494,21 +494,6 @@ bool JointIsPipeRow(const RowData* row)
            size[2] >= '0' && size[2] <= '9';
 }
 
-// Whether a shown count mark of a row of that fitting (弯头, 三通 …) lies
-// within `tol` of `at`: the fitting was counted by an earlier run.
-bool JointFittingCounted(COrdaline& ctl, CadPoint at, double tol, const std::string& name)
-{
-    bool found = false;
-    ctl.Elements().Query({at.x - tol, at.y - tol, at.x + tol, at.y + tol}, [&](CCeliangLine& e) {
-        if (found || e.iFlag != element_kind::kCount || !JointUsable(&e) ||
-            JointDistance({e.dbPosX, e.dbPosY}, at) > tol)
-            return;
-        const RowData* row = JointRowOf(ctl, e);
-        found = row && row->strMingcheng == name;
-    });
-    return found;
-}
-
 // The number of a size text for ordering sizes ("DN100" after "DN50").
 double JointSizeValue(const std::string& size)
 {
@@ -848,7 +833,7 @@ void COrdaline::ReadGuanjianBegin()
             if (name.empty())
                 continue;
             // A fitting a run before counted already keeps its mark and row.
-            if (JointFittingCounted(*this, j.at, tol, name))
+            if (ordaline::MarkedAt(*this, j.at, tol, name))
                 ++counted;
             else
                 fittings.push_back({name, size, j.at});
@@ -856,7 +841,7 @@ void COrdaline::ReadGuanjianBegin()
     }
     if (fittings.empty()) {
         if (counted > 0)
-            ShowReport("读取管件：找到管件" + std::to_string(counted) + "个，都已计数，没有新的管件");
+            ShowReport(ordaline::CountReport("读取管件", "管件", counted, 0, 0));
         else
             platform::Inform(wxString::FromUTF8("已添加的管道上没有找到管件。"), this);
         return;
@@ -891,8 +876,7 @@ void COrdaline::ReadGuanjianBegin()
     // the marks join it first.
     SendNewElements(33, marks);
     SendPendingRows(marks);
-    ShowReport("读取管件：找到管件" + std::to_string(marks.size() + counted) + "个，其中新的" +
-               std::to_string(marks.size()) + "个，生成数据行" + std::to_string(rowCount) + "行");
+    ShowReport(ordaline::CountReport("读取管件", "管件", marks.size() + counted, marks.size(), rowCount));
     Refresh(false);
     Send(318);
 }

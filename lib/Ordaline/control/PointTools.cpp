@@ -1,6 +1,7 @@
 #include "Ordaline/control/PointTools.h"
 
 #include "Ordaline/Records.h"
+#include "Ordaline/control/CadIndex.h"
 #include "Ordaline/control/CadSnap.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/NumberFormat.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <string>
 
 namespace ordaline {
 
@@ -53,6 +56,37 @@ CCeliangLine* NewMark(COrdaline& ctl, CadPoint at)
     if (e)
         PlaceAt(*e, at);
     return e;
+}
+
+bool MarkedAt(COrdaline& ctl, CadPoint at, double tol, const std::string& item)
+{
+    // A distance of 0 means the points coincide; the margin only absorbs
+    // the rounding of stored coordinates.
+    tol = tol > 0 ? tol : 1e-6;
+    const TableClass* table = ctl.m_pCurrentProject ? ctl.m_pCurrentProject->pTable.get() : nullptr;
+    if (!table)
+        return false;
+    bool found = false;
+    ctl.Elements().Query({at.x - tol, at.y - tol, at.x + tol, at.y + tol}, [&](CCeliangLine& e) {
+        if (found || e.iFlag != element_kind::kCount || !e.m_bShown || e.iDelFlag == 1 || e.iRowNum == -1 ||
+            std::hypot(e.dbPosX - at.x, e.dbPosY - at.y) > tol)
+            return;
+        const RowData* row = table->FindRow(e.iRowNum);
+        found = row && row->strMingcheng == item;
+    });
+    return found;
+}
+
+std::string CountReport(const std::string& tool, const std::string& what, std::size_t found, std::size_t fresh,
+                        std::size_t rows)
+{
+    const std::string head = tool + "：";
+    if (found == 0)
+        return head + "没有找到" + what;
+    const std::string total = head + "找到" + what + std::to_string(found) + "个，";
+    if (fresh == 0)
+        return total + "都已计数，没有新的" + what;
+    return total + "其中新的" + std::to_string(fresh) + "个，生成数据行" + std::to_string(rows) + "行";
 }
 
 CCeliangLine* NewRiser(COrdaline& ctl, int kind, CadPoint at)

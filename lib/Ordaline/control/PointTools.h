@@ -9,6 +9,9 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include <cstddef>
+#include <string>
+
 namespace ordaline {
 
 // What every point tool shares: Esc or a right click with nothing in
@@ -35,6 +38,14 @@ CCeliangLine* NewRiser(COrdaline& ctl, int kind, CadPoint at);
 // A count mark at `at` (its begin and end are the point too); null when no
 // drawing is shown.
 CCeliangLine* NewMark(COrdaline& ctl, CadPoint at);
+// Whether a shown count mark of a row named `item` (not deleted in review)
+// stands within `tol` of `at`: a run before counted that point already.
+bool MarkedAt(COrdaline& ctl, CadPoint at, double tol, const std::string& item);
+// What a counting tool says when it ends ("读取管件：找到管件3个，其中新的1个，
+// 生成数据行1行"): how many `what` it found, how many of them no run before
+// counted, and the rows made of those.
+std::string CountReport(const std::string& tool, const std::string& what, std::size_t found, std::size_t fresh,
+                        std::size_t rows);
 
 // Modes 6 and 28: a click places a riser of that kind at the insertion
 // point or line end under the pointer, at the toolbar's height.

@@ -8,6 +8,7 @@
 #include "Ordaline/control/CountingTools.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
+#include "platform/WxText.h"
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
@@ -176,6 +177,7 @@ struct BatchCase {
 
 TEST_F(CountingToolTest, BatchCountMarksEveryShownReferenceOfThePickedBlocksOnce)
 {
+    platform::MessageRecorder messages;
     const std::size_t twin = AddInsert("LAMP", {100.5, 100}, "0");
     const std::size_t array = AddInsert("LAMP", {100, 200}, "0");
     auto& cells = static_cast<CAD_INSERT&>(*Entity(array)->pEntity);
@@ -277,6 +279,70 @@ TEST_F(CountingToolTest, BatchCountNamesTheRowAfterTheItemNameStoredForTheBlock)
     Pick({Entity(m_lamps[0]), Entity(m_room)});
     m_ctl->AllShushuliang();
     EXPECT_EQ(names, (std::map<std::string, std::string>{{"LAMP", "筒灯"}, {"ROOM", "ROOM"}}));
+}
+
+// A lamp that a count mark of a row of the block's item stands on was
+// counted by a run before: the batch count leaves it, counts the others and
+// says how many were new. A mark of another item, one not added yet and
+// one deleted in the review count for nothing; with every lamp counted no
+// row comes. Nothing picked, the tool says what it needs.
+TEST_F(CountingToolTest, BatchCountLeavesLampsCountedForTheItemAndSaysHowManyWereNew)
+{
+    Show();
+    UseProject();
+    m_ctl->fDianDian = 1;
+    AddRow(5, "LAMP");
+    AddRow(6, "筒灯");
+    std::vector<std::string> reports;
+    m_ctl->SetPromptSink([&](const wxString& text) { reports.push_back(platform::ToUtf8(text)); });
+    struct Case {
+        const char* what;
+        std::size_t marked;   // the first lamps marked
+        int row, reviewFlag;
+        std::size_t counted;   // marks the batch count makes (0: no 308, 309)
+        const char* report;
+    };
+    const std::vector<Case> cases{
+        {"two counted for the item", 2, 5, 0, 5, "批量数数量：找到图块7个，其中新的5个，生成数据行1行"},
+        {"two marked for another item", 2, 6, 0, 7, "批量数数量：找到图块7个，其中新的7个，生成数据行1行"},
+        {"two marks not added yet", 2, -1, 0, 7, "批量数数量：找到图块7个，其中新的7个，生成数据行1行"},
+        {"two deleted in the review", 2, 5, 1, 7, "批量数数量：找到图块7个，其中新的7个，生成数据行1行"},
+        {"every lamp counted", 7, 5, 0, 0, "批量数数量：找到图块7个，都已计数，没有新的图块"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CCeliangLine*> marks;
+        for (std::size_t i = 0; i < c.marked; ++i) {
+            const auto [x, y] = kShownLamps[i];
+            marks.push_back(Element(3, {x + 0.5, y}, {x + 0.5, y}, c.row));
+            marks.back()->iDelFlag = c.reviewFlag;
+        }
+        m_ctl->ElementsChanged();
+        Pick({Entity(m_lamps[3])});
+        std::size_t made = 0;
+        m_log->onEvent = [&](DrawingEvent& e) {
+            if (e.GetCode() == 309)
+                for (const auto& [name, group] : m_ctl->m_mapBlockGroups)
+                    made += group.mapElements.size();
+        };
+        reports.clear();
+        m_ctl->AllShushuliang();
+        m_log->onEvent = nullptr;
+        EXPECT_EQ(made, c.counted);
+        EXPECT_EQ(m_log->Codes(), c.counted ? (std::vector<int>{308, 309}) : std::vector<int>{});
+        ASSERT_FALSE(reports.empty());
+        EXPECT_EQ(reports.back(), c.report);
+        for (CCeliangLine* e : marks) {
+            Model().m_mapCeliang.erase(e->iNum);
+            m_ctl->m_mapCurrent.erase(e->iNum);
+        }
+    }
+
+    platform::MessageRecorder messages;
+    Pick({});
+    m_ctl->AllShushuliang();
+    EXPECT_EQ(messages.Texts(), std::vector<wxString>{wxString::FromUTF8("请先选中底图上要数数量的图块！")});
+    EXPECT_TRUE(m_log->Codes().empty());
 }
 
 // Lines: row 5 along the first lamps, row 6 down through (200, 110)–(200, 300)

@@ -1,0 +1,256 @@
+// The counting tools and the rows tools make, walked in the orders users
+// take: counting the same lamps or texts twice, 撤销 right after a batch
+// count, and 撤销 right after 读取管件 with the history gone afterwards. What
+// counts is what the user sees: the rows stored and their quantities, the
+// marks behind them and what the next 添加工程量 makes.
+#include "drawing/DrawingWindowFixture.h"
+#include "app/MainFrame.h"
+#include "calc/Formula.h"
+#include "drawing/panes/PropertiesWnd.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/VeltranoView.h"
+#include "Ordaline/control/CountingTools.h"
+#include "Ordaline/control/Ordaline.h"
+#include "Ordaline/control/WiringTools.h"
+#include "platform/Message.h"
+#include "platform/Sqlite.h"
+#include "platform/WxText.h"
+
+#include <wx/combobox.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace managertest;
+
+namespace {
+
+class CountingStepsTest : public DrawingWindowTest {
+protected:
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        // A water pipe bending at (5000, 0), three lamps and two circuit labels.
+        MakePlan({{"0", {0, 0}, {5000, 0}}, {"0", {5000, 0}, {5000, 3000}}},
+                 {{3000, 1000}, {4000, 1000}, {4000, 2000}}, {{"WL1", {1000, 1500}}, {"WL1", {3000, 2500}}});
+        Start();
+        PlanWindow window;
+        ASSERT_NO_FATAL_FAILURE(OpenLoadedPlan([](const Project&) { return true; }, window));
+        frame = window.frame;
+        view = window.view;
+        cad = window.cad;
+        page = frame->m_wndAddPage;
+        ASSERT_NE(page, nullptr);
+        view->m_pDrawing->strBilichi = "1:1";
+        view->m_pDrawing->strBilichiZ.clear();
+        view->OnDrawingEvent(196, 0);
+    }
+
+    std::size_t CurrentCount() { return cad->CurrentElements().size(); }
+    wxString Status() { return m_mainFrame->GetStatusBar()->GetStatusText(0); }
+    void Select()
+    {
+        Command(frame, 32924);
+        testsupport::RunEventLoopFor(50ms);
+    }
+    void SetCell(wxPGProperty* cell, const std::string& text) { page->SetPropertyText(cell, wxString::FromUTF8(text)); }
+
+    // The pipe measured with the ruler (F4) and added as 给水管: its bend
+    // is an elbow for 读取管件.
+    void AddThePipe()
+    {
+        cad->SetFocus();
+        m_mouse.Char(WXK_F4);
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 4; }, 3s));
+        for (const auto& [x, y] : {std::pair{0.0, 0.0}, {5000.0, 0.0}, {5000.0, 3000.0}})
+            ClickOver(*cad, x, y);
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return CurrentCount() == 2; }, 3s));
+        AddRow("给水管", "长度");
+    }
+    // A count mark clicked on the first lamp (数量 tool).
+    void MarkTheFirstLamp()
+    {
+        Command(frame, 32928);
+        ASSERT_EQ(cad->m_iMouseMode, 7);
+        ClickOver(*cad, 3000, 1000);
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return CurrentCount() == 1; }, 3s));
+    }
+    // 添加工程量 of the current measurement under the page's name and rule.
+    void AddRow(const std::string& name, const std::string& rule)
+    {
+        Select();
+        SetCell(page->m_propName, name);
+        SetCell(page->m_propRule, rule);
+        SetCell(page->m_propDecimals, "2");
+        view->RefreshAddPageFormula();
+        Command(frame, 33023);
+    }
+    // A lamp picked on the base drawing and 批量数数量, the page naming the item.
+    void BatchCountTheLamps(const std::string& item)
+    {
+        Select();
+        SetCell(page->m_propName, item);
+        {
+            const auto lock = cad->LockData();
+            for (CAD_META& meta : cad->Dissect()->m_arrEntities)
+                if (meta.iKind == CAD_KIND_INSERT) {
+                    cad->PickEntities({&meta}, COrdaline::SelectHow::Replace);
+                    break;
+                }
+        }
+        Command(frame, 32934);
+        testsupport::RunEventLoopFor(50ms);
+    }
+    // 根据输入文字数数量 with the text and item typed into its dialog.
+    void CountTheTexts(const char* text, const char* item)
+    {
+        using ordaline::counting::CDialogCountText;
+        WhenModalShown<CDialogCountText>([text, item](CDialogCountText& dialog) {
+            TypeInto(dialog, CDialogCountText::IDC_TEXT, text);
+            testsupport::FindControl<wxComboBox>(&dialog, CDialogCountText::IDC_ITEM)->SetValue(wxString::FromUTF8(item));
+            PressOk(dialog);
+        });
+        Command(frame, 37351);
+        testsupport::RunEventLoopFor(50ms);
+    }
+
+    platform::Database& Db() const { return view->m_pProject->Db(); }
+    // The stored rows of that name: each row's element count and total.
+    std::vector<std::pair<int, double>> StoredRows(const std::string& name) const
+    {
+        std::vector<std::pair<int, double>> rows;
+        auto q = Db().Prepare("SELECT iCount, strGong, strXishu FROM Row WHERE strMingcheng=? ORDER BY iCount");
+        q.BindAll(name);
+        while (q.Step()) {
+            auto elements = Db().Prepare("SELECT COUNT(*) FROM celiangbiao WHERE iRowNum=?");
+            elements.BindAll(q.GetInt(0));
+            const int linked = elements.Step() ? elements.GetInt(0) : -1;
+            const std::string formula = q.GetText(1);
+            std::string value, multiple;
+            EvaluateExpression(nullptr, formula.substr(0, formula.find('=')), 1.0, value, 2);
+            EvaluateExpression(nullptr, q.GetText(2), 1.0, multiple, 3);
+            rows.emplace_back(linked, calc::ReadNumber(value) * calc::ReadNumber(multiple));
+        }
+        return rows;
+    }
+    int StoredCount(const char* sql) const
+    {
+        auto q = Db().Prepare(sql);
+        return q.Step() ? q.GetInt(0) : -1;
+    }
+    const RowData* RowNamed(const std::string& name) const
+    {
+        for (const auto& row : view->m_pProject->pTable->listRow)
+            if (row->strMingcheng == name)
+                return row.get();
+        return nullptr;
+    }
+
+    CChildFrame* frame = nullptr;
+    CVeltranoView* view = nullptr;
+    COrdaline* cad = nullptr;
+    CPropertiesWnd* page = nullptr;
+};
+
+using StoredList = std::vector<std::pair<int, double>>;
+
+// 批量数数量 twice over the same lamps, and 根据输入文字数数量 twice over the
+// same labels: the second run finds them all counted, stores no row and
+// says so; the quantities stay those of the first run. With nothing picked
+// the batch count says what it needs.
+TEST_F(CountingStepsTest, CountingTheSameLampsOrTextsAgainAddsNothing)
+{
+    BatchCountTheLamps("灯具");
+    EXPECT_EQ(StoredRows("灯具"), (StoredList{{3, 3}}));
+    EXPECT_EQ(Status(), wxString::FromUTF8("批量数数量：找到图块3个，其中新的3个，生成数据行1行"));
+    BatchCountTheLamps("灯具");
+    EXPECT_EQ(StoredRows("灯具"), (StoredList{{3, 3}}));
+    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3"), 3);
+    EXPECT_EQ(Status(), wxString::FromUTF8("批量数数量：找到图块3个，都已计数，没有新的图块"));
+
+    CountTheTexts("WL1", "回路标注");
+    EXPECT_EQ(StoredRows("回路标注"), (StoredList{{2, 2}}));
+    EXPECT_EQ(Status(), wxString::FromUTF8("根据输入文字数数量：找到文字2个，其中新的2个，生成数据行1行"));
+    CountTheTexts("WL1", "回路标注");
+    EXPECT_EQ(StoredRows("回路标注"), (StoredList{{2, 2}}));
+    EXPECT_EQ(Status(), wxString::FromUTF8("根据输入文字数数量：找到文字2个，都已计数，没有新的文字"));
+    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM Row"), 2);
+    EXPECT_TRUE(m_messages.Shown().empty());
+
+    cad->QuXiaoXuanZe();
+    Command(frame, 32934);
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(m_messages.Texts().front(), wxString::FromUTF8("请先选中底图上要数数量的图块！"));
+    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM Row"), 2);
+}
+
+// An elbow row read from the pipe, then 批量数数量 of the lamps, then 撤销:
+// only the count goes (its row and marks), the elbow row stays with its
+// mark; 重复 brings the count back. A lamp then marked by hand and added is
+// one lamp: no mark of another row comes with it.
+TEST_F(CountingStepsTest, UndoRightAfterABatchCountTakesBackOnlyTheCount)
+{
+    ASSERT_NO_FATAL_FAILURE(AddThePipe());
+    Command(frame, 32936);   // 读取管件
+    ASSERT_EQ(StoredRows("弯头"), (StoredList{{1, 1}}));
+    BatchCountTheLamps("灯具");
+    ASSERT_EQ(StoredRows("灯具"), (StoredList{{3, 3}}));
+
+    Command(frame, 37436);   // 撤销
+    EXPECT_EQ(StoredRows("灯具"), StoredList{});
+    EXPECT_EQ(RowNamed("灯具"), nullptr);
+    EXPECT_EQ(StoredRows("弯头"), (StoredList{{1, 1}}));
+    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3"), 1);
+    EXPECT_EQ(CurrentCount(), 0u);
+    Command(frame, 37437);   // 重复
+    EXPECT_EQ(StoredRows("灯具"), (StoredList{{3, 3}}));
+    Command(frame, 37436);   // 撤销
+
+    ASSERT_NO_FATAL_FAILURE(MarkTheFirstLamp());
+    AddRow("灯具", "个数");
+    EXPECT_EQ(StoredRows("灯具"), (StoredList{{1, 1}}));
+    EXPECT_EQ(StoredRows("弯头"), (StoredList{{1, 1}}));
+    EXPECT_EQ(StoredRows("给水管"), (StoredList{{2, 8}}));
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+// 读取管件 and 撤销 right after it: the elbow's row goes and so does its
+// mark, which is neither stored nor measured; 重复 brings both back. Once
+// the history is gone (the quick-wiring window clears it as it opens), a
+// lamp marked with the count tool and added is one lamp, without the elbow.
+TEST_F(CountingStepsTest, UndoneFittingsTakeTheirMarkAwayAndTheNextAddIsTheUsersOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(AddThePipe());
+    Command(frame, 32936);   // 读取管件
+    ASSERT_EQ(StoredRows("弯头"), (StoredList{{1, 1}}));
+
+    Command(frame, 37436);   // 撤销
+    EXPECT_EQ(StoredRows("弯头"), StoredList{});
+    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3"), 0);
+    EXPECT_EQ(CurrentCount(), 0u);
+    for (const auto& [number, e] : cad->Dissect()->m_mapCeliang)
+        EXPECT_NE(e->iFlag, 3) << "the elbow's mark is still in the drawing";
+    Command(frame, 37437);   // 重复
+    EXPECT_EQ(StoredRows("弯头"), (StoredList{{1, 1}}));
+    EXPECT_EQ(CurrentCount(), 0u);
+    Command(frame, 37436);   // 撤销
+    EXPECT_EQ(StoredRows("弯头"), StoredList{});
+
+    Command(frame, 32932);   // 电气快速布线, left for the count tool
+    ASSERT_NE(ordaline::wiring::CWiringDlg::Find(*cad, ordaline::wiring::WiringKind::Electric), nullptr);
+    EXPECT_TRUE(view->m_pChexiao->UndoList(0).empty());
+    EXPECT_EQ(CurrentCount(), 0u);
+
+    ASSERT_NO_FATAL_FAILURE(MarkTheFirstLamp());
+    AddRow("灯具", "个数");
+    EXPECT_EQ(StoredRows("灯具"), (StoredList{{1, 1}}));
+    EXPECT_EQ(StoredRows("弯头"), StoredList{});
+    EXPECT_EQ(StoredRows("给水管"), (StoredList{{2, 8}}));
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+}  // namespace
