@@ -63,6 +63,10 @@ struct Kind {
     // Readies the same doing again after a refused one, when not null (a
     // tool's gesture begun anew).
     void (DoUndoRedoTest::*again)() = nullptr;
+    // The selection the doing begins with, when not null. The undo test
+    // takes it as part of the doing; a refused doing keeps it, as the user
+    // made it before the store said no.
+    void (DoUndoRedoTest::*pick)() = nullptr;
 };
 
 void PrintTo(const Kind& kind, std::ostream* out)
@@ -195,7 +199,7 @@ public:
     // into the current measurement with 变更 (Ctrl+D).
     void SelectAndTakeOut()
     {
-        Select({element[1], element[3], element[4]});
+        PickForTheTakeOut();
         Key('D', true);
     }
     // Elements of two rows and the loose description selected, their I
@@ -363,13 +367,15 @@ public:
     // answered with 放在原行之后 ticked or not: 地面 is emptied and leaves.
     void Split(bool inPlace)
     {
-        Select({element[2], element[3], element[4]});
+        PickForTheSplit();
         AnswerOk<CDialogZhantieSet>([inPlace](CDialogZhantieSet& d) {
             if (inPlace)
                 testsupport::ClickCheckBox(d, CDialogZhantieSet::IDC_APPEND_AFTER);
         });
         Command(frame, cmd::ID_SPLIT_QUANTITIES);
     }
+    void PickForTheSplit() { Select({element[2], element[3], element[4]}); }
+    void PickForTheTakeOut() { Select({element[1], element[3], element[4]}); }
     void SplitInPlace() { Split(true); }
     void SplitToTheEnd() { Split(false); }
     // Elements of 墙面 (with its related row), of 地面 and one of no row
@@ -521,7 +527,14 @@ public:
         EXPECT_EQ(StoredElements().count(placed->first), 1u);
     }
     // The description tool chosen afresh, the selection tool between.
-    void ChooseTheDescriptionToolAgain() { Command(frame, cmd::ID_SELECT_MODE); }
+    void ChooseTheDescriptionToolAgain()
+    {
+        Command(frame, cmd::ID_SELECT_MODE);
+        Command(frame, cmd::ID_DESCRIPTION_ELEMENT);
+        // The focus the command gives the drawing lands before the click,
+        // as it does for a user, and not inside the entry the click opens.
+        testsupport::RunEventLoopFor(std::chrono::milliseconds(300));
+    }
     void TypeADescription()
     {
         // The tool stays chosen after a description it placed or failed to.
@@ -755,7 +768,8 @@ const Kind kKinds[] = {
          &DoUndoRedoTest::DrawTwoForThePageWithTheDescriptionSelected, &DoUndoRedoTest::AddThePageToTheProject},
     Kind{"DeleteSelectedElements", undo_kind::kDelete, &DoUndoRedoTest::SelectToDelete,
          &DoUndoRedoTest::PressDelete},
-    Kind{"TakeSelectedElementsOutOfRows", undo_kind::kChange, nullptr, &DoUndoRedoTest::SelectAndTakeOut},
+    Kind{"TakeSelectedElementsOutOfRows", undo_kind::kChange, nullptr, &DoUndoRedoTest::SelectAndTakeOut, nullptr,
+         nullptr, &DoUndoRedoTest::PickForTheTakeOut},
     Kind{"EditInTheAttributeBox", undo_kind::kModify, &DoUndoRedoTest::SelectForTheBox,
          &DoUndoRedoTest::TypeIValueInTheBox},
     Kind{"BreakALine", undo_kind::kBreak, &DoUndoRedoTest::PlaceCrossingLines, &DoUndoRedoTest::BreakAtTheCrossing},
@@ -779,9 +793,9 @@ const Kind kKinds[] = {
     Kind{"CountGroupsBecomeRows", undo_kind::kAdd, &DoUndoRedoTest::SelectTheDescription,
          &DoUndoRedoTest::CommitCountGroups},
     Kind{"SplitQuantitiesInPlace", undo_kind::kSplit, &DoUndoRedoTest::LetTheLoadsBackupGo,
-         &DoUndoRedoTest::SplitInPlace},
+         &DoUndoRedoTest::SplitInPlace, nullptr, nullptr, &DoUndoRedoTest::PickForTheSplit},
     Kind{"SplitQuantitiesToTheEnd", undo_kind::kSplit, &DoUndoRedoTest::LetTheLoadsBackupGo,
-         &DoUndoRedoTest::SplitToTheEnd},
+         &DoUndoRedoTest::SplitToTheEnd, nullptr, nullptr, &DoUndoRedoTest::PickForTheSplit},
     Kind{"PasteElementsWithRows", undo_kind::kPaste, &DoUndoRedoTest::CopyElementsOfTwoRows,
          &DoUndoRedoTest::PasteWithTheMultipleDoubled},
     Kind{"LinkWithRelatedItems", undo_kind::kAdd, &DoUndoRedoTest::TickARelatedItemOnThePage,
@@ -845,6 +859,8 @@ TEST_P(RefusedStepTest, ARefusedWriteLeavesEverythingAsItWas)
     ASSERT_NO_FATAL_FAILURE(Open());
     if (kind.ready)
         (this->*kind.ready)();
+    if (kind.pick)
+        (this->*kind.pick)();
     const std::string before = Everything();
     Db().Execute("PRAGMA query_only=1");
     (this->*kind.make)();
