@@ -45,9 +45,7 @@ protected:
         cad = window.cad;
         page = frame->m_wndAddPage;
         ASSERT_NE(page, nullptr);
-        view->m_pDrawing->strBilichi = "1:1";
-        view->m_pDrawing->strBilichiZ.clear();
-        view->OnDrawingEvent(196, 0);
+        ScaleOneToOne(*view);
     }
 
     std::size_t CurrentCount() { return cad->CurrentElements().size(); }

@@ -75,9 +75,7 @@ protected:
         frame = opened.frame;
         view = opened.view;
         cad = opened.cad;
-        view->m_pDrawing->strBilichi = "1:1";
-        view->m_pDrawing->strBilichiZ.clear();
-        view->OnDrawingEvent(196, 0);
+        ScaleOneToOne(*view);
         m_messages.Clear();
     }
 

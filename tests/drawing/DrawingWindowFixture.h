@@ -11,6 +11,7 @@
 
 #include "Ordaline/CadEntities.h"
 #include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
 #include "ui/DialogJindu.h"
 
 #include <wx/button.h>
@@ -165,6 +166,15 @@ protected:
         DoubleClick(Find({"A", "一层"}));
         testsupport::RunEventLoopFor(100ms);
         return FindFrame();
+    }
+
+    // The drawing's scale set to 1:1 as 设置比例 stores it (the plan's
+    // millimetres measured as drawn) and the window told of it.
+    static void ScaleOneToOne(CVeltranoView& view)
+    {
+        view.m_pDrawing->strBilichi = "1:1";
+        view.m_pDrawing->strBilichiZ.clear();
+        view.OnDrawingEvent(196, 0);
     }
 
     // The window of the plan with its view and control.

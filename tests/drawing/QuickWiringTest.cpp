@@ -39,9 +39,7 @@ protected:
         cad = frame->GetCadControl();
         ASSERT_NE(view, nullptr);
         ASSERT_NE(cad, nullptr);
-        view->m_pDrawing->strBilichi = "1:1";
-        view->m_pDrawing->strBilichiZ.clear();
-        view->OnDrawingEvent(196, 0);
+        ScaleOneToOne(*view);
         m_messages.Clear();
     }
 

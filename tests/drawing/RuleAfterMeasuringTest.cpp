@@ -53,9 +53,7 @@ protected:
         table = frame->m_wndOutput;
         ASSERT_NE(page, nullptr);
         ASSERT_NE(table, nullptr);
-        view->m_pDrawing->strBilichi = "1:1";
-        view->m_pDrawing->strBilichiZ.clear();
-        view->OnDrawingEvent(196, 0);
+        ScaleOneToOne(*view);
         wxGetApp().AppSettings.m_setRow.iGuize = 60;
         table->SetupColumns();
         SetPageCell(page->m_propDecimals, "2");
