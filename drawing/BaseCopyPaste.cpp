@@ -19,7 +19,6 @@
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 
-#include <array>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -106,18 +105,7 @@ void CVeltranoView::PasteBaseElements()
             const ordaline::BasePastePlacement placement =
                 ordaline::PlaceCopiedBase(buffer, *d, cad->m_fPickX, cad->m_fPickY);
             ctx.OnRollback([d, placement] { ordaline::UndoBasePlacement(*d, placement); });
-            ctx.OnRollback([&record, before = std::array{record.dbMinX, record.dbMinY, record.dbMaxX,
-                                                         record.dbMaxY}] {
-                record.dbMinX = before[0];
-                record.dbMinY = before[1];
-                record.dbMaxX = before[2];
-                record.dbMaxY = before[3];
-            });
-            record.dbMinX = d->dbMinX;
-            record.dbMinY = d->dbMinY;
-            record.dbMaxX = d->dbMaxX;
-            record.dbMaxY = d->dbMaxY;
-            ctx.Store().Access_UpdataDraw(ctx.Db(), record);
+            ctx.StoreDrawingExtents(false);
             ctx.Store().WriteDrawingFile(file, *d);
             *fileWritten = true;
             Repick(*cad, *d, picked);

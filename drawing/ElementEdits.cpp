@@ -37,7 +37,6 @@
 
 #include <wx/string.h>
 
-#include <array>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -373,20 +372,7 @@ void CVeltranoView::EnlargeDrawing(double factor)
                 control->BaseIndex().Build(*d);
             });
             ordaline::ScaleDrawing(*d, factor, keep.get());
-            ctx.OnRollback([&record, before = std::array{record.dbMinX, record.dbMinY, record.dbMaxX, record.dbMaxY,
-                                                         record.dbDimTextHeight}] {
-                record.dbMinX = before[0];
-                record.dbMinY = before[1];
-                record.dbMaxX = before[2];
-                record.dbMaxY = before[3];
-                record.dbDimTextHeight = before[4];
-            });
-            record.dbMinX = d->dbMinX;
-            record.dbMinY = d->dbMinY;
-            record.dbMaxX = d->dbMaxX;
-            record.dbMaxY = d->dbMaxY;
-            record.dbDimTextHeight = d->dbDimTextHeight;
-            ctx.Store().Access_UpdataDraw(ctx.Db(), record);
+            ctx.StoreDrawingExtents(true);
             if (!file.empty()) {
                 ctx.Store().WriteDrawingFile(file, *d);
                 *fileWritten = true;

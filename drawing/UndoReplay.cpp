@@ -18,6 +18,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <list>
@@ -611,6 +612,26 @@ void ReplayContext::SetDrawingScale(const std::string& horizontal, const std::st
     drawing.strBilichi = horizontal;
     drawing.strBilichiZ = vertical;
     m_store->Access_SetBilichi(*m_db, drawing.strName, drawing.strBilichi, drawing.strBilichiZ);
+}
+
+void ReplayContext::StoreDrawingExtents(bool textHeight)
+{
+    Drawing& drawing = *m_view.m_pDrawing;
+    Journal([&drawing, before = std::array{drawing.dbMinX, drawing.dbMinY, drawing.dbMaxX, drawing.dbMaxY,
+                                           drawing.dbDimTextHeight}] {
+        drawing.dbMinX = before[0];
+        drawing.dbMinY = before[1];
+        drawing.dbMaxX = before[2];
+        drawing.dbMaxY = before[3];
+        drawing.dbDimTextHeight = before[4];
+    });
+    drawing.dbMinX = m_plan.dbMinX;
+    drawing.dbMinY = m_plan.dbMinY;
+    drawing.dbMaxX = m_plan.dbMaxX;
+    drawing.dbMaxY = m_plan.dbMaxY;
+    if (textHeight)
+        drawing.dbDimTextHeight = m_plan.dbDimTextHeight;
+    m_store->Access_UpdataDraw(*m_db, drawing);
 }
 
 void ReplayContext::SetColour(CCeliangLine* e, const CeliangColor& colour, bool store)

@@ -167,6 +167,10 @@ public:
     void SetRowFlag(RowData& row, const std::string& flag);
     // The drawing's two scale texts ("drawing:real") in memory and in its record.
     void SetDrawingScale(const std::string& horizontal, const std::string& vertical);
+    // The drawing record's extents (and its dimension text height when
+    // asked) taken from the base drawing as it is now, in memory and in the
+    // record.
+    void StoreDrawingExtents(bool textHeight);
     // For what a change does beside memory and the store that has no setter
     // here (a file written beside the records, base entities placed):
     // `inverse` runs if the change is rolled back, after the inverses of
