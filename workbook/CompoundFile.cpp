@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <set>
+#include <string>
 
 namespace reconcile {
 
@@ -83,6 +85,37 @@ CompoundFile::CompoundFile(std::string_view bytes) : m_bytes(bytes)
             Damaged("扇区分配表的扇区号超出文件");
         AppendTable(m_fat, Sector(sector));
     }
+    // FreeXL reads its table from every header slot that is not free and
+    // from every entry of as many extension sectors as the header counts (up
+    // to an end-of-chain entry), whatever fatSectors says: those must be the
+    // sectors just checked, or a few looping extension sectors have it build
+    // a table of gigabytes.
+    std::vector<std::uint32_t> freexlFat;
+    for (std::size_t i = 0; i < kHeaderFatEntries; ++i)
+        if (const std::uint32_t sector = U32(bytes, 0x4C + 4 * i); sector != kNoStream)
+            freexlFat.push_back(sector);
+    if (extensionSectors > m_sectorCount)
+        Damaged("扇区分配表的扩展链有误");
+    extension = U32(bytes, 0x44);
+    for (std::uint32_t n = 0, ended = 0; n < extensionSectors && !ended; ++n) {
+        if (extension >= m_sectorCount)
+            Damaged("扇区分配表的扩展链有误");
+        const std::string_view sector = Sector(extension);
+        const std::size_t perSector = m_sectorSize / 4;
+        for (std::size_t i = 0; i < perSector && !ended; ++i) {
+            const std::uint32_t entry = U32(sector, 4 * i);
+            if (entry == kEndOfChain)
+                ended = 1;
+            else if (i == perSector - 1)
+                extension = entry;
+            else if (entry != kNoStream)
+                freexlFat.push_back(entry);
+            if (freexlFat.size() > fatChain.size())
+                Damaged("扇区分配表的扩展链有误");
+        }
+    }
+    if (freexlFat != fatChain)
+        Damaged("扇区分配表的扩展链有误");
 
     // The directory.
     std::string directory;
@@ -125,6 +158,7 @@ CompoundFile::CompoundFile(std::string_view bytes) : m_bytes(bytes)
         m_miniStream.append(Sector(sector));
     m_miniStream.resize(static_cast<std::size_t>(root.size));
     const std::uint32_t miniFatSectors = U32(bytes, 0x40);
+    m_hasMiniFat = miniFatSectors > 0;
     const std::vector<std::uint32_t> miniFatChain = Chain(U32(bytes, 0x3C), m_fat, m_sectorCount, "小扇区分配表");
     if (miniFatChain.size() < miniFatSectors)
         Damaged("小扇区分配表短于文件头所说");
@@ -165,35 +199,44 @@ std::vector<std::uint32_t> CompoundFile::Chain(std::uint32_t start, const std::v
     return chain;
 }
 
-std::optional<std::string> CompoundFile::Stream(std::string_view name) const
+std::string CompoundFile::Bytes(const Entry& entry) const
 {
-    const auto same = [name](const std::u16string& entryName) {
-        if (entryName.size() != name.size())
-            return false;
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            const char16_t a = entryName[i];
-            const char16_t b = static_cast<unsigned char>(name[i]);
-            const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
-            if (lower(a) != lower(b))
-                return false;
-        }
-        return true;
-    };
-    for (const Entry& entry : m_entries) {
-        if (entry.type != kStream || !same(entry.name))
+    std::string bytes;
+    if (entry.size == 0)
+        return bytes;
+    // The constructor checked the chain and its length.
+    if (entry.size < kMiniStreamCutoff) {
+        for (std::uint32_t at = entry.start; at != kEndOfChain && bytes.size() < entry.size; at = m_miniFat[at])
+            bytes.append(std::string_view(m_miniStream).substr(std::size_t{at} * kMiniSectorSize, kMiniSectorSize));
+    } else {
+        for (std::uint32_t at = entry.start; at != kEndOfChain && bytes.size() < entry.size; at = m_fat[at])
+            bytes.append(Sector(at));
+    }
+    bytes.resize(static_cast<std::size_t>(entry.size));
+    return bytes;
+}
+
+std::optional<std::string> CompoundFile::WorkbookStream() const
+{
+    // FreeXL looks only at the entries of the directory's first sector, for
+    // the first named exactly "Workbook" or "Book", and takes its mini stream
+    // from the last entry named "Root Entry" up to it. A workbook stream of
+    // at most the cutoff it reads from the start of that mini stream (when
+    // there is a mini table), whatever the stream's own chain says.
+    const std::size_t firstSector = std::min<std::size_t>(m_entries.size(), m_sectorSize / kEntrySize);
+    std::size_t root = m_entries.size();
+    for (std::size_t i = 0; i < firstSector; ++i) {
+        const Entry& entry = m_entries[i];
+        if (entry.name == u"Root Entry")
+            root = i;
+        if (entry.name != u"Workbook" && entry.name != u"Book")
             continue;
-        std::string bytes;
-        if (entry.size == 0)
-            return bytes;
-        // The constructor checked the chain and its length.
-        if (entry.size < kMiniStreamCutoff) {
-            for (std::uint32_t at = entry.start; at != kEndOfChain && bytes.size() < entry.size; at = m_miniFat[at])
-                bytes.append(std::string_view(m_miniStream).substr(std::size_t{at} * kMiniSectorSize, kMiniSectorSize));
-        } else {
-            for (std::uint32_t at = entry.start; at != kEndOfChain && bytes.size() < entry.size; at = m_fat[at])
-                bytes.append(Sector(at));
-        }
-        bytes.resize(static_cast<std::size_t>(entry.size));
+        if (entry.type != kStream)
+            Damaged("工作簿不是数据流");
+        std::string bytes = Bytes(entry);
+        if (m_hasMiniFat && entry.size <= kMiniStreamCutoff &&
+            (root != 0 || std::string_view(m_miniStream).substr(0, bytes.size()) != bytes))
+            Damaged("工作簿流不在小扇区流的开头");
         return bytes;
     }
     return std::nullopt;
@@ -203,7 +246,21 @@ namespace {
 
 constexpr std::uint16_t kBiffFormula = 0x0006;
 constexpr std::uint16_t kBiffEof = 0x000A;
+constexpr std::uint16_t kBiffDateMode = 0x0022;
+constexpr std::uint16_t kBiffFilePass = 0x002F;
+constexpr std::uint16_t kBiffContinue = 0x003C;
+constexpr std::uint16_t kBiffCodePage = 0x0042;
 constexpr std::uint16_t kBiffBoundSheet = 0x0085;
+constexpr std::uint16_t kBiffMulRk = 0x00BD;
+constexpr std::uint16_t kBiffXf = 0x00E0;
+constexpr std::uint16_t kBiffSst = 0x00FC;
+constexpr std::uint16_t kBiffLabelSst = 0x00FD;
+constexpr std::uint16_t kBiffDimensions = 0x0200;
+constexpr std::uint16_t kBiffNumber = 0x0203;
+constexpr std::uint16_t kBiffLabel = 0x0204;
+constexpr std::uint16_t kBiffBoolErr = 0x0205;
+constexpr std::uint16_t kBiffRk = 0x027E;
+constexpr std::uint16_t kBiffFormat = 0x041E;
 constexpr std::uint16_t kBiffBof = 0x0809;
 
 // Calls visit(type, body) for each record from offset on until visit
@@ -223,6 +280,345 @@ void WalkBiff(std::string_view stream, std::size_t offset, Visit visit)
 }
 
 }  // namespace
+
+namespace {
+
+// FreeXL's buffer of one record, its table of XF records and the most
+// shared strings it takes.
+constexpr std::size_t kFreexlRecordBytes = 8224;
+constexpr std::uint32_t kFreexlXfRecords = 8192;
+constexpr std::uint32_t kFreexlSharedStrings = 1024 * 1024;
+
+std::string RecordName(std::uint16_t type)
+{
+    switch (type) {
+    case kBiffBof: return "BOF";
+    case kBiffContinue: return "CONTINUE";
+    case kBiffBoundSheet: return "BOUNDSHEET";
+    case kBiffSst: return "SST";
+    case kBiffDimensions: return "DIMENSIONS";
+    case kBiffFormat: return "FORMAT";
+    case kBiffLabel: return "LABEL";
+    case kBiffLabelSst: return "LABELSST";
+    default: {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        std::string name = "0x";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            name += kHex[(type >> shift) & 0xF];
+        return name;
+    }
+    }
+}
+
+// The records of a workbook stream walked as FreeXL 1.0.6 parses them on
+// its first pass (its second pass, for sheets without DIMENSIONS, reads
+// the same cell records again and nothing else), each read FreeXL makes
+// checked to fall inside the record.
+class FreexlWalk {
+public:
+    explicit FreexlWalk(std::string_view stream) : m_stream(stream) {}
+
+    BiffRecords Run()
+    {
+        std::size_t at = 0;
+        while (at + 4 <= m_stream.size()) {
+            m_type = U16(m_stream, at);
+            const std::uint16_t length = U16(m_stream, at + 2);
+            // FreeXL's own end of the records.
+            if (m_type == 0 && length == 0)
+                break;
+            m_at = at;
+            if (length > kFreexlRecordBytes)
+                Bad("长于" + std::to_string(kFreexlRecordBytes) + "字节");
+            if (at + 4 + length > m_stream.size())
+                Bad("超出工作簿流的末尾");
+            m_record = m_stream.substr(at + 4, length);
+            switch (Record()) {
+            case Step::Next:
+                break;
+            case Step::FreexlGivesUp:
+                return BiffRecords::Readable;
+            case Step::Encrypted:
+                return BiffRecords::Encrypted;
+            }
+            at += 4 + std::size_t{length};
+        }
+        for (std::size_t i = 0; i < m_sheets.size(); ++i) {
+            const std::string sheet = "第" + std::to_string(i + 1) + "个工作表";
+            if (!m_sheets[i].started)
+                Damaged(sheet + "的BOUNDSHEET记录指向的不是工作表的开头");
+            // FreeXL lays out a sheet without DIMENSIONS from its cells only
+            // when it is the sheet it ended in: for any other it lays out
+            // that sheet's cells afresh, losing what it read.
+            if (!m_sheets[i].dimensions && i != m_active)
+                Damaged(sheet + "没有DIMENSIONS记录");
+        }
+        return BiffRecords::Readable;
+    }
+
+private:
+    enum class Step { Next, FreexlGivesUp, Encrypted };
+    struct Sheet {
+        std::uint32_t offset = 0;
+        bool started = false;
+        bool dimensions = false;
+    };
+    // A string's header (flags, then the counts of its rich-text runs and
+    // its phonetic bytes as the flags say) at `at` of the record.
+    struct StringHead {
+        std::size_t text = 0;  // where its characters start
+        std::size_t width = 1;
+        std::uint32_t extra = 0;  // bytes after the characters
+    };
+
+    [[noreturn]] void Bad(const std::string& what) const
+    {
+        Damaged("工作簿流偏移" + std::to_string(m_at) + "处的" + RecordName(m_type) + "记录" + what);
+    }
+    void Need(std::size_t bytes) const
+    {
+        if (m_record.size() < bytes)
+            Bad("不完整");
+    }
+    StringHead Head(std::size_t at) const
+    {
+        Need(at + 1);
+        const auto flags = static_cast<unsigned char>(m_record[at]);
+        StringHead head;
+        head.width = flags & 0x01 ? 2 : 1;
+        std::size_t text = at + 1;
+        std::uint32_t runs = 0, phonetic = 0;
+        if (flags & 0x08) {
+            Need(text + 2);
+            runs = U16(m_record, text);
+            text += 2;
+        }
+        if (flags & 0x04) {
+            Need(text + 4);
+            phonetic = U32(m_record, text);
+            text += 4;
+        }
+        head.text = text;
+        head.extra = phonetic + runs * 4;  // as FreeXL sums them, in 32 bits
+        return head;
+    }
+    void Text(const StringHead& head, std::uint64_t characters) const
+    {
+        if (characters * head.width > m_record.size() - head.text)
+            Bad("中的文字长于记录");
+    }
+
+    Step Record()
+    {
+        if (m_type == kBiffContinue)
+            return m_previous == kBiffSst ? SharedStrings(false) : Step::Next;
+        m_previous = m_type;
+        if (m_substream != Substream::In) {
+            // A BOF begins the workbook and each sheet; FreeXL stops at any
+            // other record outside them.
+            if (m_type != kBiffBof)
+                return Step::FreexlGivesUp;
+            Need(4);
+            if (m_substream == Substream::First) {
+                const std::uint16_t version = U16(m_record, 0);
+                if (version != 0x0500 && version != 0x0600)
+                    return Step::FreexlGivesUp;
+                m_biff8 = version == 0x0600;
+            } else {
+                m_active = m_sheets.size();
+                for (std::size_t i = 0; i < m_sheets.size(); ++i)
+                    if (m_sheets[i].offset == m_at) {
+                        m_active = i;
+                        m_sheets[i].started = true;
+                        break;
+                    }
+            }
+            m_substream = Substream::In;
+            return Step::Next;
+        }
+        switch (m_type) {
+        case kBiffEof:
+            m_substream = Substream::Between;
+            return Step::Next;
+        case kBiffFilePass:
+            return Step::Encrypted;
+        case kBiffSst:
+            if (m_sharedStrings)
+                Bad("是第二个共享字符串表");
+            m_sharedStrings = true;
+            return SharedStrings(true);
+        case kBiffCodePage:
+        case kBiffDateMode:
+            Need(2);
+            return Step::Next;
+        case kBiffBoundSheet:
+            return BoundSheet();
+        case kBiffDimensions:
+            Need(m_biff8 ? 12 : 8);
+            if (m_active < m_sheets.size()) {
+                if (m_sheets[m_active].dimensions)
+                    Bad("是第" + std::to_string(m_active + 1) + "个工作表的第二个DIMENSIONS记录");
+                m_sheets[m_active].dimensions = true;
+            }
+            return Step::Next;
+        case kBiffFormat:
+            return Format();
+        case kBiffXf:
+            Need(4);
+            // FreeXL counts them all but keeps only so many, and looks the
+            // rest up past its table.
+            if (++m_xfRecords > kFreexlXfRecords)
+                Bad("超出" + std::to_string(kFreexlXfRecords) + "个XF记录");
+            return Step::Next;
+        case kBiffNumber:
+            Need(14);
+            return Step::Next;
+        case kBiffBoolErr:
+            Need(7);
+            return Step::Next;
+        case kBiffRk:
+        case kBiffLabelSst:
+            Need(10);
+            return Step::Next;
+        case kBiffMulRk:
+            Need(4);
+            return Step::Next;
+        case kBiffLabel:
+            Need(8);
+            if (!m_biff8) {
+                if (8 + std::size_t{U16(m_record, 6)} > m_record.size())
+                    Bad("中的文字长于记录");
+            } else {
+                Text(Head(8), U16(m_record, 6));
+            }
+            return Step::Next;
+        default:
+            return Step::Next;
+        }
+    }
+
+    Step BoundSheet()
+    {
+        Need(7);
+        const auto characters = static_cast<unsigned char>(m_record[6]);
+        if (characters == 0)
+            return Step::FreexlGivesUp;
+        if (!m_biff8) {
+            if (7 + std::size_t{characters} > m_record.size())
+                Bad("中的名称长于记录");
+        } else {
+            Need(8);
+            if (8 + std::size_t{characters} * (m_record[7] == 0 ? 1 : 2) > m_record.size())
+                Bad("中的名称长于记录");
+        }
+        const std::uint32_t offset = U32(m_record, 0);
+        for (const Sheet& sheet : m_sheets)
+            if (sheet.offset == offset)
+                Bad("与另一个工作表指向同一位置");
+        m_sheets.push_back({offset});
+        return Step::Next;
+    }
+
+    Step Format()
+    {
+        if (!m_biff8) {
+            // FreeXL takes the length from the text's first byte and reads
+            // at most 255 bytes from the fourth: always inside its record
+            // buffer. The record's own length byte is checked.
+            Need(4);
+            if (3 + std::size_t{static_cast<unsigned char>(m_record[2])} > m_record.size())
+                Bad("中的文字长于记录");
+            return Step::Next;
+        }
+        Need(5);
+        const StringHead head = Head(4);
+        const std::uint16_t characters = U16(m_record, 2);
+        if (characters == 0)
+            return Step::FreexlGivesUp;
+        Text(head, characters);
+        return Step::Next;
+    }
+
+    // The shared strings: the SST record, then its CONTINUE records. FreeXL
+    // carries a string whose characters do not fit into the next record
+    // (which starts with fresh flags), and the bytes after a string's
+    // characters that run past its record into the start of the next.
+    Step SharedStrings(bool first)
+    {
+        const std::uint64_t size = m_record.size();
+        std::uint64_t at = 0;
+        if (first) {
+            Need(8);
+            m_sst.count = U32(m_record, 4);
+            if (m_sst.count > kFreexlSharedStrings)
+                return Step::FreexlGivesUp;
+            at = 8;
+        } else if (m_sst.characters > 0) {
+            Need(1);
+            const std::uint64_t width = static_cast<unsigned char>(m_record[0]) & 0x01 ? 2 : 1;
+            const std::uint64_t left = m_sst.characters - m_sst.done;
+            if (1 + left * width > size)
+                Bad("中的共享字符串长于记录");
+            // What runs past this record FreeXL drops.
+            at = 1 + left * width + m_sst.extra;
+            m_sst.spill = 0;
+            m_sst.characters = 0;
+            ++m_sst.next;
+        }
+        for (; m_sst.next < m_sst.count; ++m_sst.next) {
+            if (at >= size)
+                return Step::Next;
+            at += m_sst.spill;
+            if (at + 2 > size)
+                Bad("中的共享字符串长于记录");
+            const std::uint16_t characters = U16(m_record, static_cast<std::size_t>(at));
+            const StringHead head = Head(static_cast<std::size_t>(at + 2));
+            m_sst.extra = head.extra;
+            m_sst.spill = 0;
+            at = head.text;
+            const std::uint64_t available = size - at;
+            if (characters * head.width > available) {
+                m_sst.characters = characters;
+                m_sst.done = head.width == 1 ? available : available / 2;
+                return Step::Next;
+            }
+            if (characters == 0)
+                return Step::FreexlGivesUp;
+            at += characters * head.width + head.extra;
+            // FreeXL keeps the overrun in 32 bits.
+            m_sst.spill = at >= size ? static_cast<std::uint32_t>(at - size) : 0;
+        }
+        return Step::Next;
+    }
+
+    std::string_view m_stream;
+    std::size_t m_at = 0;
+    std::uint16_t m_type = 0;
+    std::string_view m_record;
+    std::uint16_t m_previous = 0;
+    enum class Substream { First, In, Between } m_substream = Substream::First;
+    bool m_biff8 = false;
+    std::vector<Sheet> m_sheets;
+    std::size_t m_active = std::numeric_limits<std::size_t>::max();
+    std::uint32_t m_xfRecords = 0;
+    bool m_sharedStrings = false;
+    struct {
+        std::uint32_t count = 0;
+        std::uint32_t next = 0;
+        // A string carried into the next record: its characters, those read.
+        std::uint64_t characters = 0;
+        std::uint64_t done = 0;
+        std::uint32_t extra = 0;
+        std::uint32_t spill = 0;
+    } m_sst;
+};
+
+}  // namespace
+
+BiffRecords CheckBiffRecords(std::string_view workbook)
+{
+    return FreexlWalk(workbook).Run();
+}
 
 std::vector<std::uint32_t> BiffSheetOffsets(std::string_view workbook)
 {

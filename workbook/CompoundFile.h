@@ -1,15 +1,20 @@
 // The container of .xls workbooks (a "compound file": a little file system
-// of sectors, sector tables and a directory of streams), checked whole
-// before FreeXL is let at the file, and the one thing the program reads of
-// the BIFF records itself: where a sheet's formula cells are.
+// of sectors, sector tables and a directory of streams) and the BIFF records
+// of its workbook stream, both checked whole before FreeXL is let at the
+// file, and the one thing the program reads of the records itself: where a
+// sheet's formula cells are.
 //
-// FreeXL trusts the directory: an entry's name length is used unchecked
-// (a damaged file overran a stack buffer with it) and sector chains are
-// followed as they stand. So every table and chain is checked here first,
+// FreeXL trusts what it reads: an entry's name length is used unchecked (a
+// damaged file overran a stack buffer with it), sector chains are followed
+// as they stand, and a record's lengths and counts are believed (a string
+// declaring more characters than its record holds had it read 60 KB past the
+// record; a second DIMENSIONS record in a sheet had it crash while giving
+// up). So every table, chain and record FreeXL reads is checked here first,
 // in memory:
 //
 //   const reconcile::CompoundFile file(bytes);   // throws CompoundFileDamaged
-//   std::optional<std::string> book = file.Stream("Workbook");
+//   std::optional<std::string> book = file.WorkbookStream();
+//   reconcile::CheckBiffRecords(*book);           // throws CompoundFileDamaged
 #pragma once
 
 #include <cstdint>
@@ -22,8 +27,8 @@
 
 namespace reconcile {
 
-// A compound file that is not whole; the text says what is wrong (for the
-// user, after the file's name).
+// A compound file, or the workbook stream in it, that is not whole; the
+// text says what is wrong (for the user, after the file's name).
 class CompoundFileDamaged : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -38,9 +43,11 @@ public:
     // bytes, which must outlive it. Throws CompoundFileDamaged.
     explicit CompoundFile(std::string_view bytes);
 
-    // The bytes of the first stream of that name (ASCII letters compared
-    // without case); nothing when there is none.
-    std::optional<std::string> Stream(std::string_view name) const;
+    // The workbook stream ("Workbook", or "Book" of BIFF5) as FreeXL finds
+    // it, the same bytes FreeXL reads; nothing when FreeXL would find none.
+    // Throws CompoundFileDamaged when FreeXL would read other bytes than the
+    // stream's own.
+    std::optional<std::string> WorkbookStream() const;
 
 private:
     struct Entry {
@@ -49,6 +56,7 @@ private:
         std::uint32_t start = 0;
         std::uint64_t size = 0;
     };
+    std::string Bytes(const Entry& entry) const;
     std::vector<std::uint32_t> Chain(std::uint32_t start, const std::vector<std::uint32_t>& table,
                                      std::uint64_t sectors, const char* what) const;
     std::string_view Sector(std::uint32_t sector) const;
@@ -56,11 +64,29 @@ private:
     std::string_view m_bytes;
     std::uint32_t m_sectorSize = 512;
     std::uint64_t m_sectorCount = 0;
+    bool m_hasMiniFat = false;
     std::vector<std::uint32_t> m_fat;
     std::vector<std::uint32_t> m_miniFat;
     std::string m_miniStream;
     std::vector<Entry> m_entries;
 };
+
+// What the records of a workbook stream hold for FreeXL.
+enum class BiffRecords { Readable, Encrypted };
+
+// Walks the records of a BIFF5/BIFF8 workbook stream as FreeXL parses them
+// and throws CompoundFileDamaged at the first that would have FreeXL read
+// outside the record, the stream or a table of its own, or leave a sheet's
+// cells in a state it cannot give up from: a record past the stream's end,
+// a string (sheet name, number format, cell text, shared string with its
+// CONTINUE records) longer than what holds it, a record shorter than its
+// fixed fields, a second DIMENSIONS record in one sheet, a sheet whose
+// BOUNDSHEET names no sheet's BOF record, more XF records than FreeXL keeps.
+// Encrypted at a FILEPASS record: FreeXL would parse the encrypted records
+// after it as they are. Where FreeXL gives up cleanly by itself (an unknown
+// BIFF version, a record outside a substream, an empty string) the walk
+// stops as FreeXL does, which reads no further.
+BiffRecords CheckBiffRecords(std::string_view workbook);
 
 // The cells ({row, column}, from 0) holding a formula in the sheet whose
 // BOF record starts at that offset of a BIFF5/BIFF8 workbook stream, each

@@ -1411,8 +1411,8 @@ class XlsSource : public Workbook::Source {
 public:
     XlsSource(const std::filesystem::path& path, const WorkbookLimits& limits) : m_path(path)
     {
-        // FreeXL follows the file's directory and sector chains as they
-        // stand: they are checked here first, in memory.
+        // FreeXL follows the file's directory, sector chains and records
+        // as they stand: they are checked here first, in memory.
         std::error_code error;
         const std::uintmax_t size = std::filesystem::file_size(path, error);
         if (error)
@@ -1425,11 +1425,10 @@ public:
             Fail("文件不存在或不能读取");
         try {
             const CompoundFile file(bytes);
-            std::optional<std::string> workbook = file.Stream("Workbook");
-            if (!workbook)
-                workbook = file.Stream("Book");
-            if (workbook) {
+            if (std::optional<std::string> workbook = file.WorkbookStream()) {
                 m_workbook = std::move(*workbook);
+                if (CheckBiffRecords(m_workbook) == BiffRecords::Encrypted)
+                    Fail("文件已加密");
                 m_sheetOffsets = BiffSheetOffsets(m_workbook);
             }
         } catch (const CompoundFileDamaged& damaged) {

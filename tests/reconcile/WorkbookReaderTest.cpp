@@ -1,4 +1,5 @@
 #include "workbook/WorkbookReader.h"
+#include "workbook/CompoundFile.h"
 #include "support/HandMadeWorkbook.h"
 #include "support/TempDir.h"
 #include "platform/SideBySide.h"
@@ -435,6 +436,14 @@ TEST(WorkbookReaderTest, DamagedCompoundFilesAreRefusedBeforeFreexlReadsThem)
         {"allocation table sectors past the end", 0x2C, std::string("\x00\x01\x00\x00", 4)},
         {"workbook stream longer than its chain", directory + 128 + 120, std::string("\x00\x0F\x00\x00", 4)},
         {"header cut short", 512, ""},
+        // FreeXL reads every header slot that is not free as a sector of the
+        // allocation table, whatever the count says.
+        {"allocation table slot past the count in use", 0x4C + 4 * u32(0x2C), std::string("\x00\x00\x00\x00", 4)},
+        // FreeXL reads a small workbook stream from the start of the mini
+        // stream, not where the stream's entry says (here: the CompObj
+        // stream's bytes).
+        {"workbook stream not at the start of the mini stream", directory + 128 + 116,
+         std::string("\x2B\x00\x00\x00\x49\x00\x00\x00", 8)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -447,6 +456,193 @@ TEST(WorkbookReaderTest, DamagedCompoundFilesAreRefusedBeforeFreexlReadsThem)
         const std::string message = ReadError(path);
         EXPECT_NE(message.find("无法读取Excel文件“" + path.string() + "”：文件已损坏"), std::string::npos) << message;
     }
+}
+
+// The records of an .xls are walked as FreeXL parses them before FreeXL
+// reads them: one changed byte of a sound workbook had FreeXL read 60 KB
+// past a record, or crash while giving up.
+TEST(WorkbookReaderTest, DamagedRecordsOfAnXlsAreRefusedBeforeFreexlReadsThem)
+{
+    testsupport::TempDir dir;
+    std::ifstream in(DataFile("submitted.xls"), std::ios::binary);
+    const std::string good{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Its workbook stream is the start of the mini stream, whose sectors
+    // follow one another from the root entry's first.
+    const std::size_t directory = (static_cast<unsigned char>(good[0x30]) + 1u) * 512;
+    const std::size_t stream = (static_cast<unsigned char>(good[directory + 116]) + 1u) * 512;
+    struct Case {
+        const char* what;
+        fs::path path;
+        const char* reason;
+    };
+    const auto patched = [&](const char* name, std::size_t at, std::string_view bytes) {
+        std::string copy = good;
+        copy.replace(stream + at, bytes.size(), bytes);
+        return dir.Write(name, copy);
+    };
+    const fs::path damaged = fs::path(BREVANTA_TEST_DATA_DIR) / "workbooks" / "damaged";
+    const std::vector<Case> cases = {
+        // The three: an RK cell turned into a second DIMENSIONS
+        // record, a FORMAT record and a shared string declaring more
+        // characters than their records hold.
+        {"RK record made a DIMENSIONS record", damaged / "second-dimensions.xls", "偏移2005处的DIMENSIONS记录不完整"},
+        {"number format longer than its record", damaged / "format-text-past-record.xls",
+         "偏移452处的FORMAT记录中的文字长于记录"},
+        {"shared string longer than its record", damaged / "shared-string-past-record.xls", "偏移1239处的SST记录"},
+        {"a whole second DIMENSIONS record in a sheet", patched("dimensions.xls", 0x6af, std::string("\x00\x02", 2)),
+         "第1个工作表的第二个DIMENSIONS记录"},
+        {"last record past the stream's end", patched("end.xls", 0xa9f + 2, std::string("\x10\x00", 2)),
+         "超出工作簿流的末尾"},
+        {"sheet starting past the stream's end", patched("offset.xls", 0x44b + 4, std::string("\x00\x00\x01\x00", 4)),
+         "第2个工作表的BOUNDSHEET记录指向的不是工作表的开头"},
+        {"two sheets at one place", patched("same.xls", 0x44b + 4, std::string("\x78\x05\x00\x00", 4)),
+         "与另一个工作表指向同一位置"},
+        {"sheet name longer than its record", patched("name.xls", 0x44b + 4 + 6, std::string("\x07", 1)),
+         "BOUNDSHEET记录中的名称长于记录"},
+        {"encrypted records", patched("password.xls", 0x98, std::string("\x2F\x00", 2)), "：文件已加密"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string message = ReadError(c.path);
+        EXPECT_NE(message.find("无法读取Excel文件“" + c.path.string() + "”"), std::string::npos) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
+}
+
+namespace {
+
+std::string BiffRecord(std::uint16_t type, const std::string& body)
+{
+    std::string record;
+    for (const unsigned value : {unsigned{type}, static_cast<unsigned>(body.size())}) {
+        record += static_cast<char>(value & 0xFF);
+        record += static_cast<char>(value >> 8);
+    }
+    return record + body;
+}
+
+std::string Le(std::uint32_t value, int bytes)
+{
+    std::string text;
+    for (int i = 0; i < bytes; ++i)
+        text += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return text;
+}
+
+// A BIFF8 workbook stream: the globals (`globals` after the BOF, then one
+// BOUNDSHEET per sheet and the shared strings) and each sheet's records
+// between its BOF and EOF.
+std::string BiffStream(const std::string& globals, const std::string& strings, const std::vector<std::string>& sheets)
+{
+    const std::string bof = BiffRecord(0x0809, Le(0x0600, 2) + Le(0x0005, 2) + std::string(12, '\0'));
+    const std::string eof = BiffRecord(0x000A, "");
+    const std::size_t boundSheet = 4 + 8 + 2;  // "S" and its index
+    std::size_t at = bof.size() + globals.size() + sheets.size() * boundSheet + strings.size() + eof.size();
+    std::string head = bof + globals;
+    std::string body;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        head += BiffRecord(0x0085, Le(static_cast<std::uint32_t>(at), 4) + std::string(2, '\0') + Le(2, 1) +
+                                       std::string(1, '\0') + "S" + std::to_string(i));
+        const std::string sheet = bof + sheets[i] + eof;
+        body += sheet;
+        at += sheet.size();
+    }
+    return head + strings + eof + body;
+}
+
+// A string of a shared-strings table: its count, its flags, its bytes.
+std::string SharedString(std::uint16_t characters, std::uint8_t flags, const std::string& bytes)
+{
+    return Le(characters, 2) + Le(flags, 1) + bytes;
+}
+
+}  // namespace
+
+TEST(WorkbookReaderTest, TheRecordWalkFollowsWhatFreexlReadsAndRefusesWhatWouldTakeItPastARecord)
+{
+    using reconcile::BiffRecords;
+    using reconcile::CheckBiffRecords;
+    const std::string dimensions = BiffRecord(0x0200, Le(0, 4) + Le(2, 4) + Le(0, 2) + Le(1, 2) + Le(0, 2));
+    const std::string cell = BiffRecord(0x00FD, Le(0, 2) + Le(0, 2) + Le(15, 2) + Le(0, 4));
+    const auto sst = [](std::uint32_t count, const std::string& strings) {
+        return BiffRecord(0x00FC, Le(count, 4) + Le(count, 4) + strings);
+    };
+    const auto xfs = [](int count) {
+        std::string records;
+        for (int i = 0; i < count; ++i)
+            records += BiffRecord(0x00E0, std::string(20, '\0'));
+        return records;
+    };
+    struct Case {
+        const char* what;
+        std::string stream;
+        const char* refusal;  // nullptr: readable
+    };
+    const std::vector<Case> cases = {
+        {"a sound workbook", BiffStream("", sst(1, SharedString(2, 0, "ab")), {dimensions + cell}), nullptr},
+        // A string's characters carried into a CONTINUE record, which
+        // starts with fresh flags (here 16-bit), then the next string.
+        {"a string carried over a CONTINUE record",
+         BiffStream("",
+                    sst(2, SharedString(4, 0, "ab")) +
+                        BiffRecord(0x003C, "\x01" + std::string("c\0d\0", 4) + SharedString(1, 0, "e")),
+                    {dimensions + cell}),
+         nullptr},
+        {"a string's rest longer than its CONTINUE record",
+         BiffStream("", sst(1, SharedString(4, 0, "ab")) + BiffRecord(0x003C, "\x01" + std::string("c\0", 2)),
+                    {dimensions + cell}),
+         "CONTINUE记录中的共享字符串长于记录"},
+        // 65,535 rich-text runs after a string: FreeXL skips their bytes
+        // from the start of the next record.
+        {"rich text runs past the next record",
+         BiffStream("", sst(2, SharedString(1, 0x08, Le(0xFFFF, 2) + "a")) + BiffRecord(0x003C, SharedString(1, 0, "b")),
+                    {dimensions + cell}),
+         "CONTINUE记录中的共享字符串长于记录"},
+        {"a string header cut by the record's end", BiffStream("", sst(1, Le(1, 2)), {dimensions + cell}),
+         "SST记录不完整"},
+        {"a 16-bit text longer than its LABEL record",
+         BiffStream("", sst(0, ""), {dimensions + BiffRecord(0x0204, Le(0, 2) + Le(0, 2) + Le(15, 2) + Le(3, 2) + "\x01" + "a")}),
+         "LABEL记录中的文字长于记录"},
+        {"a second DIMENSIONS record", BiffStream("", sst(0, ""), {dimensions + cell + dimensions}),
+         "第1个工作表的第二个DIMENSIONS记录"},
+        // FreeXL lays out the sheet it ended in from its cells.
+        {"the last sheet without DIMENSIONS", BiffStream("", sst(1, SharedString(1, 0, "a")), {dimensions, cell}),
+         nullptr},
+        {"another sheet without DIMENSIONS", BiffStream("", sst(1, SharedString(1, 0, "a")), {cell, dimensions}),
+         "第1个工作表没有DIMENSIONS记录"},
+        {"8,192 XF records", BiffStream(xfs(8192), sst(0, ""), {dimensions}), nullptr},
+        {"8,193 XF records", BiffStream(xfs(8193), sst(0, ""), {dimensions}), "超出8192个XF记录"},
+        {"a record longer than FreeXL's buffer", BiffStream(BiffRecord(0x00E0, std::string(8225, '\0')), "", {dimensions}),
+         "长于8224字节"},
+        // FreeXL gives up by itself at a first record that is no BOF.
+        {"no BOF first", BiffRecord(0x0085, "x") + BiffStream("", "", {dimensions}), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            EXPECT_EQ(CheckBiffRecords(c.stream), BiffRecords::Readable);
+            EXPECT_EQ(c.refusal, nullptr);
+        } catch (const reconcile::CompoundFileDamaged& damaged) {
+            ASSERT_NE(c.refusal, nullptr) << damaged.what();
+            EXPECT_NE(std::string(damaged.what()).find(c.refusal), std::string::npos) << damaged.what();
+        }
+    }
+    EXPECT_EQ(CheckBiffRecords(BiffStream(BiffRecord(0x002F, std::string(6, '\0')), "", {dimensions})),
+              BiffRecords::Encrypted);
+}
+
+// Many shared strings run over CONTINUE records: a workbook LibreOffice
+// saved reads whole.
+TEST(WorkbookReaderTest, AnXlsWhoseSharedStringsRunOverContinueRecordsReadsWhole)
+{
+    Workbook book(DataFile("many-strings.xls"));
+    const SheetRange range = book.ReadSheet(book.SheetNames().at(0));
+    ASSERT_EQ(range.Rows(), 401);
+    ASSERT_EQ(range.Columns(), 5);
+    const Rows cells = Cells(range);
+    EXPECT_EQ(cells[0], (std::vector<std::string>{"序号", "项目名称", "规格型号", "单位", "工程量"}));
+    EXPECT_EQ(cells[1], (std::vector<std::string>{"1", "睳慏肉吮坅銗1", "DN16-1", "m", "1.5"}));
+    EXPECT_EQ(cells[400], (std::vector<std::string>{"400", "尕嶞嶎臬徇鍓400", "DN15-400", "m", "600"}));
 }
 
 TEST(WorkbookReaderTest, CellsShowingOneSharedStringHoldItOnce)
