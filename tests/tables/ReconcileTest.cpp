@@ -354,6 +354,50 @@ TEST_F(ReconcileTest, AWorkbookInflatingIntoGigabytesOfTextIsRefusedQuicklyWithO
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
+// One changed byte of a sound .xls had its reader crash the program or read
+// far past a record: each such file is refused with one message before a
+// sheet is offered, nothing is imported, and a sound .xls imports after them.
+TEST_F(ReconcileTest, AnXlsDamagedSoThatItsReaderWouldFailIsRefusedWithOneMessage)
+{
+    StoreRows({Own("镀锌钢管", "DN25", "12")});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    // A sheet choice shown all the same is cancelled and noted.
+    bool sheetsOffered = false;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&sheetsOffered](wxTimerEvent&) {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* select = dynamic_cast<CDuiliangDaoruSelect*>(top); select && select->IsModal()) {
+                sheetsOffered = true;
+                select->EndModal(wxID_CANCEL);
+            }
+    });
+    watch.Start(20);
+    for (const char* name : {"second-dimensions.xls", "format-text-past-record.xls", "shared-string-past-record.xls"}) {
+        SCOPED_TRACE(name);
+        m_messages.Clear();
+        const fs::path damaged = fs::path(BREVANTA_TEST_DATA_DIR) / "workbooks" / "damaged" / name;
+        ProjectCommandChoosers choosers;
+        choosers.openFile = [damaged](wxWindow*, const wxString&) { return damaged; };
+        SetProjectCommandChoosers(choosers);
+        Command(view, 37502);
+        ASSERT_EQ(m_messages.Texts().size(), 1u);
+        const std::string message = platform::ToUtf8(m_messages.Texts()[0]);
+        EXPECT_TRUE(message.starts_with("无法读取Excel文件“" + damaged.string() + "”：文件已损坏（")) << message;
+        EXPECT_FALSE(sheetsOffered);
+        EXPECT_EQ(view->m_iReconcileMode, 0);
+        EXPECT_TRUE(Stored("SELECT * FROM DL_Row").empty());
+    }
+    watch.Stop();
+
+    m_messages.Clear();
+    m_messages.Answer(platform::MessageAnswer::Yes);  // its formula cell without a value
+    ImportWorkbook(view, Workbook("submitted.xls"));
+    EXPECT_EQ(Stored("SELECT iNum, strMingcheng FROM DL_Row ORDER BY iNum"),
+              (std::vector<std::string>{"2|镀锌钢管", "3|灯具", "4|配电箱"}));
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
+}
+
 TEST_F(ReconcileTest, TheWorkbookReadStopsQuietlyWhenItsProgressDialogIsCancelled)
 {
     StoreRows({Own("镀锌钢管", "DN25", "12")});
