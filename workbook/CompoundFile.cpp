@@ -289,6 +289,29 @@ constexpr std::size_t kFreexlRecordBytes = 8224;
 constexpr std::uint32_t kFreexlXfRecords = 8192;
 constexpr std::uint32_t kFreexlSharedStrings = 1024 * 1024;
 
+// The bytes FreeXL reads of a record of fixed fields (a MULRK's cells it
+// reads only as far as the record goes); 0 for others.
+std::size_t FixedFields(std::uint16_t type)
+{
+    switch (type) {
+    case kBiffCodePage:
+    case kBiffDateMode:
+        return 2;
+    case kBiffXf:
+    case kBiffMulRk:
+        return 4;
+    case kBiffBoolErr:
+        return 7;
+    case kBiffRk:
+    case kBiffLabelSst:
+        return 10;
+    case kBiffNumber:
+        return 14;
+    default:
+        return 0;
+    }
+}
+
 std::string RecordName(std::uint16_t type)
 {
     switch (type) {
@@ -436,6 +459,8 @@ private:
             m_substream = Substream::In;
             return Step::Next;
         }
+        if (const std::size_t fixed = FixedFields(m_type))
+            Need(fixed);
         switch (m_type) {
         case kBiffEof:
             m_substream = Substream::Between;
@@ -447,10 +472,6 @@ private:
                 Bad("是第二个共享字符串表");
             m_sharedStrings = true;
             return SharedStrings(true);
-        case kBiffCodePage:
-        case kBiffDateMode:
-            Need(2);
-            return Step::Next;
         case kBiffBoundSheet:
             return BoundSheet();
         case kBiffDimensions:
@@ -464,24 +485,10 @@ private:
         case kBiffFormat:
             return Format();
         case kBiffXf:
-            Need(4);
             // FreeXL counts them all but keeps only so many, and looks the
             // rest up past its table.
             if (++m_xfRecords > kFreexlXfRecords)
                 Bad("超出" + std::to_string(kFreexlXfRecords) + "个XF记录");
-            return Step::Next;
-        case kBiffNumber:
-            Need(14);
-            return Step::Next;
-        case kBiffBoolErr:
-            Need(7);
-            return Step::Next;
-        case kBiffRk:
-        case kBiffLabelSst:
-            Need(10);
-            return Step::Next;
-        case kBiffMulRk:
-            Need(4);
             return Step::Next;
         case kBiffLabel:
             Need(8);

@@ -77,6 +77,28 @@ protected:
         timer->Start(20);
     }
 
+    // Ends every modal T shown while it lives (looked for every 20 ms) with
+    // Cancel, and notes that one was shown.
+    template <class T>
+    class Unwanted {
+    public:
+        Unwanted()
+        {
+            m_watch.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+                for (wxWindow* top : wxTopLevelWindows)
+                    if (auto* dialog = dynamic_cast<T*>(top); dialog && dialog->IsModal()) {
+                        shown = true;
+                        dialog->EndModal(wxID_CANCEL);
+                    }
+            });
+            m_watch.Start(20);
+        }
+        bool shown = false;
+
+    private:
+        wxTimer m_watch;
+    };
+
     // 37502 with the workbook chosen, its first sheet picked; `check` sees
     // the rows dialog before 导入数据 is pressed.
     void ImportWorkbook(CTableView* view, const fs::path& workbook,

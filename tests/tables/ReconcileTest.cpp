@@ -156,23 +156,13 @@ TEST_F(ReconcileTest, AnXlsWhoseFormulasCannotBeReadIsImportedOnlyWhenTheUserSay
     SetProjectCommandChoosers(choosers);
     // A rows dialog shown all the same is closed (by a timer that ends with
     // the test) and noted.
-    bool rowsShown = false;
-    wxTimer watch;
-    watch.Bind(wxEVT_TIMER, [&rowsShown](wxTimerEvent&) {
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* rows = dynamic_cast<CDuiliangDaoru*>(top); rows && rows->IsModal()) {
-                rowsShown = true;
-                rows->EndModal(wxID_CANCEL);
-            }
-    });
-    watch.Start(20);
+    Unwanted<CDuiliangDaoru> rows;
     OnModal<CDuiliangDaoruSelect>([](CDuiliangDaoruSelect& select) {
         select.GetSheetList()->SetSelection(0);
         select.OnClickedOk();
     });
     Command(view, 37502);
-    watch.Stop();
-    EXPECT_FALSE(rowsShown);
+    EXPECT_FALSE(rows.shown);
     EXPECT_EQ(m_messages.Texts().size(), 1u);
     EXPECT_TRUE(Stored("SELECT * FROM DL_Row").empty());
     EXPECT_EQ(view->m_iReconcileMode, 0);
@@ -362,18 +352,9 @@ TEST_F(ReconcileTest, AnXlsDamagedSoThatItsReaderWouldFailIsRefusedWithOneMessag
     StoreRows({Own("镀锌钢管", "DN25", "12")});
     CTableView* view = OpenSummary();
     ASSERT_NE(view, nullptr);
-    // A sheet choice shown all the same is cancelled and noted.
-    bool sheetsOffered = false;
-    wxTimer watch;
-    watch.Bind(wxEVT_TIMER, [&sheetsOffered](wxTimerEvent&) {
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* select = dynamic_cast<CDuiliangDaoruSelect*>(top); select && select->IsModal()) {
-                sheetsOffered = true;
-                select->EndModal(wxID_CANCEL);
-            }
-    });
-    watch.Start(20);
     for (const char* name : {"second-dimensions.xls", "format-text-past-record.xls", "shared-string-past-record.xls"}) {
+        // A sheet choice shown all the same is cancelled and noted.
+        Unwanted<CDuiliangDaoruSelect> sheets;
         SCOPED_TRACE(name);
         m_messages.Clear();
         const fs::path damaged = fs::path(BREVANTA_TEST_DATA_DIR) / "workbooks" / "damaged" / name;
@@ -384,11 +365,10 @@ TEST_F(ReconcileTest, AnXlsDamagedSoThatItsReaderWouldFailIsRefusedWithOneMessag
         ASSERT_EQ(m_messages.Texts().size(), 1u);
         const std::string message = platform::ToUtf8(m_messages.Texts()[0]);
         EXPECT_TRUE(message.starts_with("无法读取Excel文件“" + damaged.string() + "”：文件已损坏（")) << message;
-        EXPECT_FALSE(sheetsOffered);
+        EXPECT_FALSE(sheets.shown);
         EXPECT_EQ(view->m_iReconcileMode, 0);
         EXPECT_TRUE(Stored("SELECT * FROM DL_Row").empty());
     }
-    watch.Stop();
 
     m_messages.Clear();
     m_messages.Answer(platform::MessageAnswer::Yes);  // its formula cell without a value
