@@ -1,7 +1,7 @@
 // Reads the cell texts of an Excel workbook for the summary import: .xlsx
 // (a zip of XML parts, read with minizip and expat, the sheet streamed) and
-// .xls (BIFF, read with FreeXL once its compound file has been checked
-// whole, see CompoundFile.h). The kind is told by the file's first bytes,
+// .xls (BIFF, read with FreeXL once its compound file and records have
+// been checked whole, see CompoundFile.h). The kind is told by the file's first bytes,
 // never by its name.
 #pragma once
 
