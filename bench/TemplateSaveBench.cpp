@@ -14,8 +14,9 @@
 //   read    LoadItemTemplateLibrary
 //   aim     save and read under 0.3 s, under twice the floor
 //
-// The saved file must equal the floor's bytes and read back to the same
-// counts and texts, so neither side times a no-op.
+// The saved file must equal the floor's bytes (but for the eight bytes of
+// the checksum it ends in) and read back to the same counts and texts, so
+// neither side times a no-op.
 #include "bench/BenchTiming.h"
 #include "libraries/records/TemplateFile.h"
 #include "platform/AtomicFile.h"
@@ -171,7 +172,9 @@ int main(int argc, char** argv)
     }
     const size_t expectedTexts =
         1 + kCategories + static_cast<size_t>(kCategories) * kItemsPerCategory * (10 + 3 * kSizesPerItem);
-    const bool same = FileBytes(file) == FileBytes(floorFile) && floorTexts == expectedTexts &&
+    const std::string saved = FileBytes(file);
+    const bool same = saved.size() > 8 && saved.substr(0, saved.size() - 8) == FileBytes(floorFile) &&
+                      floorTexts == expectedTexts &&
                       read.count("装修") == 1 && read.at("装修")->listLeibie.size() == kCategories &&
                       read.at("装修")->listLeibie.back()->listMingcheng.back()->listGuige.back()->strZengjia ==
                           library.at("装修")->listLeibie.back()->listMingcheng.back()->listGuige.back()->strZengjia;

@@ -32,7 +32,7 @@ void ReadBytes(std::istream& in, char* data, size_t size, const char* field) {
         got = in.gcount();
     }
     if (got != static_cast<std::streamsize>(size))
-        throw BinaryTextError(std::string("file ends inside ") + field);
+        throw BinaryTextError(std::string("file ends inside ") + field, BinaryTextError::Kind::Ended);
 }
 
 template <class U>
@@ -70,13 +70,14 @@ void WriteBinaryText(std::ostream& out, std::string_view utf8) {
 std::string ReadBinaryText(std::istream& in) {
     const std::int32_t count = ReadInt32(in);
     if (count < 0 || static_cast<size_t>(count) > kMaxBinaryTextBytes)
-        throw BinaryTextError("text length " + std::to_string(count) + " is out of range");
+        throw BinaryTextError("text length " + std::to_string(count) + " is out of range",
+                              BinaryTextError::Kind::Length);
     std::string gbk(static_cast<size_t>(count), '\0');
     ReadBytes(in, gbk.data(), gbk.size(), "a text");
     try {
         return GbkToUtf8(gbk);
     } catch (const CodePageError& e) {
-        throw BinaryTextError(std::string("stored text is damaged: ") + e.what());
+        throw BinaryTextError(std::string("stored text is damaged: ") + e.what(), BinaryTextError::Kind::NotGbk);
     }
 }
 

@@ -21,7 +21,15 @@ constexpr size_t kMaxBinaryTextBytes = 1023;
 
 class BinaryTextError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // What the reader met, for a caller that words it for the user (what()
+    // is the text for the one who looks into it).
+    enum class Kind { Other, Ended, Length, NotGbk };
+    explicit BinaryTextError(const std::string& what, Kind kind = Kind::Other)
+        : std::runtime_error(what), m_kind(kind) {}
+    Kind Reason() const noexcept { return m_kind; }
+
+private:
+    Kind m_kind;
 };
 
 // Writes `utf8` converted to GBK. Throws BinaryTextError, having written

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <new>
@@ -64,6 +65,13 @@ std::string FailureText(const std::exception& e)
     if (dynamic_cast<const std::bad_alloc*>(&e))
         return std::string("内存不足，操作没有完成。\n") + e.what();
     return e.what();
+}
+
+std::string FailureReason(const std::exception& e)
+{
+    std::string text = FailureText(e);
+    text.resize(std::min(text.find('\n'), text.size()));
+    return text;
 }
 
 }  // namespace platform

@@ -18,4 +18,9 @@ namespace platform {
 
 std::string FailureText(const std::exception& e);
 
+// The first line of FailureText only: what happened, without the library's
+// text. For a failure met on a scratch copy (a file checked before it takes
+// another's place), whose name the library's text would show.
+std::string FailureReason(const std::exception& e);
+
 }  // namespace platform

@@ -137,4 +137,10 @@ void ShowFailure(wxWindow* parent, const wxString& what, const std::exception& e
     ShowMessage(what + wxString("\n") + wxString::FromUTF8(FailureText(e)), MessageButtons::Ok, icon, parent);
 }
 
+void ShowRefusal(wxWindow* parent, const wxString& what, const std::exception& e)
+{
+    ShowMessage(what + wxString("\n") + wxString::FromUTF8(FailureReason(e)), MessageButtons::Ok,
+                MessageIcon::Warning, parent);
+}
+
 }  // namespace platform

@@ -49,6 +49,9 @@ inline bool AskYesNo(const wxString& text, wxWindow* parent = nullptr)
 // message.
 void ShowFailure(wxWindow* parent, const wxString& what, const std::exception& e,
                  MessageIcon icon = MessageIcon::Warning);
+// The same with the reason's first line only (FailureReason): for a file
+// refused on its scratch copy, `what` naming the file the user chose.
+void ShowRefusal(wxWindow* parent, const wxString& what, const std::exception& e);
 
 using MessageHandler = std::function<MessageAnswer(const ShownMessage&)>;
 

@@ -233,17 +233,19 @@ void CTableView::OnImportNormTemplate()
     if (chosen.empty())
         return;
     // The templates in use are replaced only by a copy that was read whole
-    // and holds both template tables.
+    // and holds both template tables. The check reads that copy, whose name
+    // SQLite's texts would show: the message names the chosen file instead.
+    const wxString file = platform::PathToWx(chosen);
     try {
         platform::ReplaceFileChecked(chosen, AutoAssignDatabasePath(), CheckAutoAssignFile);
     } catch (const platform::DamagedDatabaseError& e) {
-        platform::ShowFailure(parent, platform::ToWx("所选文件已损坏，自动套用模板没有改变：") + platform::PathToWx(chosen), e);
+        platform::ShowRefusal(parent, platform::ToWx("所选文件已损坏，自动套用模板没有改变：") + file, e);
         return;
     } catch (const AutoAssignFileError& e) {
-        platform::ShowFailure(parent, platform::ToWx("所选文件不是清单定额自动套用模板文件，模板没有改变："), e);
+        platform::ShowRefusal(parent, platform::ToWx("所选文件不是清单定额自动套用模板文件，模板没有改变：") + file, e);
         return;
     } catch (const std::exception& e) {
-        platform::ShowFailure(parent, platform::ToWx("自动套用模板没有导入，模板没有改变："), e);
+        platform::ShowFailure(parent, platform::ToWx("自动套用模板没有导入，模板没有改变：") + file, e);
         return;
     }
     platform::Inform(platform::ToWx("自动套用模板导入完毕"), parent);

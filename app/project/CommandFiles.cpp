@@ -31,6 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 using platform::ShowFailure;
+using platform::ShowRefusal;
 
 using platform::PlainFolder;
 
@@ -107,14 +108,15 @@ void ImportItemTemplate(CManageTreeWnd& pane)
     if (chosen.empty())
         return;
     // The template in use is replaced only by a copy that was read back
-    // whole: a damaged or half-copied file never takes its place.
+    // whole: a damaged or half-copied file never takes its place. The
+    // message names the chosen file, never that copy.
     try {
         platform::ReplaceFileChecked(chosen, platform::ProgramPath(kItemTemplateFileName), CheckItemTemplateFile);
     } catch (const TemplateFileError& e) {
-        ShowFailure(&pane, platform::ToWx("所选文件不是完整的模板文件，模板没有改变："), e);
+        ShowRefusal(&pane, platform::ToWx("所选文件不是完整的模板文件，模板没有改变：") + platform::PathToWx(chosen), e);
         return;
     } catch (const std::exception& e) {
-        ShowFailure(&pane, platform::ToWx("模板文件导入失败，模板没有改变："), e);
+        ShowFailure(&pane, platform::ToWx("模板文件导入失败，模板没有改变：") + platform::PathToWx(chosen), e);
         return;
     }
     platform::Inform(platform::ToWx("模板文件导入完毕"), &pane);
@@ -153,10 +155,10 @@ void OnCopyNormLibrary(CManageTreeWnd& pane)
         platform::ReplaceFileChecked(
             chosen, PlainFolder(fs::path(project->strFolder)) / fs::path(kProjectNormLibraryName), CheckNormLibraryFile);
     } catch (const TemplateFileError& e) {
-        ShowFailure(&pane, platform::ToWx("所选文件不是完整的定额库文件，没有复制："), e);
+        ShowRefusal(&pane, platform::ToWx("所选文件不是完整的定额库文件，没有复制：") + platform::PathToWx(chosen), e);
         return;
     } catch (const std::exception& e) {
-        ShowFailure(&pane, platform::ToWx("定额库文件复制失败："), e);
+        ShowFailure(&pane, platform::ToWx("定额库文件复制失败：") + platform::PathToWx(chosen), e);
         return;
     }
     platform::Inform(platform::ToWx("定额库已导入工程：") + platform::ToWx(project->strName), &pane);

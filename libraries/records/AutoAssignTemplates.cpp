@@ -1,6 +1,7 @@
 #include "libraries/records/AutoAssignTemplates.h"
 
 #include "platform/DatabaseFile.h"
+#include "platform/FailureText.h"
 #include "platform/ProgramFolder.h"
 
 #include <set>
@@ -50,7 +51,7 @@ platform::Database OpenAutoAssignDatabase(const fs::path& file)
         CheckAutoAssignTables(db);
         return db;
     } catch (const platform::DbError& e) {
-        throw AutoAssignFileError(e.what());
+        throw AutoAssignFileError(platform::FailureText(e));
     }
 }
 
@@ -62,7 +63,7 @@ void CheckAutoAssignFile(const fs::path& file)
         platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadOnly);
         CheckAutoAssignTables(db);
     } catch (const platform::DbError& e) {
-        throw AutoAssignFileError(e.what());
+        throw AutoAssignFileError(platform::FailureText(e));
     }
 }
 

@@ -4,6 +4,9 @@
 #include "platform/BinaryText.h"
 
 #include "platform/CodePage.h"
+#include "platform/ProgramFolder.h"
+
+#include <zlib.h>
 
 #include <array>
 #include <chrono>
@@ -11,6 +14,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <span>
 #include <sstream>
 #include <string>
@@ -43,6 +47,35 @@ struct TemplateFileLayout {
 
 constexpr TemplateFileLayout kTemplateLayout{true, kTemplateItemTexts};
 constexpr TemplateFileLayout kNormLayout{false, kNormItemTexts};
+
+// The mark before the checksum at a file's end. A text never holds the byte
+// 0xFF and no count a whole file can hold has it before "BVC", so a file
+// written without checksum never ends in the mark.
+constexpr std::string_view kChecksumMark("\xFF" "BVC", 4);
+constexpr size_t kChecksumTrailerBytes = kChecksumMark.size() + 4;
+
+std::uint32_t LibraryChecksum(std::string_view bytes)
+{
+    return static_cast<std::uint32_t>(
+        ::crc32_z(::crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+
+// The records of a file: the bytes before its checksum when it ends in one,
+// refused when they do not give that checksum; else all of them (a file
+// written before library files had checksums, or by another program).
+std::string_view RecordBytes(std::string_view bytes)
+{
+    if (bytes.size() < kChecksumTrailerBytes ||
+        bytes.substr(bytes.size() - kChecksumTrailerBytes, kChecksumMark.size()) != kChecksumMark)
+        return bytes;
+    const std::string_view records = bytes.substr(0, bytes.size() - kChecksumTrailerBytes);
+    std::uint32_t stored = 0;
+    for (size_t i = 0; i < 4; ++i)
+        stored |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[bytes.size() - 4 + i])) << (8 * i);
+    if (LibraryChecksum(records) != stored)
+        throw TemplateFileError("文件的校验和不符：内容在写入之后被改动过，或已损坏。");
+    return records;
+}
 
 // The one walk over a library file, for the check before a file is put in
 // place and for the reading of the file in use alike. It throws at the
@@ -98,7 +131,18 @@ private:
         try {
             return platform::ReadBinaryText(m_in);
         } catch (const platform::BinaryTextError& e) {
-            throw TemplateFileError(std::string(what) + "的文字无法读取：" + e.what());
+            switch (e.Reason()) {
+            case platform::BinaryTextError::Kind::Ended:
+                throw TemplateFileError(std::string(what) + "不完整：文件在一段文字中间结束。");
+            case platform::BinaryTextError::Kind::Length:
+                throw TemplateFileError(std::string(what) + "的文字长度无效（应在0到" +
+                                        std::to_string(platform::kMaxBinaryTextBytes) + "字节之间）。");
+            case platform::BinaryTextError::Kind::NotGbk:
+                throw TemplateFileError(std::string(what) + "的文字含有无法识别的字符。");
+            case platform::BinaryTextError::Kind::Other:
+                break;
+            }
+            throw TemplateFileError(std::string(what) + "的文字无法读取。");
         }
     }
 
@@ -154,7 +198,7 @@ private:
 
 void CheckLibraryBytes(std::string_view bytes, const TemplateFileLayout& layout)
 {
-    std::istringstream in(std::string(bytes), std::ios::in | std::ios::binary);
+    std::istringstream in(std::string(RecordBytes(bytes)), std::ios::in | std::ios::binary);
     TemplateFileParser parser(in, nullptr);
     parser.Parse(layout);
     if (!parser.AtEnd())
@@ -166,7 +210,7 @@ std::string ReadWhole(const fs::path& file)
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(file, ec);
     if (ec)
-        throw TemplateFileError("文件无法读取：" + ec.message());
+        throw TemplateFileError("文件无法读取（文件不存在、没有权限或所在位置无法访问）。");
     if (size > kMaxLibraryFileBytes)
         throw TemplateFileError("文件太大，不是本软件的库文件。");
     std::ifstream in(file, std::ios::binary);
@@ -176,17 +220,6 @@ std::string ReadWhole(const fs::path& file)
     if (in.bad())
         throw TemplateFileError("文件读取失败。");
     return bytes;
-}
-
-// A new template file: one type "装修" without categories.
-std::string DefaultItemTemplateBytes()
-{
-    std::ostringstream out(std::ios::out | std::ios::binary);
-    out << kItemTemplateMagic;
-    platform::WriteInt32(out, 1);
-    platform::WriteBinaryText(out, kDecorationTemplate);
-    platform::WriteInt32(out, 0);
-    return out.str();
 }
 
 // Today's time as a name part, "20260101-093005".
@@ -257,7 +290,12 @@ std::string ItemTemplateBytes(const LibraryMap& library)
             }
         }
     }
-    return out.str();
+    std::string bytes = std::move(out).str();
+    const std::uint32_t checksum = LibraryChecksum(bytes);
+    bytes.append(kChecksumMark);
+    for (size_t i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<char>((checksum >> (8 * i)) & 0xFFu));
+    return bytes;
 }
 
 void SaveItemTemplateLibrary(const fs::path& file, const LibraryMap& library)
@@ -276,8 +314,9 @@ void SaveItemTemplateLibrary(const fs::path& file, const LibraryMap& library)
             }
         }
         platform::WriteFileAtomically(file, bytes);
-    } catch (const fs::filesystem_error& e) {
-        throw TemplateFileError(std::string("模板文件无法写入：") + e.code().message());
+    } catch (const fs::filesystem_error&) {
+        throw TemplateFileError("模板文件无法写入（所在文件夹不允许写入、磁盘已满或文件正被使用）：" +
+                                platform::PathUtf8(file));
     }
 }
 
@@ -336,8 +375,13 @@ LibraryMap LoadItemTemplateLibrary(const fs::path& file)
 {
     LibraryMap library;
     try {
-        if (!platform::PathExists(file))
-            platform::WriteFileAtomically(file, DefaultItemTemplateBytes());
+        if (!platform::PathExists(file)) {
+            // A new template file: one type "装修" without categories.
+            LibraryMap fresh;
+            fresh[std::string(kDecorationTemplate)] = std::make_unique<FENLEI>();
+            fresh.begin()->second->strName = kDecorationTemplate;
+            platform::WriteFileAtomically(file, ItemTemplateBytes(fresh));
+        }
     } catch (const fs::filesystem_error&) {
         return library;  // a program folder we may not write to: no templates
     }

@@ -10,6 +10,16 @@
 // (ten in a template, three in a norm library) and its sizes (规格),
 // per size three texts.
 //
+// A file the program writes ends in a checksum: the four bytes 0xFF "BVC",
+// then the CRC-32 (zlib's, little-endian uint32) of every byte before them.
+// A file that ends so is taken only when the checksum matches; one without
+// it (written before files had checksums, or by another program) is read as
+// it is. The checksum catches a changed byte that still reads as records.
+//
+// The refusals say what is wrong in the user's words and never name the
+// file (the check runs on a copy of it): the caller names the file the
+// user chose.
+//
 // The checks below read a file to its last byte before it is put in place
 // of the one in use; the reader of the file in use walks it the same way
 // and keeps what it could read:
@@ -42,10 +52,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Whether the bytes are one whole item template file: the magic, every
-// record its counts announce with texts that are valid in the system code
-// page and at most 1023 bytes long, no negative count, nothing after the
-// last record. Throws TemplateFileError otherwise.
+// Whether the bytes are one whole item template file: a checksum that
+// matches when they end in one, the magic, every record its counts
+// announce with texts that are valid in the system code page and at most
+// 1023 bytes long, no negative count, nothing after the last record (but
+// the checksum). Throws TemplateFileError otherwise.
 void CheckItemTemplateBytes(std::string_view bytes);
 
 // The same for a norm library (no magic, three texts per item).
@@ -60,7 +71,7 @@ void CheckNormLibraryFile(const std::filesystem::path& file);
 // or a character outside GBK), for the user; empty when it can be held.
 std::string LibraryTextProblem(std::string_view utf8);
 
-// The bytes of an item template file holding `library`. Throws
+// The bytes of an item template file holding `library`, its checksum last. Throws
 // TemplateFileError, naming the text, when a text cannot be held.
 std::string ItemTemplateBytes(const LibraryMap& library);
 
@@ -84,6 +95,7 @@ LibraryMap LoadNormLibrary(const std::filesystem::path& file, std::string_view p
 // The item templates of `file`, which is first created holding only the
 // type "装修" when nothing has its name. A file that does not start like a
 // template file gives no templates and stays as it is; a damaged or cut-off
-// one gives the records before the damage. Never throws: a file that cannot
-// be created or opened gives no templates.
+// one gives the records before the damage (its checksum is not asked: what
+// reads is the user's work; a save keeps such a file aside). Never throws: a
+// file that cannot be created or opened gives no templates.
 LibraryMap LoadItemTemplateLibrary(const std::filesystem::path& file);

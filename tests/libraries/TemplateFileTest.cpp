@@ -118,10 +118,12 @@ TEST(ItemTemplateFile, AMissingFileIsMadeWithOneDecorationTypeWithoutCategories)
     const std::string expected = kMagic + std::string("\x01\x00\x00\x00", 4) +
                                  std::string("\x04\x00\x00\x00\xD7\xB0\xD0\xDE", 8) + std::string(4, '\0');
     ASSERT_EQ(expected.size(), 26u);
+    // Then its checksum: the mark and the CRC-32 of the 26 bytes before it.
+    const std::string written = expected + std::string("\xFF" "BVC", 4) + std::string("\x26\xC5\x91\x72", 4);
 
     for (int open = 0; open < 2; ++open) {   // the second time the file is there
         const LibraryMap library = LoadItemTemplateLibrary(file);
-        EXPECT_EQ(ReadBytes(file), expected);
+        EXPECT_EQ(ReadBytes(file), written);
         EXPECT_EQ(Outline(library), (std::vector<std::string>{"装修"}));
         ASSERT_EQ(library.count("装修"), 1u);
         EXPECT_EQ(library.at("装修")->strName, "装修");
@@ -292,6 +294,121 @@ TEST(ItemTemplateFile, ASaveOverAFileReadOnlyInPartKeepsThatFileAside)
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(ReadBytes(kept.front()), damaged);
     EXPECT_NO_THROW(CheckItemTemplateFile(file));
+}
+
+// A file the program writes ends in a checksum, so that no change of a
+// single byte passes the check before an import, even one that still reads
+// as records (another letter in a text, another count that fits).
+TEST(ItemTemplateFile, NoSingleByteChangeOfAWrittenFilePassesTheCheck)
+{
+    TempDir dir;
+    const fs::path file = dir.Path() / "模板.de35";
+    WriteBytes(file, MakeRealFile().bytes);
+    SaveItemTemplateLibrary(file, LoadItemTemplateLibrary(file));
+    const std::string written = ReadBytes(file);
+    ASSERT_NO_THROW(CheckItemTemplateBytes(written));
+    const size_t mark = written.size() - 8;
+    ASSERT_EQ(written.substr(mark, 4), std::string("\xFF" "BVC", 4));
+
+    int passed = 0;
+    int otherwise = 0;  // refused for another reason than expected
+    std::string first;
+    for (size_t at = 0; at < written.size(); ++at) {
+        std::string changed = written;
+        for (int delta = 1; delta < 256; ++delta) {
+            changed[at] = static_cast<char>(static_cast<unsigned char>(written[at]) + delta);
+            const std::string where = "byte " + std::to_string(at) + " + " + std::to_string(delta);
+            try {
+                CheckItemTemplateBytes(changed);
+                ++passed;
+                first = first.empty() ? where + " passed" : first;
+            } catch (const TemplateFileError& e) {
+                // A changed mark leaves the checksum as bytes after the records.
+                const std::string expected = at >= mark && at < mark + 4
+                                                 ? "文件在最后一项之后还有多余的内容。"
+                                                 : "文件的校验和不符：内容在写入之后被改动过，或已损坏。";
+                if (e.what() != expected) {
+                    ++otherwise;
+                    first = first.empty() ? where + ": " + e.what() : first;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(passed, 0) << first;
+    EXPECT_EQ(otherwise, 0) << first;
+}
+
+// Written, read and written again, a file keeps its bytes; the reader takes
+// the records before the checksum, and files without one still read.
+TEST(ItemTemplateFile, AFileReadsAndWritesBackToTheSameBytesWithOrWithoutItsChecksum)
+{
+    TempDir dir;
+    const fs::path file = dir.Path() / "模板.de35";
+    const RealFile real = MakeRealFile();
+    WriteBytes(file, real.bytes);
+    const std::vector<std::string> outline = Outline(LoadItemTemplateLibrary(file));
+    SaveItemTemplateLibrary(file, LoadItemTemplateLibrary(file));
+    const std::string first = ReadBytes(file);
+    EXPECT_EQ(Outline(LoadItemTemplateLibrary(file)), outline);
+    SaveItemTemplateLibrary(file, LoadItemTemplateLibrary(file));
+    EXPECT_EQ(ReadBytes(file), first);
+    EXPECT_NO_THROW(CheckItemTemplateFile(file));
+    // The records before the checksum are the records an older file held
+    // (the repeated type gone); those bytes alone still check and read.
+    const std::string records = first.substr(0, first.size() - 8);
+    EXPECT_NO_THROW(CheckItemTemplateBytes(records));
+    WriteBytes(file, records);
+    EXPECT_EQ(Outline(LoadItemTemplateLibrary(file)), outline);
+    EXPECT_EQ(ReadBytes(file), records);
+}
+
+// What the check says of a file it refuses, in the user's words: the caller
+// puts the file's name before it.
+TEST(ItemTemplateFile, TheCheckSaysWhatIsWrongInChinese)
+{
+    const RealFile real = MakeRealFile();
+    const std::string withChecksum = ItemTemplateBytes(LibraryMap{});
+    std::string otherChecksum = withChecksum;
+    otherChecksum.back() = static_cast<char>(otherChecksum.back() ^ 1);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool norm;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"another magic", "2019-88-02" + real.bytes.substr(10), false, "文件开头不是模板文件的标记。"},
+        {"cut before a count", real.bytes.substr(0, real.groundItems + 2), false, "文件不完整：缺少项目数。"},
+        {"cut inside a text", real.bytes.substr(0, real.secondItem + 9), false, "项目不完整：文件在一段文字中间结束。"},
+        {"a text of 2000 bytes", real.bytes.substr(0, real.secondItem) + Count(2000) + std::string(2000, 'a'), false,
+         "项目的文字长度无效（应在0到1023字节之间）。"},
+        {"a text not in the system code page", kMagic + Count(1) + Count(2) + "\xff\xff", false,
+         "类型名称的文字含有无法识别的字符。"},
+        {"a negative count", kMagic + Count(-1), false, "类型数不能是负数。"},
+        {"bytes after the end", real.bytes + "x", false, "文件在最后一项之后还有多余的内容。"},
+        {"another checksum", otherChecksum, false, "文件的校验和不符：内容在写入之后被改动过，或已损坏。"},
+        {"a norm library cut in a text", Count(1) + Count(4) + "ab", true, "类型名称不完整：文件在一段文字中间结束。"},
+        {"a norm library with another checksum", Count(0) + otherChecksum.substr(otherChecksum.size() - 8), true,
+         "文件的校验和不符：内容在写入之后被改动过，或已损坏。"},
+    };
+    ASSERT_NO_THROW(CheckItemTemplateBytes(withChecksum));
+    // A norm library ending in the checksum of its records passes as well.
+    EXPECT_NO_THROW(CheckNormLibraryBytes(Count(0) + std::string("\xFF" "BVC", 4) + std::string("\x1C\xDF\x44\x21", 4)));
+    for (const Case& c : cases) {
+        try {
+            c.norm ? CheckNormLibraryBytes(c.bytes) : CheckItemTemplateBytes(c.bytes);
+            ADD_FAILURE() << c.what << " passed";
+        } catch (const TemplateFileError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+        }
+    }
+    TempDir dir;
+    try {
+        CheckNormLibraryFile(dir.Path() / "无.de35");
+        ADD_FAILURE() << "a missing file passed";
+    } catch (const TemplateFileError& e) {
+        EXPECT_EQ(std::string(e.what()), "文件无法读取（文件不存在、没有权限或所在位置无法访问）。");
+    }
 }
 
 TEST(LibraryLookups, FindTheFirstOfEqualNamesWithLetterCaseCounting)

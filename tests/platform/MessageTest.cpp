@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -151,5 +152,19 @@ TEST(Message, FailuresSayWhatHappenedBeforeTheLibraryText)
         EXPECT_EQ(text.substr(0, prefix.size()), prefix) << text;
         EXPECT_NE(text.find(c.library), std::string::npos) << text;
         EXPECT_GT(text.find(c.library), text.find('\n', prefix.size() - 1)) << text;
+
+        // A refusal of a file checked on its scratch copy keeps the first
+        // line: the library's text may name that copy.
+        messages.Clear();
+        try {
+            c.fail();
+        } catch (const std::exception& e) {
+            platform::ShowRefusal(nullptr, wxString::FromUTF8("没有导入：/选的/文件"), e);
+        }
+        ASSERT_EQ(messages.Texts().size(), 1u);
+        const std::string refusal = messages.Texts()[0].utf8_string();
+        EXPECT_EQ(refusal.rfind(std::string("没有导入：/选的/文件\n") + c.words, 0), 0u) << refusal;
+        EXPECT_EQ(refusal.find(c.library), std::string::npos) << refusal;
+        EXPECT_EQ(std::count(refusal.begin(), refusal.end(), '\n'), 1) << refusal;
     }
 }

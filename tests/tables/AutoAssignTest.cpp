@@ -9,6 +9,7 @@
 #include "libraries/DialogZidongDinge.h"
 #include "libraries/records/TemplateFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/ProgramFolder.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "support/DamagedDatabase.h"
 #include "support/GridClipboard.h"
@@ -27,6 +28,7 @@
 #include <wx/treectrl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 
@@ -757,6 +759,14 @@ TEST_F(AutoAssignWindowTest, ADamagedTemplateFileLeavesTheTemplatesInUseAsTheyWe
         ASSERT_EQ(m_messages.Texts().size(), 1u);
         EXPECT_TRUE(m_messages.Texts()[0].StartsWith(U("所选文件已损坏，自动套用模板没有改变：") + platform::PathToWx(file)))
             << m_messages.Texts()[0];
+        // What is wrong follows in the program's words; SQLite's texts,
+        // which name the copy the check read, do not.
+        const std::string shown = m_messages.Texts()[0].utf8_string();
+        EXPECT_EQ(shown.find(working.filename().string() + ".tmp"), std::string::npos) << shown;
+        const std::string reason = shown.substr(std::min(shown.find('\n'), shown.size()));
+        EXPECT_GT(reason.size(), 1u) << shown;
+        EXPECT_TRUE(std::none_of(reason.begin(), reason.end(), [](unsigned char ch) { return std::isalpha(ch) != 0; }))
+            << shown;
         EXPECT_EQ(platform::ReadWholeFile(working), before);
         EXPECT_EQ(categories(), (std::vector<std::string>{"给水:1"}));
         EXPECT_EQ(programFiles(), filesBefore);
@@ -772,6 +782,46 @@ TEST_F(AutoAssignWindowTest, ADamagedTemplateFileLeavesTheTemplatesInUseAsTheyWe
     EXPECT_EQ(categories(), (std::vector<std::string>{"排水:3000"}));
     // Neither the copy nor the old file is left beside the templates.
     EXPECT_EQ(programFiles(), filesBefore);
+}
+
+// A file that is no template file is refused naming the file the user
+// chose, with what is wrong in the program's words; the check reads a copy
+// beside the templates in use, whose name SQLite's own texts carry, and
+// that copy never shows.
+TEST_F(AutoAssignWindowTest, AFileThatIsNoTemplateFileIsNamedNeverTheCopyTheCheckRead)
+{
+    Start();
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    const fs::path working = AutoAssignDatabasePath();
+    testsupport::TempFolder out;
+    const fs::path text = out.Path() / "文本.zd";
+    std::ofstream(text) << "[Data_Leibie]\n给水\n";
+    const fs::path foreign = out.Path() / "别的.zd";
+    platform::Database::Open(foreign, platform::OpenMode::ReadWriteCreate).Execute("CREATE TABLE T(a)");
+    const struct {
+        fs::path chosen;
+        const char* reason;
+    } cases[] = {
+        {text, "文件不是本程序的数据文件。"},
+        {foreign, "文件中没有自动套用模板的数据表（Data_Leibie、Data_Duiying）。"},
+    };
+    fs::path offered;
+    ProjectCommandChoosers choosers;
+    choosers.openFile = [&](wxWindow*, const wxString&) { return offered; };
+    const ProjectCommandChoosers previous = SetProjectCommandChoosers(choosers);
+    const std::string before = platform::ReadWholeFile(working);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.filename().string());
+        offered = c.chosen;
+        m_messages.Clear();
+        view->OnImportNormTemplate();
+        ASSERT_EQ(m_messages.Texts().size(), 1u);
+        EXPECT_EQ(m_messages.Texts()[0].utf8_string(), "所选文件不是清单定额自动套用模板文件，模板没有改变：" +
+                                                              platform::PathUtf8(c.chosen) + "\n" + c.reason);
+        EXPECT_EQ(platform::ReadWholeFile(working), before);
+    }
+    SetProjectCommandChoosers(previous);
 }
 
 // ---- the editor and the chooser --------------------------------------------------------

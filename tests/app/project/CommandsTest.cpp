@@ -21,6 +21,7 @@
 #include "project/ProjectFolders.h"
 #include "drawing/VeltranoView.h"
 #include "tables/TableView.h"
+#include "libraries/records/TemplateFile.h"
 #include "platform/BinaryText.h"
 #include "platform/ProgramFolder.h"
 
@@ -671,6 +672,61 @@ TEST_F(CommandsTest, ATemplateIsImportedOnlyWhenTheWholeFileReadsBack)
             EXPECT_EQ(name.find(".tmp"), std::string::npos) << c.what << ": " << name;
     }
     EXPECT_EQ(m_filters.front(), U("模板文件 (*.mb)|*.mb"));
+}
+
+// A refused template or norm library: the message names the file the user
+// chose (never the copy the check read) and says what is wrong in Chinese.
+// A template the program wrote ends in a checksum, which a changed letter of
+// a text, still a readable text, does not pass.
+TEST_F(CommandsTest, ARefusedLibraryFileIsNamedWithWhatIsWrongWithIt)
+{
+    const std::string projectFolder = MakeProject("甲");
+    WriteRegister([&](platform::Database& db) { AddRoot(db, projectFolder); });
+    Start();
+    const fs::path templ = Folder() / "模板.de35";
+    const fs::path norm = fs::path(projectFolder) / "安装定额.bj";
+    WriteBytes(templ, Template("旧项目"));
+    WriteBytes(norm, Library("", 3, "旧定额"));
+    const std::string templateBefore = ReadBytes(templ);
+    const std::string normBefore = ReadBytes(norm);
+
+    const fs::path out = Folder() / "选来的";
+    fs::create_directories(out);
+    WriteBytes(out / "读.mb", Template("新项目"));
+    std::string written = ItemTemplateBytes(LoadItemTemplateLibrary(out / "读.mb"));
+    const size_t letter = written.find("m1");
+    ASSERT_NE(letter, std::string::npos);
+    written[letter] = 'n';
+    const std::string valid = Template("新项目");
+    const std::string library = Library("", 3, "定额");
+    struct Case {
+        const char* file;
+        bool norm;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"改过.mb", false, written, "文件的校验和不符：内容在写入之后被改动过，或已损坏。"},
+        {"短.mb", false, valid.substr(0, valid.size() - 1), "规格不完整：文件在一段文字中间结束。"},
+        {"长.mb", false, "2019-88-01" + Count(1) + Count(2000) + std::string(2000, 'a') + Count(0),
+         "类型名称的文字长度无效（应在0到1023字节之间）。"},
+        {"编码.mb", false, "2019-88-01" + Count(1) + Count(2) + "\xff\xff" + Count(0), "类型名称的文字含有无法识别的字符。"},
+        {"短.de35", true, library.substr(0, library.size() - 2), "规格不完整：文件在一段文字中间结束。"},
+        {"模板.de35", true, valid, "类型名称的文字长度无效（应在0到1023字节之间）。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_openFile = out / fs::path(c.file);
+        WriteBytes(m_openFile, c.bytes);
+        m_messages.Clear();
+        ASSERT_TRUE(ChooseTreeCommand(c.norm ? Find({"甲"}) : Tree()->GetRootItem(),
+                                      c.norm ? CManageTreeWnd::ID_COPY_NORM_LIBRARY : CManageTreeWnd::ID_IMPORT_TEMPLATE));
+        const wxString headline = c.norm ? U("所选文件不是完整的定额库文件，没有复制：") : U("所选文件不是完整的模板文件，模板没有改变：");
+        EXPECT_EQ(m_messages.Texts(),
+                  std::vector<wxString>{headline + platform::PathToWx(m_openFile) + "\n" + U(c.reason)});
+        EXPECT_EQ(ReadBytes(templ), templateBefore);
+        EXPECT_EQ(ReadBytes(norm), normBefore);
+    }
 }
 
 TEST_F(CommandsTest, TheTemplateIsExportedWholeOverAnExistingCopy)
