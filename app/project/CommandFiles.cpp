@@ -4,6 +4,7 @@
 #include "app/project/ProjectCommands.h"
 
 #include "app/VeltranoApp.h"
+#include "ui/DialogJindu.h"
 #include "ui/FileChoosers.h"
 #include "app/manager/ManageTreeWnd.h"
 #include "project/ProjectNames.h"
@@ -109,7 +110,9 @@ void ImportItemTemplate(CManageTreeWnd& pane)
     // The template in use is replaced only by a copy that was read back
     // whole: a damaged or half-copied file never takes its place.
     try {
-        platform::ReplaceFileChecked(chosen, platform::ProgramPath(kItemTemplateFileName), CheckItemTemplateFile);
+        if (!ReplaceFileUnderJindu(&pane, "正在检查模板文件", chosen, platform::ProgramPath(kItemTemplateFileName),
+                                   [](const fs::path& copy, JinduState&) { CheckItemTemplateFile(copy); }))
+            return;
     } catch (const TemplateFileError& e) {
         ShowFailure(&pane, platform::ToWx("所选文件不是完整的模板文件，模板没有改变："), e);
         return;
@@ -150,8 +153,10 @@ void OnCopyNormLibrary(CManageTreeWnd& pane)
     if (chosen.empty())
         return;
     try {
-        platform::ReplaceFileChecked(
-            chosen, PlainFolder(fs::path(project->strFolder)) / fs::path(kProjectNormLibraryName), CheckNormLibraryFile);
+        if (!ReplaceFileUnderJindu(&pane, "正在检查定额库文件", chosen,
+                                   PlainFolder(fs::path(project->strFolder)) / fs::path(kProjectNormLibraryName),
+                                   [](const fs::path& copy, JinduState&) { CheckNormLibraryFile(copy); }))
+            return;
     } catch (const TemplateFileError& e) {
         ShowFailure(&pane, platform::ToWx("所选文件不是完整的定额库文件，没有复制："), e);
         return;
