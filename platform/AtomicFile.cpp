@@ -1,17 +1,16 @@
 #include "platform/AtomicFile.h"
 
-#include <algorithm>
+#include "platform/RunningProcess.h"
+
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <map>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -113,17 +112,19 @@ void CopyFileAtomically(const fs::path& from, const fs::path& to)
     }
 }
 
-std::vector<fs::path> RestoreFilesLeftAside(const fs::path& folder) noexcept
+void RemoveDeadScratchFiles(const fs::path& folder) noexcept
 {
-    struct Scratch {
-        fs::path path;
-        fs::file_time_type written;
-    };
-    std::map<std::string, std::vector<Scratch>> byName;
+    std::vector<fs::path> dead;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        // "<name>.tmp<pid>-<n>", as ScratchName gives them.
+        std::string name = it->path().filename().string();
+        // "<name>.tmp<pid>-<n>", as ScratchName gives them, or a journal
+        // SQLite kept beside one.
+        for (const std::string_view journal : {"-journal", "-wal", "-shm"})
+            if (name.ends_with(journal)) {
+                name.resize(name.size() - journal.size());
+                break;
+            }
         const std::size_t tmp = name.rfind(".tmp");
         if (tmp == std::string::npos || tmp == 0)
             continue;
@@ -134,35 +135,14 @@ std::vector<fs::path> RestoreFilesLeftAside(const fs::path& folder) noexcept
             continue;
         const long pid = std::strtol(tail.substr(0, dash).c_str(), nullptr, 10);
         // A running program may be in the middle of its own replacement.
-        if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+        if (pid <= 0 || pid == ::getpid() || ProcessRunning(pid))
             continue;
         std::error_code statError;
-        if (!fs::is_regular_file(fs::symlink_status(it->path(), statError)))
-            continue;
-        const fs::file_time_type written = fs::last_write_time(it->path(), statError);
-        if (statError)
-            continue;
-        byName[name.substr(0, tmp)].push_back({it->path(), written});
+        if (fs::is_regular_file(fs::symlink_status(it->path(), statError)))
+            dead.push_back(it->path());
     }
-    std::vector<fs::path> restored;
-    for (auto& [name, copies] : byName) {
-        const fs::path file = folder / fs::path(name);
-        if (!PathExists(file)) {
-            // The file in use keeps its own time when moved aside; a copy
-            // made to replace it is written later.
-            auto oldest = std::min_element(copies.begin(), copies.end(),
-                                           [](const Scratch& a, const Scratch& b) { return a.written < b.written; });
-            std::error_code renameError;
-            fs::rename(oldest->path, file, renameError);
-            if (renameError)
-                continue;
-            restored.push_back(file);
-            copies.erase(oldest);
-        }
-        for (const Scratch& copy : copies)
-            RemoveQuietly(copy.path);
-    }
-    return restored;
+    for (const fs::path& file : dead)
+        RemoveQuietly(file);
 }
 
 fs::path ScratchPathBeside(const fs::path& file)

@@ -41,12 +41,12 @@ std::optional<int> FirstFreeNumber(int from, const std::function<bool(int)>& hel
 // A name beside `file` for a scratch file that becomes `file` later.
 std::filesystem::path ScratchPathBeside(const std::filesystem::path& file);
 
-// What a replacement killed between its steps by an earlier version left in
-// `folder`: a file whose name is missing gets back the copy it was moved
-// aside to (the oldest scratch copy of that name: the others are copies made
-// for the replacement, which never finished). Scratch files of programs no
-// longer running are removed. Never throws; returns the names restored.
-std::vector<std::filesystem::path> RestoreFilesLeftAside(const std::filesystem::path& folder) noexcept;
+// Removes what programs no longer running left in `folder` of their
+// scratch files ("<name>.tmp<pid>-<n>" and the journals SQLite kept beside
+// one): each was a copy being made or checked to take a file's place, so it
+// may be cut or damaged, and is never put in place. A running program's
+// scratch files are left alone. Never throws.
+void RemoveDeadScratchFiles(const std::filesystem::path& folder) noexcept;
 
 // Forces the finished `scratch` to disk and renames it over `file`.
 // Throws std::filesystem::filesystem_error; the scratch file is removed

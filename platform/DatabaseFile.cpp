@@ -1,6 +1,7 @@
 #include "platform/DatabaseFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/JinduState.h"
 #include "platform/KillPoint.h"
 #include "platform/Sqlite.h"
 
@@ -38,17 +39,43 @@ bool IsDamage(const DbError& e)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+// Called every so many steps of SQLite's machine while a check runs: a sign
+// of life for the progress strip, and the way a cancel stops the check.
+class ProgressHandler {
+public:
+    ProgressHandler(sqlite3* handle, JinduState* state) : m_handle(state ? handle : nullptr)
+    {
+        if (m_handle)
+            sqlite3_progress_handler(m_handle, kStepsPerTick, &Tick, state);
+    }
+    ~ProgressHandler()
+    {
+        if (m_handle)
+            sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+    }
+    ProgressHandler(const ProgressHandler&) = delete;
+    ProgressHandler& operator=(const ProgressHandler&) = delete;
+
+private:
+    static constexpr int kStepsPerTick = 1000;
+    static int Tick(void* state)
+    {
+        auto* jindu = static_cast<JinduState*>(state);
+        jindu->Step();
+        return jindu->CancelRequested() ? 1 : 0;
+    }
+    sqlite3* m_handle;
+};
+
 }  // namespace
 
-void CheckDatabaseWhole(Database& db)
+void CheckDatabaseWhole(Database& db, JinduState* progress)
 {
-    std::error_code ec;
-    const std::uintmax_t bytes = fs::file_size(db.Path(), ec);
-    const bool full = !ec && bytes <= kFullCheckMaxBytes;
     std::string finding;
     try {
+        const ProgressHandler handler(db.Handle(), progress);
         // One finding is enough to refuse the file; the first says where.
-        auto check = db.Prepare(full ? "PRAGMA integrity_check(1)" : "PRAGMA quick_check(1)");
+        auto check = db.Prepare("PRAGMA integrity_check(1)");
         finding = check.Step() ? check.GetText(0) : std::string("检查没有结果");
     } catch (const DbError& e) {
         if (!IsDamage(e))
@@ -59,7 +86,7 @@ void CheckDatabaseWhole(Database& db)
         throw DamagedDatabaseError(DamageMessage(finding));
 }
 
-void CheckDatabaseFileWhole(const fs::path& file)
+void CheckDatabaseFileWhole(const fs::path& file, JinduState* progress)
 {
     std::optional<Database> db;
     try {
@@ -70,7 +97,7 @@ void CheckDatabaseFileWhole(const fs::path& file)
             throw DamagedDatabaseError(DamageMessage(e.what()));
         throw;
     }
-    CheckDatabaseWhole(*db);
+    CheckDatabaseWhole(*db, progress);
 }
 
 void PutFileInPlace(const fs::path& fresh, const fs::path& file)
@@ -123,6 +150,7 @@ void ReplaceFileChecked(const fs::path& from, const fs::path& to,
     const fs::path scratch = ScratchPathBeside(to);
     try {
         fs::copy_file(from, scratch);
+        KillPoint("file.replace.copied");
         if (check)
             check(scratch);
     } catch (...) {

@@ -7,14 +7,15 @@
 // read. A file taken in is therefore read whole first, as a copy beside the
 // file it is to replace, and only then takes that file's place:
 //
-//   platform::ReplaceFileChecked(chosen, working, platform::CheckDatabaseFileWhole);
+//   platform::ReplaceFileChecked(chosen, working, [](const auto& copy) { platform::CheckDatabaseFileWhole(copy); });
 //   // DamagedDatabaseError: refused, `working` as it was
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
+
+class JinduState;
 
 namespace platform {
 
@@ -27,22 +28,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Files up to this size get the full check (indexes against their tables as
-// well); larger ones the check of every page and record (quick_check), which
-// takes a fraction of the time.
-inline constexpr std::uintmax_t kFullCheckMaxBytes = 16u * 1024u * 1024u;
-
-// Reads every page of the open database (integrity_check, or quick_check
-// when its file is larger than kFullCheckMaxBytes). Throws
+// Reads every page, record and index of the open database (integrity_check:
+// an index that disagrees with its table is damage too, at any size). Throws
 // DamagedDatabaseError when the check finds damage or SQLite meets damage
-// while checking; DbError for anything else that stops the check.
-void CheckDatabaseWhole(Database& db);
+// while checking; DbError for anything else that stops the check. The check
+// of a large file takes a while: with `progress` it steps that state as it
+// reads (it cannot count ahead) and stops, throwing DbError, once a cancel
+// is requested there.
+void CheckDatabaseWhole(Database& db, JinduState* progress = nullptr);
 
 // The same for a file, opened read-only (a file cut short is damaged too). A
 // file that cannot be opened, or is no SQLite database at all
 // (SQLITE_NOTADB), throws DbError: what to call such a file is the caller's
 // to say.
-void CheckDatabaseFileWhole(const std::filesystem::path& file);
+void CheckDatabaseFileWhole(const std::filesystem::path& file, JinduState* progress = nullptr);
 
 // Puts the finished file `fresh` (beside `file`, on its file system) in the
 // place of `file`: any journal SQLite left beside `file` (a journal left

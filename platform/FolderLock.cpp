@@ -1,7 +1,8 @@
 #include "platform/FolderLock.h"
 
+#include "platform/RunningProcess.h"
+
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <map>
@@ -99,11 +100,10 @@ bool WriteAll(int fd, const std::string& text)
     return fsync(fd) == 0 || errno == EINVAL;
 }
 
-bool ProcessAlive(long pid)
+// A lock file that names no computer tells nothing about who made it.
+bool Unnamed(const LockHolder& holder)
 {
-    if (pid <= 0)
-        return false;
-    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    return holder.host.empty();
 }
 
 // Whether the name `file` still names the file open as `fd`.
@@ -189,8 +189,11 @@ bool RemoveStale(const fs::path& file, const LockHolder& me)
     const bool letGo = flock(fd, LOCK_EX | LOCK_NB) == 0;
     const bool here = holder.host == me.host;
     // This process's own file under a name it does not hold (a copy, or a
-    // folder moved while held) is a leftover too.
-    const bool stale = here && (letGo || holder.pid == me.pid || !ProcessAlive(holder.pid));
+    // folder moved while held) is a leftover too. A file that names no
+    // computer (emptied or cut by a crash of the disk or the share) can only
+    // be judged by its advisory lock.
+    const bool stale = Unnamed(holder) ? letGo
+                                       : here && (letGo || holder.pid == me.pid || !ProcessRunning(holder.pid));
     if (!stale) {
         close(fd);
         throw FolderLockedError(holder, file);
@@ -274,11 +277,13 @@ bool FolderLockHeldByAnother(const fs::path& file, const LockHolder& me)
     const LockHolder holder = ParseHolder(ReadSmall(fd));
     const bool letGo = flock(fd, LOCK_SH | LOCK_NB) == 0;
     close(fd);
+    if (Unnamed(holder))
+        return !letGo;
     if (holder.host != me.host)
         return true;
     if (holder.pid == me.pid)
         return false;
-    return !letGo && ProcessAlive(holder.pid);
+    return !letGo && ProcessRunning(holder.pid);
 }
 
 LockHolder ReadLockHolder(const fs::path& file)

@@ -6,7 +6,8 @@
 // written and lock set, under its name in one step, so that no one sees a
 // half-made lock. A lock file left by a run that ended without removing it is
 // stale and is taken over: on this computer that is when its process is gone
-// or no longer holds the advisory lock. A lock made on another computer is
+// or no longer holds the advisory lock; a file that names no holder (empty
+// or cut) when no process holds its advisory lock. A lock made on another computer is
 // never judged stale here, as advisory locks over a network share cannot be
 // trusted; the refusal names the file so that the user can remove it once
 // that computer has let the folder go.

@@ -34,6 +34,13 @@ bool AutoAssignFileExists()
     return fs::is_regular_file(AutoAssignDatabasePath(), ec);
 }
 
+// The check of a template file taken in or given out, on the worker of
+// ReplaceFileUnderJindu.
+void CheckAutoAssignCopy(const fs::path& copy, JinduState& progress)
+{
+    CheckAutoAssignFile(copy, &progress);
+}
+
 // The last column from 1 on headed `title`, or 0 (the number column, which
 // nothing writes).
 long LastColumnHeaded(const CVuRaVO& grid, const char* title)
@@ -218,7 +225,8 @@ void CTableView::OnExportNormTemplate()
     if (chosen.empty())
         return;
     try {
-        platform::ReplaceFileChecked(AutoAssignDatabasePath(), chosen, CheckAutoAssignFile);
+        if (!ReplaceFileUnderJindu(parent, "正在检查自动套用模板", AutoAssignDatabasePath(), chosen, CheckAutoAssignCopy))
+            return;
     } catch (const std::exception& e) {
         platform::ShowFailure(parent, platform::ToWx("自动套用模板没有导出："), e);
         return;
@@ -237,7 +245,8 @@ void CTableView::OnImportNormTemplate()
     // SQLite's texts would show: the message names the chosen file instead.
     const wxString file = platform::PathToWx(chosen);
     try {
-        platform::ReplaceFileChecked(chosen, AutoAssignDatabasePath(), CheckAutoAssignFile);
+        if (!ReplaceFileUnderJindu(parent, "正在检查自动套用模板", chosen, AutoAssignDatabasePath(), CheckAutoAssignCopy))
+            return;
     } catch (const platform::DamagedDatabaseError& e) {
         platform::ShowRefusal(parent, platform::ToWx("所选文件已损坏，自动套用模板没有改变：") + file, e);
         return;

@@ -2,6 +2,7 @@
 
 #include "settings/store/ProgramState.h"
 #include "ui/TextProgressCtrl.h"
+#include "platform/DatabaseFile.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Worker.h"
 #include "platform/WxText.h"
@@ -14,6 +15,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -277,4 +279,31 @@ void RunWithJindu(wxWindow* parent, JinduState& state, const JinduWork& work, in
     state.SetCaption(std::string());
     if (failure)
         std::rethrow_exception(failure);
+}
+
+bool ReplaceFileUnderJindu(wxWindow* parent, const std::string& caption, const std::filesystem::path& from,
+                           const std::filesystem::path& to,
+                           const std::function<void(const std::filesystem::path& copy, JinduState& progress)>& check)
+{
+    OwnJinduState state;
+    state.AllowCancel();
+    try {
+        RunWithJindu(parent, state, [&](JinduState& progress) {
+            progress.SetCaption(caption);
+            platform::ReplaceFileChecked(from, to, [&](const std::filesystem::path& copy) {
+                check(copy, progress);
+                // A check that cannot stop midway is heeded at its end: the
+                // copy never takes the file's place once the user said no.
+                if (progress.CancelRequested())
+                    throw std::runtime_error("取消");
+            });
+        });
+    } catch (...) {
+        // A check stopped by its cancel fails in its own way; the user asked
+        // for it, so no message follows.
+        if (state.CancelRequested())
+            return false;
+        throw;
+    }
+    return true;
 }

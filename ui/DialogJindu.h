@@ -25,6 +25,7 @@
 #include <wx/timer.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -93,6 +94,16 @@ void RunWithJindu(wxWindow* parent, const JinduWork& work, int total = 0);
 
 // The same, reporting through state instead of the application's counters.
 void RunWithJindu(wxWindow* parent, JinduState& state, const JinduWork& work, int total = 0);
+
+// Takes in a file from outside: platform::ReplaceFileChecked(from, to, ...)
+// on a worker under the progress dialog, captioned `caption`, with a 取消
+// that `check` heeds through the state it is given (the copy is read whole
+// there, which takes a while for a large file). False when the user stopped
+// it: `to` is as it was. Throws what the copy or its check threw, `to` as it
+// was.
+bool ReplaceFileUnderJindu(wxWindow* parent, const std::string& caption, const std::filesystem::path& from,
+                           const std::filesystem::path& to,
+                           const std::function<void(const std::filesystem::path& copy, JinduState& progress)>& check);
 
 // While a task runs its worker owns the records it was handed, and the
 // dialog's loop would otherwise serve input meant for the windows that show

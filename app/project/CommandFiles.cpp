@@ -4,6 +4,7 @@
 #include "app/project/ProjectCommands.h"
 
 #include "app/VeltranoApp.h"
+#include "ui/DialogJindu.h"
 #include "ui/FileChoosers.h"
 #include "app/manager/ManageTreeWnd.h"
 #include "project/ProjectNames.h"
@@ -111,7 +112,9 @@ void ImportItemTemplate(CManageTreeWnd& pane)
     // whole: a damaged or half-copied file never takes its place. The
     // message names the chosen file, never that copy.
     try {
-        platform::ReplaceFileChecked(chosen, platform::ProgramPath(kItemTemplateFileName), CheckItemTemplateFile);
+        if (!ReplaceFileUnderJindu(&pane, "正在检查模板文件", chosen, platform::ProgramPath(kItemTemplateFileName),
+                                   [](const fs::path& copy, JinduState&) { CheckItemTemplateFile(copy); }))
+            return;
     } catch (const TemplateFileError& e) {
         ShowRefusal(&pane, platform::ToWx("所选文件不是完整的模板文件，模板没有改变：") + platform::PathToWx(chosen), e);
         return;
@@ -152,8 +155,10 @@ void OnCopyNormLibrary(CManageTreeWnd& pane)
     if (chosen.empty())
         return;
     try {
-        platform::ReplaceFileChecked(
-            chosen, PlainFolder(fs::path(project->strFolder)) / fs::path(kProjectNormLibraryName), CheckNormLibraryFile);
+        if (!ReplaceFileUnderJindu(&pane, "正在检查定额库文件", chosen,
+                                   PlainFolder(fs::path(project->strFolder)) / fs::path(kProjectNormLibraryName),
+                                   [](const fs::path& copy, JinduState&) { CheckNormLibraryFile(copy); }))
+            return;
     } catch (const TemplateFileError& e) {
         ShowRefusal(&pane, platform::ToWx("所选文件不是完整的定额库文件，没有复制：") + platform::PathToWx(chosen), e);
         return;

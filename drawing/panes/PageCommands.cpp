@@ -148,15 +148,16 @@ std::string RefreshCommonGroupsFile(const fs::path& programFolder)
     const fs::path seed = programFolder / "Changyong.cy";
     const fs::path file = programFolder / platform::Utf8Path("配置") / "Changyong.cy";
     const fs::path marker = programFolder / "ChangyongFlag.ini";
+    const auto check = [](const fs::path& copy) { platform::CheckDatabaseFileWhole(copy); };
     try {
         std::error_code ec;
         if (fs::exists(file, ec)) {
             if (fs::exists(marker, ec)) {
-                platform::ReplaceFileChecked(seed, file, platform::CheckDatabaseFileWhole);
+                platform::ReplaceFileChecked(seed, file, check);
                 fs::remove(marker);
             }
         } else {
-            platform::ReplaceFileChecked(seed, file, platform::CheckDatabaseFileWhole);
+            platform::ReplaceFileChecked(seed, file, check);
         }
     } catch (const platform::DamagedDatabaseError& e) {
         return "常用组更新文件已损坏，常用组没有改变：" + platform::PathUtf8(seed) + "\n" + e.what();

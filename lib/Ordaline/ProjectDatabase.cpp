@@ -215,13 +215,18 @@ std::shared_ptr<platform::FolderLock> LockProjectFolder(const fs::path& folder)
     } catch (const platform::FolderLockedError& e) {
         const platform::LockHolder& holder = e.Holder();
         const bool here = holder.host == platform::LockHolder::Current().host;
+        // A lock file that names no computer is held by a program that is
+        // still writing it (or one whose file was emptied): no name to give.
+        const bool unnamed = holder.host.empty();
         std::string who = holder.user.empty() ? std::string("另一用户") : "用户“" + holder.user + "”";
         who += here ? std::string("在本机") : "在计算机“" + holder.host + "”上";
+        if (unnamed)
+            who = "另一程序";
         std::string message = "工程正由" + who + "打开";
         if (!holder.since.empty())
             message += "（" + holder.since + " 起）";
         message += "。同一工程同时只能在一处打开，否则一处保存的修改会被另一处覆盖。";
-        if (!here)
+        if (!here && !unnamed)
             message += "\n如果那里已经关闭了本工程，请删除文件“" + platform::PathUtf8(e.File()) + "”后再打开。";
         throw ProjectInUseError(message);
     } catch (const std::system_error& e) {

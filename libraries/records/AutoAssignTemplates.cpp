@@ -55,11 +55,11 @@ platform::Database OpenAutoAssignDatabase(const fs::path& file)
     }
 }
 
-void CheckAutoAssignFile(const fs::path& file)
+void CheckAutoAssignFile(const fs::path& file, JinduState* progress)
 {
     try {
         // Finding the tables reads a few pages only; the rules are in the others.
-        platform::CheckDatabaseFileWhole(file);
+        platform::CheckDatabaseFileWhole(file, progress);
         platform::Database db = platform::Database::Open(file, platform::OpenMode::ReadOnly);
         CheckAutoAssignTables(db);
     } catch (const platform::DbError& e) {

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+class JinduState;
+
 // One rule, its seven texts in the order of the table's columns.
 struct ZIDONG_QD_DE {
     std::string strData;         // 关键字: keywords separated by ";"
@@ -56,8 +58,10 @@ std::filesystem::path AutoAssignDatabasePath();
 platform::Database OpenAutoAssignDatabase(const std::filesystem::path& file);
 // Throws AutoAssignFileError unless `file` is a database holding both
 // tables with all their columns, platform::DamagedDatabaseError when any of
-// its pages is damaged; opens it read-only and writes nothing.
-void CheckAutoAssignFile(const std::filesystem::path& file);
+// its pages is damaged; opens it read-only and writes nothing. The check of
+// the pages reports to `progress` and stops at its cancel
+// (platform::CheckDatabaseFileWhole).
+void CheckAutoAssignFile(const std::filesystem::path& file, JinduState* progress = nullptr);
 
 // The category names in stored order.
 std::vector<std::string> ReadAutoAssignCategories(platform::Database& db);

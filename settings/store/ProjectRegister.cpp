@@ -8,8 +8,10 @@
 #include "platform/FolderLock.h"
 #include "platform/KillPoint.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RunningProcess.h"
 #include "project/ProjectNameFile.h"
 
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,6 +19,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -254,18 +258,21 @@ fs::path MoveNoteOf(const platform::Database& db)
 
 // What a note names: the registered path, the old and the new folder and,
 // for a rename or a type change, the project's name and type before and
-// after (empty for a move of the folder alone).
+// after (empty for a move of the folder alone); and the program that wrote
+// it, whose change is under way as long as it runs.
 struct MoveNote {
     std::string registeredPath;
     fs::path oldFolder, newFolder;
     std::string oldName, oldType, newName, newType;
+    platform::ProcessMark writer = platform::ProcessMark::Current();
 };
 
 std::string NoteText(const MoveNote& note)
 {
     std::string text;
     for (const std::string& part : {note.registeredPath, note.oldFolder.string(), note.newFolder.string(), note.oldName,
-                                    note.oldType, note.newName, note.newType}) {
+                                    note.oldType, note.newName, note.newType, std::to_string(note.writer.pid),
+                                    std::to_string(note.writer.started)}) {
         if (!text.empty())
             text += '\0';
         text += part;
@@ -273,8 +280,8 @@ std::string NoteText(const MoveNote& note)
     return text;
 }
 
-// Null for a text that is no note; an earlier version wrote the first
-// three parts only.
+// Null for a text that is no note; earlier versions wrote the first three
+// or seven parts only, and no writer (taken for one that has ended).
 std::optional<MoveNote> ParseNote(const std::string& text)
 {
     std::vector<std::string> parts(1);
@@ -284,16 +291,40 @@ std::optional<MoveNote> ParseNote(const std::string& text)
         else
             parts.back() += c;
     }
-    if (parts.size() != 3 && parts.size() != 7)
+    if (parts.size() != 3 && parts.size() != 7 && parts.size() != 9)
         return std::nullopt;
-    parts.resize(7);
-    return MoveNote{parts[0], fs::path(parts[1]), fs::path(parts[2]), parts[3], parts[4], parts[5], parts[6]};
+    parts.resize(9);
+    const auto number = [](const std::string& part) {
+        unsigned long long value = 0;
+        std::from_chars(part.data(), part.data() + part.size(), value);
+        return value;
+    };
+    return MoveNote{parts[0], fs::path(parts[1]), fs::path(parts[2]), parts[3], parts[4], parts[5], parts[6],
+                    platform::ProcessMark{static_cast<long>(number(parts[7])), number(parts[8])}};
 }
+
+// Whether the note's change is still under way in another running program.
+bool WriterRuns(const MoveNote& note)
+{
+    return note.writer.pid != platform::ProcessMark::Current().pid && platform::ProcessRunning(note.writer);
+}
+
+// The note of another running program's change stands where a new one
+// would go: the change asked for now waits for it, and that note stays.
+class ChangeUnderWayElsewhere : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Finishes what a note of an earlier run left, then notes the new change.
 void WriteMoveNote(platform::Database& db, const MoveNote& note)
 {
     FinishProjectFolderMove(db);
+    if (platform::PathExists(MoveNoteOf(db)))
+        if (const std::optional<MoveNote> other = ParseNote(platform::ReadWholeFile(MoveNoteOf(db)));
+            other && WriterRuns(*other))
+            throw ChangeUnderWayElsewhere("另一个正在运行的程序正在移动工程文件夹“" + platform::PathUtf8(other->oldFolder) +
+                                           "”，请等它完成后再试。");
     platform::WriteFileAtomically(MoveNoteOf(db), NoteText(note));
     platform::KillPoint("project.move.noted");
 }
@@ -370,6 +401,8 @@ bool MoveRegisteredProjectFolder(platform::Database& db, const std::string& regi
         return false;
     try {
         WriteMoveNote(db, {registeredPath, oldFolder, newFolder, {}, {}, {}, {}});
+    } catch (const ChangeUnderWayElsewhere&) {
+        return false;
     } catch (const std::exception&) {
         platform::RemoveQuietly(MoveNoteOf(db));
         return false;
@@ -470,6 +503,10 @@ std::string FinishProjectFolderMove(platform::Database& db)
         platform::RemoveQuietly(notePath);
         return {};
     }
+    // A second program starting while the first moves a folder: the move is
+    // the first's, half done only for now.
+    if (WriterRuns(*note))
+        return {};
     std::error_code ec;
     const bool moved = fs::exists(note->newFolder, ec) && !fs::exists(note->oldFolder, ec);
     if (moved)

@@ -68,7 +68,8 @@ bool MoveRegisteredProjectFolder(platform::Database& db, const std::string& regi
 // database is there, with the project's connection closed meanwhile
 // (`connections(false)` before, `connections(true)` after it is opened
 // again on the folder it ends in). Throws, having changed nothing, when the
-// name and type cannot be stored. Returns whether the folder is at
+// name and type cannot be stored or another running program is in the
+// middle of such a change. Returns whether the folder is at
 // `newFolder`; when it could not move, the new name and type stay stored in
 // the old folder.
 bool ChangeRegisteredProject(platform::Database* settingsDb, Project& project, const std::string& name,
@@ -78,8 +79,9 @@ bool ChangeRegisteredProject(platform::Database* settingsDb, Project& project, c
 // Finishes a folder move, rename or type change that a killed run left
 // halfway (its note is beside the register's file): where the folder moved,
 // the register follows it and the project takes the new name and type;
-// where it stayed, the project keeps the old ones. Start-up runs it before
-// reading the register. Returns the message for the user, empty when there
+// where it stayed, the project keeps the old ones. A note whose writer (the
+// process it names, by number and start time) still runs is left alone: its
+// change is under way. Start-up runs it before reading the register. Returns the message for the user, empty when there
 // was nothing to say; a project that could not be written keeps the note
 // for the next start. Throws platform::DbError when the register cannot be
 // written (the note stays).

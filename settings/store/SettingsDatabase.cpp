@@ -269,13 +269,13 @@ std::unique_ptr<Project> ReadRegisteredProject(ManageFile& store, const std::str
 {
     if (folder.empty() || !fs::path(std::u8string(folder.begin(), folder.end())).is_absolute())
         return nullptr;
-    // What a killed restore, backup or file replacement left in the folder is
-    // finished first, unless another program has the folder open: its
-    // staged files are its own work in progress.
+    // What a killed restore or backup left in the folder is finished first,
+    // and a killed replacement's copies go, unless another program has the
+    // folder open: its staged files are its own work in progress.
     const fs::path path(std::u8string(folder.begin(), folder.end()));
     if (!platform::FolderLockHeldByAnother(platform::PathInside(path, ordaline::kProjectLockName))) {
         FinishBackupRestore(path);
-        platform::RestoreFilesLeftAside(path);
+        platform::RemoveDeadScratchFiles(path);
     }
     try {
         return store.ReadProjectFromFile(folder);
@@ -723,11 +723,10 @@ std::vector<std::string> LoadSettingsAndProjects(const fs::path& programFolder, 
                                                  std::vector<std::unique_ptr<Project>>& listProject)
 {
     std::vector<std::string> messages;
-    // Files an earlier version was killed while replacing get their name back
-    // before anything reads them.
+    // Copies a killed run was making to replace a file never took its place:
+    // they go before anything reads the folder.
     for (const fs::path& folder : {programFolder, programFolder / platform::Utf8Path("配置")})
-        for (const fs::path& file : platform::RestoreFilesLeftAside(folder))
-            messages.push_back("上次运行中断时正在替换的文件已恢复为替换前的内容：" + platform::PathUtf8(file));
+        platform::RemoveDeadScratchFiles(folder);
     if (!EnsureSettingsFile(programFolder, messages))
         return messages;
     const fs::path file = settingsdb::SettingsDatabasePath(programFolder);

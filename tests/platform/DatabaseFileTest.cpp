@@ -2,6 +2,8 @@
 // in the place of one in use.
 #include "platform/AtomicFile.h"
 #include "platform/DatabaseFile.h"
+#include "platform/JinduState.h"
+#include "platform/KillPoint.h"
 #include "platform/Sqlite.h"
 #include "support/DamagedDatabase.h"
 #include "support/KilledChild.h"
@@ -66,14 +68,18 @@ TEST(DatabaseFileCheck, AFileIsReadWholeAndDamageAnywhereIsFound)
              fs::resize_file(f, fs::file_size(f) / 2);
          },
          Outcome::Damaged, false},
-        // Only the full check compares an index with its table.
+        // Only the full check compares an index with its table, at any size.
         {"an index that does not match its table",
          [](const fs::path& f) {
              MakeDatabase(f);
-             auto db = platform::Database::Open(f, platform::OpenMode::ReadWrite);
-             db.Execute("CREATE TABLE Pair(a TEXT, b TEXT); INSERT INTO Pair VALUES('1', '2');"
-                        "CREATE INDEX PairA ON Pair(a); PRAGMA writable_schema = ON;"
-                        "UPDATE sqlite_master SET sql = 'CREATE INDEX PairA ON Pair(b)' WHERE name = 'PairA';");
+             testsupport::AddDisagreeingIndex(f);
+         },
+         Outcome::Damaged, true},
+        {"24 MB with an index that does not match its table",
+         [](const fs::path& f) {
+             MakeDatabase(f);
+             testsupport::AddMegabyteRows(f, 24);
+             testsupport::AddDisagreeingIndex(f);
          },
          Outcome::Damaged, true},
         {"text", [](const fs::path& f) { std::ofstream(f) << "not a database, but long enough to have a header"; },
@@ -106,6 +112,40 @@ TEST(DatabaseFileCheck, AFileIsReadWholeAndDamageAnywhereIsFound)
         }
         EXPECT_EQ(platform::ReadWholeFile(file), bytes);
     }
+}
+
+// The check of a large file shows that it is under way and stops when the
+// user asks; a stopped check is no finding of damage.
+TEST(DatabaseFileCheck, TheCheckReportsProgressAndStopsOnCancel)
+{
+    testsupport::TempDir dir;
+    const fs::path file = dir.Path() / "large.db";
+    MakeDatabase(file);
+    testsupport::AddMegabyteRows(file, 24);
+    // The rows an index holds are where the check takes its steps.
+    testsupport::AddFillerRows(file);
+    platform::Database::Open(file, platform::OpenMode::ReadWrite).Execute("CREATE INDEX FillerText ON Filler(strText)");
+
+    OwnJinduState progress;
+    EXPECT_NO_THROW(platform::CheckDatabaseFileWhole(file, &progress));
+    EXPECT_GT(progress.Pos().load(), 0);
+
+    OwnJinduState stopped;
+    stopped.AllowCancel();
+    stopped.RequestCancel();
+    try {
+        platform::CheckDatabaseFileWhole(file, &stopped);
+        ADD_FAILURE() << "not stopped";
+    } catch (const platform::DamagedDatabaseError& e) {
+        ADD_FAILURE() << "a stopped check called the file damaged: " << e.what();
+    } catch (const platform::DbError&) {
+    }
+    // The stop goes with the check: the same connection checks whole again.
+    auto db = platform::Database::Open(file, platform::OpenMode::ReadOnly);
+    OwnJinduState once;
+    once.RequestCancel();
+    EXPECT_THROW(platform::CheckDatabaseWhole(db, &once), platform::DbError);
+    EXPECT_NO_THROW(platform::CheckDatabaseWhole(db));
 }
 
 TEST(DatabaseFileCheck, AFileTakesThePlaceOfAnotherWithoutItsJournals)
@@ -144,7 +184,8 @@ TEST(DatabaseFileCheck, AFileTakesThePlaceOfAnotherWithoutItsJournals)
 
 // A kill between the steps of a replacement (the journal moved aside, the
 // new file renamed in) leaves the old file or the new one under the name,
-// never none; the next start finds nothing to restore.
+// never none; the next start's tidying keeps it and removes the journal the
+// killed program moved aside.
 TEST(DatabaseFileCheck, AReplacementKilledBetweenItsStepsLeavesAWholeFile)
 {
     struct Case {
@@ -164,16 +205,64 @@ TEST(DatabaseFileCheck, AReplacementKilledBetweenItsStepsLeavesAWholeFile)
         ASSERT_EQ(testsupport::RunKilledAt(c.place, [&] { platform::ReplaceFileChecked(source, file); }),
                   testsupport::ChildEnd::Killed);
         EXPECT_EQ(platform::ReadWholeFile(file), c.left);
-        EXPECT_TRUE(platform::RestoreFilesLeftAside(dir.Path()).empty());
+        platform::RemoveDeadScratchFiles(dir.Path());
         EXPECT_EQ(platform::ReadWholeFile(file), c.left);
+        EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"file", "source"}));
     }
 }
 
-// An earlier version moved the file in use aside before renaming the new
-// one in: killed between, the name was missing. The next start gives the
-// name back its old content and removes the dead program's copies; a running
-// program's scratch files are left alone.
-TEST(DatabaseFileCheck, AFileLeftAsideByAKilledReplacementIsRestored)
+// A replacement killed while its copy was made or checked leaves that copy
+// (whole, cut or damaged, never known to be sound) beside the name: the next
+// start's tidying removes it and puts nothing in place, whether a file of
+// that name was there (it stays as it was) or not (the name stays free).
+TEST(DatabaseFileCheck, ACopyOfAKilledReplacementNeverTakesTheName)
+{
+    const auto check = [](const fs::path& copy) {
+        platform::KillPoint("test.replace.checking");
+        platform::CheckDatabaseFileWhole(copy);
+    };
+    struct Case {
+        const char* what;
+        const char* place;
+        bool fileThere;
+        bool cutSource;
+    };
+    const Case cases[] = {
+        {"first copy, killed once copied", "file.replace.copied", false, false},
+        {"first copy of a cut file, killed once copied", "file.replace.copied", false, true},
+        {"first copy of a cut file, killed in its check", "test.replace.checking", false, true},
+        {"a file in use, killed once copied", "file.replace.copied", true, false},
+        {"a file in use, a cut file killed in its check", "test.replace.checking", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const fs::path file = dir.Path() / "模板.zd";
+        if (c.fileThere)
+            MakeDatabase(file);
+        const std::string before = c.fileThere ? platform::ReadWholeFile(file) : std::string();
+        const fs::path source = dir.Path() / "source";
+        MakeDatabase(source);
+        testsupport::AddFillerRows(source);
+        if (c.cutSource)
+            fs::resize_file(source, fs::file_size(source) / 2);
+        ASSERT_EQ(testsupport::RunKilledAt(c.place, [&] { platform::ReplaceFileChecked(source, file, check); }),
+                  testsupport::ChildEnd::Killed);
+        EXPECT_EQ(Names(dir.Path()).size(), c.fileThere ? 3u : 2u) << "the killed copy is beside the name";
+
+        platform::RemoveDeadScratchFiles(dir.Path());
+        EXPECT_EQ(Names(dir.Path()), c.fileThere ? (std::vector<std::string>{"source", "模板.zd"})
+                                                 : std::vector<std::string>{"source"});
+        if (c.fileThere)
+            EXPECT_EQ(platform::ReadWholeFile(file), before);
+    }
+}
+
+// The tidying removes the scratch files of programs that have ended, with
+// the journals beside them, and never gives one a name: not even where an
+// earlier version left the name missing. A running program's scratch files
+// and names that only look alike stay.
+TEST(DatabaseFileCheck, ScratchFilesOfEndedProgramsGoAndNoneTakesAName)
 {
     const pid_t dead = ::fork();
     if (dead == 0)
@@ -186,15 +275,20 @@ TEST(DatabaseFileCheck, AFileLeftAsideByAKilledReplacementIsRestored)
     testsupport::TempDir dir;
     const fs::path old = dir.Write("模板.de35" + deadTag + "-8", "templates in use");
     fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(24));
-    dir.Write("模板.de35" + deadTag + "-7", "imported copy");
+    dir.Write("模板.de35" + deadTag + "-7", "");
     dir.Write("Set.vt", "settings");
     dir.Write("Set.vt" + deadTag + "-3", "stray scratch");
+    dir.Write("Set.vt" + deadTag + "-3-journal", "its journal");
+    dir.Write("Set.vt" + deadTag + "-4-wal", "a journal moved aside");
+    dir.Write("Set.vt" + deadTag + "-4-shm", "a journal moved aside");
     dir.Write("Kept.zd" + liveTag + "-1", "a running program's scratch");
+    dir.Write("Kept.zd" + liveTag + "-1-journal", "its journal");
+    dir.Write("notes.tmp", "not a scratch file");
+    dir.Write("a.tmp1x-2", "not a scratch file");
 
-    const std::vector<fs::path> restored = platform::RestoreFilesLeftAside(dir.Path());
-    EXPECT_EQ(restored, std::vector<fs::path>{dir.Path() / "模板.de35"});
-    EXPECT_EQ(platform::ReadWholeFile(dir.Path() / "模板.de35"), "templates in use");
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"Kept.zd" + liveTag + "-1", "Set.vt", "模板.de35"}));
+    platform::RemoveDeadScratchFiles(dir.Path());
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"Kept.zd" + liveTag + "-1", "Kept.zd" + liveTag + "-1-journal",
+                                                           "Set.vt", "a.tmp1x-2", "notes.tmp"}));
 }
 
 }  // namespace

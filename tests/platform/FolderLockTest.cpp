@@ -169,3 +169,47 @@ TEST(FolderLock, TakesOverOnlyWhatItsHolderLetGo)
         }
     }
 }
+
+// A lock file that names no holder (emptied, cut, or never written) is
+// judged by its advisory lock alone: taken over when no process holds it,
+// refused while one does, and never refused for a computer it cannot name.
+TEST(FolderLock, ALockFileNamingNoHolderIsJudgedByItsAdvisoryLock)
+{
+    const LockHolder me = LockHolder::Current();
+    const struct {
+        const char* name;
+        std::string text;
+        bool held;
+    } cases[] = {
+        {"empty, let go", "", false},
+        {"cut before its computer, let go", "user=anna\n", false},
+        {"not a holder, let go", "\x01\x02\x03", false},
+        {"empty, held", "", true},
+        {"cut before its computer, held", "user=anna\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const fs::path file = dir.Path() / "x.lock";
+        std::ofstream(file, std::ios::binary) << c.text;
+        std::unique_ptr<OtherProcess> holder;
+        if (c.held) {
+            holder = std::make_unique<OtherProcess>(std::vector<std::string>{"flock", file.string(), "sleep", "30"});
+            ASSERT_TRUE(WaitUntilLocked(file));
+        }
+        EXPECT_EQ(platform::FolderLockHeldByAnother(file), c.held);
+        if (!c.held) {
+            auto lock = platform::TakeFolderLock(file);
+            EXPECT_EQ(platform::ReadLockHolder(file).pid, me.pid);
+            EXPECT_EQ(platform::ReadLockHolder(file).host, me.host);
+            continue;
+        }
+        try {
+            platform::TakeFolderLock(file);
+            ADD_FAILURE() << "taken while a process holds it";
+        } catch (const platform::FolderLockedError& e) {
+            EXPECT_TRUE(e.Holder().host.empty());
+        }
+        EXPECT_EQ(platform::ReadLockHolder(file).pid, 0);
+    }
+}

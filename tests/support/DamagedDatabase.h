@@ -24,6 +24,29 @@ inline void AddFillerRows(const std::filesystem::path& file)
                "INSERT INTO Filler(strText) SELECT printf('row %d of the filler table', i) FROM n;");
 }
 
+// Adds a table of `megabytes` rows of one megabyte each to the database `file`.
+inline void AddMegabyteRows(const std::filesystem::path& file, int megabytes)
+{
+    auto db = platform::Database::Open(file, platform::OpenMode::ReadWrite);
+    db.Execute("CREATE TABLE Bulk(b BLOB)");
+    db.Prepare("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+               "INSERT INTO Bulk(b) SELECT randomblob(1048576) FROM n")
+        .BindAll(megabytes)
+        .Run();
+}
+
+// Gives the database `file` an index whose entries disagree with its table:
+// every page and record is sound (quick_check passes), only the full check,
+// which compares each index with its table, finds it.
+inline void AddDisagreeingIndex(const std::filesystem::path& file)
+{
+    auto db = platform::Database::Open(file, platform::OpenMode::ReadWrite);
+    db.Execute("CREATE TABLE Pair(a TEXT, b TEXT); INSERT INTO Pair VALUES('1', '2');"
+               "CREATE INDEX PairA ON Pair(a); PRAGMA writable_schema = ON;"
+               "UPDATE sqlite_master SET sql = 'CREATE INDEX PairA ON Pair(b)' WHERE name = 'PairA';"
+               "PRAGMA writable_schema = OFF;");
+}
+
 // Overwrites the page in the middle of the database `file`, which must span
 // at least eight pages.
 inline void DamageMiddlePage(const std::filesystem::path& file)

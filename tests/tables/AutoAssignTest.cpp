@@ -729,6 +729,12 @@ TEST_F(AutoAssignWindowTest, ADamagedTemplateFileLeavesTheTemplatesInUseAsTheyWe
     const fs::path cut = out.Path() / "半.zd";
     fs::copy_file(whole, cut);
     fs::resize_file(cut, fs::file_size(cut) / 2);
+    // One of 24 MB whose every page is sound but whose index disagrees with
+    // its table: only the full check finds it, at any size.
+    const fs::path large = out.Path() / "大.zd";
+    fs::copy_file(whole, large);
+    testsupport::AddMegabyteRows(large, 24);
+    testsupport::AddDisagreeingIndex(large);
     fs::path offered;
     ProjectCommandChoosers choosers;
     choosers.openFile = [&](wxWindow*, const wxString&) { return offered; };
@@ -750,7 +756,7 @@ TEST_F(AutoAssignWindowTest, ADamagedTemplateFileLeavesTheTemplatesInUseAsTheyWe
     const std::vector<std::string> filesBefore = programFiles();
 
     const std::string before = platform::ReadWholeFile(working);
-    for (const fs::path& file : {damaged, cut}) {
+    for (const fs::path& file : {damaged, cut, large}) {
         SCOPED_TRACE(file.filename().string());
         const std::string bytes = platform::ReadWholeFile(file);
         offered = file;

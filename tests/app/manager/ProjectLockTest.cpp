@@ -92,6 +92,10 @@ TEST_F(ProjectLockTest, AProjectOpenInAnotherProgramIsRefusedNamingWhoHasIt)
          "工程“A”无法打开：\n工程正由用户“zhangsan”在计算机“li-pc”上打开（2026-12-14 09:30 起）。"},
         {"a running program here", me.host, true, "工程“A”无法打开：\n工程正由用户“zhangsan”在本机打开（2026-12-14 09:30 起）。"},
         {"a program here that ended", me.host, false, ""},
+        // A lock file that names no computer (cut or emptied) goes by its
+        // advisory lock alone, and the refusal names no empty computer.
+        {"a file naming no computer, held", "", true, "工程“A”无法打开：\n工程正由另一程序打开（2026-12-14 09:30 起）。"},
+        {"a file naming no computer, let go", "", false, ""},
     };
     bool registered = false;
     for (const auto& c : cases) {

@@ -10,6 +10,10 @@
 #include "Ordaline/Records.h"
 #include "libraries/records/Xgx.h"
 #include "libraries/records/LibraryRecords.h"
+#include "libraries/records/TemplateFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/DatabaseFile.h"
+#include "platform/KillPoint.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,7 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -477,6 +482,61 @@ TEST_F(SettingsTest, ARestoreKilledAtAnyStepGivesOneWholeStateAtTheNextStart)
     }
 }
 
+// Another program, forked: it runs `work`, which calls the pause it is given
+// where the program is to stop (in the middle of a change), and waits there
+// until Resume; its exit code is what `work` returns.
+class PausedProgram {
+public:
+    explicit PausedProgram(const std::function<int(const std::function<void()>& pause)>& work)
+    {
+        if (::pipe(m_ready) != 0 || ::pipe(m_go) != 0)
+            throw std::runtime_error("pipe");
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const int code = work([this] {
+                char byte = 1;
+                (void)!::write(m_ready[1], &byte, 1);
+                (void)!::read(m_go[0], &byte, 1);
+            });
+            ::_exit(code);
+        }
+    }
+    ~PausedProgram()
+    {
+        if (m_pid > 0 && !m_ended)
+            Resume();
+        for (int fd : {m_ready[0], m_ready[1], m_go[0], m_go[1]})
+            ::close(fd);
+    }
+    PausedProgram(const PausedProgram&) = delete;
+    PausedProgram& operator=(const PausedProgram&) = delete;
+
+    // Whether it reached its pause.
+    bool Paused()
+    {
+        char byte = 0;
+        return m_pid > 0 && ::read(m_ready[0], &byte, 1) == 1;
+    }
+    // Lets it go on, waits for it to end and gives its exit code (-1 when it
+    // did not end normally).
+    int Resume()
+    {
+        char byte = 1;
+        (void)!::write(m_go[1], &byte, 1);
+        int status = 0;
+        m_ended = true;
+        if (::waitpid(m_pid, &status, 0) != m_pid || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+
+private:
+    int m_ready[2] = {-1, -1};
+    int m_go[2] = {-1, -1};
+    pid_t m_pid = -1;
+    bool m_ended = false;
+};
+
 // A second program starting while the first is in the middle of a restore
 // leaves the files staged for it alone: the folder is the first's.
 TEST_F(SettingsTest, StartUpLeavesTheStagedFilesOfAFolderAnotherProgramHolds)
@@ -488,25 +548,17 @@ TEST_F(SettingsTest, StartUpLeavesTheStagedFilesOfAFolderAnotherProgramHolds)
         platform::Database db = Open();
         AddRegisterRootProject(db, folder);
     }
-    int ready[2], go[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(go), 0);
-    const pid_t first = ::fork();
-    if (first == 0) {
+    PausedProgram first([&](const std::function<void()>& pause) {
         // The first program: the project open, a restore staged, stopped there.
         Project project;
         project.strFolder = folder;
         ManageFile().Access_Open(project);
         const BackupRestore restore = PrepareBackupRestore(U8(folder), backup);
-        char byte = 1;
-        (void)!::write(ready[1], &byte, 1);
-        (void)!::read(go[0], &byte, 1);
+        pause();
         DiscardBackupRestore(restore);
-        ::_exit(0);
-    }
-    ASSERT_GT(first, 0);
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        return 0;
+    });
+    ASSERT_TRUE(first.Paused());
     const auto staged = [&] {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(U8(folder)))
@@ -521,12 +573,112 @@ TEST_F(SettingsTest, StartUpLeavesTheStagedFilesOfAFolderAnotherProgramHolds)
     EXPECT_EQ(staged(), before) << "the second program tidied away the first's restore";
     ASSERT_EQ(listProject.size(), 1u);
 
-    (void)!::write(go[1], &byte, 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(first, &status, 0), first);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (int fd : {ready[0], ready[1], go[0], go[1]})
-        ::close(fd);
+    EXPECT_EQ(first.Resume(), 0);
+}
+
+// A first template or norm library taken in and killed while its copy was
+// made or checked: the next start removes the copy (and any journal beside
+// it), puts nothing under the name and says nothing.
+TEST_F(SettingsTest, AFileTakenInAndKilledBeforeItWasCheckedNeverTakesItsNameAtTheNextStart)
+{
+    const std::string project = MakeProject("办公楼", "办公楼");
+    PlaceSettings(6);
+    {
+        platform::Database db = Open();
+        AddRegisterRootProject(db, project);
+    }
+    const fs::path source = Folder() / "来源";
+    WriteBytes(source, std::string(4096, 'x'));
+    const auto checkThenKill = [](const fs::path& copy) {
+        platform::KillPoint("test.import.checking");
+        CheckNormLibraryFile(copy);
+    };
+    struct Case {
+        const char* what;
+        const char* place;
+        fs::path file;
+    };
+    const Case cases[] = {
+        {"模板.de35 killed once copied", "file.replace.copied", Folder() / U8("模板.de35")},
+        {"安装定额.bj of a project killed in its check", "test.import.checking", U8(project) / U8("安装定额.bj")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dbSet.reset();
+        ASSERT_EQ(testsupport::RunKilledAt(c.place, [&] { platform::ReplaceFileChecked(source, c.file, checkThenKill); }),
+                  testsupport::ChildEnd::Killed);
+        const auto scratch = [&] {
+            std::vector<std::string> names;
+            for (const auto& entry : fs::directory_iterator(c.file.parent_path()))
+                if (Utf8(entry.path().filename()).find(".tmp") != std::string::npos)
+                    names.push_back(Utf8(entry.path().filename()));
+            return names;
+        };
+        ASSERT_EQ(scratch().size(), 1u);
+        // SQLite's journal beside a copy being checked goes with it.
+        WriteBytes(c.file.parent_path() / U8(scratch()[0] + "-journal"), "journal");
+
+        EXPECT_EQ(Load(), std::vector<std::string>{});
+        EXPECT_FALSE(platform::PathExists(c.file));
+        EXPECT_EQ(scratch(), std::vector<std::string>{});
+        EXPECT_EQ(ProjectNames(), std::vector<std::string>{"办公楼"});
+    }
+}
+
+// A second program starting while the first renames a project leaves the
+// first's note of the change alone and says nothing about it; a change the
+// second asks for meanwhile waits for the first's. The first then finishes
+// its change as if alone.
+TEST_F(SettingsTest, AStartDuringAnotherProgramsFolderMoveLeavesItsNoteAlone)
+{
+    const std::string folder = MakeProject("办公楼", "办公楼");
+    const std::string other = MakeProject("宿舍楼", "宿舍楼");
+    PlaceSettings(6);
+    {
+        platform::Database db = Open();
+        AddRegisterRootProject(db, folder);
+        AddRegisterRootProject(db, other);
+    }
+    const fs::path newFolder = U8(folder).parent_path() / U8("办公楼改");
+    const fs::path note = [&] {
+        fs::path path = SettingsFile();
+        path += ".move";
+        return path;
+    }();
+    PausedProgram first([&](const std::function<void()>& pause) {
+        // The first program: the rename noted, stopped before its folder moves.
+        Project project;
+        project.strFolder = folder;
+        store.Access_Open(project);
+        store.Access_ReadProject(project.Db(), project);
+        platform::Database db = Open();
+        const bool moved = ChangeRegisteredProject(&db, project, "办公楼改", "装修", newFolder, true, [&](bool open) {
+            if (!open)
+                pause();
+        });
+        store.Access_Close(project);
+        return moved ? 0 : 3;
+    });
+    ASSERT_TRUE(first.Paused());
+    ASSERT_TRUE(fs::exists(note));
+    const std::string noted = ReadBytes(note);
+
+    EXPECT_EQ(Load(), std::vector<std::string>{});
+    EXPECT_EQ(ReadBytes(note), noted);
+    ASSERT_EQ(listProject.size(), 2u);
+    EXPECT_EQ(listProject[0]->strFolder, folder);
+    {
+        platform::Database db = Open();
+        EXPECT_FALSE(MoveRegisteredProjectFolder(db, other, U8(other), U8(other + "二")));
+    }
+    EXPECT_EQ(ReadBytes(note), noted);
+    EXPECT_TRUE(fs::is_directory(U8(other)));
+
+    EXPECT_EQ(first.Resume(), 0);
+    EXPECT_FALSE(fs::exists(note));
+    EXPECT_EQ(Load(), std::vector<std::string>{});
+    EXPECT_EQ(ProjectNames(), (std::vector<std::string>{"办公楼改", "宿舍楼"}));
+    EXPECT_EQ(listProject[0]->strFolder, Utf8(newFolder));
 }
 
 TEST_F(SettingsTest, RegisteredFoldersAreKeptInOneSpellingSoThatRestoreFindsTheirBackups)

@@ -2,9 +2,11 @@
 
 #include "app/VeltranoApp.h"
 #include "ui/TextProgressCtrl.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Message.h"
 #include "ScreenPicture.h"
+#include "support/TempDir.h"
 #include "support/WxTestUtil.h"
 #include "platform/WxText.h"
 
@@ -16,8 +18,10 @@
 #include <atomic>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,7 +88,6 @@ private:
     bool m_done = false;
 };
 
-}  // namespace
 
 // The work reports a position past its total, the user presses Enter and
 // Escape and closes the window: the dialog stays until the work has returned,
@@ -462,3 +465,53 @@ TEST(Jindu, ALongTaskShowsItsCaptionAndBarOnTheScreen)
         EXPECT_FALSE(testsupport::SamePicture(first, pictures[1])) << "the picture moves";
     }
 }
+
+// A file taken in under the dialog takes the place of the one in use only
+// when its check passed and the user did not stop it meanwhile; no copy is
+// left beside it either way.
+TEST(Jindu, AFileTakenInChangesTheFileOnlyWhenItsCheckPassedAndWasNotStopped)
+{
+    enum class Check { Passes, Refuses, StoppedAtItsEnd, StoppedMidway };
+    const struct {
+        const char* what;
+        Check check;
+        bool taken;
+        bool thrown;
+    } cases[] = {
+        {"the check passes", Check::Passes, true, false},
+        {"the check refuses", Check::Refuses, false, true},
+        {"取消 while a check that cannot stop runs", Check::StoppedAtItsEnd, false, false},
+        {"取消 stops the check", Check::StoppedMidway, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        const std::filesystem::path from = dir.Write("chosen", "new");
+        const std::filesystem::path to = dir.Write("in use", "old");
+        bool thrown = false;
+        bool taken = false;
+        try {
+            taken = ReplaceFileUnderJindu(nullptr, "正在检查", from, to,
+                                          [&](const std::filesystem::path& copy, JinduState& progress) {
+                                              EXPECT_EQ(platform::ReadWholeFile(copy), "new");
+                                              if (c.check == Check::Refuses)
+                                                  throw std::runtime_error("damaged");
+                                              if (c.check != Check::Passes)
+                                                  progress.RequestCancel();  // as the 取消 button does
+                                              if (c.check == Check::StoppedMidway)
+                                                  throw std::runtime_error("interrupted");
+                                          });
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_EQ(thrown, c.thrown);
+        EXPECT_EQ(platform::ReadWholeFile(to), c.taken ? "new" : "old");
+        size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            ++files;
+        EXPECT_EQ(files, 2u);
+    }
+}
+
+}  // namespace
