@@ -5,6 +5,7 @@
 #include "libraries/DataAddPage.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
+#include "platform/DialogPlacement.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
@@ -70,9 +71,8 @@ CDialogAddedItems::CDialogAddedItems(CDataAddPage* page, int idd, const char* ca
     }, gridId);
     Bind(EVT_VURAVO_KEY_PRESS, &CDialogAddedItems::OnGridKeyPress, this, gridId);
     Bind(EVT_VURAVO_DBLCLICK, &CDialogAddedItems::OnGridDblClick, this, gridId);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancelDialog(); }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancelDialog(); });
-    SetEscapeId(wxID_CANCEL);
+    platform::CloseOnEscape(*this);
 }
 
 void CDialogAddedItems::PrepareRow(long row)
@@ -135,8 +135,11 @@ bool CDialogAddedItems::SaveRows()
 
 void CDialogAddedItems::OnCancelDialog()
 {
-    if (m_bModified && platform::AskYesNo(m_question, this) && !SaveRows())
-        return;  // the edits stay in the open dialog
+    if (m_bModified) {
+        const platform::MessageAnswer answer = platform::AskSaveOnLeaving(m_question, this);
+        if (answer == platform::MessageAnswer::Cancel || (answer == platform::MessageAnswer::Yes && !SaveRows()))
+            return;  // the edits stay in the open dialog
+    }
     m_bModified = 0;
     m_editor->m_bCutPending = false;
     Hide();

@@ -16,6 +16,7 @@
 #include "ui/CommandIds.h"
 #include "ui/GridLineColours.h"
 #include "ui/ProGridButton.h"
+#include "platform/DialogPlacement.h"
 
 #include <wx/grid.h>
 #include <wx/listbox.h>
@@ -207,10 +208,9 @@ CDialogChangyong::CDialogChangyong(CDataAddPage* page)
             ShowRelatedItems(SelectedRow(m_gridMain));
     }, IDC_GRID_MAIN);
 
-    // Enter, Esc and the close box hide it; the edits stay until 刷新 or 保存.
+    // Esc and the close box hide it; the edits stay until 刷新 or 保存.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CANCEL);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_OK);
+    platform::CloseOnEscape(*this);
 }
 
 CDialogChangyong::~CDialogChangyong()

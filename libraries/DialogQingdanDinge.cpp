@@ -4,6 +4,7 @@
 #include "Ordaline/Records.h"
 #include "libraries/records/NormLibrary.h"
 #include "platform/WxText.h"
+#include "platform/DialogPlacement.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -96,8 +97,10 @@ CDialogQingdanDinge::CDialogQingdanDinge(CDataAddPage* page)
     m_treeLibrary->Bind(wxEVT_TREE_ITEM_ACTIVATED, &CDialogQingdanDinge::OnTreeDblClk, this);
     m_treeLibrary->Bind(wxEVT_TREE_ITEM_EXPANDING, &CDialogQingdanDinge::OnTreeExpanding, this);
     Bind(wxEVT_SIZE, &CDialogQingdanDinge::OnSize, this);
-    // Closing only hides: the page keeps the browser for its next opening.
+    // Closing (the close box or Esc) only hides: the page keeps the browser
+    // for its next opening.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Hide(); });
+    platform::CloseOnEscape(*this);
 }
 
 void CDialogQingdanDinge::UseLibrary(const LibraryMap* library, const std::string& projectType)

@@ -3,6 +3,7 @@
 #include "libraries/DataAddPage.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
+#include "platform/DialogPlacement.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
@@ -87,12 +88,11 @@ CDialogXiangGuanli::CDialogXiangGuanli(CDataAddPage* page)
     }, IDC_ADD_ROW);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { AddTickedToPage(); }, IDC_TO_PAGE);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Leave(wxID_OK); }, IDC_EXIT);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Leave(wxID_CANCEL); }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { Leave(wxID_CANCEL); });
     Bind(EVT_GRID_ROWDRAGGED, [this](wxCommandEvent& event) {
         MoveDraggedRow(event.GetInt(), static_cast<int>(event.GetExtraLong()));
     }, IDC_GRID);
-    SetEscapeId(wxID_CANCEL);
+    platform::CloseOnEscape(*this);
 }
 
 bool CDialogXiangGuanli::Ticked(int row)
@@ -183,7 +183,10 @@ void CDialogXiangGuanli::AddTickedToPage()
 
 bool CDialogXiangGuanli::AskAndSave()
 {
-    if (!platform::AskYesNo(platform::ToWx("是否要保存相关项？"), this))
+    const platform::MessageAnswer answer = platform::AskSaveOnLeaving(platform::ToWx("是否要保存相关项？"), this);
+    if (answer == platform::MessageAnswer::Cancel)
+        return false;
+    if (answer != platform::MessageAnswer::Yes)
         return true;
     Project* project = m_pOwnerPage ? m_pOwnerPage->PageProject() : nullptr;
     if (!project || !project->database)

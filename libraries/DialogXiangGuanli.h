@@ -36,7 +36,8 @@ public:
     // The ticked rows into the project's related items and, ticked, at the
     // end of the page's related-item grid.
     void AddTickedToPage();
-    // The question on leaving; false when a save failed (the dialog stays).
+    // The question on leaving; false when the user cancelled it or a save
+    // failed (the dialog stays).
     bool AskAndSave();
 
     CDataAddPage* m_pOwnerPage = nullptr;

@@ -2,6 +2,7 @@
 
 #include "ui/XPToolBar.h"
 #include "libraries/DataAddPage.h"
+#include "platform/DialogPlacement.h"
 #include "platform/Message.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "ui/GridLineColours.h"
@@ -69,9 +70,8 @@ CTemplateEditorDialog::CTemplateEditorDialog(CDataAddPage* page, int idd)
     Bind(EVT_VURAVO_KEY_PRESS, [this](CVuRaVOEvent& e) { OnGridKeyPress(e.nChar, e.nFlags); }, IDC_GRID);
     // A double click on the dialog's own area ends a pending cut.
     Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { m_editor->m_bCutPending = false; });
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
-    SetEscapeId(wxID_CANCEL);
+    platform::CloseOnEscape(*this);
 }
 
 void CTemplateEditorDialog::LayOut()
@@ -116,9 +116,12 @@ void CTemplateEditorDialog::OnGridKeyPress(long nChar, long nFlags)
 
 void CTemplateEditorDialog::OnCancel()
 {
-    if (m_bEdited && platform::AskYesNo(wxString::FromUTF8("模板数据已经被编辑过，是否保存到模板文件中？"), this) &&
-        !Save())
-        return;  // not saved: the edits stay in the open editor
+    if (m_bEdited) {
+        const platform::MessageAnswer answer =
+            platform::AskSaveOnLeaving(wxString::FromUTF8("模板数据已经被编辑过，是否保存到模板文件中？"), this);
+        if (answer == platform::MessageAnswer::Cancel || (answer == platform::MessageAnswer::Yes && !Save()))
+            return;  // the edits stay in the open editor
+    }
     m_bEdited = 0;
     m_editor->m_bCutPending = false;
     Hide();

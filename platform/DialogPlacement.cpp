@@ -1,7 +1,9 @@
 #include "platform/DialogPlacement.h"
 
 #include <wx/display.h>
+#include <wx/grid.h>
 #include <wx/toplevel.h>
+#include <wx/treectrl.h>
 
 #include <algorithm>
 
@@ -53,6 +55,25 @@ void HideOnClose(wxTopLevelWindow& window)
         }
         event.Veto();
         window.Hide();
+    });
+}
+
+void CloseOnEscape(wxTopLevelWindow& window)
+{
+    window.Bind(wxEVT_CHAR_HOOK, [&window](wxKeyEvent& event) {
+        if (event.GetKeyCode() != WXK_ESCAPE || event.GetModifiers() != wxMOD_NONE) {
+            event.Skip();
+            return;
+        }
+        for (wxWindow* w = wxWindow::FindFocus(); w && w != &window; w = w->GetParent()) {
+            auto* grid = dynamic_cast<wxGrid*>(w);
+            auto* tree = dynamic_cast<wxTreeCtrl*>(w);
+            if ((grid && grid->IsCellEditControlShown()) || (tree && tree->GetEditControl())) {
+                event.Skip();
+                return;
+            }
+        }
+        window.Close();
     });
 }
 

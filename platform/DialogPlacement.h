@@ -1,5 +1,6 @@
-// Where a dialog opens: centred on the top-level window it belongs to; and
-// what its close box does when it is kept hidden between uses.
+// Where a dialog opens: centred on the top-level window it belongs to; what
+// its close box does when it is kept hidden between uses; and Esc as its
+// close box.
 #pragma once
 
 class wxTopLevelWindow;
@@ -29,5 +30,12 @@ wxWindow* OwnerOf(wxWindow* window);
 // A modeless window kept for the life of its owner: its close box only hides
 // it (a close that cannot be refused still closes it).
 void HideOnClose(wxTopLevelWindow& window);
+
+// Esc closes `window` as its close box does, through the window's own close
+// handler (so a question asked on leaving is asked for Esc too). The
+// framework maps Esc only onto a Cancel button, and a dialog without one
+// would keep it. Esc in a grid cell or a tree label being edited stays the
+// editor's.
+void CloseOnEscape(wxTopLevelWindow& window);
 
 }  // namespace platform

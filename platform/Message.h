@@ -45,6 +45,13 @@ inline bool AskYesNo(const wxString& text, wxWindow* parent = nullptr)
     return ShowMessage(text, MessageButtons::YesNo, MessageIcon::Question, parent) ==
            MessageAnswer::Yes;
 }
+// The question before a window with unsaved edits is left: Yes saves, No
+// leaves them, Cancel (Esc and the box's close too) stays in the window with
+// the edits.
+inline MessageAnswer AskSaveOnLeaving(const wxString& text, wxWindow* parent = nullptr)
+{
+    return ShowMessage(text, MessageButtons::YesNoCancel, MessageIcon::Question, parent);
+}
 // What failed, then the reason in the program's words (FailureText), in one
 // message.
 void ShowFailure(wxWindow* parent, const wxString& what, const std::exception& e,

@@ -185,6 +185,17 @@ std::string Describe(std::exception_ptr error)
     }
 }
 
+// What the reader left out of a drawing read from `name`'s file: entities
+// far beyond any real drawing (the drawing keeps the rest, with sane
+// extents); empty when it left out none.
+wxString LeftOutText(const std::string& name, int farEntities)
+{
+    if (farEntities <= 0)
+        return {};
+    return platform::ToWx("图纸“") + platform::ToWx(name) +
+           wxString::Format(platform::ToWx("”中有%d个图元的坐标超出了可以处理的范围，没有读取。"), farEntities);
+}
+
 // What was not added, as one message naming each refused file with its
 // reason; empty when everything was.
 wxString FailureMessage(const AddDrawingsResult& result, size_t addedCount)
@@ -324,7 +335,16 @@ void AddLayoutDrawingThread(JinduState& progress, const AddDrawingsJob& job, Add
 void FinishAddDrawings(CManageTreeWnd& pane, Project& project, AddDrawingsResult& result)
 {
     project.iFileCount = std::max(project.iFileCount, result.iFileCount);
-    const wxString message = FailureMessage(result, result.added.size());
+    // One message: what the added drawings left out, then what was not added.
+    wxString message;
+    for (const auto& added : result.added)
+        if (added->pCadManage) {
+            const wxString leftOut = LeftOutText(added->strName, added->pCadManage->Dissect().m_iFarEntitiesDropped);
+            if (!leftOut.empty())
+                message += (message.empty() ? wxString() : wxString("\n")) + leftOut;
+        }
+    if (const wxString failures = FailureMessage(result, result.added.size()); !failures.empty())
+        message += (message.empty() ? wxString() : wxString("\n")) + failures;
     CXTreeCtrl* tree = pane.GetTree();
     const wxTreeItemId projectItem = pane.FindProjectItem(&project);
     const int image = project.iShenji ? IMAGE_DRAWING_REVIEW : IMAGE_DRAWING;
@@ -488,6 +508,7 @@ void ReplaceDrawingThread(JinduState& progress, const ReplaceDrawingJob& job, Re
         record.iMaxNum = drawing.iMaxNum;
         record.iShunxu = drawing.iShunxu;
         TakeExtents(record, manager->Dissect());
+        result.iFarEntitiesDropped = manager->Dissect().m_iFarEntitiesDropped;
 
         platform::WriteFileAtomically(note, DrawingReplaceNote(record));
         platform::KillPoint("drawing.replace.noted");
@@ -554,6 +575,8 @@ bool ReplaceDrawingFrom(wxWindow* parent, Project& project, Drawing& drawing, co
     drawing.dbDimTextHeight = result.dbDimTextHeight;
     // Read again from its new file when next shown.
     drawing.pCadManage.reset();
+    if (const wxString leftOut = LeftOutText(drawing.strName, result.iFarEntitiesDropped); !leftOut.empty())
+        platform::ShowMessage(leftOut, platform::MessageButtons::Ok, platform::MessageIcon::Warning, parent);
     return true;
 }
 

@@ -114,6 +114,8 @@ struct ReplaceDrawingResult {
     // When replaced: the record as stored (extents and text height from the
     // new file, everything else as the drawing had it).
     double dbMaxX = 0, dbMaxY = 0, dbMinX = 0, dbMinY = 0, dbDimTextHeight = 0;
+    // Entities the reader left out of the new file (beyond any real drawing).
+    int iFarEntitiesDropped = 0;
 };
 
 // Offered by the drawing control when the drawing's entity file is damaged:

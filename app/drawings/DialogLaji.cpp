@@ -69,6 +69,16 @@ CDialogLaji::CDialogLaji(wxWindow* parent)
                 OnRestoreClicked(event.nRow);
         },
         IDC_GRID);
+    // No buttons for the framework to press: Esc closes as the close box
+    // does, and Enter is the dialog's OK, which closes it too.
+    platform::CloseOnEscape(*this);
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && event.GetModifiers() == wxMOD_NONE && IsModal())
+            EndModal(wxID_OK);
+        else
+            event.Skip();
+    });
 }
 
 int CDialogLaji::ShowModal()

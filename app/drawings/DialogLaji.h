@@ -4,7 +4,9 @@
 //
 //   CDialogLaji dialog(pane);        // the manager toolbar's 32855
 //   dialog.m_pTreeWnd = pane;
-//   dialog.ShowModal();              // wxID_OK after a restore
+//   dialog.ShowModal();              // wxID_OK after a restore or Enter
+//
+// Esc and the close box close it with wxID_CANCEL.
 #pragma once
 
 #include "project/RecycleBin.h"

@@ -84,6 +84,8 @@ CDialogBeifen::CDialogBeifen(wxWindow* parent)
                 RestoreBackup(event.nRow);
         },
         IDC_GRID);
+    // No Cancel button for the framework to press.
+    platform::CloseOnEscape(*this);
 }
 
 int CDialogBeifen::ShowModal()

@@ -109,6 +109,9 @@ CDialogGongju::CDialogGongju(wxWindow* parent, const wxString& baseFolder, const
                   ID_DELETE);
     Bind(wxEVT_TREE_ITEM_ACTIVATED, &CDialogGongju::OnTreeDblClick, this, IDC_TREE);
     Bind(wxEVT_TREE_END_LABEL_EDIT, &CDialogGongju::OnTreeEndLabelEdit, this, IDC_TREE);
+    // No Cancel button for the framework to press; Esc in a name being
+    // edited stays the name's.
+    platform::CloseOnEscape(*this);
 }
 
 CDialogGongju::~CDialogGongju() = default;

@@ -133,6 +133,10 @@ public:
     std::string m_strPicture;
     // The saved visibility state (as the entity file holds it: read, or last saved).
     BaseDrawingState m_savedState;
+    // Entities the last read of a DXF file left out for a coordinate or size
+    // beyond any real drawing (the reader's message names how many); not
+    // kept in the entity file.
+    int m_iFarEntitiesDropped = 0;
 
     // The measurement elements of the drawing live in its pool (below):
     // the element map, the control's lists and undo payloads only point

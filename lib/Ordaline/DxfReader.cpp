@@ -897,6 +897,34 @@ struct DxfGroup {
     std::string_view value;
 };
 
+// The group codes whose values dxflib reads as numbers (reals, integers,
+// flags); handles, texts and binary chunks are not among them.
+bool IsNumberCode(int code) {
+    return (code >= 10 && code <= 99) || (code >= 110 && code <= 179) || (code >= 210 && code <= 239) ||
+           (code >= 270 && code <= 299) || (code >= 370 && code <= 389) || (code >= 400 && code <= 409) ||
+           (code >= 420 && code <= 429) || (code >= 440 && code <= 469) || (code >= 1010 && code <= 1071);
+}
+
+// The number a value line holds when it holds nothing else but blanks
+// around it; dxflib's own decimal comma is taken as a point. dxflib would
+// read "12x.5abc" as 12: a number with anything after it is damage.
+std::optional<double> WholeNumber(std::string_view value) {
+    value = TrimLine(value);
+    if (value.empty() || value.size() > 64) return std::nullopt;
+    std::string s(value);
+    std::replace(s.begin(), s.end(), ',', '.');
+    char* end = nullptr;
+    const double number = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size()) return std::nullopt;
+    return number;
+}
+
+// Coordinates (10-39) and sizes, scales and lengths (40-48) of an entity
+// beyond this are no real drawing's: a drawing whose extents reach them
+// opens all black and cannot be zoomed.
+constexpr double kFarCoordinate = 1e10;
+bool IsFarValueCode(int code) { return code >= 10 && code <= 48; }
+
 struct CountRule {
     std::string_view entity;
     int countCode;
@@ -923,6 +951,18 @@ public:
     // The header of the (first) ENTITIES section has just been handed on;
     // the group taken after it waits in the run.
     bool m_bEntitiesBegun = false;
+    // The first value line (in the file) of a number group that holds
+    // more than a number; null when there is none.
+    const char* m_pBadNumber = nullptr;
+    // Entities left out for a coordinate or size beyond kFarCoordinate.
+    int m_iFarDropped = 0;
+
+    // The feed takes groups from inside that section (a piece of an
+    // ENTITIES section read on its own).
+    void StartInSection(std::string_view section) { m_section = section; }
+    void TakeBadNumber(const char* at) {
+        if (at && (!m_pBadNumber || at < m_pBadNumber)) m_pBadNumber = at;
+    }
 
     DxfGroupFeed(DL_Dxf& dxf, CadDxfAdapter& adapter) : m_dxf(dxf), m_adapter(adapter), m_stream(&m_text) {
         // dxflib's reading state begins as a new file's (read from nothing).
@@ -954,6 +994,7 @@ private:
             // the section's name is its group 2
             for (const DxfGroup& g : m_run)
                 if (g.code == 2) {
+                    m_section = TrimLine(g.value);
                     if (TrimLine(g.value) == "ENTITIES") {
                         m_bEntitiesBegun = !m_bEntitiesSeen;
                         m_bEntitiesSeen = true;
@@ -961,9 +1002,21 @@ private:
                     break;
                 }
         }
+        if (!m_bFailed) {
+            for (const DxfGroup& g : m_run)
+                if (IsNumberCode(g.code) && !WholeNumber(g.value)) {
+                    TakeBadNumber(g.value.data());
+                    m_bFailed = true;
+                    break;
+                }
+        }
         if (m_bFailed) {
             // Still looked through for the EOF group: a file cut short is
             // reported as such, whatever else is wrong with it.
+            m_run.clear();
+            return;
+        }
+        if (DropFarEntity(TrimLine(type))) {
             m_run.clear();
             return;
         }
@@ -1009,6 +1062,31 @@ private:
         // dxflib ends the object before a section's end as it reads that end.
         if (TrimLine(type) == "ENDSEC" || TrimLine(type) == "EOF") m_adapter.SectionEnded();
     }
+    // Whether the run is an entity left out: one with a coordinate or size
+    // beyond any real drawing, or a vertex, attribute or sequence end of a
+    // polyline or block reference left out (which would go to the entity
+    // before it). An old-style vertex that is far goes alone: its polyline
+    // was handed on before it.
+    bool InDrawingSection() const { return m_section == "ENTITIES" || m_section == "BLOCKS"; }
+    bool DropFarEntity(std::string_view type) {
+        if (m_run.front().code != 0 || !InDrawingSection()) return false;
+        if (type == "SECTION" || type == "ENDSEC" || type == "BLOCK" || type == "ENDBLK" || type == "EOF") {
+            m_bDroppingSequence = false;
+            return false;
+        }
+        const bool follower = type == "VERTEX" || type == "ATTRIB" || type == "SEQEND";
+        if (follower && m_bDroppingSequence) return true;
+        if (!follower) m_bDroppingSequence = false;
+        const bool far = std::any_of(m_run.begin(), m_run.end(), [](const DxfGroup& g) {
+            if (!IsFarValueCode(g.code)) return false;
+            const std::optional<double> v = WholeNumber(g.value);
+            return v && !(std::fabs(*v) <= kFarCoordinate);
+        });
+        if (!far) return false;
+        ++m_iFarDropped;
+        if (!follower) m_bDroppingSequence = type == "POLYLINE" || type == "INSERT";
+        return true;
+    }
     void Emit(int code, std::string_view value) {
         m_out += std::to_string(code);
         m_out += '\n';
@@ -1040,6 +1118,10 @@ private:
     std::string m_out;             // the rebuilt groups of the entity being handed on
     size_t m_iGroups = 0;
     std::vector<DxfGroup> m_run;   // the groups of the entity being read
+    std::string_view m_section;    // the name of the section being read
+    // A polyline or block reference was left out: its vertices, attributes
+    // and sequence end go with it.
+    bool m_bDroppingSequence = false;
 };
 
 // The line starting at `start` (without its '\n'); `start` moves past it.
@@ -1158,6 +1240,8 @@ size_t ReadEntitiesInParts(std::string_view text, size_t from, DxfGroupFeed& fee
         bool failed = false;
         bool paperFound = false;
         int entitiesSeen = 0;
+        const char* badNumber = nullptr;
+        int farDropped = 0;
     };
     std::vector<Part> parts(bounds.size() - 1);
     // The pieces share nothing of dxflib but the line counter its
@@ -1168,6 +1252,7 @@ size_t ReadEntitiesInParts(std::string_view text, size_t from, DxfGroupFeed& fee
         CadDxfAdapter adapter(*dxf, part.out, section.skipHatch, section.paperSpace);
         adapter.TakeTextSettings(section.adapter);
         DxfGroupFeed pieceFeed(*dxf, adapter);
+        pieceFeed.StartInSection("ENTITIES");
         const size_t begin = runs->starts[bounds[k]];
         const size_t end = bounds[k + 1] < runs->starts.size() ? runs->starts[bounds[k + 1]] : runs->end;
         ReadGroups(text.substr(begin, end - begin), pieceFeed);
@@ -1179,6 +1264,8 @@ size_t ReadEntitiesInParts(std::string_view text, size_t from, DxfGroupFeed& fee
         part.failed = pieceFeed.m_bFailed;
         part.paperFound = adapter.m_bPaperFound;
         part.entitiesSeen = adapter.m_iEntitiesSeen;
+        part.badNumber = pieceFeed.m_pBadNumber;
+        part.farDropped = pieceFeed.m_iFarDropped;
         if (pieceFeed.m_bOutOfMemory) (void)dxf.release();  // see ReadDxfBytes
     });
     feed.DropTaken();
@@ -1188,6 +1275,8 @@ size_t ReadEntitiesInParts(std::string_view text, size_t from, DxfGroupFeed& fee
         feed.m_bFailed = feed.m_bFailed || part.failed;
         section.adapter.m_bPaperFound = section.adapter.m_bPaperFound || part.paperFound;
         section.adapter.m_iEntitiesSeen += part.entitiesSeen;
+        feed.TakeBadNumber(part.badNumber);
+        feed.m_iFarDropped += part.farDropped;
     }
     std::vector<CAD_META>& entities = section.out.m_arrEntities;
     entities.reserve(entities.size() + added);
@@ -1228,6 +1317,20 @@ void ReadGroups(std::string_view text, DxfGroupFeed& feed, const SectionParts* p
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
+// Why a file with a number group holding more than a number is refused:
+// the line (counted from 1) and, when it is short plain text, the value.
+std::string BadNumberReason(std::string_view text, const char* at) {
+    const size_t offset = static_cast<size_t>(at - text.data());
+    const size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
+    size_t start = offset;
+    const std::string_view value = TrimLine(AsCString(NextLine(text, start)));
+    const bool plain = value.size() <= 40 && std::all_of(value.begin(), value.end(), [](char c) {
+        return c >= 0x20 && c < 0x7F;
+    });
+    return "DXF图纸已损坏：第" + std::to_string(line) + "行的数值" + (plain ? "“" + std::string(value) + "”" : std::string()) +
+           "不是有效的数字，无法读取";
+}
+
 bool ReadDxfBytes(std::string_view text, bool skipHatch, bool paperSpace, DissectCadFile& out, const std::string& name,
                   unsigned parts) {
     if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
@@ -1257,6 +1360,10 @@ bool ReadDxfBytes(std::string_view text, bool skipHatch, bool paperSpace, Dissec
                                         : "DXF图纸不完整：文件在实体段（ENTITIES）之前就结束了，可能已损坏或未完整复制，无法读取",
                                     name));
     }
+    if (feed.m_pBadNumber) {
+        out.Clear();
+        throw CadReadError(WithName(BadNumberReason(text, feed.m_pBadNumber), name));
+    }
     if (feed.m_bFailed) {
         out.Clear();
         throw CadReadError(WithName("DXF图纸已损坏，无法读取", name));
@@ -1268,7 +1375,9 @@ bool ReadDxfBytes(std::string_view text, bool skipHatch, bool paperSpace, Dissec
                                     name));
     }
     try {
-        return Finish(adapter, paperSpace, out, name);
+        const bool paperFound = Finish(adapter, paperSpace, out, name);
+        out.m_iFarEntitiesDropped = feed.m_iFarDropped;
+        return paperFound;
     } catch (...) {
         out.Clear();
         throw;

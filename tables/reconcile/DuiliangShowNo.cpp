@@ -21,6 +21,7 @@ CDuiliangShowNo::CDuiliangShowNo(wxWindow* parent, std::vector<const ReconcileRo
             grid->SetSize(GetClientSize());
         event.Skip();
     });
+    platform::CloseOnEscape(*this);
     platform::CentreOnOwner(*this);
 }
 

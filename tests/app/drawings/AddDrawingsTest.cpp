@@ -529,6 +529,50 @@ TEST_F(AddDrawingsTest, FilesThatGiveNoEntityAreRefusedByName)
     EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5"})) << "nothing of the refused files";
 }
 
+// A vertex at 1e308 would give the drawing extents of 1e308 (it opens all
+// black); a vertex written "12x.5abc" would be stored as 12. The first
+// drawing is added without the far polyline, with the extents of the rest;
+// the second is refused naming the line; one message says both.
+TEST_F(AddDrawingsTest, AFarEntityIsLeftOutAndAJunkNumberRefusesItsFileInOneMessage)
+{
+    const std::string head = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    const std::string tail = "0\nENDSEC\n0\nEOF\n";
+    const std::string walls = "0\nLINE\n8\n墙\n10\n0\n20\n0\n11\n6000\n21\n0\n"
+                              "0\nLINE\n8\n墙\n10\n0\n20\n0\n11\n0\n21\n4000\n";
+    const auto polyline = [](const char* x) {
+        return std::string("0\nLWPOLYLINE\n8\n墙\n90\n2\n70\n0\n10\n100\n20\n100\n10\n") + x + "\n20\n200\n";
+    };
+    WriteText(files / "远.dxf", head + walls + polyline("1e308") + tail);
+    WriteText(files / "坏.dxf", head + walls + polyline("12x.5abc") + tail);
+    WriteDxf(files / "好.dxf", 2);
+    picker.Add({files / "远.dxf", files / "坏.dxf", files / "好.dxf"});
+    Start();
+
+    AddThroughDialog({}, true);
+
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    const std::string message = platform::ToUtf8(m_messages.Texts().front());
+    EXPECT_NE(message.find("图纸“远”中有1个图元的坐标超出了可以处理的范围，没有读取。"), std::string::npos) << message;
+    EXPECT_NE(message.find("已添加2张图纸"), std::string::npos) << message;
+    const size_t refused = message.find("图纸“坏”（" + platform::PathUtf8(files / "坏.dxf") + "）无法读取");
+    ASSERT_NE(refused, std::string::npos) << message;
+    // Line 52 of the file holds the damaged number.
+    EXPECT_NE(message.find("DXF图纸已损坏：第52行的数值“12x.5abc”不是有效的数字", refused), std::string::npos) << message;
+    EXPECT_EQ(message.find("好"), std::string::npos) << "nothing to say of the whole drawing: " << message;
+
+    EXPECT_EQ(Labels(Find({"A"})),
+              (std::vector<std::string>{"工程量汇总表", "工程量清单汇总表", "工程量统计表", "工程量计算明细表", "一层", "远", "好"}));
+    const auto stored = StoredDrawings();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[1]->strName, "远");
+    EXPECT_DOUBLE_EQ(stored[1]->dbMinX, 0);
+    EXPECT_DOUBLE_EQ(stored[1]->dbMinY, 0);
+    EXPECT_DOUBLE_EQ(stored[1]->dbMaxX, 6000);
+    EXPECT_DOUBLE_EQ(stored[1]->dbMaxY, 4000);
+    EXPECT_EQ(EntityCount(*ReadBack(stored[1]->strFileName)), 2u);
+    EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5", "YZN6"})) << "nothing of the refused file";
+}
+
 TEST_F(AddDrawingsTest, AFailureAfterTheFilesWereWrittenRemovesThemAndRollsTheRowBack)
 {
     WriteDxf(files / "好.dxf", 2);

@@ -246,6 +246,46 @@ TEST(DxfRead, RefusedFilesGiveTheirReasonAndNothing) {
     EXPECT_EQ(manage.Dissect().m_arrEntities.size(), 1u);
 }
 
+// A number group holds a number and blanks, nothing else: dxflib would read
+// the number in front of any junk. The refusal names the value's line.
+TEST(DxfRead, NumberGroupsWithJunkAreRefusedByLine) {
+    const auto lineWith = [](const std::string& x1, const std::string& flags) {
+        return "0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nLINE\r\n8\r\n0\r\n10\r\n" + x1 +
+               "\r\n20\r\n0\r\n11\r\n100\r\n21\r\n0\r\n70\r\n" + flags + "\r\n0\r\nENDSEC\r\n0\r\nEOF\r\n";
+    };
+    struct Case {
+        std::string x1, flags;
+        const char* refusal;  // null: read, x1 as below
+        double x = 0;
+    } cases[] = {
+        {"12x.5abc", "0", "第10行的数值“12x.5abc”不是有效的数字"},
+        {"12 5", "0", "第10行的数值“12 5”不是有效的数字"},
+        {"", "0", "第10行的数值“”不是有效的数字"},
+        {"1", "0x", "第18行的数值“0x”不是有效的数字"},
+        {"  12.5\t ", "0", nullptr, 12.5},
+        {"12,5", "0", nullptr, 12.5},  // the decimal comma dxflib reads
+        {"-1.5E+3", " 0", nullptr, -1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x1 + " / " + c.flags);
+        DissectCadFile d;
+        if (c.refusal) {
+            try {
+                ordaline::ReadDxfText(lineWith(c.x1, c.flags), false, false, d);
+                ADD_FAILURE() << "read";
+            } catch (const CadReadError& e) {
+                EXPECT_NE(std::string(e.what()).find(std::string("DXF图纸已损坏：") + c.refusal), std::string::npos) << e.what();
+            }
+            EXPECT_TRUE(d.m_arrEntities.empty());
+            continue;
+        }
+        ASSERT_NO_THROW(ordaline::ReadDxfText(lineWith(c.x1, c.flags), false, false, d));
+        const auto lines = OfKind<CAD_LINE>(d);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_DOUBLE_EQ(lines[0]->ptBegin.x, c.x);
+    }
+}
+
 // Group 70 of a dimension is its kind in the low bits and flags above
 // them; a spline's weights are its own only when it is rational.
 TEST(DxfRead, DimensionKindsAndSplineWeights) {
@@ -359,7 +399,8 @@ const Repro kRepros[] = {
     // values the spline holds.
     {"x_code_knots_20M.dxf", nullptr, [](DissectCadFile& d) { ExpectSplineSizes(d, 1, 2, 2); }},
     {"nul_code_knots_20M.dxf", nullptr, [](DissectCadFile& d) { ExpectSplineSizes(d, 1, 2, 2); }},
-    {"fuzz_spline_counts_oom.dxf", nullptr, [](DissectCadFile& d) { ExpectSplineSizes(d, 1, 2, 2); }},
+    // Its header setting and its spline's z hold bytes after their numbers.
+    {"fuzz_spline_counts_oom.dxf", "DXF图纸已损坏：第20行的数值不是有效的数字", nullptr},
     {"junk_leader76.dxf", nullptr, [](DissectCadFile& d) { ExpectPolylinePoints(d, 2); }},
     {"junk_lwpoly90.dxf", nullptr, [](DissectCadFile& d) { ExpectPolylinePoints(d, 2); }},
     {"junk_spline73.dxf", nullptr, [](DissectCadFile& d) { ExpectSplineSizes(d, 1, 0, 1); }},
@@ -403,7 +444,31 @@ const Repro kRepros[] = {
          EXPECT_DOUBLE_EQ(lines[0]->ptEnd.x, 10);
          EXPECT_DOUBLE_EQ(d.dbMaxY, 10);
      }},
-    {"huge_coord.dxf", "坐标超出了可以处理的范围", nullptr},
+    // A line at 1e308 (and NaN) and a circle of radius 1e308 are left out,
+    // counted; the arc at the origin stays and the extents are its own.
+    {"huge_coord.dxf", nullptr,
+     [](DissectCadFile& d) {
+         EXPECT_EQ(d.m_iFarEntitiesDropped, 2);
+         ASSERT_EQ(d.m_arrEntities.size(), 1u);
+         EXPECT_EQ(d.m_arrEntities[0].iKind, CAD_KIND_ARC);
+         EXPECT_LE(std::max({std::fabs(d.dbMinX), std::fabs(d.dbMaxX), std::fabs(d.dbMinY), std::fabs(d.dbMaxY)}), 5.0);
+     }},
+    // Beyond 1e10: a polyline vertex, a circle's centre, a text's height, a
+    // block reference (its attribute goes with it) and a line of a block are
+    // left out; the rest keeps the extents of a 6000 × 4000 plan.
+    {"far_coordinates.dxf", nullptr,
+     [](DissectCadFile& d) {
+         EXPECT_EQ(d.m_iFarEntitiesDropped, 5);
+         EXPECT_EQ(KindCounts(d.m_arrEntities), (std::map<int, int>{{CAD_KIND_LINE, 3}, {CAD_KIND_INSERT, 1}}));
+         ASSERT_NE(d.FindBlock("LAMP"), nullptr);
+         EXPECT_EQ(d.FindBlock("LAMP")->listEntities.size(), 1u);
+         EXPECT_DOUBLE_EQ(d.dbMinX, 0);
+         EXPECT_DOUBLE_EQ(d.dbMinY, 0);
+         EXPECT_DOUBLE_EQ(d.dbMaxX, 6000);
+         EXPECT_DOUBLE_EQ(d.dbMaxY, 4000);
+     }},
+    // A vertex written "12x.5abc" is no number: refused, naming its line.
+    {"junk_number_vertex.dxf", "DXF图纸已损坏：第44行的数值“12x.5abc”不是有效的数字", nullptr},
     // A block without its ENDBLK would take every entity after it: the
     // drawing would come out empty.
     {"unended_block.dxf", "图块“LAMP”的定义没有结束标记（ENDBLK）", nullptr},
