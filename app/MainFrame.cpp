@@ -21,6 +21,7 @@
 #include "app/shell/AppHelpers.h"
 #include "ui/DialogJindu.h"
 #include "app/shell/SiteAddresses.h"
+#include "updater/IniFile.h"
 #include "app/shell/UpdateCheck.h"
 #include "platform/AtomicFile.h"
 #include "platform/Message.h"
@@ -607,6 +608,10 @@ void CMainFrame::OnOnlineSupport(wxCommandEvent&)
     if (m_supportWorker.IsRunning())
         return;
     const SiteAddresses sites = ReadSiteAddresses();
+    if (sites.tooLarge) {
+        platform::Inform(wxString::FromUTF8(novaltic::IniTooLargeText(std::string(kSiteAddressesFileName))), this);
+        return;
+    }
     if (sites.supportFolder.empty() && sites.supportGroup.empty()) {
         platform::Inform(SupportNotSetText(), this);
         return;

@@ -98,6 +98,7 @@ CDialogCeng::CDialogCeng(wxWindow* parent)
         }
         Hide();
     });
+    platform::CloseOnEscape(*this);
 }
 
 CDialogCeng::~CDialogCeng() = default;

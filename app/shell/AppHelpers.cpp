@@ -4,6 +4,7 @@
 #include "app/VeltranoApp.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
+#include "updater/IniFile.h"
 #include "platform/WxText.h"
 
 #include <curl/curl.h>
@@ -15,6 +16,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -173,12 +175,21 @@ SupportFetcher MakeHttpSupportFetcher(std::string folderUrl)
     };
 }
 
-std::unique_ptr<wxFileConfig> OpenProgramIni(std::string_view name)
+std::unique_ptr<wxFileConfig> OpenProgramIni(std::string_view name, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     const std::filesystem::path path = platform::ProgramPath(name);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return nullptr;
+    // A few hand-written lines; a huge file would only cost the start its
+    // time and memory, so it is left unread, as the update's files are.
+    if (const std::uintmax_t bytes = std::filesystem::file_size(path, ec); !ec && bytes > novaltic::kMaxIniFileBytes) {
+        if (tooLarge)
+            *tooLarge = true;
+        return nullptr;
+    }
     wxLogNull quiet;  // an unreadable file is the same as none
     wxFileInputStream stream(platform::PathToWx(path));
     if (!stream.IsOk())

@@ -65,5 +65,6 @@ wxString GetSupportUrlByRegion(const wxString& region, const SiteAddresses& site
 bool IsWebAddress(const wxString& text);
 
 // The program folder's settings file of that name (UTF-8 INI), or null when
-// it is missing or unreadable, which counts as empty.
-std::unique_ptr<wxFileConfig> OpenProgramIni(std::string_view name);
+// it is missing or unreadable, which counts as empty, or larger than an INI
+// file is read (tooLarge, when given, says so).
+std::unique_ptr<wxFileConfig> OpenProgramIni(std::string_view name, bool* tooLarge = nullptr);

@@ -27,7 +27,7 @@ wxString AddressOf(const wxFileConfig& file, const char* key)
 SiteAddresses ReadSiteAddresses()
 {
     SiteAddresses sites;
-    const std::unique_ptr<wxFileConfig> ini = OpenProgramIni(kSiteAddressesFileName);
+    const std::unique_ptr<wxFileConfig> ini = OpenProgramIni(kSiteAddressesFileName, &sites.tooLarge);
     if (!ini)
         return sites;
     const wxFileConfig& file = *ini;

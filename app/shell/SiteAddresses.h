@@ -26,6 +26,7 @@ struct SiteAddresses {
     wxString noticePage;     // the notice pane's page (the pane adds the query), the contact dialog's second link
     wxString supportFolder;  // holds one "<region>.txt" per region
     wxString supportGroup;   // the support page when no regional page is known
+    bool tooLarge = false;   // the file was left unread for its size: nothing is set
 };
 
 // Reads "网址.ini" of the program folder; never fails (no file: nothing set).

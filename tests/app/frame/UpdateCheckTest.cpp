@@ -239,6 +239,28 @@ TEST_F(UpdateCheckTest, AnUpdateIniOverTheLimitIsNamedOnceAndNothingIsAsked)
     EXPECT_FALSE(fs::exists(m_program / "veltrano.ini"));
 }
 
+// A "网址.ini" over the size limit (300 MB, sparse) is left unread, at the
+// start too: 在线支持 names the file instead of asking anything.
+TEST_F(UpdateCheckTest, ASiteAddressFileOverTheLimitIsNamedByOnlineSupport)
+{
+    // The marker keeps the start-up check out of the way.
+    WriteWholeFile(m_program / "shengji.ini", "");
+    const fs::path sites = m_program / fs::path(std::u8string(u8"网址.ini"));
+    WriteWholeFile(sites, "SupportGroup=https://support.site.test/group/\n");
+    fs::resize_file(sites, 300ull << 20);
+    const auto started = std::chrono::steady_clock::now();
+    wxWeakRef<CMainFrame> frame = OpenFrame();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    testsupport::RunEventLoopFor(300ms);
+    platform::MessageRecorder messages;
+    wxCommandEvent support(wxEVT_MENU, cmd::ID_ONLINE_SUPPORT);
+    frame->GetEventHandler()->ProcessEvent(support);
+    testsupport::RunEventLoopFor(300ms);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<wxString>{wxString::FromUTF8("程序文件夹中的“网址.ini”过大(超过1 MB),没有读取,请检查此文件!")});
+    EXPECT_TRUE(server.Requests().empty());
+}
+
 TEST_F(UpdateCheckTest, UpgradeCommandHandsOverOnlyWithAnAddress)
 {
     // The marker keeps the start-up check out of the way.

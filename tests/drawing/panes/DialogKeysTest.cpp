@@ -9,6 +9,8 @@
 #include "app/project/DialogBeifen.h"
 #include "app/project/DialogGongju.h"
 #include "app/project/ProjectCommands.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/DialogCeng.h"
 #include "drawing/VeltranoView.h"
 #include "libraries/DialogAddedItems.h"
 #include "libraries/DialogChangyong.h"
@@ -206,6 +208,18 @@ TEST_F(DialogKeysTest, EscapeClosesEachDialogAsItsCloseBoxAndEnterIsTheBinManage
              Pane()->RunCommandHandler(CManageTreeWnd::ID_PROJECT_DOCUMENTS);
          },
          ShownWindow<CDialogGongju>, {}},
+        // Modeless: Esc hides it, as its close box does.
+        {"图层选择管理器", WXK_ESCAPE,
+         [&] {
+             for (wxWindow* w = page; w; w = w->GetParent())
+                 if (auto* frame = dynamic_cast<CChildFrame*>(w)) {
+                     wxCommandEvent command(wxEVT_MENU, 37520);
+                     frame->GetEventHandler()->ProcessEvent(command);
+                     return;
+                 }
+             ADD_FAILURE() << "the page has no drawing window";
+         },
+         ShownWindow<CDialogCeng>, {}},
         // Made as the reconciliation makes it, over no rows.
         {"被审工程未匹配项显示", WXK_ESCAPE,
          [&] {
