@@ -637,6 +637,11 @@ void CMainFrame::StartUpdateCheck()
     if (platform::PathExists(platform::ProgramPath(kUpdateMarkerFile)))
         return;
     UpdateSettings settings = ReadUpdateSettings();
+    if (const wxString refused = UpdateSettingsRefusedMessage(settings); !refused.empty()) {
+        // Said once the frame is up, not over an empty screen.
+        CallAfter([this, refused] { platform::Inform(refused, this); });
+        return;
+    }
     if (settings.svrIndex.empty())
         return;
     m_updateWorker.Start([this, settings = std::move(settings)](platform::Worker& self) {
@@ -662,6 +667,10 @@ void CMainFrame::OfferUpdate()
 void CMainFrame::OnVersionUpgrade(wxCommandEvent&)
 {
     const UpdateSettings settings = ReadUpdateSettings();
+    if (const wxString refused = UpdateSettingsRefusedMessage(settings); !refused.empty()) {
+        platform::Inform(refused, this);
+        return;
+    }
     if (settings.svrIndex.empty()) {
         platform::Inform(UpdateAddressNotSetMessage(), this);
         return;

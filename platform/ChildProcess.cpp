@@ -38,13 +38,24 @@ fs::path FindOnPath(std::string_view name)
 
 namespace {
 
-// The forked child: its own process group, its limits, /dev/null in and
-// `output` out, then the program; a failed exec reports its errno on
-// `execReport[1]`. Only async-signal-safe calls here.
+// A failed start's errno, written on `execReport[1]` for the parent, and the
+// child's end.
+[[noreturn]] void ReportExecFailure(const int (&execReport)[2])
+{
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = ::write(execReport[1], &error, sizeof error);
+    ::_exit(127);
+}
+
+// The forked child: its own process group, its folder, its limits, /dev/null
+// in and `output` out (unless it is -1), then the program; a failed start
+// reports its errno on `execReport[1]`. Only async-signal-safe calls here.
 [[noreturn]] void ExecChild(const ChildLimits& limits, int input, int output, const int (&execReport)[2],
                             const std::string& programPath, const std::vector<char*>& args)
 {
     ::setpgid(0, 0);
+    if (!limits.workingFolder.empty() && ::chdir(limits.workingFolder.c_str()) != 0)
+        ReportExecFailure(execReport);
     if (limits.memoryBytes) {
         const rlimit cap{limits.memoryBytes, limits.memoryBytes};
         ::setrlimit(RLIMIT_DATA, &cap);
@@ -59,15 +70,15 @@ namespace {
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     ::dup2(input, 0);
-    ::dup2(output, 1);
-    ::dup2(output, 2);
+    if (output >= 0) {
+        ::dup2(output, 1);
+        ::dup2(output, 2);
+    }
     ::close_range(3, static_cast<unsigned>(execReport[1]) - 1, 0);
     ::close_range(static_cast<unsigned>(execReport[1]) + 1, ~0U, 0);
     ::close(execReport[0]);
     ::execve(programPath.c_str(), args.data(), environ);
-    const int error = errno;
-    [[maybe_unused]] const ssize_t written = ::write(execReport[1], &error, sizeof error);
-    ::_exit(127);
+    ReportExecFailure(execReport);
 }
 
 // The child's times and peak memory, and how it ended, from its wait
@@ -81,7 +92,7 @@ void TakeChildEnd(ChildResult& result, int status, const rusage& usage, std::chr
         return std::chrono::milliseconds(static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_usec / 1000);
     };
     result.cpuTime = toMs(usage.ru_utime) + toMs(usage.ru_stime);
-    if (result.end == ChildResult::End::TimedOut)
+    if (result.end == ChildResult::End::TimedOut || result.end == ChildResult::End::Stopped)
         return;
     if (WIFEXITED(status)) {
         result.end = ChildResult::End::Exited;
@@ -123,10 +134,11 @@ ChildResult RunChildProcess(const std::vector<std::string>& argv, const ChildLim
     const std::string programPath = program.string();
 
     const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int output = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int output =
+        outputFile.empty() ? -1 : ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     // A failed exec writes its errno here; a successful one closes it.
     int execReport[2] = {-1, -1};
-    if (input < 0 || output < 0 || ::pipe2(execReport, O_CLOEXEC) != 0) {
+    if (input < 0 || (output < 0 && !outputFile.empty()) || ::pipe2(execReport, O_CLOEXEC) != 0) {
         result.code = errno;
         for (const int fd : {input, output, execReport[0], execReport[1]})
             if (fd >= 0)
@@ -140,7 +152,8 @@ ChildResult RunChildProcess(const std::vector<std::string>& argv, const ChildLim
         ExecChild(limits, input, output, execReport, programPath, args);
     const int forkError = errno;
     ::close(input);
-    ::close(output);
+    if (output >= 0)
+        ::close(output);
     ::close(execReport[1]);
     if (pid < 0) {
         ::close(execReport[0]);
@@ -171,12 +184,13 @@ ChildResult RunChildProcess(const std::vector<std::string>& argv, const ChildLim
             result.code = errno;
             return result;
         }
-        if (std::chrono::steady_clock::now() - start >= limits.timeLimit) {
+        const bool stopped = limits.stop && limits.stop->load();
+        if (stopped || std::chrono::steady_clock::now() - start >= limits.timeLimit) {
             ::kill(-pid, SIGKILL);
             ::kill(pid, SIGKILL);
             while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
             }
-            result.end = ChildResult::End::TimedOut;
+            result.end = stopped ? ChildResult::End::Stopped : ChildResult::End::TimedOut;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

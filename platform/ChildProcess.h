@@ -1,9 +1,11 @@
 // Running another program in a process of its own, for work the program
-// hands to an outside tool (the DWG converter): started from an argument
-// vector (never a shell string), with a time limit and a memory cap, its
-// output kept in a file for the reason of a failure.
+// hands to an outside tool (the DWG converter, the updater's update script):
+// started from an argument vector (never a shell string), with a time limit
+// and a memory cap, stoppable by its caller, its output kept in a file for
+// the reason of a failure.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +26,12 @@ struct ChildLimits {
     // The cap on the child's data segment and private writable memory
     // (RLIMIT_DATA), set in the child before the program starts; 0 is none.
     std::uint64_t memoryBytes = 0;
+    // The caller's stop request, read while the child runs: once it is set
+    // the child and everything it started are killed (End::Stopped). Null:
+    // only the limits end it.
+    const std::atomic<bool>* stop = nullptr;
+    // The child's current folder; empty: the caller's.
+    std::filesystem::path workingFolder;
 };
 
 struct ChildResult {
@@ -33,6 +41,7 @@ struct ChildResult {
         Signalled,   // ended by signal `code`
         TimedOut,    // killed at the time limit
         CpuLimit,    // stopped at the processor time limit
+        Stopped,     // killed at the caller's stop request
     };
     End end = End::NotStarted;
     int code = 0;
@@ -43,9 +52,10 @@ struct ChildResult {
 
 // Starts argv[0] (a path, or a name looked up on PATH) with `argv`, its
 // standard input empty and its standard output and error written to
-// `outputFile` (created or emptied), and waits for it. At the time limit the
-// child and everything it started are killed. Only the process's own
-// descriptors 0–2 reach the child.
+// `outputFile` (created or emptied; an empty path: where the caller's go),
+// and waits for it. At the time limit or the stop request the child and
+// everything it started (its process group) are killed. Only the process's
+// own descriptors 0–2 reach the child.
 ChildResult RunChildProcess(const std::vector<std::string>& argv, const ChildLimits& limits,
                             const std::filesystem::path& outputFile);
 

@@ -1,16 +1,15 @@
 #include "updater/Install.h"
 
+#include "platform/ChildProcess.h"
 #include "updater/IniFile.h"
 #include "updater/MyFun.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -22,8 +21,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -215,48 +212,23 @@ bool Resolve(const LockedFile& marker, const fs::path& programFolder, InstallRec
     return RemoveTree(staging) && (!content.renames || RemoveTree(old));
 }
 
-// Runs argv in folder and waits for its end; true when it ended with 0.
-// quiet sends its output nowhere; a limit ends it by force when it runs
-// longer.
-bool RunToSuccess(std::vector<std::string> argv, const fs::path& folder, bool quiet,
-                  std::optional<std::chrono::seconds> limit)
+// Runs argv in folder, its output to output (empty: the updater's own), and
+// waits for its end; the child and everything it started are killed at
+// limit or at the stop request.
+platform::ChildResult RunInFolder(const std::vector<std::string>& argv, const fs::path& folder,
+                                  const fs::path& output, std::chrono::milliseconds limit,
+                                  const std::atomic<bool>* stop)
 {
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return false;
-    std::vector<char*> args;
-    for (auto& arg : argv)
-        args.push_back(arg.data());
-    args.push_back(nullptr);
-    int rc = posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    if (rc == 0 && quiet)
-        rc = posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (rc == 0 && quiet)
-        rc = posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    if (rc == 0)
-        rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return false;
-    const auto end = std::chrono::steady_clock::now() + limit.value_or(std::chrono::seconds(0));
-    int status = 0;
-    while (true) {
-        const pid_t done = ::waitpid(pid, &status, limit ? WNOHANG : 0);
-        if (done == pid)
-            break;
-        if (done < 0 && errno != EINTR)
-            return false;
-        if (done == 0) {
-            if (std::chrono::steady_clock::now() >= end) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    platform::ChildLimits limits;
+    limits.timeLimit = limit;
+    limits.stop = stop;
+    limits.workingFolder = folder;
+    return platform::RunChildProcess(argv, limits, output);
+}
+
+bool EndedWithZero(const platform::ChildResult& result)
+{
+    return result.end == platform::ChildResult::End::Exited && result.code == 0;
 }
 
 // A new folder made with from's permission bits (not the umask's).
@@ -486,11 +458,21 @@ InstallResult InstallUnpackedUpdate(const InstallRequest& request)
     if (stopped())
         return undo(InstallResult::Stopped);
 
-    if (!RunToSuccess({"/bin/sh", request.script.string(), staging.string()}, request.unpackedFolder, false,
-                      std::nullopt))
+    using End = platform::ChildResult::End;
+    const platform::ChildResult script = RunInFolder({"/bin/sh", request.script.string(), staging.string()},
+                                                     request.unpackedFolder, {}, request.scriptTimeLimit, request.stop);
+    if (script.end == End::Stopped)
+        return undo(InstallResult::Stopped);
+    if (script.end == End::TimedOut)
+        return undo(InstallResult::ScriptTimedOut);
+    if (!EndedWithZero(script))
         return undo(InstallResult::ScriptFailed);
     Reached(InstallStep::ScriptRun);
-    if (!RunToSuccess({(staging / kMainProgramName).string(), "--version"}, staging, true, std::chrono::seconds(60)))
+    const platform::ChildResult check = RunInFolder({(staging / kMainProgramName).string(), "--version"}, staging,
+                                                    "/dev/null", std::chrono::seconds(60), request.stop);
+    if (check.end == End::Stopped)
+        return undo(InstallResult::Stopped);
+    if (!EndedWithZero(check))
         return undo(InstallResult::ProgramDoesNotStart);
     Reached(InstallStep::Checked);
     if (!WriteIniString("COMMON", "Version", request.version, staging / "veltrano.ini"))

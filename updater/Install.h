@@ -65,10 +65,12 @@ enum class InstallResult {
     MainProgramRuns,      // the main program of the folder did not end in time
     CannotStage,          // no staging folder or copy could be made, or another install runs
     ScriptFailed,         // the script could not run or did not end with 0
+    ScriptTimedOut,       // the script ran past its time limit and was killed
     ProgramDoesNotStart,  // the new main program is missing or does not start
     VersionNotRecorded,
     SwapFailed,
-    Stopped               // the stop flag was set before the folders were exchanged
+    Stopped               // the stop flag was set before the folders were exchanged (a running script
+                          // or program check is killed at once)
 };
 
 struct InstallRequest {
@@ -82,6 +84,13 @@ struct InstallRequest {
     // How long a running main program of the folder is waited for: what it
     // wrote after the copy would be lost with the old folder.
     std::chrono::seconds waitForMainProgram{60};
+    // How long the script may run. It only puts the archive's files into the
+    // staged copy, a matter of seconds even for a large release on a slow
+    // disk; five minutes leave room for that many times over, while a script
+    // that hangs (a loop, a wait for input that never comes) cannot hold the
+    // updater and the install's lock for ever. The stop request ends it
+    // sooner.
+    std::chrono::milliseconds scriptTimeLimit = std::chrono::minutes(5);
 };
 
 // Everything but Installed leaves the program folder as it was.

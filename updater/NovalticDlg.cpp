@@ -45,6 +45,7 @@ constexpr const char* kExtracting = "正在提取更新文件...";
 constexpr const char* kExtractFailed = "提取更新文件失败!";
 constexpr const char* kIncomplete = "提取更新文件不完整!";
 constexpr const char* kScriptFailed = "执行更新文件失败!";
+constexpr const char* kScriptTimedOut = "执行更新文件超时,程序未作更改!";
 constexpr const char* kVersionNotRecorded = "记录新版本号失败!";
 constexpr const char* kMainProgramRuns = "请先关闭Veltrano程序再更新,程序未作更改!";
 constexpr const char* kStagingFailed = "准备安装新版本失败,程序未作更改!";
@@ -109,6 +110,7 @@ const char* InstallOutcomeText(novaltic::InstallResult result)
     case InstallResult::MainProgramRuns: return kMainProgramRuns;
     case InstallResult::CannotStage: return kStagingFailed;
     case InstallResult::ScriptFailed: return kScriptFailed;
+    case InstallResult::ScriptTimedOut: return kScriptTimedOut;
     case InstallResult::ProgramDoesNotStart: return kProgramDoesNotStart;
     case InstallResult::VersionNotRecorded: return kVersionNotRecorded;
     case InstallResult::SwapFailed: return kSwapFailed;
@@ -132,6 +134,7 @@ struct CNovalticDlg::Job {
     fs::path programFolder;
     fs::path iniPath;
     fs::path tempFolder;
+    std::chrono::milliseconds scriptTimeLimit;
 
     void Post(std::function<void(CNovalticDlg&)> fn) const
     {
@@ -144,6 +147,7 @@ struct CNovalticDlg::Job {
     {
         Post([text = wxString::FromUTF8(text)](CNovalticDlg& dlg) { dlg.SetStatus(text); });
     }
+    void Status(const std::string& text) const { Status(text.c_str()); }
     bool Stopped() const { return shared->stop.load(); }
 };
 
@@ -154,7 +158,8 @@ CNovalticDlg::CNovalticDlg(wxWindow* parent, fs::path programFolder)
       m_iniPath(m_programFolder / kIniFile),
       m_tempFolder(m_programFolder / novaltic::kDownloadFolderName),
       m_session(std::make_unique<novaltic::UpdateSession>(m_programFolder)),
-      m_shared(std::make_shared<Shared>())
+      m_shared(std::make_shared<Shared>()),
+      m_scriptTimeLimit(novaltic::InstallRequest{}.scriptTimeLimit)
 {
     // The layout is given in dialog units, as the window was designed.
     auto du = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
@@ -249,7 +254,7 @@ void CNovalticDlg::OnStartUpdate(wxCommandEvent&)
         WorkerEnded(false, true);
         return;
     }
-    Job job{this, m_shared, m_programFolder, m_iniPath, m_tempFolder};
+    Job job{this, m_shared, m_programFolder, m_iniPath, m_tempFolder, m_scriptTimeLimit};
     m_running = true;
     m_worker = std::thread([job] { UpdateWorker(job); });
 }
@@ -259,14 +264,27 @@ void CNovalticDlg::UpdateWorker(const Job& job)
     auto end = [&job](bool succeeded, bool finished) {
         job.Post([succeeded, finished](CNovalticDlg& dlg) { dlg.WorkerEnded(succeeded, finished); });
     };
-    const auto address = novaltic::ReadIniString("COMMON", "SvrIndex", job.iniPath);
+    // A settings file refused for its size is named in the status line, and
+    // nothing is asked of the network.
+    auto refuse = [&](const fs::path& file) {
+        job.Status(novaltic::IniTooLargeText(file));
+        CMyFun::EmptyFolder(job.tempFolder, true);
+        end(false, true);
+    };
+    novaltic::IniLoadFailure failure = novaltic::IniLoadFailure::Unreadable;
+    const auto handOver = novaltic::LoadIniFile(job.iniPath, &failure);
+    if (!handOver && failure == novaltic::IniLoadFailure::TooLarge)
+        return refuse(job.iniPath);
+    const auto address = handOver ? novaltic::IniValue(*handOver, "COMMON", "SvrIndex") : std::nullopt;
     if (!address) {
         end(false, false);
         return;
     }
     const novaltic::UpdateSettings settings = novaltic::ReadUpdateSettings(job.programFolder);
+    if (settings.tooLarge)
+        return refuse(job.programFolder / novaltic::kUpdateSettingsFileName);
     const auto publicKey = CMyFun::PublicKeyFromHex(settings.publicKeyHex);
-    const std::string installed = novaltic::ReadIniString("COMMON", "Version", job.iniPath).value_or("");
+    const std::string installed = novaltic::IniValue(*handOver, "COMMON", "Version").value_or("");
 
     CMyFun fun;
     fun.SetStopFlag(&job.shared->stop);
@@ -336,8 +354,10 @@ void CNovalticDlg::UpdateWorker(const Job& job)
         if (job.Stopped())
             return void(outcome = kCancelled);
 
-        outcome = InstallOutcomeText(novaltic::InstallUnpackedUpdate(
-            {job.programFolder, job.tempFolder, script, manifest->version, &job.shared->stop}));
+        novaltic::InstallRequest request{job.programFolder, job.tempFolder, script, manifest->version,
+                                         &job.shared->stop};
+        request.scriptTimeLimit = job.scriptTimeLimit;
+        outcome = InstallOutcomeText(novaltic::InstallUnpackedUpdate(request));
         succeeded = outcome == kUpdated;
     }();
 

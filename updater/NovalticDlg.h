@@ -7,8 +7,8 @@
 // folder whole once the new program starts and the manifest's version is
 // recorded in it). The worker never touches a window: it posts its status
 // texts and its progress to the dialog. "取消" and the close box stop a running worker
-// (between steps and within a transfer; a running script is waited for) and
-// end the dialog once it has ended. The dialog holds the updater's session
+// (between steps and within a transfer; a running update script is killed
+// with everything it started) and end the dialog once it has ended. The dialog holds the updater's session
 // (updater/Install.h) from its making to its end, and on taking it finishes
 // what an earlier update left.
 #pragma once
@@ -16,6 +16,7 @@
 #include <wx/dialog.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -43,6 +44,8 @@ public:
     // ends with the update, with wxID_OK when it succeeded.
     void SetAutomatic(bool automatic) { m_automatic = automatic; }
     bool Succeeded() const { return m_succeeded; }
+    // Tests shorten the update script's time limit (InstallRequest).
+    void SetScriptTimeLimit(std::chrono::milliseconds limit) { m_scriptTimeLimit = limit; }
     wxString StatusText() const;
 
     // Takes the session when another held it at the start (waiting a few
@@ -80,4 +83,5 @@ private:
     bool m_ending = false;
     bool m_automatic = false;
     bool m_succeeded = false;
+    std::chrono::milliseconds m_scriptTimeLimit;
 };

@@ -8,15 +8,6 @@ namespace novaltic {
 
 namespace {
 
-std::string Trimmed(std::string_view text)
-{
-    constexpr std::string_view blanks = " \t\v\f";
-    const std::size_t begin = text.find_first_not_of(blanks);
-    if (begin == std::string_view::npos)
-        return {};
-    return std::string(text.substr(begin, text.find_last_not_of(blanks) - begin + 1));
-}
-
 bool IsHttpsAddress(std::string_view text)
 {
     constexpr std::string_view scheme = "https://";
@@ -48,15 +39,13 @@ std::optional<std::filesystem::path> FileInside(const std::filesystem::path& fol
 UpdateSettings ReadUpdateSettings(const std::filesystem::path& programFolder)
 {
     UpdateSettings settings;
-    const auto text = LoadIniFile(programFolder / kUpdateSettingsFileName);
-    if (!text)
+    IniLoadFailure failure = IniLoadFailure::Unreadable;
+    const auto text = LoadIniFile(programFolder / kUpdateSettingsFileName, &failure);
+    if (!text) {
+        settings.tooLarge = failure == IniLoadFailure::TooLarge;
         return settings;
-    auto value = [&text](std::string_view key) {
-        IniEntryPositions found;
-        if (!FindIniEntry("UPDATE", key, *text, found))
-            return std::string();
-        return Trimmed(std::string_view(*text).substr(found.valueBegin, found.valueEnd - found.valueBegin));
-    };
+    }
+    auto value = [&text](std::string_view key) { return IniValue(*text, "UPDATE", key).value_or(std::string()); };
     // The update is fetched only over a checked connection.
     if (std::string address = value("SvrIndex"); IsHttpsAddress(address))
         settings.svrIndex = std::move(address);

@@ -6,8 +6,9 @@
 //   CaFile     a certificate file of the program folder to trust instead of
 //              the system's authorities; a name leaving the folder (absolute
 //              or with a ".." part) is not taken.
-// Values are taken without the blanks around them; keys compare exactly (see
-// IniFile.h). A missing file, section or key leaves the value empty.
+// Names and values are taken without the blanks around them (see IniFile.h).
+// A missing file, section or key leaves the value empty; so does a file too
+// large to be read, which tooLarge tells, for the user to hear of it.
 #pragma once
 
 #include <filesystem>
@@ -22,6 +23,7 @@ struct UpdateSettings {
     std::string svrIndex;          // empty when not set or not taken
     std::string publicKeyHex;      // as written, without surrounding blanks
     std::filesystem::path caFile;  // full path; empty: the system's authorities
+    bool tooLarge = false;         // the file was refused for its size (nothing set)
 };
 
 UpdateSettings ReadUpdateSettings(const std::filesystem::path& programFolder);

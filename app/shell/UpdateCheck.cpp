@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
+#include "updater/IniFile.h"
 #include "updater/UpdateReply.h"
 
 #include <wx/log.h>
@@ -24,6 +25,13 @@ UpdaterLauncher& Launcher()
 UpdateSettings ReadUpdateSettings()
 {
     return novaltic::ReadUpdateSettings(platform::ProgramFolder());
+}
+
+wxString UpdateSettingsRefusedMessage(const UpdateSettings& settings)
+{
+    if (!settings.tooLarge)
+        return {};
+    return wxString::FromUTF8(novaltic::IniTooLargeText(novaltic::kUpdateSettingsFileName));
 }
 
 std::string HandOverFileText(std::string_view svrIndex)

@@ -27,6 +27,10 @@ using UpdateSettings = novaltic::UpdateSettings;
 // Reads "update.ini" of the program folder; never fails (no file: nothing set).
 UpdateSettings ReadUpdateSettings();
 
+// The message for settings whose file was refused for its size (naming the
+// file), or an empty text when they were read.
+wxString UpdateSettingsRefusedMessage(const UpdateSettings& settings);
+
 // "[COMMON]", "SvrIndex=<address>", "Version=<this program's version>",
 // separated by CR LF, without a line end after the last.
 std::string HandOverFileText(std::string_view svrIndex);

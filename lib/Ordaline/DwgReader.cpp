@@ -217,6 +217,7 @@ std::string ConvertDwgToDxf(const std::string& path, const DwgConverter& convert
         throw CadReadError("DWG转换程序在" + std::to_string(limits.timeLimit.count() / 1000) +
                            "秒内没有结束，超过了时间限制，文件可能已损坏。");
     case End::Signalled:
+    case End::Stopped:  // no stop request is given here
         throw CadReadError("DWG转换程序意外结束，图纸可能已损坏或过大。");
     case End::Exited:
         break;

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <optional>
@@ -22,7 +23,7 @@ using novaltic::WriteIniString;
 using testsupport::ReadWholeFile;
 using testsupport::WriteWholeFile;
 
-TEST(IniFile, ReadsByItsStrictGrammar)
+TEST(IniFile, ReadsByItsGrammar)
 {
     struct Case {
         const char* file;
@@ -35,13 +36,14 @@ TEST(IniFile, ReadsByItsStrictGrammar)
         {"[COMMON]\r\nVersion=1.0.0.0", "COMMON", "Version", "1.0.0.0"},  // last line without an end
         {"[OTHER]\r\nVersion=1\r\n", "COMMON", "Version", std::nullopt},
         {"[COMMON]\r\nSvrIndex=u\r\n", "COMMON", "Version", std::nullopt},
-        {"[COMMON]\r\nVersion = 1.0.0.0\r\n", "COMMON", "Version", std::nullopt},
-        {"[COMMON]\r\nVersion = 1.0.0.0\r\n", "COMMON", "Version ", " 1.0.0.0"},
-        {"[COMMON]\r\nA=1\r\n Version=1\r\n", "COMMON", "Version", std::nullopt},
-        {"[ COMMON ]\r\nVersion=1\r\n", "COMMON", "Version", std::nullopt},
+        // Names and values count without the blanks around them.
+        {"[COMMON]\r\nVersion = 1.0.0.0\r\n", "COMMON", "Version", "1.0.0.0"},
+        {"[COMMON]\r\nVersion = 1.0.0.0\r\n", "COMMON", "Version ", std::nullopt},
+        {"[COMMON]\r\nA=1\r\n Version=1\r\n", "COMMON", "Version", "1"},
+        {"[ COMMON ]\r\nVersion=1\r\n", "COMMON", "Version", "1"},
         {"[common]\r\nVersion=1\r\n", "COMMON", "Version", std::nullopt},
         {"[COMMON]\r\n;Version=1\r\n", "COMMON", "Version", std::nullopt},
-        {"[COMMON]\r\nVersion=a=b;c  \r\n", "COMMON", "Version", "a=b;c  "},
+        {"[COMMON]\r\nVersion=a=b;c  \r\n", "COMMON", "Version", "a=b;c"},
         {"[COMMON]\r\nA=1\r\n[X]\r\nVersion=2\r\n[COMMON]\r\nVersion=3\r\nVersion=4\r\n", "COMMON", "Version", "3"},
         {"[COMMON]\r\n=1\r\nnoequals\r\nVersion=\r\n", "COMMON", "Version", ""},
         {"x[COMMON]\r\nVersion=1\r\n", "COMMON", "Version", std::nullopt},
@@ -86,7 +88,7 @@ TEST(IniFile, ReadsIntegersInHexOrDecimal)
         {"[COMMON]\r\nN=0000000000000000000000000000012345\r\n", 12},
         {"[COMMON]\r\nM=5\r\n", -7},
         {"[OTHER]\r\nN=5\r\n", -7},
-        {"[COMMON]\r\nN = 5\r\n", -7},
+        {"[COMMON]\r\nN = 5\r\n", 5},
     };
     testsupport::TempDir dir;
     const auto path = dir.Path() / "veltrano.ini";
@@ -167,6 +169,103 @@ TEST(IniFile, AWriteThatFailsLeavesTheOldFileWhole)
               "veltrano.ini: file " + std::to_string(std::hash<std::string>{}(old)) + "\n");
 }
 
+// Files as a hand or another editor writes them: a byte order mark,
+// blanks and tabs around names and values, indented lines, LF or CR LF,
+// a key written twice. Each is read as meant, and a write leaves the key
+// once, in the place and the layout of its first entry.
+TEST(IniFile, ReadsAndWritesFilesAsAHandWritesThem)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* what;
+        std::string file;
+        std::optional<std::string> value;  // read from section UPDATE, key PublicKey
+        std::string written;               // the file after writing "NEW" there
+    };
+    const Case cases[] = {
+        {"byte order mark", bom + "[UPDATE]\r\nPublicKey=ab\r\n", "ab", bom + "[UPDATE]\r\nPublicKey=NEW\r\n"},
+        {"blanks around =", "[UPDATE]\r\nPublicKey = ab\r\n", "ab", "[UPDATE]\r\nPublicKey = NEW\r\n"},
+        {"indented", "  [UPDATE]\r\n  PublicKey=ab\r\n", "ab", "  [UPDATE]\r\n  PublicKey=NEW\r\n"},
+        {"tabs", "\t[\tUPDATE ]\r\n\tPublicKey\t=\tab\t\r\n", "ab",
+         "\t[\tUPDATE ]\r\n\tPublicKey\t=\tNEW\t\r\n"},
+        {"mark, then an indented header", bom + " [UPDATE]\r\nCaFile=c", std::nullopt,
+         bom + " [UPDATE]\r\nPublicKey=NEW\r\nCaFile=c"},
+        {"LF only", "[UPDATE]\nPublicKey=ab\nCaFile=c\n", "ab", "[UPDATE]\r\nPublicKey=NEW\r\nCaFile=c\r\n"},
+        {"empty value", "[UPDATE]\r\nPublicKey =  \r\n", "", "[UPDATE]\r\nPublicKey =  NEW\r\n"},
+        {"indented comment", "[UPDATE]\r\n  ;PublicKey=ab\r\n", std::nullopt,
+         "[UPDATE]\r\nPublicKey=NEW\r\n  ;PublicKey=ab\r\n"},
+        {"key of blanks", "[UPDATE]\r\n \t= ab\r\n", std::nullopt, "[UPDATE]\r\nPublicKey=NEW\r\n \t= ab\r\n"},
+        {"header's line going on with '['", "[UPDATE] [x]\r\nPublicKey=ab\r\n", "ab",
+         "[UPDATE] [x]\r\nPublicKey=NEW\r\n"},
+        {"header after text", "x [UPDATE]\r\nPublicKey=ab", std::nullopt,
+         "x [UPDATE]\r\nPublicKey=ab\r\n[UPDATE]\r\nPublicKey=NEW\r\n"},
+        // The first entry wins and keeps its place; the others go, also in
+        // a later section of the same name, never in another section.
+        {"duplicates",
+         "[UPDATE]\r\nPublicKey = ab\r\nPublicKey=cd\r\n[OTHER]\r\nPublicKey=x\r\n[ UPDATE]\r\n\tPublicKey=ef\r\n"
+         "CaFile=c\r\n PublicKey =gh",
+         "ab", "[UPDATE]\r\nPublicKey = NEW\r\n[OTHER]\r\nPublicKey=x\r\n[ UPDATE]\r\nCaFile=c\r\n"},
+        {"duplicate on a header's line", "[UPDATE]\r\nPublicKey=ab\r\n[UPDATE] PublicKey=cd\r\n[OTHER]\r\nx=1", "ab",
+         "[UPDATE]\r\nPublicKey=NEW\r\n[UPDATE] \r\n[OTHER]\r\nx=1"},
+    };
+    testsupport::TempDir dir;
+    const auto path = dir.Path() / "update.ini";
+    for (const Case& c : cases) {
+        WriteWholeFile(path, c.file);
+        EXPECT_EQ(ReadIniString("UPDATE", "PublicKey", path), c.value) << c.what;
+        ASSERT_TRUE(WriteIniString("UPDATE", "PublicKey", "NEW", path)) << c.what;
+        EXPECT_EQ(ReadWholeFile(path), c.written) << c.what;
+        EXPECT_EQ(ReadIniString("UPDATE", "PublicKey", path), "NEW") << c.what;
+        // A second write changes the value in place, as the first left it.
+        ASSERT_TRUE(WriteIniString("UPDATE", "PublicKey", "NEW", path)) << c.what;
+        EXPECT_EQ(ReadWholeFile(path), c.written) << c.what;
+    }
+}
+
+// The size is checked before anything is read: a file of 300 MB (sparse, so
+// the test writes nothing) is refused at once, without the memory a read
+// would take, by the reader, the writer and both programs' settings.
+TEST(IniFile, AFileOverTheLimitIsRefusedUnread)
+{
+    testsupport::TempDir dir;
+    const auto path = dir.Path() / "update.ini";
+    auto makeFile = [&path](std::uintmax_t size) {
+        WriteWholeFile(path, "[UPDATE]\r\nSvrIndex=https://h/i\r\n[COMMON]\r\nN=5\r\n");
+        std::filesystem::resize_file(path, size);
+    };
+
+    // The limit itself is still read; one byte past it is not.
+    makeFile(novaltic::kMaxIniFileBytes);
+    EXPECT_EQ(ReadIniInt("COMMON", "N", -7, path), 5);
+    makeFile(novaltic::kMaxIniFileBytes + 1);
+    novaltic::IniLoadFailure failure = novaltic::IniLoadFailure::Unreadable;
+    EXPECT_EQ(novaltic::LoadIniFile(path, &failure), std::nullopt);
+    EXPECT_EQ(failure, novaltic::IniLoadFailure::TooLarge);
+
+    makeFile(300ull << 20);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto started = std::chrono::steady_clock::now();
+    failure = novaltic::IniLoadFailure::Unreadable;
+    EXPECT_EQ(novaltic::LoadIniFile(path, &failure), std::nullopt);
+    EXPECT_EQ(failure, novaltic::IniLoadFailure::TooLarge);
+    EXPECT_EQ(ReadIniInt("COMMON", "N", -7, path), -7);
+    EXPECT_FALSE(WriteIniString("COMMON", "N", "6", path));
+    const novaltic::UpdateSettings settings = novaltic::ReadUpdateSettings(dir.Path());
+    EXPECT_TRUE(settings.tooLarge);
+    EXPECT_EQ(settings.svrIndex, "");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kB more at the peak";
+    EXPECT_EQ(std::filesystem::file_size(path), 300ull << 20) << "the file stays as it was";
+    EXPECT_EQ(novaltic::IniTooLargeText(path), "程序文件夹中的“update.ini”过大(超过1 MB),没有读取,请检查此文件!");
+
+    // A missing file is no file too large.
+    std::filesystem::remove(path);
+    EXPECT_FALSE(novaltic::ReadUpdateSettings(dir.Path()).tooLarge);
+}
+
 }  // namespace
 
 namespace {
@@ -190,6 +289,8 @@ TEST(UpdateSettings, TakesTrimmedValuesAndOnlySafeOnes)
         {"[Tools\r\n[UPDATE]\r\nSvrIndex=https://h/i\r\n", "https://h/i", "", ""},
         {"[UPDATE\r\nSvrIndex=https://h/i\r\n", "", "", ""},
         {"[OTHER]\r\nSvrIndex=https://h/i\r\n", "", "", ""},
+        {"\xEF\xBB\xBF  [ UPDATE ]\r\n\tSvrIndex = https://h/i\r\n  PublicKey = ab\r\nCaFile\t=\tcert.pem\r\n",
+         "https://h/i", "ab", "cert.pem"},
     };
     testsupport::TempDir dir;
     for (const Case& c : cases) {

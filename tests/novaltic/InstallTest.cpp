@@ -1,5 +1,6 @@
 #include "updater/Install.h"
 
+#include "support/ProcessEnds.h"
 #include "support/TempDir.h"
 #include "support/UpdateFixtures.h"
 
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -226,6 +228,48 @@ TEST_F(InstallTest, AFailingInstallLeavesTheOldProgramAndVersion)
     WriteWholeFile(m_unpacked / "update.sh", kInstallScript);
     EXPECT_EQ(novaltic::InstallUnpackedUpdate(Request(&stop)), InstallResult::Stopped);
     ExpectWhole(false, "stopped");
+}
+
+// A script that never ends is killed, with what it started, at its time
+// limit or at the stop request, within a second or two, and the install ends
+// as a failed one does.
+TEST_F(InstallTest, AHangingScriptIsKilledAtItsLimitOrAtTheStopRequest)
+{
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds limit;
+        bool stop;  // requested once the script runs
+        InstallResult result;
+    };
+    const Case cases[] = {
+        {"time limit", 1s, false, InstallResult::ScriptTimedOut},
+        {"stop request", 5min, true, InstallResult::Stopped},
+    };
+    const fs::path pidFile = m_work.Path() / "sleep.pid";
+    WriteWholeFile(m_unpacked / "update.sh", "cp new/Brevanta \"$1/Brevanta\"\nsleep 100000 &\necho $! > \"" +
+                                                 pidFile.string() + "\"\nwait\n");
+    for (const Case& c : cases) {
+        fs::remove(pidFile);
+        std::atomic<bool> stop{false};
+        auto request = Request(&stop);
+        request.scriptTimeLimit = c.limit;
+        auto stopped = std::chrono::steady_clock::now();
+        std::thread requester([&] {
+            for (int i = 0; c.stop && i < 1000 && !fs::exists(pidFile); ++i)
+                std::this_thread::sleep_for(10ms);
+            stopped = std::chrono::steady_clock::now();
+            stop = c.stop;
+        });
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(novaltic::InstallUnpackedUpdate(request), c.result) << c.what;
+        const auto ended = std::chrono::steady_clock::now();
+        requester.join();
+        EXPECT_LT(ended - (c.stop ? stopped : started + c.limit), 2s) << c.what;
+        ExpectWhole(false, c.what);
+        ASSERT_TRUE(fs::exists(pidFile)) << c.what << ": the script ran";
+        EXPECT_TRUE(testsupport::ProcessEnds(std::stoi(testsupport::ReadWholeFile(pidFile)))) << c.what;
+    }
 }
 
 TEST_F(InstallTest, ARunningMainProgramIsWaitedFor)

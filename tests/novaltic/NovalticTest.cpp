@@ -2,6 +2,7 @@
 
 #include "updater/Install.h"
 
+#include "support/ProcessEnds.h"
 #include "support/TempDir.h"
 #include "support/UpdateFixtures.h"
 #include "support/WxTestUtil.h"
@@ -162,6 +163,70 @@ TEST_F(UpdaterFixture, AFailedUpdateSaysWhyAndChangesNothing)
     }
 }
 
+// Settings files as a hand writes them (a byte order mark, an indented
+// header, blanks around '='): the key and the certificate file are found,
+// so the maker's signature is what decides, not a failed connection.
+TEST_F(UpdaterFixture, HandWrittenSettingsAreTakenAndTheSignatureDecides)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* what;
+        Signature signature;
+        const char* text;
+        int code;
+        const char* version;
+    };
+    const Case cases[] = {
+        {"tampered archive", Signature::Tampered, "更新文件的签名无效,程序未作更改!", 1, "1.0.0.0"},
+        {"the maker's archive", Signature::Good, "您的程序已经升级为最新版本!", 0, "2.1.0.0"},
+    };
+    for (const Case& c : cases) {
+        Publish({{"update/update.sh", kMarkerScript}}, c.signature);
+        WriteWholeFile(m_program / "update.ini", bom + " [UPDATE]\r\n\tPublicKey = " + maker.PublicHex() +
+                                                     "\r\n  CaFile = cert.pem\r\n");
+        WriteWholeFile(m_program / "veltrano.ini",
+                       bom + "[COMMON]\r\nSvrIndex = " + server.Url("info.txt") + "\r\n  Version = 1.0.0.0\r\n");
+        const auto [output, code] = testsupport::RunToEnd({(m_program / "Novaltic").string(), "-u", "-a"});
+        EXPECT_EQ(output, std::string(c.text) + "\n") << c.what;
+        EXPECT_EQ(code, c.code) << c.what;
+        // The version is written in the place and the layout it had.
+        EXPECT_EQ(ReadWholeFile(m_program / "veltrano.ini"), bom + "[COMMON]\r\nSvrIndex = " + server.Url("info.txt") +
+                                                                 "\r\n  Version = " + c.version + "\r\n")
+            << c.what;
+    }
+}
+
+// A settings file over the size limit (300 MB, sparse) is named in the
+// status line at once, and nothing is asked of the network or changed.
+TEST_F(UpdaterFixture, ASettingsFileOverTheLimitIsNamedAndNothingIsAsked)
+{
+    Publish({{"update/update.sh", kMarkerScript}});
+    for (const char* name : {"veltrano.ini", "update.ini"}) {
+        HandOver(server.Url("info.txt"));
+        WriteWholeFile(m_program / "update.ini",
+                       "[UPDATE]\r\nPublicKey=" + maker.PublicHex() + "\r\nCaFile=cert.pem\r\n");
+        fs::resize_file(m_program / name, 300ull << 20);
+        std::vector<std::string> before;
+        for (const auto& entry : fs::directory_iterator(m_program))
+            before.push_back(entry.path().filename().string());
+        std::sort(before.begin(), before.end());
+
+        const auto started = std::chrono::steady_clock::now();
+        const auto [output, code] = testsupport::RunToEnd({(m_program / "Novaltic").string(), "-u", "-a"});
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << name;
+        EXPECT_EQ(output, "程序文件夹中的“" + std::string(name) + "”过大(超过1 MB),没有读取,请检查此文件!\n");
+        EXPECT_EQ(code, 1) << name;
+        EXPECT_TRUE(server.Requests().empty()) << name;
+        std::vector<std::string> after;
+        for (const auto& entry : fs::directory_iterator(m_program))
+            after.push_back(entry.path().filename().string());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before) << name;
+        EXPECT_EQ(fs::file_size(m_program / name), 300ull << 20) << name;
+        EXPECT_FALSE(fs::exists(m_program / "marker.txt")) << name;
+    }
+}
+
 TEST_F(UpdaterFixture, TheVersionComesOnlyFromTheSignedManifest)
 {
     // An old release offered under a higher number than it has.
@@ -289,6 +354,56 @@ TEST_F(UpdaterFixture, CancelDuringTheDownloadEndsCleanly)
     EXPECT_EQ(dialog.StatusText(), U("更新已取消!"));
     EXPECT_EQ(testsupport::FolderPicture(m_program), before);
     EXPECT_EQ(Version(), "1.0.0.0");
+}
+
+// An update script that never ends: 取消 kills it (and what it started)
+// at once, and so does its time limit (shortened here); the update ends with
+// its one status text and leaves the program as it was.
+TEST_F(UpdaterFixture, AHangingUpdateScriptEndsAtCancelOrAtItsLimit)
+{
+    using namespace std::chrono_literals;
+    const fs::path pidFile = m_work.Path() / "sleep.pid";
+    Publish({{"update/update.sh", "sleep 100000 &\necho $! > \"" + pidFile.string() + "\"\nwait\n"}});
+    const std::string before = testsupport::FolderPicture(m_program);
+    struct Case {
+        const char* what;
+        bool cancel;
+        std::chrono::milliseconds limit;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"取消", true, 5min, "更新已取消!"},
+        {"time limit", false, 1s, "执行更新文件超时,程序未作更改!"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(pidFile);
+        CNovalticDlg dialog(nullptr, m_program);
+        dialog.SetScriptTimeLimit(c.limit);
+        std::chrono::steady_clock::time_point running, ended;
+        const int result = RunDialog(dialog, [&] {
+            Click(dialog, CNovalticDlg::IDC_START);
+            ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return fs::exists(pidFile); }, 60s)) << c.what;
+            running = std::chrono::steady_clock::now();
+            if (c.cancel) {
+                Click(dialog, CNovalticDlg::IDC_CANCEL);  // the dialog ends once the worker has
+                return;
+            }
+            // The update ends by itself; the button then says it is over.
+            auto* button = testsupport::FindControl<wxButton>(&dialog, CNovalticDlg::IDC_CANCEL);
+            EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return button->GetLabel() == U("完成"); }, 10s));
+            ended = std::chrono::steady_clock::now();
+            Click(dialog, CNovalticDlg::IDC_CANCEL);
+        });
+        if (c.cancel)
+            ended = std::chrono::steady_clock::now();
+        EXPECT_EQ(result, wxID_CANCEL) << c.what;
+        EXPECT_EQ(dialog.StatusText(), U(c.text)) << c.what;
+        EXPECT_LT(ended - running, (c.cancel ? 0ms : c.limit) + 2s) << c.what;
+        EXPECT_EQ(testsupport::FolderPicture(m_program), before) << c.what;
+        EXPECT_EQ(Version(), "1.0.0.0") << c.what;
+        ASSERT_TRUE(fs::exists(pidFile)) << c.what;
+        EXPECT_TRUE(testsupport::ProcessEnds(std::stoi(ReadWholeFile(pidFile)))) << c.what;
+    }
 }
 
 TEST_F(UpdaterFixture, WithoutAnAddressNothingHappensAndCancelStillEnds)

@@ -1,7 +1,11 @@
 #include "platform/ChildProcess.h"
 
+#include "support/ProcessEnds.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -75,15 +79,56 @@ TEST(ChildProcess, TimeLimitKillsTheChildAndItsChildren)
     const std::string printed = dir.Read("out.txt");
     ASSERT_FALSE(printed.empty()) << "the shell printed no pid before the limit";
     const int grandchild = std::stoi(printed);
-    bool gone = false;
-    for (int i = 0; i < 200 && !gone; ++i) {
-        std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
-        std::string pid, name, state;
-        gone = !(stat >> pid >> name >> state) || state == "Z";
-        if (!gone)
+    EXPECT_TRUE(testsupport::ProcessEnds(grandchild)) << "the grandchild " << grandchild << " still runs";
+}
+
+// The caller's stop request kills the child and what it started at once,
+// long before the time limit.
+TEST(ChildProcess, AStopRequestKillsTheChildAndItsChildren)
+{
+    ChildFolder dir;
+    std::atomic<bool> stop{false};
+    platform::ChildLimits limits;
+    limits.timeLimit = 60s;
+    limits.stop = &stop;
+    // The request comes once the shell has printed its child's pid.
+    std::thread requester([&] {
+        for (int i = 0; i < 1000 && dir.Read("out.txt").empty(); ++i)
             std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_TRUE(gone) << "the grandchild " << grandchild << " still runs";
+        stop = true;
+    });
+    const ChildResult result =
+        platform::RunChildProcess({"sh", "-c", "sleep 100000 & echo $!; wait"}, limits, dir.path / "out.txt");
+    requester.join();
+    EXPECT_EQ(result.end, ChildResult::End::Stopped);
+    EXPECT_LT(result.elapsed, 15s);
+    const std::string printed = dir.Read("out.txt");
+    ASSERT_FALSE(printed.empty()) << "the shell printed no pid";
+    const int grandchild = std::stoi(printed);
+    EXPECT_TRUE(testsupport::ProcessEnds(grandchild)) << "the grandchild " << grandchild << " still runs";
+
+    // A request made before the start stops the child at once.
+    const ChildResult early = platform::RunChildProcess({"sleep", "100000"}, limits, dir.path / "out.txt");
+    EXPECT_EQ(early.end, ChildResult::End::Stopped);
+    EXPECT_LT(early.elapsed, 5s);
+}
+
+// The child starts in the folder it is given; a folder that is not there is
+// a start that failed.
+TEST(ChildProcess, StartsInItsWorkingFolder)
+{
+    ChildFolder dir;
+    fs::create_directories(dir.path / "work folder");
+    platform::ChildLimits limits;
+    limits.workingFolder = dir.path / "work folder";
+    const ChildResult result = platform::RunChildProcess({"pwd", "-P"}, limits, dir.path / "out.txt");
+    EXPECT_EQ(result.end, ChildResult::End::Exited);
+    EXPECT_EQ(dir.Read("out.txt"), fs::canonical(dir.path / "work folder").string() + "\n");
+
+    limits.workingFolder = dir.path / "missing";
+    const ChildResult missing = platform::RunChildProcess({"pwd"}, limits, dir.path / "out.txt");
+    EXPECT_EQ(missing.end, ChildResult::End::NotStarted);
+    EXPECT_EQ(missing.code, ENOENT);
 }
 
 // The processor time limit counts what the child computes, not the time it

@@ -15,8 +15,10 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -207,6 +209,34 @@ TEST_F(UpdateCheckTest, NoCheckRunsWhileTheUpdateMarkerIsThere)
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_FALSE(fs::exists(m_program / "veltrano.ini"));
     EXPECT_EQ(later.shown, 0);
+}
+
+// An "update.ini" over the size limit (300 MB, sparse) is refused unread:
+// the start says so once, naming the file, and asks nothing; the upgrade
+// command says the same instead of handing over.
+TEST_F(UpdateCheckTest, AnUpdateIniOverTheLimitIsNamedOnceAndNothingIsAsked)
+{
+    WriteWholeFile(m_site / "info.txt", "x#2.1.0.0#https://h/u.zip#y");
+    fs::resize_file(m_program / "update.ini", 300ull << 20);
+    const wxString refused = wxString::FromUTF8("程序文件夹中的“update.ini”过大(超过1 MB),没有读取,请检查此文件!");
+    platform::MessageRecorder messages;
+    OfferAnswerer later(wxID_CANCEL);
+    const auto started = std::chrono::steady_clock::now();
+    wxWeakRef<CMainFrame> frame = OpenFrame();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    testsupport::RunEventLoopFor(700ms);
+    EXPECT_EQ(messages.Texts(), std::vector<wxString>{refused});
+    EXPECT_EQ(later.shown, 0);
+
+    messages.Clear();
+    wxCommandEvent upgrade(wxEVT_MENU, cmd::ID_VERSION_UPGRADE);
+    frame->GetEventHandler()->ProcessEvent(upgrade);
+    testsupport::RunEventLoopFor(300ms);
+    EXPECT_EQ(messages.Texts(), std::vector<wxString>{refused});
+    EXPECT_TRUE(launched.empty());
+    EXPECT_TRUE(frame) << "the program stays open";
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_FALSE(fs::exists(m_program / "veltrano.ini"));
 }
 
 TEST_F(UpdateCheckTest, UpgradeCommandHandsOverOnlyWithAnAddress)
