@@ -59,6 +59,22 @@ struct ChildResult {
 ChildResult RunChildProcess(const std::vector<std::string>& argv, const ChildLimits& limits,
                             const std::filesystem::path& outputFile);
 
+// A folder of the caller's own in the temporary folder, for what a child
+// reads and writes, removed with everything in it. Throws std::system_error
+// when it cannot be made.
+class ScratchFolder {
+public:
+    // The folder's name starts with `prefix` ("brevanta-dwg").
+    explicit ScratchFolder(std::string_view prefix);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
 // The executable file called `name` in a folder of $PATH, or an empty path.
 std::filesystem::path FindOnPath(std::string_view name);
 

@@ -1,15 +1,19 @@
 #include "workbook/WorkbookReader.h"
 
-#include "workbook/CompoundFile.h"
+#include "workbook/XlsReadOutput.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/ChildProcess.h"
+#include "platform/ProgramFolder.h"
 #include "platform/SideBySide.h"
 
 #include <expat.h>
-#include <freexl.h>
 #include <minizip/unzip.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cctype>
 #include <charconv>
 #include <condition_variable>
@@ -20,6 +24,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -275,34 +280,6 @@ namespace {
 std::string Failure(const std::filesystem::path& path, const std::string& reason)
 {
     return "无法读取Excel文件“" + path.string() + "”：" + reason;
-}
-
-// Serial day numbers count from 1899-12-30 (or from 1904-01-01 in workbooks
-// of the 1904 date system), the way cell values give dates.
-long DaysFromCivil(int y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long>(doe) - 719468;
-}
-
-// FreeXL hands dates and times over as "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS"
-// or "HH:MM:SS"; the cell's value is the serial number behind them.
-std::string XlsDateText(const char* text, bool system1904)
-{
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    double serial = 0;
-    if (std::sscanf(text, "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) >= 3) {
-        const long epoch = system1904 ? DaysFromCivil(1904, 1, 1) : DaysFromCivil(1899, 12, 30);
-        serial = static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) - epoch);
-    } else if (std::sscanf(text, "%d:%d:%d", &h, &mi, &s) != 3) {
-        return text;
-    }
-    serial += (h * 3600.0 + mi * 60.0 + s) / 86400.0;
-    return CellNumberText(serial);
 }
 
 // ---- .xlsx ----------------------------------------------------------------
@@ -1373,137 +1350,286 @@ private:
 
 // ---- .xls -----------------------------------------------------------------
 
-std::string FreexlReason(int code)
+XlsReader& ReaderInForce()
 {
-    switch (code) {
-    case FREEXL_FILE_NOT_FOUND:
-        return "文件不存在或不能读取";
-    case FREEXL_INSUFFICIENT_MEMORY:
-        return "内存不足";
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-        return "文件中没有工作簿（可能已加密）";
-    default:
-        return "不是完好的.xls文件（错误 " + std::to_string(code) + "）";
-    }
+    static XlsReader reader;
+    return reader;
 }
 
-// A cell's text as the sheet shows its value; "" for none.
-std::string XlsCellText(const FreeXL_CellValue& cell, bool system1904)
+// A record of brevanta-xlsread's output (XlsReadOutput.h).
+struct XlsRecord {
+    char tag = 0;
+    std::uint32_t first = 0, second = 0;
+    std::string_view text;
+};
+
+// Walks the output of a run, handing each record to `take` up to the end
+// record; false when the output is not whole or holds what no run writes.
+bool WalkXlsOutput(std::string_view out, const std::function<void(const XlsRecord&)>& take)
 {
-    switch (cell.type) {
-    case FREEXL_CELL_INT:
-        return CellNumberText(cell.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return CellNumberText(cell.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-        return cell.value.text_value ? cell.value.text_value : "";
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-        return cell.value.text_value ? XlsDateText(cell.value.text_value, system1904) : "";
-    default:
-        return {};
+    if (out.substr(0, xlsread::kMagic.size()) != xlsread::kMagic)
+        return false;
+    std::size_t at = xlsread::kMagic.size();
+    const auto number = [&out, &at](std::uint32_t& value) {
+        if (out.size() - at < 4)
+            return false;
+        value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = value << 8 | static_cast<unsigned char>(out[at + static_cast<std::size_t>(i)]);
+        at += 4;
+        return true;
+    };
+    const auto text = [&out, &at, &number](std::string_view& value) {
+        std::uint32_t size = 0;
+        if (!number(size) || out.size() - at < size)
+            return false;
+        value = out.substr(at, size);
+        at += size;
+        return true;
+    };
+    while (at < out.size()) {
+        XlsRecord record;
+        record.tag = out[at++];
+        bool read = false;
+        switch (record.tag) {
+        case xlsread::kName:
+        case xlsread::kFailure:
+            read = text(record.text);
+            break;
+        case xlsread::kRows:
+            read = number(record.first);
+            break;
+        case xlsread::kCell:
+            read = number(record.first) && number(record.second) && text(record.text);
+            break;
+        case xlsread::kFormula:
+            read = number(record.first) && number(record.second);
+            break;
+        case xlsread::kEnd:
+            return at == out.size();
+        default:
+            break;
+        }
+        if (!read)
+            return false;
+        take(record);
     }
+    return false;
 }
 
+// The last progress line of a run's standard output: rows done, rows.
+std::pair<std::uint64_t, std::uint64_t> XlsProgress(const std::filesystem::path& log)
+{
+    std::ifstream in(log, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    constexpr std::streamoff kTail = 256;
+    in.seekg(std::max<std::streamoff>(0, size - kTail));
+    std::string tail(static_cast<std::size_t>(std::min(size, kTail)), '\0');
+    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    tail.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+    const std::size_t end = tail.rfind('\n');
+    const std::size_t start = end == std::string::npos ? end : tail.rfind(xlsread::kProgress, end);
+    if (start == std::string::npos)
+        return {0, 0};
+    std::uint64_t done = 0, rows = 0;
+    const char* p = tail.data() + start + xlsread::kProgress.size();
+    const char* last = tail.data() + end;
+    const auto first = std::from_chars(p, last, done);
+    if (first.ec != std::errc() || first.ptr == last || *first.ptr != ' ')
+        return {0, 0};
+    if (const auto second = std::from_chars(first.ptr + 1, last, rows); second.ec != std::errc() || done > rows)
+        return {0, 0};
+    return {done, rows};
+}
+
+// A sanitized build's reader maps terabytes of shadow memory as it starts,
+// which no cap on its data segment lets through: it runs uncapped.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kReaderMemoryCapped = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kReaderMemoryCapped = false;
+#else
+constexpr bool kReaderMemoryCapped = true;
+#endif
+#else
+constexpr bool kReaderMemoryCapped = true;
+#endif
+
+// An .xls, read by brevanta-xlsread: one run for the sheet names, one for
+// the cells of each sheet read. Whatever the run writes is checked as it is
+// taken: a run fed a hostile file may have been made to write anything.
 class XlsSource : public Workbook::Source {
 public:
-    XlsSource(const std::filesystem::path& path, const WorkbookLimits& limits) : m_path(path)
+    XlsSource(const std::filesystem::path& path, const WorkbookLimits& limits, const ReadWatch& watch)
+        : m_path(path), m_limits(limits), m_reader(ReaderInForce())
     {
-        // FreeXL follows the file's directory, sector chains and records
-        // as they stand: they are checked here first, in memory.
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(path, error);
-        if (error)
-            Fail("文件不存在或不能读取");
-        if (size > limits.maxPartBytes)
-            Fail("文件超过" + std::to_string(limits.maxPartBytes >> 20) + " MB");
-        std::ifstream in(path, std::ios::binary);
-        std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (!in.good() && !in.eof())
-            Fail("文件不存在或不能读取");
-        try {
-            const CompoundFile file(bytes);
-            if (std::optional<std::string> workbook = file.WorkbookStream()) {
-                m_workbook = std::move(*workbook);
-                if (CheckBiffRecords(m_workbook) == BiffRecords::Encrypted)
-                    Fail("文件已加密");
-                m_sheetOffsets = BiffSheetOffsets(m_workbook);
-            }
-        } catch (const CompoundFileDamaged& damaged) {
-            Fail(damaged.what());
-        }
-
-        const int opened = freexl_open(path.c_str(), &m_handle);
-        m_handleOwner.reset(m_handle);
-        if (opened != FREEXL_OK)
-            throw WorkbookError(Failure(path, FreexlReason(opened)));
-        unsigned int value = 0;
-        if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &value) == FREEXL_OK && value == FREEXL_BIFF_OBFUSCATED)
-            Fail("文件已加密");
-        if (freexl_get_info(m_handle, FREEXL_BIFF_DATEMODE, &value) == FREEXL_OK)
-            m_system1904 = value == FREEXL_BIFF_DATEMODE_1904;
-        unsigned int count = 0;
-        if (const int got = freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count); got != FREEXL_OK)
-            Fail(FreexlReason(got));
-        for (unsigned int i = 0; i < count && i <= 0xFFFF; ++i) {
-            const char* name = nullptr;
-            if (const int got = freexl_get_worksheet_name(m_handle, static_cast<unsigned short>(i), &name); got != FREEXL_OK)
-                Fail(FreexlReason(got));
-            names.emplace_back(name ? name : "");
-        }
+        const Output out = Run({}, [&watch](std::uint64_t done, std::uint64_t total) {
+            return !watch || watch(done, total);
+        });
+        Walk(out, [this](const XlsRecord& record) {
+            if (record.tag != xlsread::kName || names.size() > 0xFFFF)
+                Malformed();
+            names.emplace_back(record.text);
+        });
     }
 
     void ReadCells(std::size_t sheet, CellSink& sink) override
     {
-        if (const int got = freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(sheet)); got != FREEXL_OK)
-            Fail(FreexlReason(got));
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (const int got = freexl_worksheet_dimensions(m_handle, &rows, &columns); got != FREEXL_OK)
-            Fail(FreexlReason(got));
-        for (unsigned int r = 0; r < rows; ++r)
-            for (unsigned short c = 0; c < columns; ++c) {
-                if (c == 0 && !sink.Going(r, rows))
-                    throw WorkbookCancelled();
-                FreeXL_CellValue cell{};
-                if (freexl_get_cell_value(m_handle, r, c, &cell) != FREEXL_OK)
-                    continue;
-                std::string text = XlsCellText(cell, m_system1904);
-                if (text.empty())
-                    continue;
-                if (std::string reason = sink(static_cast<int>(r) + 1, c + 1, std::move(text)); !reason.empty())
-                    Fail(reason);
-            }
-        // FreeXL gives a formula cell no value (nor tells it from an empty
-        // one): the formula records say which cells those are.
+        // Heard in rows twice: as the reader reads them, then as they are
+        // taken from its output.
+        const Output out = Run({std::to_string(sheet)}, [&sink](std::uint64_t done, std::uint64_t rows) {
+            return sink.Going(done, 2 * rows);
+        });
         valuelessFormulas.clear();
-        if (m_sheetOffsets.size() != names.size() || sheet >= m_sheetOffsets.size())
-            return;
-        for (const auto& [r, c] : BiffFormulaCells(m_workbook, m_sheetOffsets[sheet])) {
-            FreeXL_CellValue cell{};
-            if (freexl_get_cell_value(m_handle, static_cast<unsigned>(r), static_cast<unsigned short>(c), &cell) ==
-                    FREEXL_OK &&
-                !XlsCellText(cell, m_system1904).empty())
-                continue;
-            valuelessFormulas.emplace_back(r + 1, c + 1);
-        }
+        std::optional<std::uint32_t> rows;
+        std::uint32_t heardRow = 0;
+        Walk(out, [&](const XlsRecord& record) {
+            switch (record.tag) {
+            case xlsread::kRows:
+                if (rows)
+                    Malformed();
+                rows = record.first;
+                return;
+            case xlsread::kCell:
+                if (!rows || record.first < 1 || record.first > *rows || record.first > kMaxRow ||
+                    record.second < 1 || record.second > kMaxColumn)
+                    Malformed();
+                if (record.first != heardRow) {
+                    heardRow = record.first;
+                    if (!sink.Going(std::uint64_t{*rows} + heardRow - 1, 2 * std::uint64_t{*rows}))
+                        throw WorkbookCancelled();
+                }
+                if (std::string reason = sink(static_cast<int>(record.first), static_cast<int>(record.second),
+                                              record.text);
+                    !reason.empty())
+                    Fail(reason);
+                return;
+            case xlsread::kFormula:
+                if (record.first < 1 || record.first > kMaxRow || record.second < 1 || record.second > kMaxColumn ||
+                    valuelessFormulas.size() >= m_limits.maxRangeCells)
+                    Malformed();
+                valuelessFormulas.emplace_back(static_cast<int>(record.first), static_cast<int>(record.second));
+                return;
+            default:
+                Malformed();
+            }
+        });
+        if (!rows)
+            Malformed();
     }
 
 private:
-    [[noreturn]] void Fail(const std::string& reason) const
+    [[noreturn]] void Fail(const std::string& reason) const { throw WorkbookError(Failure(m_path, reason)); }
+    [[noreturn]] void Malformed() const { Fail("读取程序的输出不完整或有误，文件可能已损坏"); }
+
+    // Runs the reader on the file with `extra` arguments; gives back its
+    // output once it ended well or told why not. `going` hears the rows it has read every
+    // tenth of a second, and stops it with false.
+    struct Output {
+        std::string bytes;
+        bool refused = false;  // the run told why it cannot read the file
+    };
+    Output Run(const std::vector<std::string>& extra,
+                    const std::function<bool(std::uint64_t done, std::uint64_t rows)>& going) const
     {
-        throw WorkbookError(Failure(m_path, reason));
+        std::optional<platform::ScratchFolder> scratch;
+        try {
+            scratch.emplace("brevanta-xls");
+        } catch (const std::system_error& error) {
+            Fail("无法在临时文件夹中建立读取所需的文件：" + std::string(std::strerror(error.code().value())));
+        }
+        const std::filesystem::path output = scratch->Path() / "cells";
+        const std::filesystem::path log = scratch->Path() / "reader.log";
+        const std::filesystem::path program =
+            m_reader.program.empty() ? platform::ProgramPath("brevanta-xlsread") : m_reader.program;
+        const std::uint64_t cap = xlsread::OutputCap(m_limits.maxRangeCells, m_limits.maxTextBytes);
+        std::error_code error;
+        std::vector<std::string> argv = {program.string(), std::filesystem::absolute(m_path, error).string(),
+                                         output.string(), std::to_string(m_limits.maxPartBytes), std::to_string(cap)};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+
+        std::atomic<bool> stop{false};
+        platform::ChildLimits limits;
+        const std::uintmax_t size = std::filesystem::file_size(m_path, error);
+        limits.cpuLimit = m_reader.timeLimit.count() > 0
+                              ? m_reader.timeLimit
+                              : std::chrono::milliseconds(30'000 + static_cast<std::int64_t>((error ? 0 : size) >> 20) * 2'000);
+        limits.timeLimit = limits.cpuLimit * 2;
+        limits.memoryBytes = kReaderMemoryCapped ? m_reader.memoryBytes : 0;
+        limits.stop = &stop;
+        auto running = std::async(std::launch::async, [&argv, &limits, &log] {
+            return platform::RunChildProcess(argv, limits, log);
+        });
+        bool stopped = false;
+        while (running.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+            if (!stopped) {
+                const auto [done, rows] = XlsProgress(log);
+                if (!going(done, rows)) {
+                    stopped = true;
+                    stop = true;
+                }
+            }
+        const platform::ChildResult result = running.get();
+
+        using End = platform::ChildResult::End;
+        switch (result.end) {
+        case End::NotStarted:
+            Fail("无法启动读取程序（" + program.string() + "）：" + std::strerror(result.code));
+        case End::CpuLimit:
+            Fail("读取超过了" + std::to_string((limits.cpuLimit.count() + 999) / 1000) + "秒的时间限制，文件可能已损坏");
+        case End::TimedOut:
+            Fail("读取程序在" + std::to_string(limits.timeLimit.count() / 1000) +
+                 "秒内没有结束，超过了时间限制，文件可能已损坏");
+        case End::Stopped:
+            throw WorkbookCancelled();
+        case End::Signalled:
+            Fail(kEndedUnexpectedly);
+        case End::Exited:
+            break;
+        }
+        if (stopped)
+            throw WorkbookCancelled();
+        if (result.code != 0 && result.code != xlsread::kRefused)
+            Fail(kEndedUnexpectedly);
+        const std::uintmax_t written = std::filesystem::file_size(output, error);
+        if (error || written > cap)
+            Malformed();
+        std::string out;
+        try {
+            out = platform::ReadWholeFile(output);
+        } catch (const std::filesystem::filesystem_error&) {
+            Malformed();
+        }
+        return {std::move(out), result.code == xlsread::kRefused};
     }
 
+    // Hands each record of a run's output to `take`; the reason the run
+    // told ends the read with it.
+    void Walk(const Output& out, const std::function<void(const XlsRecord&)>& take) const
+    {
+        if (!WalkXlsOutput(out.bytes, [&](const XlsRecord& record) {
+                if (record.tag != xlsread::kFailure) {
+                    take(record);
+                    return;
+                }
+                // One short line of text, as the reader words its reasons.
+                constexpr std::size_t kLongest = 1024;
+                if (record.text.empty() || record.text.size() > kLongest ||
+                    std::any_of(record.text.begin(), record.text.end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+                    Malformed();
+                Fail(std::string(record.text));
+            }) ||
+            out.refused)
+            Malformed();
+    }
+
+    static constexpr const char* kEndedUnexpectedly = "读取程序意外结束，文件可能已损坏或过大";
+
     std::filesystem::path m_path;
-    const void* m_handle = nullptr;
-    std::unique_ptr<const void, int (*)(const void*)> m_handleOwner{nullptr, &freexl_close};
-    bool m_system1904 = false;
-    // The BIFF records, and where each sheet's start.
-    std::string m_workbook;
-    std::vector<std::uint32_t> m_sheetOffsets;
+    WorkbookLimits m_limits;
+    XlsReader m_reader;
 };
 
 }  // namespace
@@ -1521,21 +1647,17 @@ std::string CellName(int row, int column)
 
 }  // namespace
 
-std::string CellNumberText(double value)
+ScopedXlsReader::ScopedXlsReader(XlsReader reader) : m_previous(ReaderInForce())
 {
-    if (value == 0 || !std::isfinite(value))
-        return value == 0 ? "0" : (std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity"));
-    char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-    std::string text(buffer, ec == std::errc() ? end : buffer);
-    // "1e+20" as a cell gives it: "1E+20".
-    for (char& c : text)
-        if (c == 'e')
-            c = 'E';
-    return text;
+    ReaderInForce() = std::move(reader);
 }
 
-Workbook::Workbook(const std::filesystem::path& path, WorkbookLimits limits) : m_path(path)
+ScopedXlsReader::~ScopedXlsReader()
+{
+    ReaderInForce() = std::move(m_previous);
+}
+
+Workbook::Workbook(const std::filesystem::path& path, WorkbookLimits limits, const ReadWatch& watch) : m_path(path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -1549,7 +1671,7 @@ Workbook::Workbook(const std::filesystem::path& path, WorkbookLimits limits) : m
     if (got >= kZip.size() && std::equal(kZip.begin(), kZip.end(), head.begin()))
         m_source = std::make_unique<XlsxSource>(path, limits);
     else if (got == kCompound.size() && std::equal(kCompound.begin(), kCompound.end(), head.begin()))
-        m_source = std::make_unique<XlsSource>(path, limits);
+        m_source = std::make_unique<XlsSource>(path, limits, watch);
     else
         throw WorkbookError(Failure(path, "既不是.xlsx文件也不是.xls文件"));
     if (m_source->names.empty())

@@ -1,10 +1,12 @@
 // Reads the cell texts of an Excel workbook for the summary import: .xlsx
 // (a zip of XML parts, read with minizip and expat, the sheet streamed) and
 // .xls (BIFF, read with FreeXL once its compound file and records have
-// been checked whole, see CompoundFile.h). The kind is told by the file's first bytes,
-// never by its name.
+// been checked whole, see CompoundFile.h and XlsBook.h, in brevanta-xlsread,
+// a process of its own with limits). The kind is told by the file's first
+// bytes, never by its name.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -85,10 +87,41 @@ struct WorkbookLimits {
 // units); false back stops the read with WorkbookCancelled.
 using ReadWatch = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
+// The program that reads an .xls: FreeXL runs in it, so that a fault of
+// FreeXL on a hostile file (a crash, a read past its buffers, a date cell
+// whose conversion runs for minutes) ends that process, not this one. A run
+// that crashes, passes a limit or writes what does not parse is refused with
+// one WorkbookError.
+struct XlsReader {
+    // Empty: brevanta-xlsread in the program folder.
+    std::filesystem::path program;
+    // The processor time one run may use; 0: 30 s and 2 s for each MB of the
+    // file. The clock allows twice as much.
+    std::chrono::milliseconds timeLimit{0};
+    // The cap on a run's memory (where the build allows one, see
+    // WorkbookReader.cpp).
+    std::uint64_t memoryBytes = std::uint64_t{2} << 30;
+};
+
+// Makes the reads started while it lives use `reader`: for tests, which run
+// a stand-in program that crashes, hangs or writes garbage.
+class ScopedXlsReader {
+public:
+    explicit ScopedXlsReader(XlsReader reader);
+    ~ScopedXlsReader();
+    ScopedXlsReader(const ScopedXlsReader&) = delete;
+    ScopedXlsReader& operator=(const ScopedXlsReader&) = delete;
+
+private:
+    XlsReader m_previous;
+};
+
 class Workbook {
 public:
-    // Opens the workbook and reads its sheet names; throws WorkbookError.
-    explicit Workbook(const std::filesystem::path& path, WorkbookLimits limits = {});
+    // Opens the workbook and reads its sheet names; throws WorkbookError, or
+    // WorkbookCancelled when the watch says stop (heard while an .xls is
+    // opened).
+    explicit Workbook(const std::filesystem::path& path, WorkbookLimits limits = {}, const ReadWatch& watch = {});
     ~Workbook();
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;

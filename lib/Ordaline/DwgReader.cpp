@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
-
-#include <unistd.h>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -112,28 +112,6 @@ std::string ObjectsLostMessage(const std::string& report) {
     return "DWG图纸已损坏（" + what + "），为免少算工程量，没有读取此图纸。请打开原图纸检查或修复后再添加。";
 }
 
-// A folder of our own in the temporary folder for the converted drawing and
-// the converter's output, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (fs::temp_directory_path() / "brevanta-dwg-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw CadReadError("无法在临时文件夹中建立读取DWG图纸所需的文件：" + std::string(std::strerror(errno)));
-        m_path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 std::chrono::milliseconds TimeLimitFor(const DwgConverter& converter, std::uintmax_t bytes) {
     if (converter.timeLimit.count() > 0)
         return converter.timeLimit;
@@ -183,9 +161,14 @@ std::string ConvertDwgToDxf(const std::string& path, const DwgConverter& convert
     if (converter.script.empty() || !fs::is_regular_file(converter.script, scriptError))
         throw CadReadError(ScriptMissingMessage(converter.script));
 
-    ScratchFolder scratch;
-    const fs::path output = scratch.Path() / "drawing.dxf";
-    const fs::path log = scratch.Path() / "converter.log";
+    std::optional<platform::ScratchFolder> scratch;
+    try {
+        scratch.emplace("brevanta-dwg");
+    } catch (const std::system_error& error) {
+        throw CadReadError("无法在临时文件夹中建立读取DWG图纸所需的文件：" + std::string(std::strerror(error.code().value())));
+    }
+    const fs::path output = scratch->Path() / "drawing.dxf";
+    const fs::path log = scratch->Path() / "converter.log";
     // Only the baseline compiler for the wasm reader: V8 would otherwise
     // optimise it on background threads and make the process wait for them
     // at its end, ten seconds and more for a small drawing.

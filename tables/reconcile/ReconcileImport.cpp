@@ -477,7 +477,9 @@ bool CTableView::ImportExcelSummary(const fs::path& path)
     try {
         RunWithJindu(parent, reading, [&](JinduState& progress) {
             progress.SetCaption("正在打开Excel文件");
-            book = std::make_unique<reconcile::Workbook>(path);
+            book = std::make_unique<reconcile::Workbook>(
+                path, reconcile::WorkbookLimits{},
+                [&progress](std::uint64_t, std::uint64_t) { return !progress.CancelRequested(); });
         });
         if (reading.CancelRequested())
             return false;

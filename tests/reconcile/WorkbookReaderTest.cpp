@@ -1,7 +1,11 @@
 #include "workbook/WorkbookReader.h"
 #include "workbook/CompoundFile.h"
+#include "workbook/XlsReadOutput.h"
 #include "support/HandMadeWorkbook.h"
+#include "support/ProcessEnds.h"
+#include "support/StandInXlsReader.h"
 #include "support/TempDir.h"
+#include "platform/ProgramFolder.h"
 #include "platform/SideBySide.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +35,19 @@ using testsupport::WriteZip;
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
+
+// An .xls is read by brevanta-xlsread, found in the program folder as the
+// program finds it.
+class ProgramFolderEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { m_folder = std::make_unique<platform::ScopedProgramFolder>(BREVANTA_TEST_PROGRAM_DIR); }
+    void TearDown() override { m_folder.reset(); }
+
+private:
+    std::unique_ptr<platform::ScopedProgramFolder> m_folder;
+};
+[[maybe_unused]] const ::testing::Environment* const kProgramFolder =
+    ::testing::AddGlobalTestEnvironment(new ProgramFolderEnvironment);
 
 // The range's texts row by row, each row as wide as the range.
 Rows Cells(const SheetRange& range)
@@ -386,6 +404,7 @@ TEST(WorkbookReaderTest, DamagedOrHostileFilesAreRefusedNamingTheFile)
     cases.push_back({"used range past the cap",
                      HandMade(dir, "wide.xlsx", SheetXml(R"(<row r="1"><c r="A1"><v>1</v></c><c r="AB40"><v>2</v></c></row>)")),
                      "已用区域过大", {1 << 20, 1000}});
+    cases.push_back({"used range of an .xls past the cap", DataFile("submitted.xls"), "已用区域过大", {1 << 20, 3}});
     cases.push_back({"compound file that is no workbook",
                      dir.Write("ole.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) +
                                                                   std::string(600, '\0')),
@@ -741,4 +760,139 @@ TEST(WorkbookReaderTest, AWatchHearsTheReadAndCanStopIt)
     EXPECT_THROW(xls.ReadSheet("送审汇总", [&](std::uint64_t, std::uint64_t) { return ++rowsHeard < 2; }),
                  reconcile::WorkbookCancelled);
     EXPECT_EQ(rowsHeard, 2);
+}
+
+namespace {
+
+// A record of the .xls reader's output, as brevanta-xlsread writes it.
+std::string Record(char tag, std::initializer_list<std::uint32_t> numbers, std::string_view text = {},
+                   bool withText = false)
+{
+    std::string bytes(1, tag);
+    const auto number = [&bytes](std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes += static_cast<char>(value >> (8 * i) & 0xFF);
+    };
+    for (const std::uint32_t value : numbers)
+        number(value);
+    if (withText || !text.empty()) {
+        number(static_cast<std::uint32_t>(text.size()));
+        bytes += text;
+    }
+    return bytes;
+}
+
+std::string Cell(std::uint32_t row, std::uint32_t column, std::string_view text)
+{
+    return Record(reconcile::xlsread::kCell, {row, column}, text, true);
+}
+
+}  // namespace
+
+// Whatever the .xls reader does, the read ends in one WorkbookError naming
+// the file: a reader that crashes, ends badly, hangs, writes garbage or an
+// output that is cut short, out of range or too large; and the reason a
+// reader tells is passed on only when it is a line of text.
+TEST(WorkbookReaderTest, AnXlsReaderThatCrashesHangsOrWritesWhatDoesNotParseEndsInOneError)
+{
+    testsupport::TempDir dir;
+    const std::string magic(reconcile::xlsread::kMagic);
+    const std::string rows = Record(reconcile::xlsread::kRows, {2});
+    const std::string end(1, reconcile::xlsread::kEnd);
+    struct Case {
+        const char* what;
+        std::string body;         // the stand-in's sheet run
+        std::string output;       // written to OUTPUT first, when not empty
+        const char* reason;
+        bool namesRunToo = false;
+    };
+    const char* const malformed = "读取程序的输出不完整或有误";
+    const Case cases[] = {
+        {"crashes opening the file", "kill -SEGV $$", "", "读取程序意外结束", true},
+        {"crashes reading the sheet", "kill -SEGV $$", "", "读取程序意外结束"},
+        {"ends with a status of its own", "exit 1", magic + rows + end, "读取程序意外结束"},
+        {"hangs", "exec sleep 30", "", "秒内没有结束"},
+        {"writes garbage for the names", "exit 0", "garbage", malformed, true},
+        {"writes garbage", "exit 0", "garbage", malformed},
+        {"writes nothing", "exit 0", "", malformed},
+        {"cuts a cell short", "exit 0", magic + rows + Cell(1, 1, "镀锌钢管").substr(0, 15), malformed},
+        {"leaves off the end", "exit 0", magic + rows + Cell(1, 1, "a"), malformed},
+        {"writes past the end", "exit 0", magic + rows + end + "x", malformed},
+        {"gives no rows", "exit 0", magic + Cell(1, 1, "a") + end, malformed},
+        {"gives a cell below its rows", "exit 0", magic + rows + Cell(3, 1, "a") + end, malformed},
+        {"gives row 0", "exit 0", magic + rows + Cell(0, 1, "a") + end, malformed},
+        {"gives a column past the last", "exit 0", magic + rows + Cell(1, 16'385, "a") + end, malformed},
+        {"gives a name in a sheet run", "exit 0", magic + rows + Record('N', {}, "表") + end, malformed},
+        {"gives a record of no kind", "exit 0", magic + rows + "Q" + end, malformed},
+        {"refuses without a reason", "exit 3", magic + rows + end, malformed},
+        {"tells a reason that is no line of text", "exit 3", magic + Record('X', {}, "a\nb") + end, malformed},
+        {"writes past its cap", "head -c 17000000 /dev/zero >> \"$2\"; exit 0", magic + rows, malformed},
+        {"tells its reason", "exit 3", magic + Record('X', {}, "文件已损坏（某处）") + end, "：文件已损坏（某处）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path prepared = dir.Write("prepared", c.output);
+        const std::string body = (c.output.empty() ? std::string() : "cp '" + prepared.string() + "' \"$2\"\n") + c.body;
+        reconcile::XlsReader reader;
+        reader.program = testsupport::WriteStandInXlsReader(dir.Path(), "reader", body, c.namesRunToo);
+        reader.timeLimit = std::chrono::milliseconds(1000);
+        const reconcile::ScopedXlsReader scoped(reader);
+        const auto start = std::chrono::steady_clock::now();
+        const fs::path book = DataFile("submitted.xls");
+        const std::string message = ReadError(book, {1 << 20, 1000, 1 << 10});
+        EXPECT_TRUE(message.starts_with("无法读取Excel文件“" + book.string() + "”：")) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    }
+    reconcile::XlsReader missing;
+    missing.program = dir.Path() / "no-reader";
+    const reconcile::ScopedXlsReader scoped(missing);
+    EXPECT_NE(ReadError(DataFile("submitted.xls")).find("无法启动读取程序"), std::string::npos);
+}
+
+// FreeXL turns a date cell into a date a day at a time: a sheet of dates
+// far in the future keeps it busy for seconds each. The reader is stopped at
+// its limit and the read refused; the program's own thread is free again.
+TEST(WorkbookReaderTest, AnXlsWhoseDatesKeepFreexlBusyIsRefusedAtTheTimeLimit)
+{
+    reconcile::XlsReader reader;
+    reader.timeLimit = std::chrono::milliseconds(1000);
+    const reconcile::ScopedXlsReader scoped(reader);
+    const fs::path book = DataFile("damaged/far-dates.xls");
+    const auto start = std::chrono::steady_clock::now();
+    const std::string message = ReadError(book);
+    EXPECT_TRUE(message.starts_with("无法读取Excel文件“" + book.string() + "”：")) << message;
+    EXPECT_NE(message.find("时间限制"), std::string::npos) << message;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+}
+
+// A watch that says stop ends a reader that hangs, opening the file or
+// reading a sheet, at once: the read is cancelled and the reader killed.
+TEST(WorkbookReaderTest, AWatchThatSaysStopKillsAHangingXlsReader)
+{
+    testsupport::TempDir dir;
+    for (const bool opening : {true, false}) {
+        SCOPED_TRACE(opening ? "opening" : "reading a sheet");
+        const fs::path pid = dir.Path() / "pid";
+        reconcile::XlsReader reader;
+        reader.program = testsupport::WriteStandInXlsReader(dir.Path(), "reader",
+                                                            "echo $$ > '" + pid.string() + "'\nexec sleep 60", opening);
+        const reconcile::ScopedXlsReader scoped(reader);
+        const auto start = std::chrono::steady_clock::now();
+        int calls = 0;
+        const reconcile::ReadWatch stopAtOnce = [&calls](std::uint64_t, std::uint64_t) { return ++calls < 2; };
+        if (opening) {
+            EXPECT_THROW(Workbook(DataFile("submitted.xls"), {}, stopAtOnce), reconcile::WorkbookCancelled);
+        } else {
+            const Workbook book(DataFile("submitted.xls"));
+            EXPECT_THROW(book.ReadSheet("送审汇总", stopAtOnce), reconcile::WorkbookCancelled);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_EQ(calls, 2);
+        std::ifstream in(pid);
+        int number = 0;
+        ASSERT_TRUE(in >> number);
+        EXPECT_TRUE(testsupport::ProcessEnds(number));
+        fs::remove(pid);
+    }
 }

@@ -17,6 +17,9 @@ void CopyRunTimeFiles(const fs::path& source, const fs::path& target)
         } else if (it->is_regular_file() &&
                    (it->status().permissions() & fs::perms::owner_exec) == fs::perms::none) {
             fs::copy_file(it->path(), target / relative);
+        } else if (relative == fs::path("brevanta-xlsread")) {
+            // The .xls reader the program runs, as the build made it.
+            fs::create_symlink(it->path(), target / relative);
         }
     }
 }

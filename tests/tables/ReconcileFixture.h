@@ -121,6 +121,18 @@ protected:
 
     static fs::path Workbook(const char* name) { return fs::path(BREVANTA_TEST_DATA_DIR) / "workbooks" / name; }
 
+    // After refused workbooks: the sound .xls imports (once its formula
+    // cell without a value is let through), with that one question.
+    void ExpectTheSoundXlsImports(CTableView* view)
+    {
+        m_messages.Clear();
+        m_messages.Answer(platform::MessageAnswer::Yes);
+        ImportWorkbook(view, Workbook("submitted.xls"));
+        EXPECT_EQ(Stored("SELECT iNum, strMingcheng FROM DL_Row ORDER BY iNum"),
+                  (std::vector<std::string>{"2|镀锌钢管", "3|灯具", "4|配电箱"}));
+        EXPECT_EQ(m_messages.Texts().size(), 1u);
+    }
+
     static std::vector<std::string> Row(const CVuRaVO& grid, long row, std::initializer_list<const char*> titles)
     {
         std::vector<std::string> texts;

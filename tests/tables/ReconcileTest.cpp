@@ -7,10 +7,17 @@
 #include "platform/WxText.h"
 #include "support/DamagedDatabase.h"
 #include "support/HandMadeWorkbook.h"
+#include "support/ProcessEnds.h"
+#include "support/StandInXlsReader.h"
+#include "support/TempDir.h"
+#include "workbook/WorkbookReader.h"
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -370,12 +377,124 @@ TEST_F(ReconcileTest, AnXlsDamagedSoThatItsReaderWouldFailIsRefusedWithOneMessag
         EXPECT_TRUE(Stored("SELECT * FROM DL_Row").empty());
     }
 
-    m_messages.Clear();
-    m_messages.Answer(platform::MessageAnswer::Yes);  // its formula cell without a value
-    ImportWorkbook(view, Workbook("submitted.xls"));
-    EXPECT_EQ(Stored("SELECT iNum, strMingcheng FROM DL_Row ORDER BY iNum"),
-              (std::vector<std::string>{"2|镀锌钢管", "3|灯具", "4|配电箱"}));
-    EXPECT_EQ(m_messages.Texts().size(), 1u);
+    ExpectTheSoundXlsImports(view);
+}
+
+// The .xls is read by a program of its own: whatever becomes of it, 37502
+// shows one message, imports nothing and the program reads the next file.
+TEST_F(ReconcileTest, AnXlsWhoseReaderCrashesHangsOrWritesGarbageIsRefusedWithOneMessage)
+{
+    StoreRows({Own("镀锌钢管", "DN25", "12")});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    testsupport::TempDir dir;
+    struct Case {
+        const char* what;
+        const char* book;
+        std::string reader;  // the sheet run of a stand-in; empty: the real reader
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"crashes", "submitted.xls", "kill -SEGV $$", "读取程序意外结束"},
+        {"hangs", "submitted.xls", "exec sleep 30", "秒内没有结束"},
+        {"writes garbage", "submitted.xls", "printf garbage > \"$2\"", "读取程序的输出不完整或有误"},
+        {"dates that keep FreeXL busy", "damaged/far-dates.xls", "", "时间限制"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_messages.Clear();
+        reconcile::XlsReader reader;
+        if (!c.reader.empty())
+            reader.program = testsupport::WriteStandInXlsReader(dir.Path(), "reader", c.reader);
+        reader.timeLimit = std::chrono::milliseconds(1000);
+        const reconcile::ScopedXlsReader scoped(reader);
+        // The stand-ins fail the sheet's read, after the names; FreeXL is
+        // busy with the dates as it opens the file.
+        ProjectCommandChoosers choosers;
+        choosers.openFile = [&c](wxWindow*, const wxString&) { return Workbook(c.book); };
+        SetProjectCommandChoosers(choosers);
+        const bool opening = c.reader.empty();
+        auto chosen = std::make_shared<bool>(false);
+        std::optional<Unwanted<CDuiliangDaoruSelect>> unwanted;
+        if (opening)
+            unwanted.emplace();
+        else
+            OnModal<CDuiliangDaoruSelect>([chosen](CDuiliangDaoruSelect& select) {
+                *chosen = true;
+                select.GetSheetList()->SetSelection(0);
+                select.OnClickedOk();
+            });
+        const auto start = std::chrono::steady_clock::now();
+        Command(view, 37502);
+        EXPECT_EQ(*chosen, !opening);
+        EXPECT_FALSE(unwanted && unwanted->shown);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+        ASSERT_EQ(m_messages.Texts().size(), 1u);
+        const std::string message = platform::ToUtf8(m_messages.Texts()[0]);
+        EXPECT_TRUE(message.starts_with("无法读取Excel文件“" + Workbook(c.book).string() + "”：")) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_EQ(view->m_iReconcileMode, 0);
+        EXPECT_TRUE(Stored("SELECT * FROM DL_Row").empty());
+    }
+
+    ExpectTheSoundXlsImports(view);
+}
+
+// 取消 while the .xls reader hangs, opening the file or reading the sheet,
+// kills it: no message, nothing imported.
+TEST_F(ReconcileTest, CancellingTheProgressStopsAnXlsReaderThatHangs)
+{
+    StoreRows({Own("镀锌钢管", "DN25", "12")});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    testsupport::TempDir dir;
+    for (const bool opening : {true, false}) {
+        SCOPED_TRACE(opening ? "opening the workbook" : "reading the sheet");
+        m_messages.Clear();
+        const fs::path pid = dir.Path() / (opening ? "opening.pid" : "reading.pid");
+        reconcile::XlsReader reader;
+        reader.program = testsupport::WriteStandInXlsReader(
+            dir.Path(), opening ? "opening-reader" : "reading-reader", "echo $$ > '" + pid.string() + "'\nexec sleep 60",
+            opening);
+        const reconcile::ScopedXlsReader scoped(reader);
+        ProjectCommandChoosers choosers;
+        choosers.openFile = [](wxWindow*, const wxString&) { return Workbook("submitted.xls"); };
+        SetProjectCommandChoosers(choosers);
+        bool pressed = false;
+        const auto pressStop = [&pressed, &pid](CDialogJindu& progress) {
+            // 取消 once the reader hangs.
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (!fs::exists(pid) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(5ms);
+            EXPECT_TRUE(testsupport::PressButton(progress, CDialogJindu::IDC_STOP));
+            pressed = true;
+        };
+        bool chosen = false;
+        std::optional<Unwanted<CDuiliangDaoruSelect>> unwanted;
+        if (opening) {
+            unwanted.emplace();
+            OnModal<CDialogJindu>(pressStop);
+        } else {
+            OnModal<CDuiliangDaoruSelect>([&chosen, &pressStop](CDuiliangDaoruSelect& select) {
+                chosen = true;
+                OnModal<CDialogJindu>(pressStop);
+                select.GetSheetList()->SetSelection(0);
+                select.OnClickedOk();
+            });
+        }
+        const auto start = std::chrono::steady_clock::now();
+        Command(view, 37502);
+        EXPECT_TRUE(pressed);
+        EXPECT_EQ(chosen, !opening);
+        EXPECT_FALSE(unwanted && unwanted->shown);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+        EXPECT_TRUE(m_messages.Texts().empty());
+        EXPECT_TRUE(Stored("SELECT * FROM DL_Row").empty());
+        std::ifstream in(pid);
+        int number = 0;
+        ASSERT_TRUE(in >> number);
+        EXPECT_TRUE(testsupport::ProcessEnds(number));
+    }
 }
 
 TEST_F(ReconcileTest, TheWorkbookReadStopsQuietlyWhenItsProgressDialogIsCancelled)
