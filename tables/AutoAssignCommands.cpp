@@ -119,17 +119,16 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, aut
     if (!project)
         return 0;
     const bool billSummary = TableKind() == kBillSummaryTable;
-    const long normColumn = LastColumnHeaded(m_Grid, "增量");
-    const long billColumn = LastColumnHeaded(m_Grid, "扣减");
     const long quantityColumn = LastColumnHeaded(m_Grid, "工程量");
 
     // The summary rows with their entries, and each one's name ￥ location.
+    // A norm line lists rows of its bill row, which the run takes once.
     std::vector<long> lines;
     std::vector<HUIZONG_VAL*> entries;
     std::vector<std::string> texts;
     for (long line = 1; line < m_Grid.RowGetCount(); ++line) {
         auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
-        if (!entry || entry->listRow.empty())
+        if (!entry || entry->listRow.empty() || entry->bNormLine)
             continue;
         const RowData& first = *entry->listRow.front();
         lines.push_back(line);
@@ -163,39 +162,40 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, aut
         return -1;
     }
 
-    m_Grid.GridSetAllowDraw(0);
-    int assigned = 0;
-    for (const autoassign::RowAssignment& a : plan) {
+    for (const autoassign::RowAssignment& a : plan)
         for (RowData* row : entries[a.row]->listRow) {
             row->strDingeCode = normCodeOf(a, *row);
             row->strQingdanCode = a.billCode;
         }
+    // The project's other open tables show the stored codes once refilled.
+    if (CTableFrame* frame = GetTableFrame())
+        frame->RowsChangedHere();
+    const int assigned = static_cast<int>(plan.size());
+    if (billSummary) {
+        // The bill summary groups by the codes: only a refill puts the rows
+        // under their bill rows, codes shown, and its exports write them so.
+        RefreshTableGrid();
+        return assigned;
+    }
+
+    // The quantity summary keys by no code: its rows stay, each assigned one
+    // showing what the run chose before its quantity.
+    m_Grid.GridSetAllowDraw(0);
+    int shown = 0;
+    for (const autoassign::RowAssignment& a : plan) {
         const long line = lines[a.row];
-        const ZIDONG_QD_DE& rule = *a.rule;
-        // From the entry: a second run must not put a name before the last one's.
-        const std::string old = SummaryQuantityText(*entries[a.row]);
-        const std::string chosen = a.kind == autoassign::AssignCase::FixedCode ? rule.strDataDinge : a.candidateText;
-        std::string quantity;
-        if (billSummary) {
-            if (billColumn)
-                m_Grid.CellSetText(line, billColumn, a.billCode);
-            if (normColumn && a.kind != autoassign::AssignCase::NoCandidate)
-                m_Grid.CellSetText(line, normColumn, a.normCode);
-            quantity = a.kind == autoassign::AssignCase::NoCandidate ? rule.strQingdanName + old
-                                                                      : rule.strQingdanName + "￥" + chosen + old;
-        } else if (a.kind != autoassign::AssignCase::NoCandidate) {
-            if (normColumn)
-                m_Grid.CellSetText(line, normColumn, a.normCode);
-            quantity = chosen + " " + old;
+        if (a.kind != autoassign::AssignCase::NoCandidate && quantityColumn) {
+            // From the entry: a second run must not put a name before the last one's.
+            const std::string chosen =
+                a.kind == autoassign::AssignCase::FixedCode ? a.rule->strDataDinge : a.candidateText;
+            m_Grid.CellSetText(line, quantityColumn, chosen + " " + SummaryQuantityText(*entries[a.row]));
         }
-        if (quantityColumn && !quantity.empty())
-            m_Grid.CellSetText(line, quantityColumn, quantity);
         // A row counted 0 for want of a value stays pink: an assignment
         // gives it no value.
         if (m_Grid.CellGetItemData(line, 0) != kUnevaluatedRowMark)
-            m_Grid.RowSetBackColor(line, assigned % 2 == 0 ? autoassign::kAssignedColourEven
-                                                           : autoassign::kAssignedColourOdd);
-        ++assigned;
+            m_Grid.RowSetBackColor(line, shown % 2 == 0 ? autoassign::kAssignedColourEven
+                                                        : autoassign::kAssignedColourOdd);
+        ++shown;
     }
     m_Grid.GridSetAllowDraw(1);
     m_Grid.GridRefresh();

@@ -1,9 +1,10 @@
 // An edited cell of the quantity summary or the bill summary carried back to
 // the calculation rows behind its summary row, the mode's saved order and the
 // confirmed quantity of the row's key. Every edit is one transaction on the
-// project's database; the rows, the grid, the filter pane's item names and
-// the submitted row's link change only once it has committed, so a failed
-// store leaves the table as it was, the cell showing its old text again.
+// project's database; the rows, the grid, the item names of the project's
+// open tables' filters and the submitted row's link change only once it has
+// committed, so a failed store leaves the table as it was, the cell showing
+// its old text again.
 #include "tables/TableView.h"
 
 #include "tables/fill/TableKinds.h"
@@ -151,9 +152,12 @@ bool CTableView::ApplyCellEdit(long line, long col)
         return false;
     }
 
+    // Every open table of the project filters by item names: each keeps
+    // the renamed rows where it kept them under their old name.
     if (title == "项目名称")
-        if (CTableFrame* frame = GetTableFrame(); frame && frame->GetFilterPane())
-            frame->GetFilterPane()->RenameFilterKey(oldText, text);
+        for (CTableFrame* frame : CTableFrame::OpenOver(table))
+            if (frame->GetFilterPane())
+                frame->GetFilterPane()->RenameFilterKey(oldText, text);
     // The submitted row linked to this summary row is linked by the own name
     // and location; in a reconciliation of the shown mode they follow.
     if (!bill && (title == "项目名称" || title == "项目位置") && mode <= 4 && m_iReconcileSummaryMode == mode) {
@@ -247,8 +251,10 @@ void CTableView::StoreEntryFields(std::string RowData::*field, const std::vector
         throw;
     }
     // The drawing windows list these same rows: they show the new texts
-    // now, not after the user's next 刷新.
+    // now, not after the user's next 刷新; the other table windows refill.
     openers::ShowRowsInDrawings(*table->pProject, rows);
+    if (CTableFrame* frame = GetTableFrame())
+        frame->RowsChangedHere();
 }
 
 bool CTableView::RelistEntryRows(const HUIZONG_VAL* entry, long line)

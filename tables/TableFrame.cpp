@@ -29,6 +29,7 @@
 #include <array>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -273,6 +274,32 @@ void CTableFrame::FitRowPaneToColumns(CDetailGridPane* rows, wxWindow* groups)
     rowsPane.dock_proportion = width + (rowsPane.HasBorder() ? 2 * border : 0);
     groupsPane.dock_proportion = both - width + (groupsPane.HasBorder() ? 2 * border : 0);
     m_aui.Update();
+}
+
+void CTableFrame::RowsChangedHere()
+{
+    ProgramState& app = Program();
+    // A request this window has not answered yet (its activation came while
+    // a worker held the rows) stays unanswered.
+    const bool answered = m_iRefreshSeen == app.m_iTableRefreshRequests;
+    app.RequestTableRefresh();
+    if (answered)
+        m_iRefreshSeen = app.m_iTableRefreshRequests;
+}
+
+std::vector<CTableFrame*> CTableFrame::OpenOver(const TableClass* table)
+{
+    std::vector<CTableFrame*> frames;
+    AppFrame* mainFrame = GetAppFrame();
+    if (!table || !mainFrame)
+        return frames;
+    for (wxMDIChildFrame* child : mainFrame->ChildFrames()) {
+        auto* tableFrame = dynamic_cast<CTableFrame*>(child);
+        const CTableView* view = tableFrame ? tableFrame->ActiveTableView() : nullptr;
+        if (view && view->GetTable() == table && !frame::IsClosing(*tableFrame))
+            frames.push_back(tableFrame);
+    }
+    return frames;
 }
 
 void CTableFrame::OnChildActivate()

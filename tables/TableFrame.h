@@ -10,6 +10,7 @@
 #include <wx/docmdi.h>
 
 #include <string>
+#include <vector>
 
 class CDetailGridPane;
 class CFenzu;
@@ -18,6 +19,7 @@ class CShenRow;
 class CTableGuolv;
 class CTableRow;
 class CTableView;
+class TableClass;
 
 class CTableFrame : public wxDocMDIChildFrame {
 public:
@@ -55,6 +57,13 @@ public:
     void OnToggleEditState();
     // Empties what points at the summary entries: group trees, detail rows.
     void ClearEntryPanes();
+    // Rows of the project changed through this window (a summary edit, an
+    // assignment run): every other open table window refills on its next
+    // activation, as after a drawing window's change. This window shows the
+    // change already and does not refill for it.
+    void RowsChangedHere();
+    // The open table windows over `table` (one per kind), this one among them.
+    static std::vector<CTableFrame*> OpenOver(const TableClass* table);
 
 private:
     CTableView* ActiveTableView() const;

@@ -207,9 +207,11 @@ public:
     void OnExportNormTemplate();
     void OnImportNormTemplate();
     // The rules applied to the summary rows: stored as one change, then the
-    // rows in memory and the grid; returns the rows assigned, or -1 after
-    // one message when the store failed (nothing changed then). `outcome`,
-    // when given, learns what each code and rule came to.
+    // rows in memory and the grid (the bill summary refilled, as every other
+    // open table of the project is on its next activation); returns the
+    // summary rows assigned, or -1 after one message when the store failed
+    // (nothing changed then). `outcome`, when given, learns what each code
+    // and rule came to.
     int ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, autoassign::AssignmentOutcome* outcome = nullptr);
 
     CVuRaVO m_Grid;  // row 0 the titles; data rows carry their entry (or row) in column 1

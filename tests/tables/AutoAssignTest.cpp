@@ -576,6 +576,126 @@ TEST_F(AutoAssignWindowTest, TheRunReportsItsCountsAndWhyARuleGaveNoNormCode)
     EXPECT_EQ(rows.at(3), (std::array<std::string, 3>{"", "OLD", "031001006"}));
 }
 
+// Run in the bill summary, which groups by the codes: it refills at once,
+// each row under the bill code the run stored with its norm line and none
+// left under 未套清单项目, and an export right after writes the codes; the
+// quantity summary open beside it refills when the user turns to it.
+TEST_F(AutoAssignWindowTest, ARunInTheBillSummaryShowsAndExportsTheCodesItStored)
+{
+    // 镀锌钢管 5 (2 and the related 3 of 塑料管), 灯具 2, 塑料管 2.
+    StoreRows({{"镀锌钢管", "DN25", ""}, {"灯具", "", ""}, {"塑料管", "DN18", ""}});
+    WriteTemplates({{"给水",
+                     {Rule("镀锌钢管;DN", "031001001", "", "2-1001", "", "镀锌钢管", "镀锌钢管"),
+                      Rule("塑料管", "031001006", "A<=a", "", "第八册 给排水￥第一章 管道￥塑料管", "", "塑料管"),
+                      Rule("灯具", "030412001", "", "", "", "", "普通灯具")}}});
+    Start();
+    CTableView* summary = OpenSummary();
+    ASSERT_NE(summary, nullptr);
+    auto* frame = dynamic_cast<CTableFrame*>(
+        OpenTableWindow(m_mainFrame, FindProject("A")->pTable.get(), "工程量清单汇总表"));
+    testsupport::RunEventLoopFor(50ms);
+    ASSERT_NE(frame, nullptr);
+    auto* bills = dynamic_cast<CTableView*>(frame->GetView());
+    ASSERT_NE(bills, nullptr);
+    // Each grid line as its code and quantity.
+    auto lines = [](const CVuRaVO& grid) {
+        const long code = platform::FindVuRaVOColumn(grid, U("项目编码"), 1);
+        const long quantity = platform::FindVuRaVOColumn(grid, U("工程量"), 1);
+        std::vector<std::string> shown;
+        for (long row = 1; row < grid.RowGetCount(); ++row)
+            shown.push_back(platform::ToUtf8(grid.CellGetValue(row, code)) + "|" +
+                            platform::ToUtf8(grid.CellGetValue(row, quantity)));
+        return shown;
+    };
+    ASSERT_EQ(lines(bills->m_Grid).front(), "未套清单项目|");
+
+    WithChooser([&] { bills->OnAutoApplyNorms(); }, [&](CDialogZDSelect& chooser) {
+        Tick(chooser, "给水");
+        PressKey(chooser, WXK_RETURN);
+    });
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("自动套清单定额完毕：2行套上定额编码，3行套上清单编码。\n"
+                                                           "规则“灯具”没有套上定额：没有唯一数据对应，也没有查找范围")}));
+    m_messages.Clear();
+    const std::vector<std::string> expected = {"030412001|2.00", "OLD|2.00", "031001001|5.00",
+                                               "2-1001|5.00",    "031001006|2.00", "8-11|2.00"};
+    EXPECT_EQ(lines(bills->m_Grid), expected);
+
+    // 计价格式导出 right after: every line's code, no unbilled heading.
+    bills->OnExportPricingFormat();
+    ASSERT_NE(bills->m_pGridDialog, nullptr);
+    std::vector<std::string> priced;
+    const CVuRaVO& pricing = bills->m_pGridDialog->m_wndGrid;
+    for (long row = 1; row < pricing.RowGetCount(); ++row)
+        for (long col = 0; col < pricing.ColumnGetCount(); ++col)
+            priced.push_back(platform::ToUtf8(pricing.CellGetValue(row, col)));
+    for (const char* code : {"030412001", "031001001", "031001006", "2-1001", "8-11"})
+        EXPECT_NE(std::find(priced.begin(), priced.end(), code), priced.end()) << code;
+    EXPECT_EQ(std::find(priced.begin(), priced.end(), "未套清单项目"), priced.end());
+
+    // 输出到Excel表 right after: the codes with their quantities.
+    testsupport::TempFolder out;
+    const fs::path workbook = out.Path() / fs::path(u8"清单.xlsx");
+    ProjectCommandChoosers choosers;
+    choosers.saveFile = [&](wxWindow*, const wxString&, const wxString&) { return workbook; };
+    const ProjectCommandChoosers previous = SetProjectCommandChoosers(choosers);
+    bills->OnExportToExcel();
+    SetProjectCommandChoosers(previous);
+    const auto book = testsupport::SheetRows(workbook);
+    ASSERT_FALSE(book.empty());
+    const auto codeTitle = std::find(book[0].begin(), book[0].end(), "项目编码");
+    const auto quantityTitle = std::find(book[0].begin(), book[0].end(), "工程量");
+    ASSERT_NE(codeTitle, book[0].end());
+    ASSERT_NE(quantityTitle, book[0].end());
+    std::vector<std::string> written;
+    for (std::size_t line = 1; line < book.size(); ++line)
+        written.push_back(book[line].at(static_cast<std::size_t>(codeTitle - book[0].begin())) + "|" +
+                          book[line].at(static_cast<std::size_t>(quantityTitle - book[0].begin())));
+    EXPECT_EQ(written, (std::vector<std::string>{"030412001|2", "OLD|2", "031001001|5", "2-1001|5", "031001006|2",
+                                                 "8-11|2"}));
+
+}
+
+// Run in the quantity summary with the bill summary open: the bill summary
+// shows the stored codes once the user turns to it.
+TEST_F(AutoAssignWindowTest, ARunInTheQuantitySummaryReachesTheOpenBillSummary)
+{
+    StoreRows({{"镀锌钢管", "DN25", ""}, {"灯具", "", ""}});
+    WriteTemplates({{"给水", {Rule("镀锌钢管;DN", "031001001", "", "2-1001", "", "镀锌钢管")}}});
+    Start();
+    CTableView* summary = OpenSummary();
+    ASSERT_NE(summary, nullptr);
+    auto* frame = dynamic_cast<CTableFrame*>(
+        OpenTableWindow(m_mainFrame, FindProject("A")->pTable.get(), "工程量清单汇总表"));
+    testsupport::RunEventLoopFor(50ms);
+    ASSERT_NE(frame, nullptr);
+    auto* bills = dynamic_cast<CTableView*>(frame->GetView());
+    ASSERT_NE(bills, nullptr);
+    summary->GetTableFrame()->Activate();
+    testsupport::RunEventLoopFor(100ms);
+
+    WithChooser([&] { summary->OnAutoApplyNorms(); }, [&](CDialogZDSelect& chooser) {
+        Tick(chooser, "给水");
+        PressKey(chooser, WXK_RETURN);
+    });
+    ASSERT_EQ(m_messages.Texts(), (std::vector<wxString>{U("自动套清单定额完毕：1行套上定额编码，1行套上清单编码。")}));
+    // The summary where the run was keeps what it showed of the run.
+    const long pipe = LineOf(summary->m_Grid, "镀锌钢管");
+    ASSERT_GT(pipe, 0);
+    EXPECT_EQ(summary->m_Grid.CellGetValue(pipe, platform::FindVuRaVOColumn(summary->m_Grid, U("工程量"), 1)),
+              U("镀锌钢管 5.00"));
+
+    frame->Activate();
+    testsupport::RunEventLoopFor(100ms);
+    const long code = platform::FindVuRaVOColumn(bills->m_Grid, U("项目编码"), 1);
+    const long quantity = platform::FindVuRaVOColumn(bills->m_Grid, U("工程量"), 1);
+    std::vector<std::string> shown;
+    for (long row = 1; row < bills->m_Grid.RowGetCount(); ++row)
+        shown.push_back(platform::ToUtf8(bills->m_Grid.CellGetValue(row, code)) + "|" +
+                        platform::ToUtf8(bills->m_Grid.CellGetValue(row, quantity)));
+    const std::vector<std::string> expected = {"031001001|5.00", "2-1001|5.00", "未套清单项目|", "|2.00"};
+    EXPECT_EQ(shown, expected);
+}
+
 TEST_F(AutoAssignWindowTest, MissingEmptyOrRefusedRunsChangeNothing)
 {
     StoreRows({{"镀锌钢管", "DN25", ""}, {"灯具", "", ""}});

@@ -5,10 +5,14 @@
 #include "app/manager/WindowOpeners.h"
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/ChildFrame.h"
+#include "tables/fill/TableKinds.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -359,5 +363,88 @@ TEST_F(SummaryCellEditTest, TheDrawingWindowsDataTableShowsTheEditedTextsAtOnce)
     // The rows of the other drawing are not this window's to show.
     Edit(view, SummaryLine(view, "灯"), "项目名称", "灯具");
     EXPECT_EQ(Column(table.Grid(), nameColumn), (std::vector<std::string>{"灯具", "开关"}));
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// A rename in the summary reaches every open table of the project: the
+// statistics and the calculation detail refill when the user turns to them,
+// and again on 重新汇总, keeping the renamed rows (and the detail a name the
+// user had left out, out), so their totals stay the summary's.
+TEST_F(SummaryCellEditTest, ARenameInTheSummaryKeepsItsRowsInTheProjectsOtherOpenTables)
+{
+    StoreRows({{"吊顶龙骨", "4", "1F", "客厅"},
+               {"石膏板吊顶", "100.02", "1F", "客厅"},
+               {"吊顶龙骨", "2.25", "2F", "卧室"},
+               {"乳胶漆墙面", "60", "2F", "卧室"}});
+    ProjectDb().Execute("UPDATE Row SET strDanwei='m2'");
+    CTableView* summary = OpenSummary();
+    ASSERT_NE(summary, nullptr);
+    CTableView* statistics = OpenTableOfKind(kStatisticsTable);
+    CTableView* detail = OpenTableOfKind(kDetailTable);
+    ASSERT_NE(statistics, nullptr);
+    ASSERT_NE(detail, nullptr);
+    auto activate = [](CTableView* view) {
+        FrameOf(view)->Activate();
+        testsupport::RunEventLoopFor(100ms);
+    };
+    // The item names of the lines with a unit (no heading of the detail's).
+    auto names = [&](CTableView* view) {
+        std::vector<std::string> shown;
+        for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+            if (!Cell(view, line, "单位").empty())
+                shown.push_back(Cell(view, line, "项目名称"));
+        std::sort(shown.begin(), shown.end());
+        shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+        return shown;
+    };
+    auto milli = [](const std::string& text) { return std::lround(std::stod(text.empty() ? "0" : text) * 1000); };
+    // The statistics' foot 合计 of m2.
+    auto statisticsTotal = [&] {
+        for (long line = 1; line < statistics->m_Grid.RowGetCount(); ++line)
+            if (Cell(statistics, line, "项目名称") == "合计" && Cell(statistics, line, "单位") == "m2")
+                return milli(Cell(statistics, line, "合计"));
+        return -1L;
+    };
+    // The detail's rows' 合计 (its group headings have no unit).
+    auto detailTotal = [&] {
+        long sum = 0;
+        for (long line = 1; line < detail->m_Grid.RowGetCount(); ++line)
+            if (Cell(detail, line, "单位") == "m2")
+                sum += milli(Cell(detail, line, "合计"));
+        return sum;
+    };
+    // The detail leaves the wall paint out.
+    CVuRaVO& detailNames = FrameOf(detail)->GetFilterPane()->GetPanel()->NameList();
+    for (long row = 1; row < detailNames.RowGetCount(); ++row)
+        if (platform::ToUtf8(detailNames.CellGetValue(row, 2)) == "乳胶漆墙面")
+            detailNames.CellSetChecked(row, 1, 0);
+    PressResummarize(detail);
+    ASSERT_EQ(detailTotal(), 106270);
+    ASSERT_EQ(statisticsTotal(), 166270);
+
+    activate(summary);
+    const long line = SummaryLine(summary, "吊顶龙骨");
+    ASSERT_GT(line, 0);
+    Edit(summary, line, "项目名称", "轻钢龙骨");
+    ASSERT_EQ(Cell(summary, line, "工程量"), "6.25");
+    long summaryTotal = 0;
+    for (long l = 1; l < summary->m_Grid.RowGetCount(); ++l)
+        summaryTotal += milli(Cell(summary, l, "工程量"));
+    ASSERT_EQ(summaryTotal, 166270);
+
+    const std::vector<std::string> renamed = {"乳胶漆墙面", "合计", "石膏板吊顶", "轻钢龙骨"};
+    activate(statistics);
+    EXPECT_EQ(names(statistics), renamed);
+    EXPECT_EQ(statisticsTotal(), summaryTotal);
+    PressResummarize(statistics);
+    EXPECT_EQ(names(statistics), renamed);
+    EXPECT_EQ(statisticsTotal(), summaryTotal);
+
+    activate(detail);
+    EXPECT_EQ(names(detail), (std::vector<std::string>{"石膏板吊顶", "轻钢龙骨"}));
+    EXPECT_EQ(detailTotal(), 106270);
+    PressResummarize(detail);
+    EXPECT_EQ(names(detail), (std::vector<std::string>{"石膏板吊顶", "轻钢龙骨"}));
+    EXPECT_EQ(detailTotal(), 106270);
     EXPECT_TRUE(m_messages.Texts().empty());
 }
