@@ -421,6 +421,11 @@ TEST_F(SummaryCellEditTest, ARenameInTheSummaryKeepsItsRowsInTheProjectsOtherOpe
     PressResummarize(detail);
     ASSERT_EQ(detailTotal(), 106270);
     ASSERT_EQ(statisticsTotal(), 166270);
+    // The user has looked at each table: none has a refresh left to answer.
+    activate(statistics);
+    activate(detail);
+    ASSERT_EQ(statisticsTotal(), 166270);
+    ASSERT_EQ(detailTotal(), 106270);
 
     activate(summary);
     const long line = SummaryLine(summary, "吊顶龙骨");
