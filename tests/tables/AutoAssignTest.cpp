@@ -297,6 +297,37 @@ protected:
         return codes;
     }
 
+    // 输出到Excel表 into `workbook`.
+    static void ExportToExcel(CTableView& view, const fs::path& workbook)
+    {
+        ProjectCommandChoosers choosers;
+        choosers.saveFile = [&](wxWindow*, const wxString&, const wxString&) { return workbook; };
+        const ProjectCommandChoosers previous = SetProjectCommandChoosers(choosers);
+        view.OnExportToExcel();
+        SetProjectCommandChoosers(previous);
+    }
+
+    // Project A's bill summary, opened beside the windows open already.
+    CTableView* OpenBillSummary()
+    {
+        auto* frame = dynamic_cast<CTableFrame*>(
+            OpenTableWindow(m_mainFrame, FindProject("A")->pTable.get(), "工程量清单汇总表"));
+        testsupport::RunEventLoopFor(50ms);
+        return frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
+    }
+
+    // Each line of a bill summary as its 项目编码 and 工程量.
+    static std::vector<std::string> CodesAndQuantities(const CVuRaVO& grid)
+    {
+        const long code = platform::FindVuRaVOColumn(grid, U("项目编码"), 1);
+        const long quantity = platform::FindVuRaVOColumn(grid, U("工程量"), 1);
+        std::vector<std::string> shown;
+        for (long row = 1; row < grid.RowGetCount(); ++row)
+            shown.push_back(platform::ToUtf8(grid.CellGetValue(row, code)) + "|" +
+                            platform::ToUtf8(grid.CellGetValue(row, quantity)));
+        return shown;
+    }
+
     long LineOf(const CVuRaVO& grid, const char* name)
     {
         for (long row = 1; row < grid.RowGetCount(); ++row)
@@ -521,11 +552,7 @@ TEST_F(AutoAssignWindowTest, ARowWithoutValueStaysPinkAndItsWorkbookAndPrintShow
     // 输出到Excel表: the pipe's row filled pink, the other row not.
     testsupport::TempFolder out;
     const fs::path workbook = out.Path() / fs::path(u8"汇总.xlsx");
-    ProjectCommandChoosers choosers;
-    choosers.saveFile = [&](wxWindow*, const wxString&, const wxString&) { return workbook; };
-    const ProjectCommandChoosers previous = SetProjectCommandChoosers(choosers);
-    view->OnExportToExcel();
-    SetProjectCommandChoosers(previous);
+    ExportToExcel(*view, workbook);
     const auto sheets = testsupport::DumpWorkbook(workbook);
     ASSERT_EQ(sheets.size(), 1u);
     const testsupport::DumpedSheet& sheet = sheets.front();
@@ -591,23 +618,9 @@ TEST_F(AutoAssignWindowTest, ARunInTheBillSummaryShowsAndExportsTheCodesItStored
     Start();
     CTableView* summary = OpenSummary();
     ASSERT_NE(summary, nullptr);
-    auto* frame = dynamic_cast<CTableFrame*>(
-        OpenTableWindow(m_mainFrame, FindProject("A")->pTable.get(), "工程量清单汇总表"));
-    testsupport::RunEventLoopFor(50ms);
-    ASSERT_NE(frame, nullptr);
-    auto* bills = dynamic_cast<CTableView*>(frame->GetView());
+    CTableView* bills = OpenBillSummary();
     ASSERT_NE(bills, nullptr);
-    // Each grid line as its code and quantity.
-    auto lines = [](const CVuRaVO& grid) {
-        const long code = platform::FindVuRaVOColumn(grid, U("项目编码"), 1);
-        const long quantity = platform::FindVuRaVOColumn(grid, U("工程量"), 1);
-        std::vector<std::string> shown;
-        for (long row = 1; row < grid.RowGetCount(); ++row)
-            shown.push_back(platform::ToUtf8(grid.CellGetValue(row, code)) + "|" +
-                            platform::ToUtf8(grid.CellGetValue(row, quantity)));
-        return shown;
-    };
-    ASSERT_EQ(lines(bills->m_Grid).front(), "未套清单项目|");
+    ASSERT_EQ(CodesAndQuantities(bills->m_Grid).front(), "未套清单项目|");
 
     WithChooser([&] { bills->OnAutoApplyNorms(); }, [&](CDialogZDSelect& chooser) {
         Tick(chooser, "给水");
@@ -618,7 +631,7 @@ TEST_F(AutoAssignWindowTest, ARunInTheBillSummaryShowsAndExportsTheCodesItStored
     m_messages.Clear();
     const std::vector<std::string> expected = {"030412001|2.00", "OLD|2.00", "031001001|5.00",
                                                "2-1001|5.00",    "031001006|2.00", "8-11|2.00"};
-    EXPECT_EQ(lines(bills->m_Grid), expected);
+    EXPECT_EQ(CodesAndQuantities(bills->m_Grid), expected);
 
     // 计价格式导出 right after: every line's code, no unbilled heading.
     bills->OnExportPricingFormat();
@@ -635,11 +648,7 @@ TEST_F(AutoAssignWindowTest, ARunInTheBillSummaryShowsAndExportsTheCodesItStored
     // 输出到Excel表 right after: the codes with their quantities.
     testsupport::TempFolder out;
     const fs::path workbook = out.Path() / fs::path(u8"清单.xlsx");
-    ProjectCommandChoosers choosers;
-    choosers.saveFile = [&](wxWindow*, const wxString&, const wxString&) { return workbook; };
-    const ProjectCommandChoosers previous = SetProjectCommandChoosers(choosers);
-    bills->OnExportToExcel();
-    SetProjectCommandChoosers(previous);
+    ExportToExcel(*bills, workbook);
     const auto book = testsupport::SheetRows(workbook);
     ASSERT_FALSE(book.empty());
     const auto codeTitle = std::find(book[0].begin(), book[0].end(), "项目编码");
@@ -664,11 +673,7 @@ TEST_F(AutoAssignWindowTest, ARunInTheQuantitySummaryReachesTheOpenBillSummary)
     Start();
     CTableView* summary = OpenSummary();
     ASSERT_NE(summary, nullptr);
-    auto* frame = dynamic_cast<CTableFrame*>(
-        OpenTableWindow(m_mainFrame, FindProject("A")->pTable.get(), "工程量清单汇总表"));
-    testsupport::RunEventLoopFor(50ms);
-    ASSERT_NE(frame, nullptr);
-    auto* bills = dynamic_cast<CTableView*>(frame->GetView());
+    CTableView* bills = OpenBillSummary();
     ASSERT_NE(bills, nullptr);
     summary->GetTableFrame()->Activate();
     testsupport::RunEventLoopFor(100ms);
@@ -684,16 +689,10 @@ TEST_F(AutoAssignWindowTest, ARunInTheQuantitySummaryReachesTheOpenBillSummary)
     EXPECT_EQ(summary->m_Grid.CellGetValue(pipe, platform::FindVuRaVOColumn(summary->m_Grid, U("工程量"), 1)),
               U("镀锌钢管 5.00"));
 
-    frame->Activate();
+    bills->GetTableFrame()->Activate();
     testsupport::RunEventLoopFor(100ms);
-    const long code = platform::FindVuRaVOColumn(bills->m_Grid, U("项目编码"), 1);
-    const long quantity = platform::FindVuRaVOColumn(bills->m_Grid, U("工程量"), 1);
-    std::vector<std::string> shown;
-    for (long row = 1; row < bills->m_Grid.RowGetCount(); ++row)
-        shown.push_back(platform::ToUtf8(bills->m_Grid.CellGetValue(row, code)) + "|" +
-                        platform::ToUtf8(bills->m_Grid.CellGetValue(row, quantity)));
     const std::vector<std::string> expected = {"031001001|5.00", "2-1001|5.00", "未套清单项目|", "|2.00"};
-    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(CodesAndQuantities(bills->m_Grid), expected);
 }
 
 TEST_F(AutoAssignWindowTest, MissingEmptyOrRefusedRunsChangeNothing)
