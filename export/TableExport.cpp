@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -70,6 +71,18 @@ std::string DetailTotal(const ExportRow& row)
 GridLine LineOf(const TableSnapshot& table, std::size_t row)
 {
     return row < table.lines.size() ? table.lines[row] : GridLine::Entry;
+}
+
+// How a grid row groups: a norm line goes with its bill row, a heading
+// with the rows under it.
+GroupRole RoleOf(const TableSnapshot& table, std::size_t row)
+{
+    switch (LineOf(table, row)) {
+    case GridLine::Heading: return GroupRole::Heading;
+    case GridLine::NormLine: return GroupRole::Follows;
+    case GridLine::Entry: break;
+    }
+    return GroupRole::Own;
 }
 
 }  // namespace
@@ -176,41 +189,22 @@ bool ExportGroupedSummaryToExcelThread(JinduState& progress, const TableSnapshot
         if (found != header.end())
             keyColumn = static_cast<std::size_t>(found - header.begin());
     }
-    // The data rows bucketed once by their key text, in order of first
-    // appearance. A norm line has no groups of its own: it goes where its
-    // bill row goes. A heading is no row of a sheet: it goes before the
-    // first row under it on each sheet that holds one.
-    std::vector<std::string> values;
-    struct Bucket {
-        std::vector<std::size_t> rows;  // grid rows, headings included
-        std::optional<std::size_t> heading;
-    };
-    std::map<std::string, Bucket> buckets;
-    std::optional<std::size_t> heading;
-    const std::string* billKey = nullptr;
+    // One sheet per key text, in the order group values are listed. A norm
+    // line has no groups of its own: it goes where its bill row goes. A
+    // heading is no row of a sheet: it goes before the first row under it
+    // on each sheet that holds one.
     static const std::string kNoText;
-    for (std::size_t r = 1; r < table.cells.size(); ++r) {
-        const GridLine kind = LineOf(table, r);
-        if (kind == GridLine::Heading) {
-            heading = r;
-            continue;
-        }
-        const std::string& own = keyColumn < table.cells[r].size() ? table.cells[r][keyColumn] : kNoText;
-        const std::string& value = kind == GridLine::NormLine && billKey ? *billKey : own;
-        if (kind == GridLine::Entry)
-            billKey = &own;
-        auto [at, added] = buckets.try_emplace(value);
-        if (added)
-            values.push_back(value);
-        if (heading && at->second.heading != heading) {
-            at->second.heading = heading;
-            at->second.rows.push_back(*heading);
-        }
-        at->second.rows.push_back(r);
-    }
-    if (values.empty())
+    const std::size_t lines = table.cells.empty() ? 0 : table.cells.size() - 1;
+    const std::vector<TableGroup> groups = GroupTableLines(
+        lines,
+        [&](std::size_t i) { return RoleOf(table, i + 1); },
+        [&](std::size_t i) {
+            const auto& cells = table.cells[i + 1];
+            return std::vector<std::string>{keyColumn < cells.size() ? cells[keyColumn] : kNoText};
+        });
+    if (groups.empty())
         return false;
-    progress.SetTotal(static_cast<int>(table.cells.size() - 1 + values.size() * (columns - 1)) + 1);
+    progress.SetTotal(static_cast<int>(table.cells.size() - 1 + groups.size() * (columns - 1)) + 1);
 
     xlsx::Workbook book(target, true);
     const xlsx::CellLook look = TableLook(table);
@@ -225,13 +219,13 @@ bool ExportGroupedSummaryToExcelThread(JinduState& progress, const TableSnapshot
                         unevaluated ? unevaluatedLook : look,
                         table.marked[j] ? xlsx::CellKind::Text : xlsx::CellKind::Value);
     };
-    for (const std::string& value : values) {
-        xlsx::Sheet& sheet = book.AddSheet(value);
+    for (const TableGroup& group : groups) {
+        xlsx::Sheet& sheet = book.AddSheet(ShownGroupValue(group.values.front()));
         StartTableSheet(sheet);
         put(sheet, 0, 0);
         std::uint32_t line = 1;
-        for (const std::size_t r : buckets[value].rows) {
-            put(sheet, line++, r);
+        for (const std::size_t i : group.lines) {
+            put(sheet, line++, i + 1);
             progress.Step();
         }
         for (std::size_t j = 1; j < columns; ++j) {
@@ -416,8 +410,8 @@ void WriteDetailsHeader(DetailsLines& out, const DetailsLayout& layout, const De
     out.Flush(0);
 }
 
-// The group lines above the summary lines: one where the grouping
-// column's text changes (in mode 5 the floor, then the room within it).
+// The group lines above the summary lines: one for each group (in mode 5
+// the floor, then each room within it), named as the lists name them.
 class DetailsGroups {
 public:
     DetailsGroups(DetailsLines& out, const DetailsLayout& layout, const DetailsLooks& looks)
@@ -425,37 +419,37 @@ public:
     {
     }
 
+    // The grid line's group values (none when the sheet is not grouped).
     template <class Text>
-    void Before(const Text& text)
+    std::vector<std::string> ValuesOf(const Text& text) const
     {
-        if (m_layout.group >= 0 && m_previous != text(m_layout.group)) {
-            m_previous = text(m_layout.group);
-            Line("", *m_previous, m_looks.amber, 0);
-        } else if (m_layout.outer >= 0) {
-            if (m_previous != text(m_layout.outer)) {
-                m_previous = text(m_layout.outer);
-                m_previousInner.reset();
-                Line("*", *m_previous, m_looks.lightRed, 0);
-            }
-            if (m_previousInner != text(m_layout.inner)) {
-                m_previousInner = text(m_layout.inner);
-                Line("**", *m_previousInner, m_looks.amber, 1);
-            }
-        }
+        if (m_layout.group >= 0)
+            return {text(m_layout.group)};
+        if (m_layout.outer >= 0)
+            return {text(m_layout.outer), text(m_layout.inner)};
+        return {};
     }
 
-    // After a heading every group opens again under it.
-    void Reset()
+    void Open(const std::vector<std::string>& values)
     {
-        m_previous.reset();
-        m_previousInner.reset();
+        if (values.empty())
+            return;
+        if (m_layout.group >= 0) {
+            Line("", values[0], m_looks.amber, 0);
+            return;
+        }
+        if (m_previous != values[0]) {
+            m_previous = values[0];
+            Line("*", values[0], m_looks.lightRed, 0);
+        }
+        Line("**", values[1], m_looks.amber, 1);
     }
 
 private:
-    void Line(const char* mark, const std::string& text, const xlsx::CellLook& fill, int level)
+    void Line(const char* mark, const std::string& value, const xlsx::CellLook& fill, int level)
     {
         m_out.line[0] = mark;
-        m_out.line[1] = text;
+        m_out.line[1] = ShownGroupValue(value);
         std::fill(m_out.looks.begin(), m_out.looks.end(), &fill);
         m_out.Flush(level);
     }
@@ -463,7 +457,7 @@ private:
     DetailsLines& m_out;
     const DetailsLayout& m_layout;
     const DetailsLooks& m_looks;
-    std::optional<std::string> m_previous, m_previousInner;
+    std::optional<std::string> m_previous;
 };
 
 // The summary cells of a grid row from column `c` on.
@@ -572,32 +566,47 @@ void ExportWithDetailsThread(JinduState& progress, const TableSnapshot& table, c
     const int summaryLevel = mode == 5 && layout.grouped ? 2 : layout.grouped ? 1 : 0;
     DetailsGroups groups(out, layout, looks);
     // Summary lines are numbered as the table numbers them: norm lines and
-    // headings take no number.
+    // headings take no number. Each group of the table comes once, its
+    // lines in the table's order.
+    const auto textOf = [&](std::size_t u) {
+        return [&cells = table.cells[u]](long col) {
+            return col >= 0 && static_cast<std::size_t>(col) < cells.size() ? cells[col] : std::string();
+        };
+    };
+    std::vector<int> numbers(table.cells.size(), 0);
     int number = 0;
-    for (std::size_t u = 1; u < table.cells.size(); ++u) {
-        const std::vector<std::string>& cells = table.cells[u];
-        const auto text = [&](long col) { return col >= 0 && static_cast<std::size_t>(col) < cells.size() ? cells[col] : std::string(); };
-        switch (LineOf(table, u)) {
-        case GridLine::Heading:
-            out.line[1] = text(1);
-            out.Flush(0);
-            groups.Reset();
-            break;
-        case GridLine::NormLine:
-            WriteNormLine(out, table, layout, text, summaryLevel + 1);
-            break;
-        case GridLine::Entry: {
-            groups.Before(text);
-            static const std::vector<ExportRow> kNoRows;
-            const std::vector<ExportRow>& rows = u < table.entryRows.size() ? table.entryRows[u] : kNoRows;
-            WriteSummaryLine(out, sheet, table, layout, looks, ++number, rows.size(), text, summaryLevel,
-                             u < table.unevaluated.size() && table.unevaluated[u]);
-            for (const ExportRow& row : rows)
-                WriteCalculationLine(out, layout, row, summaryLevel + 1);
-            break;
+    for (std::size_t u = 1; u < table.cells.size(); ++u)
+        if (LineOf(table, u) == GridLine::Entry)
+            numbers[u] = ++number;
+    const std::vector<TableGroup> lineGroups = GroupTableLines(
+        table.cells.empty() ? 0 : table.cells.size() - 1,
+        [&](std::size_t i) { return RoleOf(table, i + 1); },
+        [&](std::size_t i) { return groups.ValuesOf(textOf(i + 1)); });
+    for (const TableGroup& group : lineGroups) {
+        groups.Open(group.values);
+        for (const std::size_t i : group.lines) {
+            const std::size_t u = i + 1;
+            const auto text = textOf(u);
+            switch (LineOf(table, u)) {
+            case GridLine::Heading:
+                out.line[1] = text(1);
+                out.Flush(layout.grouped ? summaryLevel : 0);
+                break;
+            case GridLine::NormLine:
+                WriteNormLine(out, table, layout, text, summaryLevel + 1);
+                break;
+            case GridLine::Entry: {
+                static const std::vector<ExportRow> kNoRows;
+                const std::vector<ExportRow>& rows = u < table.entryRows.size() ? table.entryRows[u] : kNoRows;
+                WriteSummaryLine(out, sheet, table, layout, looks, numbers[u], rows.size(), text, summaryLevel,
+                                 u < table.unevaluated.size() && table.unevaluated[u]);
+                for (const ExportRow& row : rows)
+                    WriteCalculationLine(out, layout, row, summaryLevel + 1);
+                break;
+            }
+            }
+            progress.Step();
         }
-        }
-        progress.Step();
     }
     SetDetailsWidths(sheet, layout);
     book.Commit();

@@ -2,7 +2,6 @@
 
 #include "tables/fill/TableKinds.h"
 #include "Ordaline/Records.h"
-#include "platform/TextOrder.h"
 #include "platform/Wildcard.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
@@ -128,7 +127,6 @@ void CDialogHuizong::SetTableKind(const std::string& tableKind)
     // The bill summary groups by the same switches as the quantity summary.
     const bool summary = tableKind == kSummaryTable || tableKind == kBillSummaryTable;
     m_strTableKind = summary ? kSummaryTable : kDetailTable;
-    m_bOrderedGroups = tableKind == kStatisticsTable;
     m_floorBox->SetLabel(wxString::FromUTF8(summary ? "楼层" : "家装"));
     m_roomBox->SetLabel(wxString::FromUTF8(summary ? "房号" : "工装"));
     m_locationBox->SetLabel(wxString::FromUTF8(summary ? "项目位置参与汇总" : "普通"));
@@ -175,17 +173,13 @@ void CDialogHuizong::FillList(CVuRaVO& list, const std::vector<std::string>& val
 void CDialogHuizong::FillList(CVuRaVO& list, std::vector<std::string> values,
                               const std::function<int(const std::string&)>& tickOf)
 {
-    const bool ordered = m_bOrderedGroups && (&list == &FloorList() || &list == &RoomList());
+    const bool ordered = &list == &FloorList() || &list == &RoomList();
     if (!ordered) {
         frame::FillTickList(list, 1, 2, values, tickOf);
         return;
     }
-    // The rows without a floor or room are no floor or room: they come last.
-    std::stable_sort(values.begin(), values.end(), [](const std::string& a, const std::string& b) {
-        if (a.empty() || b.empty())
-            return !a.empty() && b.empty();
-        return platform::CompareNaturalOrder(a, b) < 0;
-    });
+    std::stable_sort(values.begin(), values.end(),
+                     [](const std::string& a, const std::string& b) { return CompareGroupValues(a, b) < 0; });
     frame::FillTickList(list, 1, 2, values, tickOf);
     for (long row = 1; row < list.RowGetCount(); ++row)
         if (list.CellGetValue(row, 2).empty()) {

@@ -2,10 +2,10 @@
 // summary mode (or the detail's style) and whether the item location takes
 // part in the key; four tick-box lists choose the floors, rooms, systems and
 // item names that take part. Nothing changes the table until the options
-// are applied (ApplySummaryOptions). The statistics takes its columns from
-// the floor or room list: there the two lists are in the natural order of
-// floors and rooms (CompareNaturalOrder), the rows without one last, shown
-// as "空".
+// are applied (ApplySummaryOptions). The floor and room lists are in the
+// order group values are listed everywhere (CompareGroupValues), the rows
+// without one last, shown as "空"; the statistics takes its columns from
+// them.
 #pragma once
 
 #include "platform/vuravo/VuRaVO.h"
@@ -170,8 +170,6 @@ private:
     bool DetailKind() const;
 
     std::string m_strTableKind;
-    // The floor and room lists are ordered (the statistics).
-    bool m_bOrderedGroups = false;
     wxCheckBox* m_floorBox = nullptr;
     wxCheckBox* m_roomBox = nullptr;
     wxCheckBox* m_locationBox = nullptr;

@@ -8,12 +8,17 @@
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
+#include "tables/fill/SummaryEntries.h"
 
 #include <wx/button.h>
 #include <wx/grid.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -161,7 +166,11 @@ void CDialogHuizongGuolv::ListKeys(Level level)
 {
     CVuRaVO& grid = m_grids[level];
     const KeySet& keys = Keys(level);
-    frame::FillTickList(grid, 1, 2, keys.Values(), [&keys](const std::string& key) { return keys.Tick(key); });
+    std::vector<std::string> values = keys.Values();
+    // Floors and rooms as every list gives them; the others as met.
+    if (level == Floors || level == Rooms)
+        std::stable_sort(values.begin(), values.end(), GroupValueLess());
+    frame::FillTickList(grid, 1, 2, values, [&keys](const std::string& key) { return keys.Tick(key); });
 }
 
 int CDialogHuizongGuolv::LevelValues::Intern(const std::string& value)

@@ -48,7 +48,7 @@ wxString GroupPaneLabel(const std::string& name, double total)
 }
 
 template <class Group>
-Group& GroupPaneFind(std::map<std::string, std::unique_ptr<Group>>& map, const std::string& name)
+Group& GroupPaneFind(std::map<std::string, std::unique_ptr<Group>, GroupValueLess>& map, const std::string& name)
 {
     auto& slot = map[name];
     if (!slot) {

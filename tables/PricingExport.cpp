@@ -15,6 +15,7 @@
 #include <wx/font.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -24,45 +25,45 @@
 namespace {
 
 // Walks the lines of the export in order: emit(entry, group text or null).
+// Each group comes once, in the order group values are listed, its lines in
+// the table's order.
 void WalkPricingLines(const std::vector<PricingEntry>& entries, int mode,
                       const std::function<void(const PricingEntry&, const std::string*)>& emit)
 {
     if (mode < 1 || mode > 6)
         return;
-    // The key a group line names: the room, system or floor; in modes 5
+    // The values a group line names: the room, system or floor; in modes 5
     // and 6 the floor first, then the room or system within it.
-    const auto firstKey = [mode](const PricingEntry& e) -> const std::string& {
-        return ModeHasFloor(mode) ? e.floor : ModeHasRoom(mode) ? e.room : e.system;
+    const auto valuesOf = [mode, &entries](std::size_t i) -> std::vector<std::string> {
+        const PricingEntry& e = entries[i];
+        const std::string& second = ModeHasRoom(mode) ? e.room : e.system;
+        if (mode == 1)
+            return {};
+        if (mode >= 5)
+            return {e.floor, second};
+        return {ModeHasFloor(mode) ? e.floor : second};
     };
-    const auto secondKey = [mode](const PricingEntry& e) -> const std::string& {
-        return ModeHasRoom(mode) ? e.room : e.system;
+    const auto roleOf = [&entries](std::size_t i) {
+        using Kind = PricingEntry::Kind;
+        return entries[i].kind == Kind::Heading ? GroupRole::Heading
+             : entries[i].kind == Kind::Norm    ? GroupRole::Follows
+                                                : GroupRole::Own;
     };
-    std::optional<std::string> first, second;
-    for (const PricingEntry& entry : entries) {
-        if (entry.kind == PricingEntry::Kind::Heading) {
-            first.reset();
-            second.reset();
-            emit(entry, nullptr);
-            continue;
-        }
-        // A norm line belongs to the bill row before it, in its groups.
-        if (entry.kind != PricingEntry::Kind::Norm) {
-            if (mode >= 2 && mode <= 4 && firstKey(entry) != first) {
-                first = firstKey(entry);
-                emit(entry, &*first);
-            } else if (mode >= 5) {
-                if (entry.floor != first) {
-                    first = entry.floor;
-                    second = secondKey(entry);
-                    emit(entry, &*first);
-                    emit(entry, &*second);
-                } else if (secondKey(entry) != second) {
-                    second = secondKey(entry);
-                    emit(entry, &*second);
-                }
+    std::optional<std::string> floor;
+    for (const TableGroup& group : GroupTableLines(entries.size(), roleOf, valuesOf)) {
+        const PricingEntry& first = entries[group.lines.front()];
+        for (std::size_t k = 0; k < group.values.size(); ++k) {
+            // Modes 5 and 6 name a floor once, before its first room or system.
+            if (k == 0 && group.values.size() == 2) {
+                if (floor == group.values[0])
+                    continue;
+                floor = group.values[0];
             }
+            const std::string name = ShownGroupValue(group.values[k]);
+            emit(first, &name);
         }
-        emit(entry, nullptr);
+        for (const std::size_t i : group.lines)
+            emit(entries[i], nullptr);
     }
 }
 

@@ -33,13 +33,14 @@ struct PricingEntry {
 // 项目特征描述, then 项目位置, 单位, 工程量.
 std::vector<std::string> PricingColumns(bool billSummary);
 
-// The lines of the export, one text per column: modes 2, 3, 4 a group line
-// (room, system, floor) where the key changes; modes 5 and 6 a floor line
-// and a room (5) or system (6) line at each change of floor and the second
-// line alone at a change of that key; then a numbered line per item or bill
-// row, each norm line unnumbered under its bill row with its own quantity;
-// a heading line alone, after which the groups begin again. Modes outside 1
-// to 6 give no line. Each line steps the progress, whose total is the
-// number of lines.
+// The lines of the export, one text per column, one group per value in the
+// order group values are listed (CompareGroupValues; "空" for the rows
+// without one, last): modes 2, 3, 4 a group line (room, system, floor)
+// before its lines; modes 5 and 6 a floor line once per floor and a room (5)
+// or system (6) line before each of its groups; then a numbered line per
+// item or bill row in the table's order, each norm line unnumbered under its
+// bill row with its own quantity; the heading line within each group before
+// the first of its rows under the heading. Modes outside 1 to 6 give no
+// line. Each line steps the progress, whose total is the number of lines.
 std::vector<std::vector<std::string>> PricingLines(const std::vector<PricingEntry>& entries, int mode,
                                                    bool billSummary, JinduState& progress);

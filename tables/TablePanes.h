@@ -160,7 +160,8 @@ private:
     Project* ReviewedProject() const;
 };
 
-// One group of the group trees: its rows (not owned) and their total.
+// One group of the group trees: its rows (not owned) and their total. The
+// groups of a level come in the order group values are listed everywhere.
 struct FENZU_3 {
     std::string strName;
     std::vector<RowData*> listRow;
@@ -168,13 +169,13 @@ struct FENZU_3 {
 };
 struct FENZU_2 {
     std::string strName;
-    std::map<std::string, std::unique_ptr<FENZU_3>> mapSub;
+    std::map<std::string, std::unique_ptr<FENZU_3>, GroupValueLess> mapSub;
     std::vector<RowData*> listRow;
     double fGong = 0;
 };
 struct FENZU_1 {
     std::string strName;
-    std::map<std::string, std::unique_ptr<FENZU_2>> mapSub;
+    std::map<std::string, std::unique_ptr<FENZU_2>, GroupValueLess> mapSub;
     std::vector<RowData*> listRow;
     double fGong = 0;
 };
@@ -198,7 +199,7 @@ public:
     void Clear();
 
     HUIZONG_VAL* m_pEntry = nullptr;  // the entry of the last fill whose rows are grouped
-    std::map<std::string, std::unique_ptr<FENZU_1>> m_Groups;
+    std::map<std::string, std::unique_ptr<FENZU_1>, GroupValueLess> m_Groups;
 
 protected:
     CFenzu(wxWindow* parent, int id, int treeId);

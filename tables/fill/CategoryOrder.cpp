@@ -134,9 +134,23 @@ std::vector<HUIZONG_VAL*> OrderInPasses(std::span<HUIZONG_VAL* const> entries, P
         });
         place.size = sizes.Add(first.strGuige, SizeSortKeyOf);
     }
+    // Groups come in the order their values are listed everywhere: the
+    // floor first, then the room or system within it.
+    std::vector<std::pair<TextPair, size_t>> passOrder(passes.begin(), passes.end());
+    std::sort(passOrder.begin(), passOrder.end(), [](const auto& x, const auto& y) {
+        if (const int first = CompareGroupValues(x.first.first, y.first.first); first != 0)
+            return first < 0;
+        if (const int second = CompareGroupValues(x.first.second, y.first.second); second != 0)
+            return second < 0;
+        return x.second < y.second;
+    });
+    std::vector<size_t> passRanks(passOrder.size());
+    for (size_t rank = 0; rank < passOrder.size(); ++rank)
+        passRanks[passOrder[rank].second] = rank;
     const std::vector<size_t> nameRanks = names.Ranks();
     const std::vector<size_t> sizeRanks = sizes.Ranks();
     for (CategoryPlace& place : places) {
+        place.pass = passRanks[place.pass];
         place.nameKey = nameRanks[place.nameKey];
         place.size = sizeRanks[place.size];
     }

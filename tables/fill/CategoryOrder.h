@@ -4,7 +4,9 @@
 // equal names together, names by a key that puts the device word first
 // (双控开关插座 sorts as 插座双控开关), and the sizes of one name by their
 // text, then by size (DN25 before DN100). Modes that group by room, system or
-// floor order each group value on its own, groups in the order first met.
+// floor order each group value on its own, groups in the order group values
+// are listed everywhere (CompareGroupValues: 2层 before 10层, "空" last),
+// the floor before the room or system within it.
 //
 // Runs on the fill's worker: it reads only the entries' rows and sorts in
 // memory with the GBK text order the sorts of the table use.

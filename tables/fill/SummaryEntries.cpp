@@ -2,9 +2,12 @@
 
 #include "Ordaline/Records.h"
 #include "platform/SideBySide.h"
+#include "platform/TextOrder.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -39,6 +42,49 @@ const char* ModeGroupTitle(int mode)
 std::string ShownGroupValue(const std::string& value)
 {
     return value.empty() ? std::string("空") : value;
+}
+
+int CompareGroupValues(std::string_view a, std::string_view b)
+{
+    if (a.empty() || b.empty())
+        return a.empty() == b.empty() ? 0 : a.empty() ? 1 : -1;
+    return platform::CompareNaturalOrder(a, b);
+}
+
+std::vector<TableGroup> GroupTableLines(std::size_t count, const std::function<GroupRole(std::size_t)>& role,
+                                  const std::function<std::vector<std::string>(std::size_t)>& values)
+{
+    std::vector<TableGroup> groups;
+    std::map<std::vector<std::string>, std::size_t> index;
+    std::vector<std::optional<std::size_t>> headingOf;  // the heading each group last took
+    std::optional<std::size_t> heading, current;
+    for (std::size_t i = 0; i < count; ++i) {
+        const GroupRole kind = role(i);
+        if (kind == GroupRole::Heading) {
+            heading = i;
+            continue;
+        }
+        if (kind == GroupRole::Own || !current) {
+            const auto [at, added] = index.try_emplace(values(i), groups.size());
+            if (added) {
+                groups.push_back({at->first, {}});
+                headingOf.emplace_back();
+            }
+            current = at->second;
+        }
+        if (heading && headingOf[*current] != heading) {
+            headingOf[*current] = heading;
+            groups[*current].lines.push_back(*heading);
+        }
+        groups[*current].lines.push_back(i);
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const TableGroup& x, const TableGroup& y) {
+        for (std::size_t k = 0; k < x.values.size() && k < y.values.size(); ++k)
+            if (const int order = CompareGroupValues(x.values[k], y.values[k]); order != 0)
+                return order < 0;
+        return x.values.size() < y.values.size();
+    });
+    return groups;
 }
 
 const char* SubmittedGroupTitle(int mode)

@@ -9,6 +9,8 @@
 #include <wx/treebase.h>
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -176,6 +178,30 @@ const char* ModeGroupTitle(int mode);
 // What a list, a column or a group tree shows for a group value (floor,
 // room, system): the value, or "空" for the rows without one.
 std::string ShownGroupValue(const std::string& value);
+// The one order of group values wherever they are listed (tables, panels,
+// exports, prints): names that number what they name by their numbers
+// (platform::CompareNaturalOrder: 2层 before 10层, 房间2 before 房间10),
+// the value of the rows without one ("空") last. <0, 0 or >0.
+int CompareGroupValues(std::string_view a, std::string_view b);
+// The same as the order of a map or a sort.
+struct GroupValueLess {
+    bool operator()(std::string_view a, std::string_view b) const { return CompareGroupValues(a, b) < 0; }
+};
+
+// The lines of a grouped table gathered one group per value, as a grouped
+// export writes them: groups in CompareGroupValues order level by level,
+// the lines of a group in their given order. `values(i)` gives line i's
+// group values (floor before room; none: one group). A line `follows`
+// belongs to the group of the line before it (a norm line under its bill
+// row); a heading line (未套清单项目) belongs to no group: it is repeated
+// in each group before the first of its lines that come after it.
+struct TableGroup {
+    std::vector<std::string> values;
+    std::vector<std::size_t> lines;
+};
+enum class GroupRole { Own, Follows, Heading };
+std::vector<TableGroup> GroupTableLines(std::size_t count, const std::function<GroupRole(std::size_t)>& role,
+                                  const std::function<std::vector<std::string>(std::size_t)>& values);
 // The title of a reconciliation's column of the submitted group in modes 2
 // to 4: "(送审)楼层", "(送审)系统", "(送审)分部"; null in the other modes.
 const char* SubmittedGroupTitle(int mode);

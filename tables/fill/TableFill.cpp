@@ -506,6 +506,22 @@ std::vector<FilledRow> BillSummaryRows(const FillSnapshot& s, const RowWriter& w
             blocks.push_back({entry.get(), {}});
         }
     }
+    // Within a bill code its groups come in the order group values are
+    // listed everywhere, not by their bytes.
+    std::stable_sort(blocks.begin(), blocks.end(), [mode = s.mode](const Block& x, const Block& y) {
+        const RowData& a = *x.bill->listRow.front();
+        const RowData& b = *y.bill->listRow.front();
+        if (a.strQingdanCode != b.strQingdanCode)
+            return a.strQingdanCode < b.strQingdanCode;
+        for (const auto field : {&RowData::strFenbu, &RowData::strBuwei, &RowData::strXitong}) {
+            const bool grouped = field == &RowData::strFenbu   ? ModeHasFloor(mode)
+                                 : field == &RowData::strBuwei ? ModeHasRoom(mode)
+                                                               : ModeHasSystem(mode);
+            if (const int order = grouped ? CompareGroupValues(a.*field, b.*field) : 0; order != 0)
+                return order < 0;
+        }
+        return false;
+    });
     // The saved places first, in saved order (a second copy of a key and
     // keys of vanished rows are passed over); the rest in code order.
     std::vector<const Block*> order;
@@ -546,11 +562,20 @@ std::vector<FilledRow> BillSummaryRows(const FillSnapshot& s, const RowWriter& w
 // whose main row is left out keeps its main row's place.
 std::vector<RowData*> DetailOrder(const std::vector<RowData*>& scope, int style)
 {
-    using Key = std::array<const std::string*, 4>;
-    auto keyOf = [style](const RowData& main) -> Key {
-        if (style == 2)
-            return {&main.strMingcheng, &main.strFenbu, &main.strBuwei, &main.strGuige};
-        return {&main.strFenbu, &main.strBuwei, &main.strMingcheng, &main.strGuige};
+    // Floors and rooms in the order they are listed everywhere, the other
+    // columns by their bytes.
+    using Field = std::string RowData::*;
+    using Key = std::array<Field, 4>;
+    const Key key = style == 2 ? Key{&RowData::strMingcheng, &RowData::strFenbu, &RowData::strBuwei, &RowData::strGuige}
+                               : Key{&RowData::strFenbu, &RowData::strBuwei, &RowData::strMingcheng, &RowData::strGuige};
+    const auto before = [&key](const RowData& x, const RowData& y) {
+        for (const Field field : key) {
+            const bool group = field == &RowData::strFenbu || field == &RowData::strBuwei;
+            const int order = group ? CompareGroupValues(x.*field, y.*field) : (x.*field).compare(y.*field);
+            if (order != 0)
+                return order < 0;
+        }
+        return false;
     };
     std::vector<std::vector<RowData*>> units;
     const RowData* lastMain = nullptr;
@@ -563,12 +588,7 @@ std::vector<RowData*> DetailOrder(const std::vector<RowData*>& scope, int style)
     }
     if (style == 2 || style == 3 || style == 4) {
         std::stable_sort(units.begin(), units.end(), [&](const auto& x, const auto& y) {
-            const RowData& mx = x.front()->MainRow();
-            const RowData& my = y.front()->MainRow();
-            const Key kx = keyOf(mx);
-            const Key ky = keyOf(my);
-            return std::lexicographical_compare(kx.begin(), kx.end(), ky.begin(), ky.end(),
-                                                [](const std::string* a, const std::string* b) { return *a < *b; });
+            return before(x.front()->MainRow(), y.front()->MainRow());
         });
     }
     std::vector<RowData*> ordered;

@@ -150,7 +150,7 @@ TEST_F(TableExportTest, NumberedDetailOfAProjectWithoutDrawingsWritesNothing)
     EXPECT_FALSE(fs::exists(Target("none.xlsx")));
 }
 
-TEST_F(TableExportTest, GroupedSummaryHasASheetPerRoomInOrderOfFirstAppearance)
+TEST_F(TableExportTest, GroupedSummaryHasASheetPerRoomInTheListsOrderTheRowsWithoutOneLast)
 {
     TableSnapshot table = Grid({{"序号", "房号", "项目名称", "工程量"},
                                 {"1", "厨房", "墙面", "1.50"},
@@ -404,8 +404,9 @@ TEST_F(TableExportTest, PagedBillSummaryKeepsNormLinesWithTheirBillRowAndHeadsTh
 }
 
 // With details: a bill row's norm lines follow its calculation rows inside
-// its group, unnumbered and opening no group; the heading stands alone and
-// the unbilled rows' groups open again under it.
+// its group, unnumbered and opening no group; each floor opens once, its
+// unbilled rows under the heading inside it, numbered as the grid numbers
+// them.
 TEST_F(TableExportTest, WithDetailsKeepsNormLinesInTheirBillRowsGroup)
 {
     TableSnapshot table = Grid({{"序号", "楼层", "项目编码", "项目名称", "工程量"},
@@ -430,7 +431,7 @@ TEST_F(TableExportTest, WithDetailsKeepsNormLinesInTheirBillRowsGroup)
     // A 序号, B 分部分项, C 项目编码, D 项目名称, E 工程量, then the details
     // (房号, 描述, 计算式, 增量, 扣减, 明细小计, 倍数, 明细合计: M).
     std::vector<std::string> lines;
-    for (int row = 2; row <= 15; ++row) {
+    for (int row = 2; row <= 14; ++row) {
         const std::string at = std::to_string(row);
         lines.push_back(std::to_string(sheet.Level(row)) + "|" + sheet.Value("A" + at) + "|" + sheet.Value("B" + at) +
                         "|" + sheet.Value("C" + at) + "|" + sheet.Value("E" + at) + "|" + sheet.Value("M" + at));
@@ -440,17 +441,17 @@ TEST_F(TableExportTest, WithDetailsKeepsNormLinesInTheirBillRowsGroup)
                          "1|1||011105003001|3|合计",
                          "2|||||3",
                          "2|||1-1|3|",
+                         "1||未套清单项目|||",
+                         "1|3|||1|合计",
+                         "2|||||1",
                          "0||2F|||",
                          "1|2||011105003001|4|合计",
                          "2|||||2.5",
                          "2|||||1.5",
                          "2|||1-1|2.5|",
                          "2|||1-2|1.5|",
-                         "0||未套清单项目|||",
-                         "0||1F|||",
-                         "1|3|||1|合计",
-                         "2|||||1",
                      }));
+    EXPECT_EQ(sheet.Value("A15"), "");
 }
 
 }  // namespace

@@ -668,13 +668,12 @@ TEST_F(CountedExportTest, BillSummaryWithDetailsKeepsNormLinesInTheirBillRowsGro
         }
     }
     EXPECT_EQ(skirting, (std::vector<std::string>{"1|1|3", "2||1-1|3", "1|2|4", "2||1-1|2.5", "2||1-2|1.5"}));
-    // Group lines only where a floor begins, and again under the heading.
-    EXPECT_EQ(groups, (std::vector<std::string>{"1F", "2F", "未套清单项目", "1F", "2F", "3F"}));
-    std::vector<std::string> expected;
-    for (std::size_t n = 1; n <= numbers.size(); ++n)
-        expected.push_back(std::to_string(n));
-    EXPECT_EQ(numbers, expected);
-    EXPECT_EQ(numbers.size(), 7u);  // two bill rows; 墙面 on three floors, 灯具 and =1+1 on 1F
+    // One group line per floor: a floor's unbilled rows stay in its group,
+    // under the heading there.
+    EXPECT_EQ(groups, (std::vector<std::string>{"1F", "2F", "3F"}));
+    // Numbered as the grid numbers them (bill rows 1 and 2, then the
+    // unbilled rows): two bill rows; 墙面 on three floors, 灯具 and =1+1 on 1F.
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "3", "4", "5", "2", "6", "7"}));
 }
 
 // 带明细导出 lists the rows behind summary lines: only the two summaries

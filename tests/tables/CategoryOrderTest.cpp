@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -197,7 +198,8 @@ TEST(CategoryOrderTest, GroupedModesOrderEachGroupValueOnItsOwn)
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {5, {"灯", "风机", "配电箱", "开关", "插座"}},
+        // Floor 1's rooms by their numbers: 2层 before 客厅.
+        {5, {"灯", "风机", "插座", "配电箱", "开关"}},
         {4, {"灯", "插座", "风机", "配电箱", "开关"}},
         {2, {"灯", "风机", "配电箱", "开关", "插座"}},
         {1, {"配电箱", "灯", "插座", "开关", "风机"}},
@@ -205,5 +207,35 @@ TEST(CategoryOrderTest, GroupedModesOrderEachGroupValueOnItsOwn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         EXPECT_EQ(CategoryEntries::Texts(OrderInstallationRows(c.mode, entries.All())), c.names);
+    }
+}
+
+// The groups come as every list gives them, whatever order the rows come in:
+// floors and rooms by their numbers, the rows without one last.
+TEST(CategoryOrderTest, GroupsComeByTheirNumbersWithTheRowsWithoutOneLast)
+{
+    CategoryEntries entries;
+    entries.Add("a", "", "10层", "房间10");
+    entries.Add("b", "", "", "房间2");
+    entries.Add("c", "", "3层", "");
+    entries.Add("d", "", "2层", "房间10");
+    entries.Add("e", "", "10层", "房间2");
+    entries.Add("f", "", "1层", "房间2");
+    const struct {
+        int mode;
+        std::vector<std::string> names;
+    } cases[] = {
+        {4, {"f", "d", "c", "a", "e", "b"}},
+        {2, {"b", "e", "f", "a", "d", "c"}},
+        {5, {"f", "d", "c", "e", "a", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(CategoryEntries::Texts(OrderInstallationRows(c.mode, entries.All())), c.names);
+    }
+    for (const auto& [a, b, order] : {std::tuple{"2层", "10层", -1}, std::tuple{"", "10层", 1},
+                                      std::tuple{"房间10", "", -1}, std::tuple{"", "", 0}}) {
+        const int compared = CompareGroupValues(a, b);
+        EXPECT_EQ((compared > 0) - (compared < 0), order) << a << " " << b;
     }
 }

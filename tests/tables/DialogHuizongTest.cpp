@@ -121,9 +121,10 @@ TEST_F(DialogHuizongTest, SwitchesAndTicksShapeTheSummary)
 
     Click(panel.FloorSwitch());
     Click(panel.RoomSwitch());
-    // Values in the order the rows give them, every one ticked.
-    EXPECT_EQ(CDialogHuizong::Values(panel.FloorList()), (std::vector<std::string>{"2F", "1F"}));
-    EXPECT_EQ(CDialogHuizong::TickedValues(panel.RoomList()), (std::vector<std::string>{"卫生间", "厨房"}));
+    // Floors and rooms in the one order of group values (not the rows'),
+    // every one ticked.
+    EXPECT_EQ(CDialogHuizong::Values(panel.FloorList()), (std::vector<std::string>{"1F", "2F"}));
+    EXPECT_EQ(CDialogHuizong::TickedValues(panel.RoomList()), (std::vector<std::string>{"厨房", "卫生间"}));
     EXPECT_EQ(view->m_iSummaryMode, 1);  // nothing changes before 重新汇总
 
     dynamic_cast<CTableFrame*>(view->GetFrame())->GetFilterPane()->OnResetFilter();

@@ -399,17 +399,19 @@ TEST(PricingLines, GroupLinesFollowTheModeAndNormLinesFollowTheirBillRow)
         std::vector<std::string> lines;
     } cases[] = {
         {1, false, {"1 2-3:灯具", "2 8-1:阀门", "3 :插座"}},
-        {2, false, {"[卫生间]", "1 2-3:灯具", "[厨房]", "2 8-1:阀门", "3 :插座"}},
+        // Each group once, in the order the lists give (厨房 before 卫生间).
+        {2, false, {"[厨房]", "1 8-1:阀门", "2 :插座", "[卫生间]", "3 2-3:灯具"}},
         {3, false, {"[给水]", "1 2-3:灯具", "2 8-1:阀门", "[排水]", "3 :插座"}},
         {4, false, {"[1F]", "1 2-3:灯具", "2 8-1:阀门", "[2F]", "3 :插座"}},
-        {5, false, {"[1F]", "[卫生间]", "1 2-3:灯具", "[厨房]", "2 8-1:阀门", "[2F]", "[厨房]", "3 :插座"}},
+        {5, false, {"[1F]", "[厨房]", "1 8-1:阀门", "[卫生间]", "2 2-3:灯具", "[2F]", "[厨房]", "3 :插座"}},
         {6, false, {"[1F]", "[给水]", "1 2-3:灯具", "2 8-1:阀门", "[2F]", "[排水]", "3 :插座"}},
         {1, true,
          {"1 030412001001:普通灯具", "2-3:灯具", "2-4:灯具", "2 030404035001:插座", "[未套清单项目]", "3 8-1:阀门"}},
-        // The heading ends the groups: the rows under it begin their own.
+        // The rows under the heading stay in their floor's group, under
+        // the heading again there: 1F comes once.
         {4, true,
-         {"[1F]", "1 030412001001:普通灯具", "2-3:灯具", "2-4:灯具", "[2F]", "2 030404035001:插座",
-          "[未套清单项目]", "[1F]", "3 8-1:阀门"}},
+         {"[1F]", "1 030412001001:普通灯具", "2-3:灯具", "2-4:灯具", "[未套清单项目]", "2 8-1:阀门", "[2F]",
+          "3 030404035001:插座"}},
         {7, false, {}},
     };
     for (const auto& c : cases) {
@@ -425,6 +427,43 @@ TEST(PricingLines, GroupLinesFollowTheModeAndNormLinesFollowTheirBillRow)
         EXPECT_EQ(shape, c.lines) << c.mode << " " << c.bill;
         EXPECT_EQ(progress.Max().load(), static_cast<int>(c.lines.size())) << c.mode;
         EXPECT_EQ(progress.Pos().load(), progress.Max().load()) << c.mode;
+    }
+}
+
+// Floors and rooms by their numbers whatever order the rows come in, the
+// rows without one last under "空", each group once.
+TEST(PricingLines, GroupsComeInTheirNaturalOrderWithTheRowsWithoutOneLast)
+{
+    using Kind = PricingEntry::Kind;
+    const auto item = [](const char* floor, const char* room, const char* name) {
+        PricingEntry e;
+        e.kind = Kind::Item;
+        e.floor = floor;
+        e.room = room;
+        e.name = name;
+        e.quantity = "1.00";
+        return e;
+    };
+    const std::vector<PricingEntry> items = {
+        item("10层", "房间10", "a"), item("", "房间2", "b"), item("2层", "房间10", "c"),
+        item("1层", "", "d"),        item("10层", "房间2", "e"), item("3层", "房间2", "f"),
+    };
+    const struct {
+        int mode;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {4, {"[1层]", "d", "[2层]", "c", "[3层]", "f", "[10层]", "a", "e", "[空]", "b"}},
+        {2, {"[房间2]", "b", "e", "f", "[房间10]", "a", "c", "[空]", "d"}},
+        {5,
+         {"[1层]", "[空]", "d", "[2层]", "[房间10]", "c", "[3层]", "[房间2]", "f", "[10层]", "[房间2]", "e",
+          "[房间10]", "a", "[空]", "[房间2]", "b"}},
+    };
+    for (const auto& c : cases) {
+        OwnJinduState progress;
+        std::vector<std::string> shape;
+        for (const auto& line : PricingLines(items, c.mode, false, progress))
+            shape.push_back(line[0].empty() ? "[" + line[2] + "]" : line[2]);
+        EXPECT_EQ(shape, c.lines) << c.mode;
     }
 }
 

@@ -100,13 +100,19 @@ protected:
     };
 
     // 37502 with the workbook chosen, its first sheet picked; `check` sees
-    // the rows dialog before 导入数据 is pressed.
+    // the rows dialog before 导入数据 is pressed. The test's own choosers
+    // (where it saves, which folder it picks) are back afterwards.
     void ImportWorkbook(CTableView* view, const fs::path& workbook,
                         const std::function<void(CDuiliangDaoru&)>& check = {})
     {
-        ProjectCommandChoosers choosers;
+        ProjectCommandChoosers choosers = SetProjectCommandChoosers({});
+        const ProjectCommandChoosers previous = choosers;
         choosers.openFile = [workbook](wxWindow*, const wxString&) { return workbook; };
         SetProjectCommandChoosers(choosers);
+        struct Restore {
+            const ProjectCommandChoosers& previous;
+            ~Restore() { SetProjectCommandChoosers(previous); }
+        } restore{previous};
         OnModal<CDuiliangDaoruSelect>([check](CDuiliangDaoruSelect& select) {
             OnModal<CDuiliangDaoru>([check](CDuiliangDaoru& rows) {
                 if (check)

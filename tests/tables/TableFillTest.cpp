@@ -313,7 +313,7 @@ TEST_F(TableFillTest, FilterListsAndModesChooseTheRows)
     const Case cases[] = {
         {1, {"1F", "2F"}, {"3.00", "4.00"}},
         {4, {"2F"}, {"2.00", "4.00"}},  // 1F's row is filtered out
-        {5, {"1F", "2F"}, {"1.00", "2.00", "4.00"}},
+        {5, {"1F", "2F"}, {"1.00", "4.00", "2.00"}},  // 2F: 厨房 before 卫生间
         {3, {"1F", "2F"}, {}},  // not grouped
     };
     for (const Case& c : cases) {

@@ -19,11 +19,13 @@
 
 #include <wx/event.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -328,13 +330,17 @@ void CheckBillLines(const Table& table, int mode, const BillExpected& expected, 
     for (std::size_t r = 1; r < table.rows.size(); ++r) {
         Key key = groups.Of(table, r);
         const std::string text = table.At(r, code);
-        if (text == "未套清单项目") {
+        if (text == "未套清单项目" || table.At(r, name) == "未套清单项目") {
             closeBill();
             unbilled = true;
             continue;
         }
-        if (table.At(r, quantity).empty())
-            continue;  // a group line
+        if (table.At(r, quantity).empty()) {
+            // A group line: its bill rows come first again.
+            closeBill();
+            unbilled = false;
+            continue;
+        }
         if (!unbilled && text.size() == 12) {
             closeBill();
             key.insert(key.end(), {text, table.At(r, unit)});
@@ -381,6 +387,92 @@ void ExpectEachBillLineOnce(const BillExpected& expected, const std::map<Key, in
     ExpectEachSeenOnce(expected.bills.milli, seen);
     ExpectEachSeenOnce(expected.norms.milli, seen);
     ExpectEachSeenOnce(expected.unbilled.milli, seen);
+}
+
+// The groups of a mode the rows make, each once.
+std::set<Key> GroupsOfRows(int mode)
+{
+    std::set<Key> groups;
+    for (const Given& row : kRows)
+        groups.insert(GroupsOf(mode, row));
+    return groups;
+}
+// Groups as an export opened them: none twice, all the rows' groups.
+void ExpectEachGroupOnce(const std::vector<Key>& opened, int mode, const std::string& what)
+{
+    if (mode == 1)
+        return;
+    std::map<Key, int> count;
+    for (const Key& key : opened)
+        ++count[key];
+    for (const auto& [key, times] : count)
+        EXPECT_EQ(times, 1) << what << " opens group " << Joined(key) << " " << times << " times";
+    std::set<Key> met;
+    for (const auto& [key, times] : count)
+        met.insert(key);
+    EXPECT_EQ(met, GroupsOfRows(mode)) << what;
+}
+
+// A 计价格式导出 sheet with its group lines read into 楼层 and 房号 columns
+// (a group line keeps only them), so the summary's checks read it as they
+// read the grid; the groups it opened, in order, in `opened`. The joined
+// locations of a line leave the key unless `withLocation`.
+Table PricingWithGroups(const Table& pricing, int mode, bool withLocation, std::vector<Key>& opened)
+{
+    Table table = pricing;
+    const long number = table.Col("序号"), code = table.Col("编号"), name = table.Col("项目名称"),
+               quantity = table.Col("工程量");
+    EXPECT_GE(name, 0);
+    if (table.rows.empty() || name < 0)
+        return table;
+    if (!withLocation)
+        if (const long location = table.Col("项目位置"); location >= 0)
+            table.rows[0][location] = "(项目位置)";
+    const std::size_t floorCol = table.rows[0].size(), roomCol = floorCol + 1;
+    table.rows[0].push_back("楼层");
+    table.rows[0].push_back("房号");
+    const auto isGroupLine = [&](std::size_t r) {
+        return r < table.rows.size() && table.At(r, number).empty() && table.At(r, code).empty() &&
+            table.At(r, quantity).empty() && table.At(r, name) != "未套清单项目";
+    };
+    std::string floor, room;
+    for (std::size_t r = 1; r < table.rows.size(); ++r) {
+        table.rows[r].resize(roomCol + 1);
+        if (isGroupLine(r)) {
+            const std::string text = table.At(r, name);
+            // Mode 5 opens a floor with its first room on the next line.
+            if (mode == 4 || (mode == 5 && isGroupLine(r + 1)))
+                floor = text;
+            else
+                room = text;
+            if (mode != 5 || !isGroupLine(r + 1))
+                opened.push_back(mode == 5 ? Key{floor, room} : Key{text});
+            table.rows[r][static_cast<std::size_t>(name)].clear();
+        }
+        table.rows[r][floorCol] = floor;
+        table.rows[r][roomCol] = room;
+    }
+    return table;
+}
+
+// The groups a 带明细导出 sheet opens, in order: group lines hold their mark
+// ("", or "*" a floor and "**" a room in mode 5) and the group's name.
+std::vector<Key> DetailSheetGroups(const Table& sheet, int mode)
+{
+    std::vector<Key> opened;
+    if (mode == 1)
+        return opened;
+    std::string floor;
+    for (std::size_t r = 1; r < sheet.rows.size(); ++r) {
+        const std::string mark = sheet.At(r, 0), text = sheet.At(r, 1);
+        if (text.empty() || text == "未套清单项目" || (mark != "" && mark != "*" && mark != "**"))
+            continue;
+        if (mark == "*")
+            floor = text;
+        else
+            opened.push_back(mark == "**" ? Key{floor, text} : Key{text});
+    }
+    return opened;
 }
 
 // A workbook written as shown holds the grid's cells, numbers as numbers.
@@ -455,8 +547,9 @@ protected:
         SetProjectCommandChoosers(choosers);
     }
 
-    // The rows as the data table stores them, the project in review mode.
-    void StoreProject(const std::string& in)
+    // The rows as the data table stores them, the project in review mode;
+    // `rows` numbered after `firstId`.
+    void StoreProject(const std::string& in, const std::vector<Given>& rows = kRows, int firstId = 0)
     {
         Project project;
         project.strFolder = in;
@@ -464,8 +557,8 @@ protected:
         store.Access_Open(project);
         store.Access_UpdataShenji(project.Db(), 1);
         std::vector<std::unique_ptr<RowData>> mains;
-        int id = 0;
-        for (const Given& given : kRows) {
+        int id = firstId;
+        for (const Given& given : rows) {
             auto row = std::make_unique<RowData>();
             row->iCount = ++id;
             row->iShunxu = id;
@@ -643,6 +736,7 @@ TEST_F(TablesAddUp, TheQuantitySummaryAndEachOfItsExportsGiveTheRowsQuantities)
             rows += group.totals.size(), ++lines;
         EXPECT_EQ(lines, expected.milli.size());
         EXPECT_EQ(rows, kRows.size());
+        ExpectEachGroupOnce(DetailSheetGroups(details[0], m.mode), m.mode, "带明细导出");
 
         // 计价格式导出: the summary's lines, each named as much as its
         // quantity covers: the location only where its rows have that one.
@@ -679,6 +773,13 @@ TEST_F(TablesAddUp, TheQuantitySummaryAndEachOfItsExportsGiveTheRowsQuantities)
         for (const auto& [key, milli] : expected.milli)
             ++shownLines[Key(key.end() - 3, key.end())];
         EXPECT_EQ(priced, shownLines);
+        // Each line in its group with its quantity; each group once.
+        std::vector<Key> opened;
+        std::map<Key, int> pricedInGroups;
+        CheckSummaryLines(PricingWithGroups(lines_, m.mode, m.withLocation, opened), m.mode, m.withLocation, expected,
+                          pricedInGroups);
+        ExpectEachSeenOnce(expected.milli, pricedInGroups);
+        ExpectEachGroupOnce(opened, m.mode, "计价格式导出");
     }
 }
 
@@ -719,18 +820,100 @@ TEST_F(TablesAddUp, TheBillSummaryItsExportsAndItsPricingLinesGiveTheRowsQuantit
         for (std::size_t r = 1; r < grid.rows.size(); ++r)
             if (!grid.At(r, 0).empty())
                 gridNumbers.push_back(grid.At(r, 0));
+        // A group gathers its bill rows: the numbers are the grid's, in
+        // the grid's order within each group.
+        if (m.mode != 1) {
+            std::sort(numbers.begin(), numbers.end());
+            std::sort(gridNumbers.begin(), gridNumbers.end());
+        }
         EXPECT_EQ(numbers, gridNumbers);
         EXPECT_EQ(rows, kRows.size());
+        ExpectEachGroupOnce(DetailSheetGroups(details[0], m.mode), m.mode, "带明细导出");
 
         // 计价格式导出: each bill row once with its quantity, its norm lines
-        // under it with theirs (by item: grouped modes add lines of groups).
-        if (m.mode == 1) {
+        // under it with theirs, in its group; each group once.
+        const std::vector<Table> pricing = PricingExport(view);
+        ASSERT_EQ(pricing.size(), 1u);
+        std::vector<Key> opened;
+        std::map<Key, int> priced;
+        CheckBillLines(PricingWithGroups(pricing[0], m.mode, true, opened), m.mode, expected, priced, "编号", "单位");
+        ExpectEachBillLineOnce(expected, priced);
+        ExpectEachGroupOnce(opened, m.mode, "计价格式导出");
+    }
+}
+
+// Floors and rooms that number what they name, and rows without a floor:
+// every table, panel and export lists 2F before 10F and 房间2 before 房间10,
+// the rows without a floor last under "空", each group once.
+TEST_F(TablesAddUp, FloorsAndRoomsComeInOneOrderInEveryTablePanelAndExport)
+{
+    StoreProject(folder,
+                 {{"踢脚线", "m", "2", "10F", "房间10", "", "011105003001", "1-5", 2000},
+                  {"灯具", "套", "1", "", "房间2", "", "030412001001", "2-1", 1000},
+                  {"乳胶漆墙面", "m2", "1", "", "房间2", "", "", "", 1000}},
+                 100);
+    const std::vector<std::string> floors = {"1F", "2F", "3F", "10F", "空"};
+    const std::vector<std::string> rooms = {"厨房", "房间2", "房间10", "客厅", "卫生间", "卧室", "阳台"};
+    // The distinct values of a column in the order the lines show them.
+    const auto shown = [](const Table& table, const char* title) {
+        std::vector<std::string> values;
+        const long col = table.Col(title);
+        for (std::size_t r = 1; r < table.rows.size(); ++r)
+            if (const std::string text = table.At(r, col); values.empty() || values.back() != text)
+                values.push_back(text);
+        return values;
+    };
+    const auto names = [](const std::vector<Key>& keys) {
+        std::vector<std::string> texts;
+        for (const Key& key : keys)
+            texts.push_back(key.back());
+        return texts;
+    };
+    for (const char* kind : {kSummaryTable, kBillSummaryTable}) {
+        SCOPED_TRACE(kind);
+        CTableView* view = Open(kind);
+        ASSERT_NE(view, nullptr);
+        for (const int mode : {4, 2}) {
+            SCOPED_TRACE(mode);
+            const std::vector<std::string>& values = mode == 4 ? floors : rooms;
+            Refill(view, mode, false);
+            CDialogHuizong& panel = *FrameOf(view)->GetFilterPane()->GetPanel();
+            std::vector<std::string> listed;
+            CVuRaVO& list = mode == 4 ? panel.FloorList() : panel.RoomList();
+            for (long r = 1; r < list.RowGetCount(); ++r)
+                listed.push_back(platform::ToUtf8(list.CellGetValue(r, 2)));
+            EXPECT_EQ(listed, values);
+
+            const Table grid = FromGrid(view->m_Grid);
+            const char* column = mode == 4 ? "楼层" : "房号";
+            if (kind == std::string(kSummaryTable)) {
+                std::vector<std::string> expected = values;
+                if (mode == 4)
+                    expected.back() = "";  // the grid's cell of the rows without a floor
+                EXPECT_EQ(shown(grid, column), expected);
+            } else {
+                // Bill rows by code, the floors of one code in the list's order.
+                const long code = grid.Col("项目编码"), group = grid.Col(column);
+                std::map<std::string, std::vector<std::string>> byCode;
+                for (std::size_t r = 1; r < grid.rows.size() && grid.At(r, code) != "未套清单项目"; ++r)
+                    if (grid.At(r, code).size() == 12)
+                        byCode[grid.At(r, code)].push_back(grid.At(r, group).empty() ? "空" : grid.At(r, group));
+                EXPECT_EQ(byCode["030412001001"], mode == 4 ? (std::vector<std::string>{"1F", "2F", "空"})
+                                                            : (std::vector<std::string>{"房间2", "客厅", "卧室"}));
+            }
+
+            std::vector<std::string> sheets;
+            for (const Table& sheet : Export(view, 37121, true))
+                sheets.push_back(sheet.name);
+            EXPECT_EQ(sheets, values);
+            EXPECT_EQ(names(DetailSheetGroups(Export(view, 37432).at(0), mode)), values);
             const std::vector<Table> pricing = PricingExport(view);
             ASSERT_EQ(pricing.size(), 1u);
-            std::map<Key, int> priced;
-            CheckBillLines(pricing[0], 1, expected, priced, "编号", "单位");
-            ExpectEachBillLineOnce(expected, priced);
+            std::vector<Key> opened;
+            PricingWithGroups(pricing[0], mode, true, opened);
+            EXPECT_EQ(names(opened), values);
         }
+        Close(view);
     }
 }
 
@@ -886,7 +1069,7 @@ TEST_F(TablesAddUp, ReconcilingAgainstAnUnchangedCopyFromItsFolderOrItsWorkbookS
     Command(view, 37525);
 
     // 37502: the summary as exported, imported back.
-    for (const bool withLocation : {false}) {
+    for (const bool withLocation : {false, true}) {
         Refill(view, 1, withLocation);
         const std::vector<Table> book = Export(view, 37121);
         ImportWorkbook(view, chosen);
