@@ -2,6 +2,7 @@
 
 #include "ui/DialogJindu.h"
 #include "ui/FileChoosers.h"
+#include "ui/GridLineColours.h"
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
 #include "Ordaline/Records.h"
@@ -141,6 +142,8 @@ bool ExportDetailToExcelThread(JinduState& progress, const TableSnapshot& table,
 
     xlsx::Workbook book(target, true);
     const xlsx::CellLook look = TableLook(table);
+    xlsx::CellLook unevaluatedLook = look;
+    unevaluatedLook.fill = xlsx::FromColorRef(kUnevaluatedBack);
     for (const std::string& drawing : table.drawings) {
         xlsx::Sheet& sheet = book.AddSheet(drawing);
         StartTableSheet(sheet);
@@ -148,12 +151,12 @@ bool ExportDetailToExcelThread(JinduState& progress, const TableSnapshot& table,
             sheet.Write(0, c, kHeaders[c], look, xlsx::CellKind::Text);
         std::uint32_t line = 1;
         const auto put = [&](const ExportRow& row, const std::string& number) {
-            const std::string cells[13] = {"'" + number,    row.strFenbu,      row.strBuwei,   row.strMingcheng,
-                                           row.strGuige,    row.strBeizhu,     row.strDanwei,  DetailFormula(row),
-                                           "'" + row.deduction, "'" + row.increment, row.subtotal, row.strXishu,
-                                           DetailTotal(row)};
+            const std::string cells[13] = {"'" + number,        row.strFenbu,        row.strBuwei,      row.strMingcheng,
+                                           row.strGuige,        row.strBeizhu,       row.strDanwei,     DetailFormula(row),
+                                           "'" + row.deduction, "'" + row.increment, row.shownSubtotal, row.strXishu,
+                                           row.shownTotal};
             for (std::uint16_t c = 0; c < 13; ++c)
-                sheet.Write(line, c, cells[c], look);
+                sheet.Write(line, c, cells[c], row.unevaluated ? unevaluatedLook : look);
             ++line;
         };
         const auto found = byDrawing.find(drawing);
@@ -310,14 +313,15 @@ long FindColumn(const TableSnapshot& table, const std::string& text)
 
 // The fills of the details sheet over the table's own look.
 struct DetailsLooks {
-    xlsx::CellLook plain, grey, amber, lightRed, unevaluated;
+    xlsx::CellLook plain, grey, amber, lightRed, unevaluated, deleted;
 };
 
 DetailsLooks DetailsLooksOf(const TableSnapshot& table)
 {
-    DetailsLooks looks{TableLook(table), {}, {}, {}, {}};
-    looks.grey = looks.amber = looks.lightRed = looks.unevaluated = looks.plain;
+    DetailsLooks looks{TableLook(table), {}, {}, {}, {}, {}};
+    looks.grey = looks.amber = looks.lightRed = looks.unevaluated = looks.deleted = looks.plain;
     looks.unevaluated.fill = xlsx::FromColorRef(kUnevaluatedBack);
+    looks.deleted.fill = xlsx::FromColorRef(frame::kDeletedLineColour);
     looks.grey.fill = xlsx::FromColorRef(kGrey);
     looks.amber.fill = xlsx::FromColorRef(kAmber);
     looks.lightRed.fill = xlsx::FromColorRef(kLightRed);
@@ -507,9 +511,14 @@ void WriteNormLine(DetailsLines& out, const TableSnapshot& table, const DetailsL
     out.Flush(level);
 }
 
-// One calculation row below its summary line, in the detail parts.
-void WriteCalculationLine(DetailsLines& out, const DetailsLayout& layout, const ExportRow& row, int level)
+// One calculation row below its summary line, in the detail parts; a row
+// deleted in review grey, as the review's panes draw it, since it still
+// shows the formula it had.
+void WriteCalculationLine(DetailsLines& out, const DetailsLayout& layout, const DetailsLooks& looks,
+                          const ExportRow& row, int level)
 {
+    if (row.deleted)
+        std::fill(out.looks.begin() + layout.summaryWidth, out.looks.end(), &looks.deleted);
     std::uint16_t c = layout.summaryWidth;
     for (const DetailPart& part : layout.details) {
         switch (part.field) {
@@ -601,7 +610,7 @@ void ExportWithDetailsThread(JinduState& progress, const TableSnapshot& table, c
                 WriteSummaryLine(out, sheet, table, layout, looks, numbers[u], rows.size(), text, summaryLevel,
                                  u < table.unevaluated.size() && table.unevaluated[u]);
                 for (const ExportRow& row : rows)
-                    WriteCalculationLine(out, layout, row, summaryLevel + 1);
+                    WriteCalculationLine(out, layout, looks, row, summaryLevel + 1);
                 break;
             }
             }
@@ -635,6 +644,11 @@ ExportRow SnapshotRow(const RowData& row, const RowCounting& counting)
         EvaluateExpression(counting.variables, FormulaWithIncrements(increments, formula, row.strDinge, row.strQingdan),
                            1.0, copy.subtotal, 3);
     }
+    const DetailAmounts shown = DetailRowAmounts(row, counting.variables, increments, counting.review);
+    copy.shownSubtotal = shown.subtotal;
+    copy.shownTotal = shown.total;
+    copy.unevaluated = shown.unevaluated;
+    copy.deleted = counting.review && row.iDelFlag == 1;
     for (const auto& child : row.listChild)
         copy.children.push_back(SnapshotRow(*child, counting));
     return copy;

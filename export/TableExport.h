@@ -38,6 +38,13 @@ struct ExportRow {
     // panes show it) and the increment and deduction expanded.
     std::optional<double> quantity;
     std::string subtotal, increment, deduction;
+    // The 小计 and 合计 the calculation detail shows for the row, with the
+    // row's own decimals (DetailRowAmounts), so its paged workbook shows
+    // what its grid does; `unevaluated` when the row has no value (the
+    // summary counts it 0), `deleted` when it was deleted in review.
+    std::string shownSubtotal, shownTotal;
+    bool unevaluated = false;
+    bool deleted = false;
 };
 
 // How the summary counts a project's rows: its variables, its increment
@@ -84,8 +91,10 @@ enum class GridSheetPart { Whole, Plain };
 // The grid, one sheet.
 void ExportGridToExcelThread(JinduState& progress, const TableSnapshot& table, const std::filesystem::path& target,
                              GridSheetPart part = GridSheetPart::Whole);
-// The numbered calculation detail, one sheet per drawing; false (no file
-// written) when the project has no drawings.
+// The numbered calculation detail, one sheet per drawing, each row with the
+// 小计 and 合计 the calculation detail shows and pink as the detail draws it
+// when it has no value; false (no file written) when the project has no
+// drawings.
 bool ExportDetailToExcelThread(JinduState& progress, const TableSnapshot& table, const std::filesystem::path& target);
 // One sheet per value of the grouping column; a norm line goes with its
 // bill row, a heading goes before the first row under it on each sheet.
@@ -96,7 +105,8 @@ bool ExportGroupedSummaryToExcelThread(JinduState& progress, const TableSnapshot
 // lines have calculation rows behind them.
 bool OffersExportWithDetails(const std::string& kind);
 // The summary with each row's calculation rows grouped below it; a bill
-// row's norm lines follow its calculation rows inside its group.
+// row's norm lines follow its calculation rows inside its group. A row
+// deleted in review is drawn grey, as the review's panes draw it.
 void ExportWithDetailsThread(JinduState& progress, const TableSnapshot& table, const std::filesystem::path& target);
 
 // The name (without ending) every export offers: "<project>-<part>" (part:

@@ -13,6 +13,7 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/TableView.h"
+#include "tables/fill/TableFill.h"
 
 #include <wx/grid.h>
 #include <wx/sizer.h>
@@ -135,7 +136,7 @@ bool CDialogGrid::IsNameButtonShown() const
 
 void CDialogGrid::ShowTable(const std::vector<GridDialogColumn>& columns,
                             const std::vector<std::vector<std::string>>& lines, bool nameButton,
-                            const std::string& what)
+                            const std::string& what, const std::vector<char>& unevaluated)
 {
     m_strWhat = what;
     SetTitle(wxString::FromUTF8(what.empty() ? "导出到Excel表中" : what.c_str()));
@@ -172,6 +173,12 @@ void CDialogGrid::ShowTable(const std::vector<GridDialogColumn>& columns,
         ++row;
         for (size_t i = 0; i < line.size() && i < columns.size(); ++i)
             grid.CellSetText(row, static_cast<long>(i) + 1, line[i]);
+        // Marked as the table marks the row, so the workbook (SnapshotGrid)
+        // fills it too.
+        if (static_cast<size_t>(row - 1) < unevaluated.size() && unevaluated[static_cast<size_t>(row - 1)]) {
+            grid.RowSetBackColor(row, kUnevaluatedBack);
+            grid.CellSetItemData(row, 0, kUnevaluatedRowMark);
+        }
     }
     grid.GridAutoSizeRows(0, grid.RowGetCount() - 1);
     grid.GridSetAllowDraw(1);

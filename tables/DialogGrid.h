@@ -66,9 +66,12 @@ public:
     // fitted to its texts; whatever the grid held before goes. The name button shown
     // or hidden; the window shown and raised. `what` names the table: the
     // window's title and the export's file "<project>-<what>.xlsx"; empty,
-    // the title "导出到Excel表中" and the table window's kind.
+    // the title "导出到Excel表中" and the table window's kind. A line whose
+    // `unevaluated` is set is drawn and marked as the table draws a row
+    // without value.
     void ShowTable(const std::vector<GridDialogColumn>& columns, const std::vector<std::vector<std::string>>& lines,
-                   bool nameButton, const std::string& what = std::string());
+                   bool nameButton, const std::string& what = std::string(),
+                   const std::vector<char>& unevaluated = {});
     // 37438 on the toolbar or not.
     void ShowNameButton(bool shown);
     bool IsNameButtonShown() const;

@@ -85,7 +85,8 @@ std::vector<std::string> PricingColumns(bool billSummary)
 }
 
 std::vector<std::vector<std::string>> PricingLines(const std::vector<PricingEntry>& entries, int mode,
-                                                   bool billSummary, JinduState& progress)
+                                                   bool billSummary, JinduState& progress,
+                                                   std::vector<char>* unevaluated)
 {
     int total = 0;
     WalkPricingLines(entries, mode, [&](const PricingEntry&, const std::string*) { ++total; });
@@ -109,6 +110,8 @@ std::vector<std::vector<std::string>> PricingLines(const std::vector<PricingEntr
         if (!billSummary)
             line.erase(line.begin() + 3);
         lines.push_back(std::move(line));
+        if (unevaluated)
+            unevaluated->push_back(!group && entry.unevaluated);
         progress.Step();
     });
     return lines;
@@ -144,6 +147,7 @@ void CTableView::OnExportPricingFormat()
         out.system = first.strXitong;
         out.unit = first.strDanwei;
         out.quantity = SummaryQuantityText(*entry);
+        out.unevaluated = entry->iUnevaluatedRows > 0;
         // Every text describes the whole line, whose quantity counts all
         // of its rows.
         if (entry->bNormLine) {
@@ -163,9 +167,10 @@ void CTableView::OnExportPricingFormat()
     }
     const int mode = m_iLastFillMode;
     std::vector<std::vector<std::string>> lines;
+    std::vector<char> unevaluated;
     try {
         RunWithJindu(GetFrame(), [&](JinduState& progress) {
-            lines = PricingLines(entries, mode, billSummary, progress);
+            lines = PricingLines(entries, mode, billSummary, progress, &unevaluated);
             progress.Pos().store(progress.Max().load());
         });
     } catch (const std::exception& e) {
@@ -191,5 +196,5 @@ void CTableView::OnExportPricingFormat()
         else
             columns.push_back({title, widths.iGong});
     }
-    m_pGridDialog->ShowTable(columns, lines, true, "计价格式");
+    m_pGridDialog->ShowTable(columns, lines, true, "计价格式", unevaluated);
 }

@@ -27,6 +27,7 @@ struct PricingEntry {
     std::string location;
     std::string unit;
     std::string quantity;  // SummaryQuantityText of the entry
+    bool unevaluated = false;  // a row of it has no value (counted 0)
 };
 
 // The columns of the export: 序号, 编号, 项目名称, in the bill summary
@@ -42,5 +43,8 @@ std::vector<std::string> PricingColumns(bool billSummary);
 // bill row with its own quantity; the heading line within each group before
 // the first of its rows under the heading. Modes outside 1 to 6 give no
 // line. Each line steps the progress, whose total is the number of lines.
+// `unevaluated`, when given, gets per line whether it is the line of an
+// entry with a row without value (the summary's pink).
 std::vector<std::vector<std::string>> PricingLines(const std::vector<PricingEntry>& entries, int mode,
-                                                   bool billSummary, JinduState& progress);
+                                                   bool billSummary, JinduState& progress,
+                                                   std::vector<char>* unevaluated = nullptr);

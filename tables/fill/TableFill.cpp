@@ -605,6 +605,11 @@ struct StatisticsItem {
     std::vector<double> sums;  // by column, in the order columns were met
     std::vector<char> present;
     int unevaluated = 0;
+    // Every figure of the item's line shows with the most decimals of its
+    // rows (calc::DecimalsForValues, at least 2): 3-decimal rows on three
+    // floors show 0.004 0.004 0.004 and 0.012, never 0.00 0.00 0.00 beside
+    // a 合计 of 0.01.
+    int decimals = 2;
 };
 
 // The items of the statistics and the group values, both in the order met.
@@ -659,6 +664,7 @@ StatisticsTally StatisticsAddUp(const FillSnapshot& s, const ListedTest& listed,
             }
             item.sums[col] = calc::AddQuantity(item.sums[col], part.quantity);
             item.present[col] = 1;
+            item.decimals = std::max(item.decimals, calc::DecimalsForValues(row.strDian));
             if (part.unevaluated) {
                 ++item.unevaluated;
                 ++result.unevaluatedRows;
@@ -698,8 +704,9 @@ std::vector<std::size_t> StatisticsColumnOrder(const std::vector<std::string>& c
 // totals per unit. A row adds the quantity the summary adds for it, and
 // every figure, cell or total, is the sum of its rows' quantities rounded
 // once when shown, as the summary's are: so the statistics, by floor or by
-// room, and the summary agree (cells added as shown would not: three rows of
-// 0.004 on three floors show 0.00 each and 0.01 together).
+// room, and the summary agree. A line's figures show with its rows' decimals
+// (StatisticsItem::decimals), a foot's with the most of its items', so the
+// cells beside a 合计 add up to it on their face.
 void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const IncrementVariables& increments,
                     JinduState& progress, FillResult& result)
 {
@@ -735,6 +742,7 @@ void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const Incre
         std::vector<double> columns;  // by shown column
         std::vector<char> present;
         double total = 0;
+        int decimals = 2;  // the most of its items'
     };
     std::vector<UnitTotals> feet;
     auto footOf = [&](const std::string& unit) -> UnitTotals& {
@@ -747,8 +755,8 @@ void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const Incre
         foot.present.assign(titles.size(), 0);
         return foot;
     };
-    auto number = [](FilledRow& row, int col, double value) {
-        row.cells.push_back({col, platform::FormatFixed(value, 2), std::nullopt, true, kAlignRight});
+    auto number = [](FilledRow& row, int col, double value, int decimals) {
+        row.cells.push_back({col, platform::FormatFixed(value, decimals), std::nullopt, true, kAlignRight});
     };
     result.rows.reserve(order.size() + 1);
     int r = 0;
@@ -764,13 +772,14 @@ void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const Incre
         row.cells.push_back({2, firstRow.strGuige, std::nullopt});
         row.cells.push_back({3, firstRow.strDanwei, std::nullopt});
         UnitTotals& foot = footOf(firstRow.strDanwei);
+        foot.decimals = std::max(foot.decimals, item.decimals);
         double total = 0;
         if (listOrder) {
             for (std::size_t k = 0; k < shownColumns.size(); ++k) {
                 const std::size_t c = shownColumns[k];
                 if (c >= item.present.size() || !item.present[c])
                     continue;
-                number(row, firstGroup + static_cast<int>(k), item.sums[c]);
+                number(row, firstGroup + static_cast<int>(k), item.sums[c], item.decimals);
                 foot.columns[k] = calc::AddQuantity(foot.columns[k], item.sums[c]);
                 foot.present[k] = 1;
                 total = calc::AddQuantity(total, item.sums[c]);
@@ -778,7 +787,7 @@ void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const Incre
         } else if (!item.sums.empty()) {
             total = item.sums.front();
         }
-        number(row, totalCol, total);
+        number(row, totalCol, total, item.decimals);
         foot.total = calc::AddQuantity(foot.total, total);
     }
     if (feet.empty())
@@ -790,8 +799,8 @@ void FillStatistics(const FillSnapshot& s, const ListedTest& listed, const Incre
         foot.cells.push_back({3, totals.unit, std::nullopt});
         for (std::size_t k = 0; k < totals.columns.size(); ++k)
             if (totals.present[k])
-                number(foot, firstGroup + static_cast<int>(k), totals.columns[k]);
-        number(foot, totalCol, totals.total);
+                number(foot, firstGroup + static_cast<int>(k), totals.columns[k], totals.decimals);
+        number(foot, totalCol, totals.total, totals.decimals);
     }
 }
 
@@ -894,6 +903,26 @@ std::optional<double> SummaryRowQuantity(const RowData& row, const CValueMap* va
     return calc::ReadNumber(FormatValueTimesMultiple(variables, value, row.strXishu));
 }
 
+DetailAmounts DetailRowAmounts(const RowData& row, const CValueMap* variables, const IncrementVariables& increments,
+                               bool review)
+{
+    DetailAmounts amounts;
+    amounts.unevaluated = !SummaryRowQuantity(row, variables, increments, review);
+    const bool deleted = review && row.iDelFlag == 1;
+    if (std::string errors = deleted ? std::string() : IncrementErrors(increments, row.strDinge, row.strQingdan);
+        !errors.empty()) {
+        amounts.subtotal = std::move(errors);
+        return amounts;
+    }
+    const calc::RowAmounts shown = calc::ShownRowAmounts(
+        variables,
+        deleted ? std::string("0") : FormulaWithIncrements(increments, CutFormula(row.strGong), row.strDinge, row.strQingdan),
+        row.strXishu, row.strDian);
+    amounts.subtotal = shown.subtotal;
+    amounts.total = shown.total;
+    return amounts;
+}
+
 // The detail rows of one entry: in 家装 (4) under "楼层->房号：" headers, in
 // 工装 (2) under "项目名称：" headers, in 普通 (3) without headers and with
 // alternating backgrounds.
@@ -937,10 +966,11 @@ std::vector<FilledRow> FillDetailRowsByRoom(int style, const std::vector<RowData
         w.Put(row, "增量", increment);
         // With the row's own decimals, as the data table and the detail
         // panes show the row.
-        const bool deleted = review && r.iDelFlag == 1;
-        const calc::RowAmounts amounts = calc::ShownRowAmounts(
-            variables, deleted ? std::string("0") : FormulaWithIncrements(increments, formula, r.strDinge, r.strQingdan),
-            r.strXishu, r.strDian);
+        const DetailAmounts amounts = DetailRowAmounts(r, variables, increments, review);
+        if (amounts.unevaluated) {
+            row.unevaluated = true;
+            row.back = kUnevaluated;
+        }
         w.Put(row, "小计", amounts.subtotal);
         w.Put(row, "倍数", r.strXishu);
         w.Put(row, "合计", amounts.total);
@@ -1093,7 +1123,12 @@ FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& 
 
 std::string SummaryQuantityText(const HUIZONG_VAL& entry)
 {
-    return platform::FormatFixed(entry.dbQuantity, kSummaryDecimals);
+    return SummaryQuantityFigure(entry.dbQuantity);
+}
+
+std::string SummaryQuantityFigure(double quantity)
+{
+    return platform::FormatFixed(quantity, kSummaryDecimals);
 }
 
 std::string ConfirmedQuantityText(const std::string& stored)

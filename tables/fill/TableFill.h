@@ -125,7 +125,8 @@ FillResult FillTable(const FillSnapshot& snapshot, platform::Database& db, Jindu
 // alternating backgrounds); `counter` is the last grid row written and
 // grows by one per row, headers included. Every call begins with a header.
 // In `review` a row deleted in review shows its formula and counts 0, as
-// the summary counts it.
+// the summary counts it. A row without value is drawn as the summary draws
+// its line (kUnevaluatedBack, kUnevaluatedRowMark).
 std::vector<FilledRow> FillDetailRowsByRoom(int style, const std::vector<RowData*>& rows, int& counter,
                                             const CValueMap* variables, const IncrementVariables& increments,
                                             bool review);
@@ -138,11 +139,31 @@ std::vector<FilledRow> FillDetailRowsByRoom(int style, const std::vector<RowData
 std::optional<double> SummaryRowQuantity(const RowData& row, const CValueMap* variables,
                                          const IncrementVariables& increments, bool review);
 
+// A calculation row's 小计 and 合计 as every detail of rows shows them (the
+// calculation detail, its workbooks, the detail panes): the formula with
+// increment and deduction ("0" for a row deleted in review) with the row's
+// own decimals (calc::ShownRowAmounts); an increment or deduction without
+// value names itself in the subtotal as the data table shows it.
+// `unevaluated` when the summary counts the row 0 for want of a value
+// (SummaryRowQuantity has none): the row is then marked as the summary
+// marks its line.
+struct DetailAmounts {
+    std::string subtotal;
+    std::string total;
+    bool unevaluated = false;
+};
+DetailAmounts DetailRowAmounts(const RowData& row, const CValueMap* variables, const IncrementVariables& increments,
+                               bool review);
+
 // The quantity text of a summary row: what the fill writes in its "工程量"
 // cell and what every reader of the row's quantity (the pricing export, the
 // selection sum, the comparisons) takes. Read the entry, never the cell: an
 // assignment puts the chosen item's name before the number there.
 std::string SummaryQuantityText(const HUIZONG_VAL& entry);
+// A summed quantity as a summary row shows its 工程量 (what
+// SummaryQuantityText writes): a figure shown beside it (the submitted
+// quantity a reconciliation links) takes the same decimals.
+std::string SummaryQuantityFigure(double quantity);
 // What a summary row's 确认量 cell shows for a confirmed quantity as stored:
 // a number (blanks around it allowed) with the decimals of the 工程量 beside
 // it, rounded half away from zero ("53.8" shows "53.80"); any other text as

@@ -135,12 +135,9 @@ void WriteReconcileLinkCells(CTableView& view, long row, const std::vector<const
     // The confirmed quantity as typed, not the figure its cell shows.
     const QuantityChange compared =
         CompareQuantities(own, entry ? entry->strConfirmed : textOf("确认量"), submitted);
-    // Shown as the rows behind it are: the submitted project's, else the
-    // own row's the sheet's rows are compared with.
-    const RowData* behind = !first.listRow.empty()                    ? first.listRow.front()
-                            : entry && !entry->listRow.empty() ? entry->listRow.front()
-                                                                       : nullptr;
-    set("(送审)工程量", calc::FormatRowValue(submitted, behind ? behind->strDian : std::string()));
+    // Shown as the 工程量 beside it: one figure against the other reads
+    // at a glance only with the same decimals.
+    set("(送审)工程量", SummaryQuantityFigure(submitted));
     set("审核增减量", compared.change);
     set("审核增减比例", compared.ratio);
     set("(送审)规格", oneSpec ? first.strGuige : std::string());

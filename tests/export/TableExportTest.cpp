@@ -132,8 +132,9 @@ TEST_F(TableExportTest, NumberedDetailHasASheetPerDrawingWithValidDistinctNames)
         EXPECT_EQ(first.Cell(number).type, "s") << number;
     EXPECT_EQ(first.Value("A3"), "1.1");
     EXPECT_EQ(first.Value("A4"), "1.2");
-    EXPECT_EQ(first.Cell("K2").format, "0.000");
-    EXPECT_EQ(first.Cell("M2").format, "0.000");
+    // With the row's decimals ("" gives 2), as the calculation detail shows them.
+    EXPECT_EQ(first.Cell("K2").format, "0.00");
+    EXPECT_EQ(first.Cell("M2").format, "0.00");
     // An empty formula is "0"; a variable of the project takes its value.
     EXPECT_EQ(first.Value("H3"), "0");
     EXPECT_EQ(first.Value("K3"), "0.5");
@@ -363,6 +364,10 @@ TEST_F(TableExportTest, WithDetailsLinesShowWhatTheSummaryCountedAndAddUpToTheir
         EXPECT_EQ(sheet.Value("I" + at), c.shownDeduction);
         EXPECT_EQ(sheet.Value("J" + at), c.subtotal);
         EXPECT_EQ(sheet.Value("L" + at), c.total);
+        // A deleted row still shows its formula: its line says it is deleted
+        // in the review's grey.
+        for (const char* col : {"D", "G", "L"})
+            EXPECT_EQ(sheet.Cell(col + at).fill, c.deleted ? "9E9E9E" : "-") << col;
         sum += std::stod(sheet.Value("L" + at));
     }
     EXPECT_EQ(platform::FormatFixed(sum, 2), "8.78");

@@ -13,6 +13,7 @@
 #include "ui/MainToolBar.h"
 #include "tables/DialogGrid.h"
 #include "tables/fill/SummaryEntries.h"
+#include "tables/fill/TableFill.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 #include "ui/CommandIds.h"
@@ -20,8 +21,10 @@
 #include <wx/grid.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include <sys/fsuid.h>
 #include <unistd.h>
@@ -542,9 +545,10 @@ TEST_F(CountedExportTest, WithDetailsLinesAddUpToEverySummaryLine)
     EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{Exported(chosen)});
 }
 
-// 所有数据分页输出 of the calculation detail: each row's 合计 is what the
-// summary counted for it, so the walls add up to the summary's 8.78.
-TEST_F(CountedExportTest, NumberedDetailShowsWhatTheSummaryCounted)
+// 所有数据分页输出 of the calculation detail: each row shows the 小计 and 合计
+// its grid shows (the row's decimals; nothing for a row without value, which
+// is pink, as in the grid), so the detail's two workbooks agree.
+TEST_F(CountedExportTest, NumberedDetailShowsWhatTheDetailShows)
 {
     Start();
     CTableView* view = Open("工程量计算明细表");
@@ -556,20 +560,44 @@ TEST_F(CountedExportTest, NumberedDetailShowsWhatTheSummaryCounted)
     const auto sheets = testsupport::DumpWorkbook(chosen);
     ASSERT_EQ(sheets.size(), 1u);
     const testsupport::DumpedSheet& sheet = sheets[0];
+    // A figure to compare as a number ("4.53" and "4.530" alike); a text
+    // that is none (empty, what names no value) as it is.
+    const auto figure = [](const std::string& text) {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        return !text.empty() && *end == '\0' ? platform::FormatFixed(value, 3) : text;
+    };
     std::vector<std::string> walls;
-    double sum = 0;
+    std::multiset<std::string> written;
     for (int row = 2; sheet.cells.count("A" + std::to_string(row)); ++row) {
         const std::string at = std::to_string(row);
         if (sheet.Value("D" + at) != "墙面")
             continue;
         walls.push_back(sheet.Value("I" + at) + "|" + sheet.Value("J" + at) + "|" + sheet.Value("K" + at) + "|" +
                         sheet.Value("M" + at));
-        sum += Number(sheet.Value("M" + at));
+        const bool pink = sheet.Cell("D" + at).fill == "FFC8C8";
+        written.insert(figure(sheet.Value("K" + at)) + "|" + figure(sheet.Value("M" + at)) + (pink ? "|pink" : ""));
     }
-    EXPECT_EQ(walls, (std::vector<std::string>{"1.89*2.1|0.5|4.531|4.531", "||3.015|3.015", "||0|0",
-                                               "|错误：门窗&M9没有匹配值|(增)错误：门窗&M9没有匹配值|0",
-                                               "||1.234|1.234"}));
-    EXPECT_EQ(platform::FormatFixed(sum, 2), "8.78");
+    // 1.005*3 with 2 decimals shows 3.01, as the data table shows the row.
+    EXPECT_EQ(walls, (std::vector<std::string>{"1.89*2.1|0.5|4.53|4.53", "||3.01|3.01", "||0|0",
+                                               "|错误：门窗&M9没有匹配值|(增)错误：门窗&M9没有匹配值|",
+                                               "||1.23|1.23"}));
+    // The grid's rows of 墙面, the same figures and marks.
+    const CVuRaVO& grid = view->m_Grid;
+    const long name = view->FindViewColumnByHeader(wxString::FromUTF8("项目名称")),
+               subtotal = view->FindViewColumnByHeader(wxString::FromUTF8("小计")),
+               total = view->FindViewColumnByHeader(wxString::FromUTF8("合计"));
+    ASSERT_GT(std::min({name, subtotal, total}), 0);
+    std::multiset<std::string> shown;
+    for (long line = 1; line < grid.RowGetCount(); ++line) {
+        if (platform::ToUtf8(grid.CellGetValue(line, name)) != "墙面")
+            continue;
+        const bool pink = grid.CellGetItemData(line, 0) == kUnevaluatedRowMark;
+        shown.insert(figure(platform::ToUtf8(grid.CellGetValue(line, subtotal))) + "|" +
+                     figure(platform::ToUtf8(grid.CellGetValue(line, total))) + (pink ? "|pink" : ""));
+    }
+    EXPECT_EQ(written, shown);
+    EXPECT_EQ(shown.count("(增)错误：门窗&M9没有匹配值||pink"), 1u);  // the row without value
 }
 
 // The bill summary by floor, 所有数据分页输出: a sheet per floor, each bill

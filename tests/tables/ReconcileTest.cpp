@@ -657,7 +657,8 @@ TEST_F(ReconcileTest, BothSidesAreGroupedByTheSummarysKeyWithOrWithoutTheLocatio
 
 // 10.004 against 10 is one difference wherever two quantities are compared:
 // the review's change and the reconciliation show "0.00" and "0.04%"; 10.002
-// is none in either. The submitted quantity shows with the row's decimals.
+// is none in either. The submitted quantity shows with the decimals of the
+// 工程量 beside it.
 TEST_F(ReconcileTest, OneComparisonRuleForTheReviewAndTheReconciliation)
 {
     StoreRows({Own("镀锌钢管", "DN25", "10.004"), Own("灯具", "", "10.002")});
@@ -681,9 +682,9 @@ TEST_F(ReconcileTest, OneComparisonRuleForTheReviewAndTheReconciliation)
     const std::initializer_list<const char*> titles = {"改动增减量", "改动增减比例", "(送审)工程量", "审核增减量",
                                                        "审核增减比例"};
     EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "镀锌钢管"), titles),
-              (std::vector<std::string>{"0.00", "0.04%", "10.000", "0.00", "0.04%"}));
+              (std::vector<std::string>{"0.00", "0.04%", "10.00", "0.00", "0.04%"}));
     EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "灯具"), titles),
-              (std::vector<std::string>{"", "", "10.000", "", ""}));
+              (std::vector<std::string>{"", "", "10.00", "", ""}));
     Command(view, 37525);
     Close(view);
 }
