@@ -6,6 +6,7 @@
 #include "tables/TableView.h"
 
 #include "libraries/BillLibraryTree.h"
+#include "libraries/records/LibraryRecords.h"
 #include "libraries/records/NormLibrary.h"
 #include "platform/Message.h"
 #include "tables/fill/TableKinds.h"
@@ -118,11 +119,19 @@ void CTableView::ApplyPickedCode(long row, long col, int treeId, const PickerNod
     if (!entry || entry->listRow.empty())
         return;
     if (treeId == CProGridButton::IDC_TREE_DEDUCTION) {
-        // A bill row takes the item's bill code as a typed code would.
+        // A bill row takes the item's bill code as a typed code would, in
+        // the 12-digit form the project's other rows of the item hold, so
+        // that the summary groups the item once.
         if (entry->bNormLine || node.iKind != 3)
             return;
         m_pPicker->HideAllControls();
-        m_Grid.CellSetText(row, col, static_cast<const MINGCHENG*>(node.pRecord)->strNum);
+        const std::string& picked = static_cast<const MINGCHENG*>(node.pRecord)->strNum;
+        const TableClass* table = GetTable();
+        m_Grid.CellSetText(row, col,
+                           table && table->pProject && table->pProject->pTable
+                               ? ProjectBillCode(picked, *entry->listRow.front(), *table->pProject->pTable,
+                                                 entry->listRow)
+                               : picked);
         ApplySummaryCellEdit(row, col, 1);
         return;
     }
@@ -221,8 +230,9 @@ void CTableView::OnGridCellButtonDown(long row, long col)
         CVuRaVO& features = picker.FeatureGrid();
         content.RowSetCount(1);
         features.RowSetCount(1);
-        // The bill code is the row's own code column, never its deduction.
-        const std::string& code = entry->listRow.front()->strQingdanCode;
+        // The bill code is the row's own code column, never its deduction;
+        // a 12-digit code stands for its 9-digit library item.
+        const std::string_view code = BillItemCode(entry->listRow.front()->strQingdanCode);
         const MINGCHENG* match = nullptr;
         if (!code.empty())
             for (const auto& volume : Program().m_listFenlei)

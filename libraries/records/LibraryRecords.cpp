@@ -1,7 +1,11 @@
 #include "libraries/records/LibraryRecords.h"
 
+#include "Ordaline/Records.h"
+
 #include <algorithm>
 #include <cstddef>
+#include <set>
+#include <unordered_set>
 
 namespace {
 
@@ -68,12 +72,61 @@ BillItemNames::BillItemNames(const std::vector<std::unique_ptr<FENLEI>>& volumes
                 m_names[item->strNum] = item->strName;
 }
 
+std::string_view BillItemCode(std::string_view code)
+{
+    return code.size() == kBillCodeLength ? code.substr(0, kBillItemCodeLength) : code;
+}
+
+std::string SerialBillCode(std::string_view picked, std::string_view unit, std::string_view feature,
+                           std::string_view current, const std::vector<BillCodeUse>& others)
+{
+    const auto digits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (picked.size() != kBillItemCodeLength || !digits(picked))
+        return std::string(picked);
+    const auto ofItem = [&](std::string_view code) {
+        return code.size() == kBillCodeLength && code.substr(0, kBillItemCodeLength) == picked &&
+               digits(code.substr(kBillItemCodeLength));
+    };
+    std::set<std::string_view> taken;
+    for (const BillCodeUse& use : others) {
+        if (!ofItem(use.code))
+            continue;
+        if (use.unit == unit && use.feature == feature)
+            return std::string(use.code);
+        taken.insert(use.code.substr(kBillItemCodeLength));
+    }
+    if (ofItem(current) && !taken.count(current.substr(kBillItemCodeLength)))
+        return std::string(current);
+    for (int serial = 1; serial <= 999; ++serial) {
+        const std::string text{static_cast<char>('0' + serial / 100), static_cast<char>('0' + serial / 10 % 10),
+                               static_cast<char>('0' + serial % 10)};
+        if (!taken.count(text))
+            return std::string(picked) + text;
+    }
+    // Every serial of the item is held: the item's code alone says what it is.
+    return std::string(picked);
+}
+
+std::string ProjectBillCode(std::string_view picked, const RowData& row, const TableClass& project,
+                            const std::vector<RowData*>& own)
+{
+    const std::unordered_set<const RowData*> ownRows(own.begin(), own.end());
+    std::vector<BillCodeUse> others;
+    for (const auto& mainRow : project.listRow)
+        ForEachRowPart(static_cast<const RowData&>(*mainRow), [&](const RowData& r) {
+            if (!r.strQingdanCode.empty() && !ownRows.count(&r))
+                others.push_back({r.strQingdanCode, r.strDanwei, r.strNeirong});
+        });
+    return SerialBillCode(picked, row.strDanwei, row.strNeirong, row.strQingdanCode, others);
+}
+
 const std::string* BillItemNames::Find(std::string_view code) const
 {
     if (code.empty())
         return nullptr;
-    if (code.size() == kBillCodeLength)
-        code = code.substr(0, kBillItemCodeLength);
+    code = BillItemCode(code);
     const auto found = m_names.find(std::string(code));
     return found == m_names.end() ? nullptr : &found->second;
 }

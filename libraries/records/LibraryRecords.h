@@ -13,6 +13,8 @@
 struct FENLEI;
 struct LEIBIE;
 struct MINGCHENG;
+struct RowData;
+class TableClass;
 
 struct GUIGE {
     std::string strGuige;      // size (规格)
@@ -73,6 +75,35 @@ GUIGE* FindListEntryByName(std::string_view name, const MINGCHENG* item);
 // empty; the first found, empty when none.
 std::string FindSizeDValue(const LibraryMap& library, std::string_view name, std::string_view size,
                            std::string_view increment);
+
+// The bill item a code stands for: a code of 12 characters is its item's
+// 9-character code followed by a serial of 3, so its first 9; any other code
+// as it is.
+std::string_view BillItemCode(std::string_view code);
+
+// A bill code some rows of the project hold, with the unit and feature
+// (项目特征) that the bill summary groups it by.
+struct BillCodeUse {
+    std::string_view code;
+    std::string_view unit;
+    std::string_view feature;
+};
+
+// The code rows of this unit and feature take when a bill item is picked for
+// them. A library item's code of 9 digits gets a serial of 3, so that the
+// rows group with the project's other rows of that item: the code those rows
+// give the same unit and feature when some do; else the rows' own code when
+// it is of this item and no other row holds it; else the lowest serial no
+// other row of the item holds. `others` are the project's other rows' codes.
+// Any other picked code is taken as it is.
+std::string SerialBillCode(std::string_view picked, std::string_view unit, std::string_view feature,
+                           std::string_view current, const std::vector<BillCodeUse>& others);
+
+// SerialBillCode for rows of a project that take a picked bill item: `row`
+// gives the unit, feature and current code, every row of `project` (main
+// and related) but the `own` rows the others.
+std::string ProjectBillCode(std::string_view picked, const RowData& row, const TableClass& project,
+                            const std::vector<RowData*>& own);
 
 // The bill library's (清单库) item names by their codes, for whatever shows
 // the item a row's bill code stands for. Where a code is given twice the

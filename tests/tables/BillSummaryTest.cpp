@@ -134,17 +134,6 @@ protected:
         App().m_listFenlei.push_back(std::move(volume));
     }
 
-    // Runs `command` with `workbook` as the answer to its file question.
-    static void AnsweringWith(const fs::path& workbook, const std::function<void()>& command)
-    {
-        const ProjectCommandChoosers previousChoosers = SetProjectCommandChoosers({});
-        const frame::FileDialogAnswer previousAnswer =
-            frame::SetFileDialogAnswer([&](const frame::FileRequest&) { return std::vector<fs::path>{workbook}; });
-        command();
-        frame::SetFileDialogAnswer(previousAnswer);
-        SetProjectCommandChoosers(previousChoosers);
-    }
-
     // Whether a workbook's first sheet holds a number in a cell.
     static bool IsNumberCell(const fs::path& workbook, const char* reference)
     {

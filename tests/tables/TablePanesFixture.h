@@ -10,6 +10,8 @@
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
 #include "ui/CommandIds.h"
+#include "ui/FileChoosers.h"
+#include "ui/FileDialogs.h"
 
 #include <wx/button.h>
 #include <wx/clipbrd.h>
@@ -20,6 +22,7 @@
 #include <wx/uiaction.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <utility>
 
@@ -325,6 +328,16 @@ protected:
     static void Select(CVuRaVO& grid, long top, long left, long bottom, long right)
     {
         testsupport::SelectGridBlock(*grid.GetWindow(), top, left, bottom, right);
+    }
+    // Runs `command` with `workbook` as the answer to its file question.
+    static void AnsweringWith(const fs::path& workbook, const std::function<void()>& command)
+    {
+        const ProjectCommandChoosers previousChoosers = SetProjectCommandChoosers({});
+        const frame::FileDialogAnswer previousAnswer =
+            frame::SetFileDialogAnswer([&](const frame::FileRequest&) { return std::vector<fs::path>{workbook}; });
+        command();
+        frame::SetFileDialogAnswer(previousAnswer);
+        SetProjectCommandChoosers(previousChoosers);
     }
     static void SetClipboard(const wxString& text) { testsupport::SetClipboardText(text); }
     static std::string Clipboard() { return testsupport::ClipboardText(); }

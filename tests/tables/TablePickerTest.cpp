@@ -3,6 +3,8 @@
 #include "TablePanesFixture.h"
 
 #include "support/NormLibraryFile.h"
+#include "support/TempDir.h"
+#include "support/WorkbookReader.h"
 #include "support/WxTestUtil.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "ui/ProGridButton.h"
@@ -12,11 +14,13 @@
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace panestest;
@@ -168,9 +172,10 @@ TEST_F(TablePickerTest, TheDeductionAndFeatureColumnsOpenTheLibraryAndTheRowsBil
     const wxTreeItemId item = library->GetFirstChild(chapter, cookie);
     EXPECT_EQ(platform::ToUtf8(library->GetItemText(item)), "镀锌钢管");
     EXPECT_EQ(library->GetChildrenCount(chapter), 2u);
-    // A click on an item takes its code into the cell.
+    // A click on an item takes its code into the cell, with the serial of
+    // the item's first use in the project.
     ASSERT_NO_FATAL_FAILURE(ClickNode(picker, CProGridButton::IDC_TREE_DEDUCTION, item));
-    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(1, 3)), "030801001");
+    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(1, 3)), "030801001001");
     EXPECT_FALSE(picker.IsShown());
 
     // 项目特征描述: the work content and features of the bill code in the
@@ -311,14 +316,19 @@ namespace {
 // project's norm library and the program's bill library behind its pickers.
 class TablePickerPathTest : public TablePanesTest {
 protected:
-    CTableView* OpenCodedBillSummary()
+    // The rows given, their codes set by `coding`.
+    CTableView* OpenCodedBillSummary(
+        const std::vector<PaneRow>& rows = {{"镀锌钢管", "1", "1F", "卫生间"},
+                                            {"镀锌钢管", "2", "1F", "厨房"},
+                                            {"阀门", "3", "1F", "厨房"}},
+        const char* coding = "UPDATE Row SET strQingdanCode='030801002', strDingeCode='2-3', strQingdan='2' "
+                             "WHERE strMingcheng='镀锌钢管'")
     {
-        StoreRows({{"镀锌钢管", "1", "1F", "卫生间"}, {"镀锌钢管", "2", "1F", "厨房"}, {"阀门", "3", "1F", "厨房"}});
+        StoreRows(rows);
         {
             auto db = platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"),
                                                platform::OpenMode::ReadWrite);
-            db.Execute("UPDATE Row SET strQingdanCode='030801002', strDingeCode='2-3', strQingdan='2' "
-                       "WHERE strMingcheng='镀锌钢管'");
+            db.Execute(coding);
         }
         testsupport::WriteNormLibrary(fs::path(folder) / "安装定额.bj", testsupport::SmallNormLibrary());
         Start();
@@ -443,9 +453,10 @@ TEST_F(TablePickerPathTest, TheCodeAndFeatureCellsPickFromTheLibrariesIntoTheRow
     ASSERT_NO_FATAL_FAILURE(PickNode(*picker, CProGridButton::IDC_TREE_DEDUCTION, "镀锌钢管"));
     EXPECT_FALSE(picker->IsShown());
     EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(bill, view->FindViewColumnByHeader(U("项目编码")))),
-              "030801001");
-    EXPECT_EQ(RowTexts(billEntry, &RowData::strQingdanCode), (std::vector<std::string>{"030801001", "030801001"}));
-    EXPECT_EQ(Stored("strQingdanCode"), (std::vector<std::string>{"030801001", "030801001", ""}));
+              "030801001001");
+    EXPECT_EQ(RowTexts(billEntry, &RowData::strQingdanCode),
+              (std::vector<std::string>{"030801001001", "030801001001"}));
+    EXPECT_EQ(Stored("strQingdanCode"), (std::vector<std::string>{"030801001001", "030801001001", ""}));
     EXPECT_EQ(Stored("strQingdan"), (std::vector<std::string>{"2", "2", ""}));
 
     // Its feature: the work content and features of the code it has now.
@@ -481,13 +492,90 @@ TEST_F(TablePickerPathTest, TheCodeAndFeatureCellsPickFromTheLibrariesIntoTheRow
     picker = PressDropDown(view, unbilled, "项目编码");
     ASSERT_NE(picker, nullptr);
     ASSERT_NO_FATAL_FAILURE(PickNode(*picker, CProGridButton::IDC_TREE_DEDUCTION, "塑料管"));
-    EXPECT_EQ(RowTexts(unbilledEntry, &RowData::strQingdanCode), (std::vector<std::string>{"030801002"}));
-    EXPECT_EQ(Stored("strQingdanCode"), (std::vector<std::string>{"030801001", "030801001", "030801002"}));
+    EXPECT_EQ(RowTexts(unbilledEntry, &RowData::strQingdanCode), (std::vector<std::string>{"030801002001"}));
+    EXPECT_EQ(Stored("strQingdanCode"), (std::vector<std::string>{"030801001001", "030801001001", "030801002001"}));
     EXPECT_TRUE(m_messages.Texts().empty());
 
     // A refill shows the picked codes where the rows now group.
     view->RefreshTableGrid();
-    EXPECT_GT(LineOf(view, "项目编码", "030801001"), 0);
+    EXPECT_GT(LineOf(view, "项目编码", "030801001001"), 0);
     EXPECT_GT(LineOf(view, "项目编码", "2-4"), 0);
-    EXPECT_GT(LineOf(view, "项目编码", "030801002"), 0);
+    EXPECT_GT(LineOf(view, "项目编码", "030801002001"), 0);
+}
+
+// A bill item picked for rows that the automatic assignment left unbilled
+// takes the 12-digit code the assignment gave the item's other rows, so the
+// bill summary, after 重新汇总, and its workbook hold the item once with the
+// rows of both; rows of another feature take the item's next serial, and a
+// second pick for rows already coded keeps their code.
+TEST_F(TablePickerPathTest, APickedBillItemTakesTheTwelveDigitCodeTheProjectGivesItsItem)
+{
+    // As the automatic assignment stores its codes: 镀锌钢管 030801001001,
+    // 塑料管 030801002001 with the feature PVC.
+    CTableView* view = OpenCodedBillSummary(
+        {{"镀锌钢管", "1", "1F", "卫生间"}, {"钢管", "2", "1F", "厨房"}, {"塑料管", "3", "1F", "厨房"},
+         {"给水管", "4", "1F", "厨房"}},
+        "UPDATE Row SET strQingdanCode=CASE strMingcheng WHEN '镀锌钢管' THEN '030801001001' "
+        "WHEN '塑料管' THEN '030801002001' ELSE '' END, strNeirong=CASE strMingcheng WHEN '塑料管' "
+        "THEN 'PVC' ELSE '' END, strDanwei='m'");
+    ASSERT_NE(view, nullptr);
+
+    struct Pick {
+        const char* row;     // the item name of the picked-for rows
+        const char* item;    // the bill item picked
+        const char* stored;  // the code their rows take
+    };
+    const Pick picks[] = {
+        {"钢管", "镀锌钢管", "030801001001"},    // the assigned rows' code
+        {"给水管", "塑料管", "030801002002"},    // another feature: the next serial
+        {"塑料管", "塑料管", "030801002001"},    // the rows' own code stays
+    };
+    for (const Pick& pick : picks) {
+        SCOPED_TRACE(pick.row);
+        const long line = LineOf(view, "项目名称", pick.row);
+        ASSERT_GT(line, 0);
+        const auto* entry = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
+        CProGridButton* picker = PressDropDown(view, line, "项目编码");
+        ASSERT_NE(picker, nullptr);
+        ASSERT_NO_FATAL_FAILURE(PickNode(*picker, CProGridButton::IDC_TREE_DEDUCTION, pick.item));
+        EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(line, view->FindViewColumnByHeader(U("项目编码")))),
+                  pick.stored);
+        EXPECT_EQ(RowTexts(entry, &RowData::strQingdanCode), (std::vector<std::string>{pick.stored}));
+    }
+    EXPECT_EQ(Stored("strQingdanCode"),
+              (std::vector<std::string>{"030801001001", "030801001001", "030801002001", "030801002002"}));
+    EXPECT_TRUE(m_messages.Texts().empty());
+
+    // 重新汇总: one line per code, 镀锌钢管's holding both rows; the
+    // workbook writes the same lines.
+    view->RefreshTableGrid();
+    const long code = view->FindViewColumnByHeader(U("项目编码"));
+    const long quantity = view->FindViewColumnByHeader(U("工程量"));
+    ASSERT_GE(code, 0);
+    ASSERT_GE(quantity, 0);
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+        if (const auto* entry = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1); entry && !entry->bNormLine)
+            shown.emplace_back(platform::ToUtf8(view->m_Grid.CellGetValue(line, code)),
+                               platform::ToUtf8(view->m_Grid.CellGetValue(line, quantity)));
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"030801001001", "3.00"}, {"030801002001", "3.00"}, {"030801002002", "4.00"}};
+    EXPECT_EQ(shown, expected);
+
+    testsupport::TempDir out;
+    const fs::path workbook = out.Path() / fs::path(u8"清单.xlsx");
+    AnsweringWith(workbook, [&] { view->OnExportToExcel(); });
+    const auto book = testsupport::SheetRows(workbook);
+    ASSERT_FALSE(book.empty());
+    const auto at = [&](const char* title) {
+        return static_cast<std::size_t>(std::find(book[0].begin(), book[0].end(), title) - book[0].begin());
+    };
+    ASSERT_LT(at("项目编码"), book[0].size());
+    ASSERT_LT(at("工程量"), book[0].size());
+    std::vector<std::pair<std::string, std::string>> written;
+    for (std::size_t line = 1; line < book.size(); ++line)
+        if (book[line].size() > std::max(at("项目编码"), at("工程量")) && book[line][at("项目编码")].size() == 12)
+            written.emplace_back(book[line][at("项目编码")], book[line][at("工程量")]);
+    EXPECT_EQ(written, (std::vector<std::pair<std::string, std::string>>{
+                           {"030801001001", "3"}, {"030801002001", "3"}, {"030801002002", "4"}}));
 }

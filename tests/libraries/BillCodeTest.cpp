@@ -1,0 +1,68 @@
+// The 12-digit bill code a picked 9-digit bill item takes among the codes the
+// project's other rows hold, and the item a code stands for.
+#include "libraries/records/LibraryRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(BillCode, APickedItemTakesTheCodeOfItsRowsOfTheSameUnitAndFeatureElseAFreeSerial)
+{
+    const std::vector<BillCodeUse> others = {
+        {"011302001001", "m2", ""},      {"011302001002", "m2", "轻钢龙骨"}, {"011302001004", "m2", "木龙骨"},
+        {"011302002001", "m2", ""},      {"0113020010", "m2", "石膏板"},      {"01130200100A", "m2", "铝扣板"},
+        {"030412001001", "套", "吸顶"},
+    };
+    struct Case {
+        const char* what;
+        const char* picked;
+        const char* unit;
+        const char* feature;
+        const char* current;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"same unit and feature", "011302001", "m2", "", "", "011302001001"},
+        {"same feature, found past other serials", "011302001", "m2", "木龙骨", "", "011302001004"},
+        {"another feature: the lowest free serial", "011302001", "m2", "石膏板", "", "011302001003"},
+        {"another unit is another line", "011302001", "m", "", "", "011302001003"},
+        {"the rows' own serial while no other row holds it", "011302001", "m2", "石膏板", "011302001009",
+         "011302001009"},
+        {"a held serial of the rows' own is left", "011302001", "m2", "石膏板", "011302001002", "011302001003"},
+        {"the rows' code of another item is left", "011302001", "m2", "石膏板", "011302002007",
+         "011302001003"},
+        {"an item no row holds", "030404034", "个", "", "", "030404034001"},
+        {"a code of 12 digits as it is", "011302001005", "m2", "", "", "011302001005"},
+        {"a code that is not 9 digits as it is", "03B001", "m2", "", "", "03B001"},
+        {"nine characters not all digits as they are", "01130200A", "m2", "", "", "01130200A"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SerialBillCode(c.picked, c.unit, c.feature, c.current, others), c.expected) << c.what;
+}
+
+TEST(BillCode, EveryHeldSerialLeavesTheItemsCodeAlone)
+{
+    std::vector<std::string> codes;
+    for (int serial = 1; serial <= 999; ++serial)
+        codes.push_back("011302001" + std::string(serial < 10 ? "00" : serial < 100 ? "0" : "") +
+                        std::to_string(serial));
+    std::vector<BillCodeUse> others;
+    for (const std::string& code : codes)
+        others.push_back({code, "m2", code});
+    EXPECT_EQ(SerialBillCode("011302001", "m2", "", "", others), "011302001");
+    others.pop_back();
+    EXPECT_EQ(SerialBillCode("011302001", "m2", "", "", others), "011302001999");
+}
+
+TEST(BillCode, ATwelveDigitCodeStandsForItsNineDigitItem)
+{
+    EXPECT_EQ(BillItemCode("011302001003"), "011302001");
+    EXPECT_EQ(BillItemCode("011302001"), "011302001");
+    EXPECT_EQ(BillItemCode("2-4"), "2-4");
+    EXPECT_EQ(BillItemCode(""), "");
+}
+
+}  // namespace
