@@ -10,6 +10,7 @@
 #include "libraries/records/NormLibrary.h"
 
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 #include <memory>
 #include <string>
@@ -24,9 +25,10 @@ class wxPGProperty;
 class wxPropertyGrid;
 struct ZUHE_DATA;
 
-class CDataAddPage : public wxPanel {
+// A page lower than its fields scrolls (a laptop's pane shows part of it).
+class CDataAddPage : public wxScrolled<wxPanel> {
 public:
-    using wxPanel::wxPanel;
+    using wxScrolled<wxPanel>::wxScrolled;
 
     // ---- cells and related-item grid -------------------------------------
     virtual wxPropertyGrid* PropertyGrid() const = 0;

@@ -179,7 +179,7 @@ CMainToolBar::CMainToolBar(wxWindow* parent, int id)
         // While the bar lays itself out it passes through sizes of its own;
         // it has its place for the arrow only when the arrow is on then.
         if (!m_bRealizing)
-            FitOverflow(m_pBar->GetClientSize().x);
+            FitToolBarOverflow(*m_pBar, m_pBar->GetClientSize().x);
     });
     AdjustLayout();
     m_pColorButton->Attach(m_pBar);
@@ -190,34 +190,31 @@ CMainToolBar::MenuPresenter CMainToolBar::SetOverflowPresenter(MenuPresenter pre
     return std::exchange(OverflowPresenter(), std::move(presenter));
 }
 
-void CMainToolBar::FitOverflow(int width)
+void FitToolBarOverflow(wxAuiToolBar& bar, int width)
 {
     int right = 0;
-    for (size_t i = 0; i < m_pBar->GetToolCount(); ++i)
-        if (wxSizerItem* item = m_pBar->FindToolByIndex(static_cast<int>(i))->GetSizerItem())
+    for (size_t i = 0; i < bar.GetToolCount(); ++i)
+        if (wxSizerItem* item = bar.FindToolByIndex(static_cast<int>(i))->GetSizerItem())
             right = std::max(right, item->GetRect().GetRight() + 1);
     const bool fits = right < width;
-    if (m_pBar->GetOverflowVisible() == fits) {
-        m_pBar->SetOverflowVisible(!fits);
-        m_pBar->Refresh(false);
+    if (bar.GetOverflowVisible() == fits) {
+        bar.SetOverflowVisible(!fits);
+        bar.Refresh(false);
     }
 }
 
-void CMainToolBar::ShowOverflowMenu(const wxPoint& at)
+void ShowToolBarOverflowMenu(wxAuiToolBar& bar, const std::vector<OverflowTool>& tools, const wxPoint& at)
 {
-    // The buttons the bar has no room for, in their order.
-    std::vector<int> hidden;
+    // The tools the bar has no room for, in their order.
+    std::vector<const OverflowTool*> hidden;
     unsigned entryCount = 0;
-    for (int position = 0; position < GetCount(); ++position) {
-        const Button& button = m_buttons[static_cast<std::size_t>(position)];
-        if (!button.visible)
+    for (const OverflowTool& tool : tools) {
+        const int index = bar.GetToolIndex(tool.tool);
+        if (index == wxNOT_FOUND || bar.GetToolFitsByIndex(index))
             continue;
-        const int index = m_pBar->GetToolIndex(button.control ? button.control->GetId() : button.def.id);
-        if (index == wxNOT_FOUND || m_pBar->GetToolFitsByIndex(index))
-            continue;
-        hidden.push_back(position);
-        if (button.def.kind == ButtonKind::Combo)
-            entryCount += static_cast<wxComboBox*>(button.control)->GetCount();
+        hidden.push_back(&tool);
+        if (tool.kind == ButtonKind::Combo && tool.box)
+            entryCount += tool.box->GetCount();
     }
     // The boxes' entries take ids of their own for as long as the menu shows.
     const int firstEntry = entryCount > 0 ? wxWindow::NewControlId(static_cast<int>(entryCount)) : wxID_NONE;
@@ -233,44 +230,42 @@ void CMainToolBar::ShowOverflowMenu(const wxPoint& at)
     int nextEntry = firstEntry;
 
     wxMenu menu;
-    for (const int position : hidden) {
-        const Button& button = m_buttons[static_cast<std::size_t>(position)];
-        const wxString text = wxString::FromUTF8(button.def.tooltip);
-        const int item = cmd::MenuId(button.def.id);
-        switch (button.def.kind) {
+    for (const OverflowTool* tool : hidden) {
+        const int item = cmd::MenuId(tool->command);
+        switch (tool->kind) {
         case ButtonKind::Combo: {
-            auto* box = static_cast<wxComboBox*>(button.control);
-            if (box->GetCount() == 0)
+            wxComboBox* box = tool->box;
+            if (!box || box->GetCount() == 0)
                 break;
             auto* list = new wxMenu;
             for (unsigned i = 0; i < box->GetCount(); ++i) {
                 entries[nextEntry] = {box, i};
                 list->AppendRadioItem(nextEntry++, box->GetString(i))->Check(box->GetValue() == box->GetString(i));
             }
-            menu.AppendSubMenu(list, text);
+            menu.AppendSubMenu(list, tool->text);
             break;
         }
         case ButtonKind::DropDown:
-            if (wxMenu* dropDown = CreatePopupMenu(button.def.menu)) {
-                dropDown->Prepend(item, text);
+            if (wxMenu* dropDown = CreatePopupMenu(tool->menu)) {
+                dropDown->Prepend(item, tool->text);
                 dropDown->InsertSeparator(1);
-                menu.AppendSubMenu(dropDown, text);
+                menu.AppendSubMenu(dropDown, tool->text);
                 break;
             }
-            menu.Append(item, text);
+            menu.Append(item, tool->text);
             break;
         case ButtonKind::Check:
-            menu.AppendCheckItem(item, text)->Check(IsButtonChecked(position));
+            menu.AppendCheckItem(item, tool->text)->Check(tool->checked);
             break;
         case ButtonKind::Normal:
         case ButtonKind::ColourMenu:
-            menu.Append(item, text);
+            menu.Append(item, tool->text);
             break;
         }
     }
     if (menu.GetMenuItemCount() == 0)
         return;
-    const int chosen = OverflowPresenter()(*m_pBar, menu, at);
+    const int chosen = OverflowPresenter()(bar, menu, at);
     if (chosen == wxID_NONE)
         return;
     if (const auto entry = entries.find(chosen); entry != entries.end()) {
@@ -286,8 +281,23 @@ void CMainToolBar::ShowOverflowMenu(const wxPoint& at)
     }
     // As the button's click, under the command's own id.
     wxCommandEvent command(wxEVT_MENU, cmd::CommandOfMenuId(chosen));
-    command.SetEventObject(m_pBar);
-    m_pBar->GetEventHandler()->ProcessEvent(command);
+    command.SetEventObject(&bar);
+    bar.GetEventHandler()->ProcessEvent(command);
+}
+
+void CMainToolBar::ShowOverflowMenu(const wxPoint& at)
+{
+    std::vector<OverflowTool> tools;
+    for (int position = 0; position < GetCount(); ++position) {
+        const Button& button = m_buttons[static_cast<std::size_t>(position)];
+        if (!button.visible)
+            continue;
+        tools.push_back({button.control ? button.control->GetId() : button.def.id, button.def.id,
+                         wxString::FromUTF8(button.def.tooltip), button.def.kind, button.def.menu,
+                         button.def.kind == ButtonKind::Combo ? static_cast<wxComboBox*>(button.control) : nullptr,
+                         IsButtonChecked(position)});
+    }
+    ShowToolBarOverflowMenu(*m_pBar, tools, at);
 }
 
 CMainToolBar::~CMainToolBar() = default;
@@ -412,7 +422,7 @@ void CMainToolBar::AdjustLayout()
     for (const auto& button : m_buttons)
         if (button.visible && button.def.kind == ButtonKind::Check)
             m_pBar->ToggleTool(button.def.id, button.checked);
-    FitOverflow(m_pBar->GetClientSize().x);
+    FitToolBarOverflow(*m_pBar, m_pBar->GetClientSize().x);
     m_pBar->Refresh(false);
 
     // A bar docked by a manager keeps the size it was given; tell it the new

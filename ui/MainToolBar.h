@@ -10,6 +10,8 @@
 
 #include "ui/ToolBarButtons.h"
 
+#include <wx/string.h>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -39,6 +41,27 @@ struct ToolbarButtonDef {
 };
 
 inline constexpr int kMainToolbarCount = 74;
+
+// A tool of a bar as the bar's overflow menu offers it: `tool` is the bar's
+// item id (a box's own), `command` what its click runs.
+struct OverflowTool {
+    int tool;
+    int command;
+    wxString text;
+    ButtonKind kind = ButtonKind::Normal;
+    int menu = 0;                 // a drop-down's menu resource
+    wxComboBox* box = nullptr;    // a Combo's box
+    bool checked = false;         // a Check's state
+};
+
+// Every bar with an arrow (the bar made with wxAUI_TB_OVERFLOW and its
+// arrow on while it realizes, so that the arrow has its place) shows the
+// arrow exactly when its last tool does not reach past `width`.
+void FitToolBarOverflow(wxAuiToolBar& bar, int width);
+// The menu of those `tools` the bar has no room for, in their order, shown
+// at `at` (the bar's pixels) through the overflow presenter; the one chosen
+// runs as its click would, a box's entry as if picked in the box.
+void ShowToolBarOverflowMenu(wxAuiToolBar& bar, const std::vector<OverflowTool>& tools, const wxPoint& at);
 
 // The buttons of toolbar 382 in position order.
 const std::array<ToolbarButtonDef, kMainToolbarCount>& MainToolbarButtons();
@@ -87,7 +110,8 @@ public:
     // its menu holds those buttons (a drop-down button with its menu, a box
     // with its entries) and runs the one chosen as its click would.
     // Showing the menu goes through a presenter that returns the chosen
-    // item's id (wxID_NONE for none); tests set their own.
+    // item's id (wxID_NONE for none); tests set their own. Every bar's
+    // arrow menu (ShowToolBarOverflowMenu) shows through it.
     using MenuPresenter = std::function<int(wxWindow& bar, wxMenu& menu, const wxPoint& at)>;
     static MenuPresenter SetOverflowPresenter(MenuPresenter presenter);
 
@@ -108,8 +132,6 @@ private:
     };
 
     bool Valid(int position) const { return position >= 0 && position < GetCount(); }
-    // The arrow shown exactly when the last tool does not fit `width`.
-    void FitOverflow(int width);
     // The menu of the buttons that do not fit, shown at `at` (the bar's pixels).
     void ShowOverflowMenu(const wxPoint& at);
 

@@ -3,6 +3,7 @@
 #include "ui/CommandIds.h"
 #include "ui/DeferredPaintToolBar.h"
 #include "ui/GridLineColours.h"
+#include "ui/MainToolBar.h"
 #include "ui/MenuResources.h"
 #include "ui/ToolBarButtons.h"
 #include "settings/store/SettingsDatabase.h"
@@ -50,6 +51,7 @@ struct OutputTool {
     int id;
     const char* text;
     wxArtID art;
+    const char* tip = nullptr;   // the tooltip and status text, when more than the text
 };
 const OutputTool kOutputTools[] = {
     {cmd::ID_TABLE_REFRESH, "刷新", wxART_REFRESH},
@@ -79,7 +81,8 @@ const OutputTool kOutputTools[] = {
     {kFindRangeBox, "查找范围", {}},
     {kFindRuleBox, "设置查找规则", {}},
     {kFindTextBox, "查找内容", {}},
-    {cmd::ID_TABLE_EDITABLE, "表格编辑状态切换", wxART_EDIT},
+    {cmd::ID_TABLE_EDITABLE, "表格编辑状态切换", wxART_EDIT,
+     "表格编辑状态切换：表格只读时单元格不能修改，切换后可以修改；表格右键菜单的“编辑状态”同样切换"},
     {cmd::ID_ROW_COLOUR, "设置数据行颜色", {}},
     {cmd::ID_FORMULA_PANE, "打开或关闭计算式显示窗口", wxART_HELP_PAGE},
 };
@@ -163,7 +166,7 @@ COutputWnd::COutputWnd(wxWindow* parent, int id)
 void COutputWnd::CreateToolBar()
 {
     m_pToolBar = new CDeferredPaintToolBar(this, wxID_ANY,
-                                           wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT);
+                                           wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_OVERFLOW);
     m_pToolBar->SetToolBitmapSize(wxSize(16, 15));
     const auto box = [this](int id, int width, std::initializer_list<const char*> items) {
         wxArrayString choices;
@@ -203,13 +206,21 @@ void COutputWnd::CreateToolBar()
             m_pToolBar->AddTool(tool.id, text, m_pRowColourButton->MakeImage(), text);
             m_pToolBar->SetToolDropDown(tool.id, true);
             break;
-        default:
+        default: {
+            const wxString tip = tool.tip ? wxString::FromUTF8(tool.tip) : text;
             m_pToolBar->AddTool(tool.id, text, wxArtProvider::GetBitmapBundle(tool.art, wxART_TOOLBAR),
-                                wxBitmapBundle(), wxITEM_NORMAL, text, text, nullptr);
+                                wxBitmapBundle(), wxITEM_NORMAL, tip, tip, nullptr);
             break;
         }
+        }
     }
+    // The arrow has its place in the layout; it shows only while some tool
+    // does not fit the pane's width.
+    m_pToolBar->SetOverflowVisible(true);
     m_pToolBar->Realize();
+    m_pToolBar->Bind(wxEVT_AUITOOLBAR_OVERFLOW_CLICK, [this](wxAuiToolBarEvent& event) {
+        ShowToolBarOverflow(wxPoint(event.GetClickPoint().x, m_pToolBar->GetClientSize().y));
+    });
     m_pRowColourButton->Attach(m_pToolBar);
     // A button is enabled only once its command is handled.
     Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
@@ -234,11 +245,36 @@ void COutputWnd::OnSize(wxSizeEvent& event)
     const wxSize size = GetClientSize();
     const int top = m_pToolBar->GetBestSize().y;
     m_pToolBar->SetSize(0, 0, size.x, top);
+    frame::FitToolBarOverflow(*m_pToolBar, m_pToolBar->GetClientSize().x);
     if (wxWindow* grid = m_grid.GetWindow())
         grid->SetSize(0, top, size.x, std::max(0, size.y - top));
     // The filter and batch-modify dialogs are made when first asked for:
     // made here, they were half of a drawing window's making.
     event.Skip();
+}
+
+void COutputWnd::ShowToolBarOverflow(const wxPoint& at)
+{
+    std::vector<frame::OverflowTool> tools;
+    for (const OutputTool& tool : kOutputTools) {
+        if (tool.id == 0)
+            continue;
+        frame::OverflowTool entry{tool.id, tool.id, wxString::FromUTF8(tool.text)};
+        if (wxAuiToolBarItem* item = m_pToolBar->FindTool(tool.id); item && item->GetWindow()) {
+            entry.kind = frame::ButtonKind::Combo;
+            entry.box = dynamic_cast<wxComboBox*>(item->GetWindow());
+        } else if (tool.id == cmd::ID_ROW_COLOUR) {
+            entry.kind = frame::ButtonKind::ColourMenu;
+        } else if (tool.id == cmd::ID_TABLE_EDITABLE) {
+            entry.kind = frame::ButtonKind::Check;
+            entry.checked = m_iEditable == 1;
+        }
+        // A button not handled yet is disabled, and its command not offered.
+        if (entry.kind != frame::ButtonKind::Combo && !IsBuilt(tool.id))
+            continue;
+        tools.push_back(entry);
+    }
+    frame::ShowToolBarOverflowMenu(*m_pToolBar, tools, at);
 }
 
 void COutputWnd::ShowRowColourMenu()

@@ -408,6 +408,8 @@ private:
     void StoreSelectedRowColour(int colour);
     // The row colour menu under the button; the choice goes to the frame.
     void ShowRowColourMenu();
+    // The menu of the toolbar's arrow: the tools the pane has no room for.
+    void ShowToolBarOverflow(const wxPoint& at);
 
     // ---- row commands (DataTableCommands.cpp) ----
     // The data lines of the grid's selection range.

@@ -18,6 +18,7 @@
 #include "ui/GridLineColours.h"
 
 #include <array>
+#include <initializer_list>
 #include <mutex>
 #include <tuple>
 
@@ -146,6 +147,31 @@ CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : CDataAddPage(parent, 
     m_comboRelatedCode->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
         OnRelatedCodeTyped(event.GetString());
     });
+    // Only the height scrolls: every field takes the pane's width.
+    ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
+    SetScrollRate(0, m_gridProps->GetRowHeight());
+    // The wheel over a field that has nothing to scroll of its own scrolls
+    // the page (the property grid is as high as its cells).
+    for (wxWindow* field : std::initializer_list<wxWindow*>{m_barPage, m_comboMainCode, m_gridProps, m_barRelated,
+                                                             m_comboRelatedCode, m_barAdd})
+        field->Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& event) {
+            int pageHeight = 0;
+            GetVirtualSize(nullptr, &pageHeight);
+            if (pageHeight <= GetClientSize().y) {
+                event.Skip();
+                return;
+            }
+            if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) {
+                event.Skip();
+                return;
+            }
+            // The toolkit's own wheel handling serves only the window under
+            // the pointer: the page scrolls itself, by its scroll units.
+            const int notches = event.GetWheelRotation() / std::max(event.GetWheelDelta(), 1);
+            const int units = (notches != 0 ? notches : (event.GetWheelRotation() > 0 ? 1 : -1)) *
+                              std::max(event.GetLinesPerAction(), 1);
+            Scroll(-1, std::max(GetViewStart().y - units, 0));
+        });
     Bind(wxEVT_SIZE, &CPropertiesWnd::OnSize, this);
     Bind(wxEVT_SET_FOCUS, &CPropertiesWnd::OnSetFocus, this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
@@ -252,19 +278,34 @@ void CPropertiesWnd::AdjustLayout(int propGridHeight)
     const int bar = m_barPage->GetBestSize().y;
     const int code = m_comboMainCode->GetBestSize().y;
     const int h = propGridHeight;
-    m_barPage->SetSize(0, 0, width, bar);
-    m_comboMainCode->SetSize(0, bar, width, code);
     const int top = bar + code;
+    const int related = 2 * top + h + kFormulaHeight;
+    // A pane lower than its fields scrolls: the page is as high as every
+    // field with a few related rows needs, and the pane shows part of it.
+    const int fields = related + kRelatedLinesShown * m_gridProps->GetRowHeight() + kAddBarHeight;
+    const int height = std::max(client.y, fields);
+    SetVirtualSize(width, height);
+    const int offset = CalcUnscrolledPosition(wxPoint(0, 0)).y;
+    const auto place = [&](wxWindow* child, int y, int high) { child->SetSize(0, y - offset, width, high); };
+    place(m_barPage, 0, bar);
+    place(m_comboMainCode, bar, code);
     // The grid within the page: the buttons of its cells sit at its right
     // edge, which must be the page's, not beyond it.
-    m_gridProps->SetSize(0, top, width, h);
-    m_editFormula->SetSize(0, top + h, width, kFormulaHeight);
-    m_barRelated->SetSize(0, top + h + kFormulaHeight, width, bar);
-    m_comboRelatedCode->SetSize(0, top + h + kFormulaHeight + bar, width, code);
-    const int related = 2 * top + h + kFormulaHeight;
-    m_gridRelated.GetWindow()->SetSize(0, related, width, std::max(client.y - related - kAddBarHeight, 0));
-    m_barAdd->SetSize(0, client.y - kAddBarHeight, width, kAddBarHeight);
+    place(m_gridProps, top, h);
+    place(m_editFormula, top + h, kFormulaHeight);
+    place(m_barRelated, top + h + kFormulaHeight, bar);
+    place(m_comboRelatedCode, top + h + kFormulaHeight + bar, code);
+    place(m_gridRelated.GetWindow(), related, std::max(height - related - kAddBarHeight, 0));
+    place(m_barAdd, height - kAddBarHeight, kAddBarHeight);
     m_gridProps->SetSplitterPosition(95);
+}
+
+bool CPropertiesWnd::ShouldScrollToChildOnFocus(wxWindow* child)
+{
+    // The grids are taller than a laptop's pane: a click into a cell gives
+    // its grid the focus, and the page stays where the click found it.
+    return child != m_gridProps && child != m_gridRelated.GetWindow() &&
+           CDataAddPage::ShouldScrollToChildOnFocus(child);
 }
 
 wxSize CPropertiesWnd::DoGetBestSize() const

@@ -139,6 +139,7 @@ public:
     // The size that shows every field of the page (a floating page's frame
     // opens at it).
     wxSize DoGetBestSize() const override;
+    bool ShouldScrollToChildOnFocus(wxWindow* child) override;
     void SetPropListFont();
     void FillItemPropertyGrid();
     // After the settings saved 主项数据显示: the cells whose flags are 1 back

@@ -4,7 +4,8 @@
 // 恢复属性窗口位置); the wiring, fire and find windows leave a plan shown
 // whole clear and its clicks reach it; the page's cell buttons lie inside
 // the page; the main toolbar's keys, arrow and tips; a batch count named as
-// the page says.
+// the page says; on a laptop's 1280 by 760 the data table's arrow and a page
+// that scrolls.
 #include "drawing/DrawingWindowFixture.h"
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PropertiesWnd.h"
@@ -15,6 +16,7 @@
 #include "ui/MainToolBar.h"
 #include "ui/ProGridButton.h"
 #include "ui/ToolBarButtons.h"
+#include "support/PointerWheel.h"
 
 #include <wx/aui/auibar.h>
 #include <wx/aui/dockart.h>
@@ -26,6 +28,7 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -384,6 +387,90 @@ TEST_F(DrawingWindowLayoutTest, ABatchCountIsNamedAsThePageSaysElseAsTheBlockIs)
         testsupport::RunEventLoopFor(100ms);
     }
     EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+// What lies past a pane's edge on a laptop's screen.
+class LaptopLayoutTest : public DrawingWindowLayoutTest {
+protected:
+    void OpenOnLaptop()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenRoom());
+        m_mainFrame->SetSize(0, 0, 1280, 760);
+        testsupport::RunEventLoopFor(400ms);
+    }
+    // A part lies within what the page's pane shows.
+    bool InSight(const wxRect& part) const
+    {
+        const CPropertiesWnd* page = w.frame->m_wndAddPage;
+        return wxRect(page->ClientToScreen(wxPoint(0, 0)), page->GetClientSize()).Contains(part);
+    }
+    // The pointer over the part of the page's cells in sight.
+    void PointAtCells()
+    {
+        const CPropertiesWnd* page = w.frame->m_wndAddPage;
+        const wxRect cells = page->PropertyGrid()->GetScreenRect();
+        m_mouse.MouseMove(wxPoint(cells.x + cells.width / 2, std::max(cells.y, page->GetScreenPosition().y) + 30));
+        testsupport::RunEventLoopFor(50ms);
+    }
+    // The wheel turned a notch at a time until `done` (at most 40 notches).
+    void WheelUntil(bool up, const std::function<bool()>& done)
+    {
+        for (int notch = 0; notch < 40 && !done(); ++notch) {
+            testsupport::Wheel(up);
+            testsupport::RunEventLoopFor(60ms);
+        }
+    }
+    wxRect CellOnScreen(wxPGProperty* cell) const
+    {
+        wxPropertyGrid* cells = w.frame->m_wndAddPage->PropertyGrid();
+        wxRect rect = cells->GetPropertyRect(cell, cell);
+        rect.SetPosition(cells->ClientToScreen(rect.GetPosition()));
+        return rect;
+    }
+};
+
+TEST_F(LaptopLayoutTest, TheWheelScrollsThePageToTheMultipleTheFormulaAndTheRelatedItems)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenOnLaptop());
+    CPropertiesWnd* page = w.frame->m_wndAddPage;
+    const auto formula = [&] { return page->FormulaText()->GetScreenRect(); };
+    const auto addBar = [&] { return page->FindWindow(CPropertiesWnd::kAddBarId)->GetScreenRect(); };
+    ASSERT_FALSE(InSight(formula())) << "the pane shows the whole page: nothing to scroll";
+    EXPECT_GT(page->GetScrollRange(wxVERTICAL), page->GetScrollThumb(wxVERTICAL)) << "no scroll bar";
+
+    // The wheel over the cells, down until the add button shows.
+    PointAtCells();
+    WheelUntil(false, [&] { return InSight(addBar()); });
+    EXPECT_TRUE(InSight(addBar()));
+    EXPECT_TRUE(InSight(formula()));
+    wxWindow* related = page->RelatedGrid().GetWindow();
+    EXPECT_TRUE(InSight(related->GetScreenRect())) << "related items at " << related->GetScreenRect().y;
+    EXPECT_GE(related->GetSize().y, 3 * page->PropertyGrid()->GetRowHeight());
+
+    // Back up until 倍数 shows, and a click there selects it.
+    WheelUntil(true, [&] { return InSight(CellOnScreen(page->m_propMultiple)); });
+    const wxRect multiple = CellOnScreen(page->m_propMultiple);
+    ASSERT_TRUE(InSight(multiple));
+    m_mouse.MouseMove(wxPoint(multiple.GetRight() - 40, multiple.y + multiple.height / 2));
+    testsupport::RunEventLoopFor(50ms);
+    m_mouse.MouseClick();
+    testsupport::RunEventLoopFor(200ms);
+    ASSERT_EQ(page->PropertyGrid()->GetSelection(), page->m_propMultiple);
+
+    // The window made larger with the page scrolled: its fields are laid
+    // out where the scroll bar says, the wheel reaches the add button and
+    // brings the page's top back.
+    m_mainFrame->SetSize(wxDisplay(m_mainFrame.get()).GetGeometry());
+    testsupport::RunEventLoopFor(400ms);
+    PointAtCells();
+    WheelUntil(false, [&] { return InSight(addBar()); });
+    EXPECT_TRUE(InSight(addBar()));
+    EXPECT_TRUE(InSight(formula()));
+    WheelUntil(true, [&] { return page->GetViewStart().y == 0; });
+    EXPECT_TRUE(InSight(page->ToolBar()->GetScreenRect()));
+    // The pointer leaves the page as the test found it: over no window.
+    m_mouse.MouseMove(wxPoint(0, 0));
+    testsupport::RunEventLoopFor(50ms);
 }
 
 }  // namespace

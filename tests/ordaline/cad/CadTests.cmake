@@ -22,7 +22,11 @@ brevanta_test(cad_control_tests WX
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OrdalineControlTest.cpp
     ${CMAKE_SOURCE_DIR}/tests/app/shell/ScreenPicture.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/PointerWheel.cpp
   LIBS Ordaline X11::X11 X11::Xtst)
+# The X headers' macros stay out of the batched test files.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/support/PointerWheel.cpp PROPERTIES
+  SKIP_UNITY_BUILD_INCLUSION ON)
 
 # The drawing control's geometry, indexes, picking and snaps (no window).
 brevanta_test(cad_index_tests

@@ -7,13 +7,12 @@
 #include "Ordaline/control/Ordaline.h"
 #include "app/shell/ScreenPicture.h"
 #include "platform/Message.h"
+#include "support/PointerWheel.h"
 #include "support/WxTestUtil.h"
 #include "ui/CommandIds.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/uiaction.h>
@@ -29,6 +28,7 @@
 using namespace std::chrono_literals;
 using testsupport::RunEventLoopFor;
 using testsupport::RunEventLoopUntil;
+using testsupport::Wheel;
 
 namespace {
 
@@ -228,17 +228,6 @@ protected:
     CCeliangLine *m_added = nullptr, *m_mark = nullptr, *m_riser = nullptr, *m_current = nullptr;
     int m_clickPause = 450;
 };
-
-void Wheel(bool up)
-{
-    Display* display = XOpenDisplay(nullptr);
-    ASSERT_NE(display, nullptr);
-    const unsigned button = up ? 4 : 5;
-    XTestFakeButtonEvent(display, button, True, CurrentTime);
-    XTestFakeButtonEvent(display, button, False, CurrentTime);
-    XFlush(display);
-    XCloseDisplay(display);
-}
 
 // What the measuring tools build on: a new element takes the next number
 // and the current colour; finished elements go to the parent in a list it
