@@ -29,7 +29,7 @@ using namespace managertest;
 
 namespace {
 
-class CountingStepsTest : public DrawingWindowTest {
+class CountingStepsTest : public PlanOnScreenTest {
 protected:
     void SetUp() override
     {
@@ -37,15 +37,7 @@ protected:
         // A water pipe bending at (5000, 0), three lamps and two circuit labels.
         MakePlan({{"0", {0, 0}, {5000, 0}}, {"0", {5000, 0}, {5000, 3000}}},
                  {{3000, 1000}, {4000, 1000}, {4000, 2000}}, {{"WL1", {1000, 1500}}, {"WL1", {3000, 2500}}});
-        Start();
-        PlanWindow window;
-        ASSERT_NO_FATAL_FAILURE(OpenLoadedPlan([](const Project&) { return true; }, window));
-        frame = window.frame;
-        view = window.view;
-        cad = window.cad;
-        page = frame->m_wndAddPage;
-        ASSERT_NE(page, nullptr);
-        ScaleOneToOne(*view);
+        ASSERT_NO_FATAL_FAILURE(OpenScaledPlan());
     }
 
     std::size_t CurrentCount() { return cad->CurrentElements().size(); }
@@ -148,10 +140,6 @@ protected:
         return nullptr;
     }
 
-    CChildFrame* frame = nullptr;
-    CVeltranoView* view = nullptr;
-    COrdaline* cad = nullptr;
-    CPropertiesWnd* page = nullptr;
 };
 
 using StoredList = std::vector<std::pair<int, double>>;

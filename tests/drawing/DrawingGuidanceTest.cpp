@@ -26,7 +26,7 @@ using namespace managertest;
 
 namespace {
 
-class DrawingGuidanceTest : public DrawingWindowTest {
+class DrawingGuidanceTest : public PlanOnScreenTest {
 protected:
     void SetUp() override
     {
@@ -41,15 +41,7 @@ protected:
                   {"0", {7000, 1000}, {7000, 2000}},
                   {"0", {7000, 2000}, {6000, 2000}},
                   {"0", {6000, 2000}, {6000, 1000}}});
-        Start();
-        PlanWindow window;
-        ASSERT_NO_FATAL_FAILURE(OpenLoadedPlan([](const Project&) { return true; }, window));
-        frame = window.frame;
-        view = window.view;
-        cad = window.cad;
-        page = frame->m_wndAddPage;
-        ASSERT_NE(page, nullptr);
-        ScaleOneToOne(*view);
+        ASSERT_NO_FATAL_FAILURE(OpenScaledPlan());
     }
 
     std::size_t CurrentCount()
@@ -131,10 +123,6 @@ protected:
         return m_messages.Texts();
     }
 
-    CChildFrame* frame = nullptr;
-    CVeltranoView* view = nullptr;
-    COrdaline* cad = nullptr;
-    CPropertiesWnd* page = nullptr;
 };
 
 // Each measurement added under a rule that gives it nothing is refused with

@@ -7,6 +7,7 @@
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "Ordaline/control/Ordaline.h"
 
 #include "Ordaline/CadEntities.h"
@@ -270,6 +271,30 @@ protected:
 
     std::string a;   // the project's folder
     wxUIActionSimulator m_mouse;
+};
+
+// The plan's window open on a loaded project, its scale 1:1 and its
+// data-add page at hand: where the tests that measure and add start.
+class PlanOnScreenTest : public DrawingWindowTest {
+protected:
+    // Use with ASSERT_NO_FATAL_FAILURE.
+    void OpenScaledPlan()
+    {
+        Start();
+        PlanWindow window;
+        ASSERT_NO_FATAL_FAILURE(OpenLoadedPlan([](const Project&) { return true; }, window));
+        frame = window.frame;
+        view = window.view;
+        cad = window.cad;
+        page = frame->m_wndAddPage;
+        ASSERT_NE(page, nullptr);
+        ScaleOneToOne(*view);
+    }
+
+    CChildFrame* frame = nullptr;
+    CVeltranoView* view = nullptr;
+    COrdaline* cad = nullptr;
+    CPropertiesWnd* page = nullptr;
 };
 
 // An empty step planted at the head of the view's undo list, as no command

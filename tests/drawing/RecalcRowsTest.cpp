@@ -34,7 +34,7 @@ using namespace managertest;
 
 namespace {
 
-class RecalcRowsTest : public DrawingWindowTest {
+class RecalcRowsTest : public PlanOnScreenTest {
 protected:
     void SetUp() override
     {
@@ -47,15 +47,7 @@ protected:
                   {"0", {2000, 3000}, {1000, 3000}},
                   {"0", {1000, 3000}, {1000, 2000}}},
                  {{3000, 1000}, {4000, 1000}, {4000, 2000}});
-        Start();
-        PlanWindow window;
-        ASSERT_NO_FATAL_FAILURE(OpenLoadedPlan([](const Project&) { return true; }, window));
-        frame = window.frame;
-        view = window.view;
-        cad = window.cad;
-        page = frame->m_wndAddPage;
-        ASSERT_NE(page, nullptr);
-        ScaleOneToOne(*view);
+        ASSERT_NO_FATAL_FAILURE(OpenScaledPlan());
     }
 
     size_t CurrentCount()
@@ -168,10 +160,6 @@ protected:
         return calc::ReadNumber(value) * calc::ReadNumber(multiple);
     }
 
-    CChildFrame* frame = nullptr;
-    CVeltranoView* view = nullptr;
-    COrdaline* cad = nullptr;
-    CPropertiesWnd* page = nullptr;
 };
 
 TEST_F(RecalcRowsTest, EveryRecalculationKeepsTheQuantitiesOfRowsMadeOnTheDrawing)

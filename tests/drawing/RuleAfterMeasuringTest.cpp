@@ -34,7 +34,7 @@ using namespace managertest;
 
 namespace {
 
-class RuleAfterMeasuringTest : public DrawingWindowTest {
+class RuleAfterMeasuringTest : public PlanOnScreenTest {
 protected:
     void SetUp() override
     {
@@ -43,17 +43,9 @@ protected:
         // long standing 500 above it: a duct drawn on the guide reaches
         // the wall when it is extended.
         MakePlan({{"0", {0, 0}, {5000, 0}}, {"0", {5000, 0}, {10000, 0}}, {"0", {2000, 500}, {2000, 5500}}});
-        Start();
-        PlanWindow window;
-        ASSERT_NO_FATAL_FAILURE(OpenLoadedPlan([](const Project&) { return true; }, window));
-        frame = window.frame;
-        view = window.view;
-        cad = window.cad;
-        page = frame->m_wndAddPage;
+        ASSERT_NO_FATAL_FAILURE(OpenScaledPlan());
         table = frame->m_wndOutput;
-        ASSERT_NE(page, nullptr);
         ASSERT_NE(table, nullptr);
-        ScaleOneToOne(*view);
         wxGetApp().AppSettings.m_setRow.iGuize = 60;
         table->SetupColumns();
         SetPageCell(page->m_propDecimals, "2");
@@ -154,10 +146,6 @@ protected:
                 Stored("SELECT strX FROM celiangbiao WHERE iNum=?", e->iNum)};
     }
 
-    CChildFrame* frame = nullptr;
-    CVeltranoView* view = nullptr;
-    COrdaline* cad = nullptr;
-    CPropertiesWnd* page = nullptr;
     COutputWnd* table = nullptr;
 };
 
