@@ -578,8 +578,9 @@ TEST_F(CountedExportTest, NumberedDetailShowsWhatTheDetailShows)
         const bool pink = sheet.Cell("D" + at).fill == "FFC8C8";
         written.insert(figure(sheet.Value("K" + at)) + "|" + figure(sheet.Value("M" + at)) + (pink ? "|pink" : ""));
     }
-    // 1.005*3 with 2 decimals shows 3.01, as the data table shows the row.
-    EXPECT_EQ(walls, (std::vector<std::string>{"1.89*2.1|0.5|4.53|4.53", "||3.01|3.01", "||0|0",
+    // 1.005*3 with 2 decimals shows 3.02 (the decimal 3.015 rounded half
+    // away from zero), as the data table shows the row.
+    EXPECT_EQ(walls, (std::vector<std::string>{"1.89*2.1|0.5|4.53|4.53", "||3.02|3.02", "||0|0",
                                                "|错误：门窗&M9没有匹配值|(增)错误：门窗&M9没有匹配值|",
                                                "||1.23|1.23"}));
     // The grid's rows of 墙面, the same figures and marks.
