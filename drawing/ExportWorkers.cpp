@@ -7,7 +7,6 @@
 #include "drawing/VeltranoView.h"
 #include "workbook/XlsxWorkbook.h"
 #include "Ordaline/control/Ordaline.h"
-#include "platform/NumberFormat.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "VeltranoMfc/GridCtrl.h"
@@ -180,9 +179,11 @@ ExportSheet RiserTableSheet(const CVuRaVO& grid, CVeltranoView& view, bool subto
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const RowQuantity& quantity = quantities[r];
         const RowData* row = grid.CellGetItemPtr<RowData>(static_cast<long>(r) + 1, kExportTickColumn);
-        const double multiple = row ? calc::RowMultiple(nullptr, row->strXishu).value_or(0.0) : 0.0;
-        const auto times = [multiple](const std::string& subtotal) {
-            return platform::FormatFixed(calc::ReadNumber(subtotal) * multiple, 2);
+        const CValueMap* variables = view.m_pProject ? &view.m_pProject->m_mapVariables : nullptr;
+        const double multiple = row ? calc::RowMultiple(variables, row->strXishu).value_or(0.0) : 0.0;
+        // With the row's decimals, as the data table shows its 合计.
+        const auto times = [&](const std::string& subtotal) {
+            return calc::FormatRowValue(calc::ReadNumber(subtotal) * multiple, row->strDian);
         };
         std::vector<std::string>& cells = sheet.rows.emplace_back();
         for (std::size_t i = 0; i < table.captions.size(); ++i) {

@@ -52,12 +52,13 @@ void StartTableSheet(xlsx::Sheet& sheet)
     sheet.SetRow(0, 28, 0);
 }
 
-// The formula as the detail shows it: cut before its "=", "0" when empty.
+// The formula as the detail shows it: cut before its "=", "0" when empty,
+// marked when the row was deleted in review.
 std::string DetailFormula(const ExportRow& row)
 {
     std::string formula = row.strGong;
     CutAtEquals(formula);
-    return formula.empty() ? std::string("0") : formula;
+    return ListedFormula(formula.empty() ? std::string("0") : formula, row.deleted);
 }
 
 // The quantity the summary counted for the row, with the 3 decimals it

@@ -6,8 +6,10 @@
 namespace platform {
 
 // value with exactly `decimals` places (0 to 15), rounding half away from zero
-// on the number's shortest decimal form, so 1.115 gives "1.12" and -2.5 with
-// 0 places gives "-3" (printf would give 1.11 and -2 from the binary value).
+// on the number as a decimal of 15 significant digits, as a spreadsheet
+// shows it, so 1.115 gives "1.12", 1.005*3 (3.0149999999999997) "3.02" and
+// -2.5 with 0 places "-3" (printf would give 1.11, 3.01 and -2 from the
+// binary value).
 // A negative result that rounds to zero prints without its sign. A value
 // that is not finite gives "错误", the text shown for a failed formula.
 std::string FormatFixed(double value, int decimals);

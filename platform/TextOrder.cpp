@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,10 +33,16 @@ size_t Utf8Length(unsigned char lead)
     return 1;
 }
 
-int GbkCollation(void*, int lengthA, const void* a, int lengthB, const void* b)
+int Collate(void* compare, int lengthA, const void* a, int lengthB, const void* b)
 {
-    return CompareGbkOrder(std::string_view(static_cast<const char*>(a), static_cast<size_t>(lengthA)),
-                           std::string_view(static_cast<const char*>(b), static_cast<size_t>(lengthB)));
+    return (*static_cast<TextComparison*>(compare))(
+        std::string_view(static_cast<const char*>(a), static_cast<size_t>(lengthA)),
+        std::string_view(static_cast<const char*>(b), static_cast<size_t>(lengthB)));
+}
+
+void ForgetComparison(void* compare)
+{
+    delete static_cast<TextComparison*>(compare);
 }
 
 // One part of a name: a number, or a run of characters that are none.
@@ -189,11 +196,21 @@ int CompareNaturalOrder(std::string_view a, std::string_view b)
     return a.compare(b);
 }
 
+void RegisterCollation(Database& db, const char* name, TextComparison compare)
+{
+    // SQLite calls ForgetComparison when the collation is replaced or the
+    // connection closes; a registration that fails leaves it to us.
+    auto* held = new TextComparison(compare);
+    const int rc = sqlite3_create_collation_v2(db.Handle(), name, SQLITE_UTF8, held, Collate, ForgetComparison);
+    if (rc != SQLITE_OK) {
+        delete held;
+        throw DbError(rc, std::string("cannot register the ") + name + " collation on " + db.Path().string());
+    }
+}
+
 void RegisterGbkCollation(Database& db)
 {
-    const int rc = sqlite3_create_collation_v2(db.Handle(), "GBK", SQLITE_UTF8, nullptr, GbkCollation, nullptr);
-    if (rc != SQLITE_OK)
-        throw DbError(rc, "cannot register the GBK collation on " + db.Path().string());
+    RegisterCollation(db, "GBK", CompareGbkOrder);
 }
 
 }  // namespace platform

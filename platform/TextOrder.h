@@ -28,9 +28,13 @@ int CompareGbkOrder(std::string_view a, std::string_view b);
 int CompareNaturalOrder(std::string_view a, std::string_view b);
 
 class Database;
-// Registers the collation "GBK" (CompareGbkOrder) on the connection; texts
-// are then ordered with "ORDER BY column COLLATE GBK". Registering again is
+// A comparison of two UTF-8 texts: <0, 0 or >0.
+using TextComparison = int (*)(std::string_view, std::string_view);
+// Registers `compare` as the collation `name` on the connection; texts are
+// then ordered with "ORDER BY column COLLATE name". Registering again is
 // harmless while no statement of the connection runs.
+void RegisterCollation(Database& db, const char* name, TextComparison compare);
+// Registers the collation "GBK" (CompareGbkOrder) on the connection.
 void RegisterGbkCollation(Database& db);
 
 }  // namespace platform

@@ -124,6 +124,8 @@ void CTableView::SortSummaryRows(const std::vector<std::string>& keys)
         for (long col : columnOf)
             item.values.emplace_back(col < 0 ? std::string() : platform::ToUtf8(m_Grid.CellGetValue(line, col)));
     }
+    // Every text column sorts as floors and rooms are listed everywhere:
+    // 2层 before 10层, 房间2 before 房间10, the empty cells last.
     std::vector<long> order;
     try {
         ProgramState& app = Program();
@@ -132,7 +134,8 @@ void CTableView::SortSummaryRows(const std::vector<std::string>& keys)
         for (Part* sorted : {&billed, &unbilled}) {
             if (sorted == &unbilled && heading)
                 order.push_back(*heading);
-            for (const int id : OrderThroughScratchTable(*app.m_dbSet, columns, sorted->items, keys)) {
+            for (const int id : OrderThroughScratchTable(*app.m_dbSet, columns, sorted->items, keys,
+                                                              ScratchTextOrder::GroupValues)) {
                 order.push_back(id);
                 const std::vector<long>& lines = sorted->following[id];
                 order.insert(order.end(), lines.begin(), lines.end());

@@ -48,12 +48,14 @@ std::vector<TableColumn> ReconcileColumns(int mode, const SetKuandu& widths)
     return columns;
 }
 
-constexpr char kUnevaluatedNotice[] = "行算不出工程量（计算式、增量、扣减或倍数没有值），按0计入，其汇总行以粉红底色标出";
+constexpr char kUnevaluatedNotice[] = "行算不出工程量（计算式、增量、扣减或倍数没有值），按0计入，";
 
-// After a fill of the quantity summary, in the main frame's status bar: how
-// many rows it counted 0 for want of a value. When every row evaluates, an
-// earlier fill's notice is taken away, anything else in the bar left.
-void ReportUnevaluatedRows(int count)
+// After a fill, in the main frame's status bar: how many rows it counted 0
+// for want of a value, and where the table marks them (a summary its
+// lines, the calculation detail the rows themselves). When every row
+// evaluates, an earlier fill's notice is taken away, anything else in the
+// bar left.
+void ReportUnevaluatedRows(int count, bool rowsListed)
 {
     AppFrame* mainFrame = GetAppFrame();
     wxStatusBar* bar = mainFrame ? mainFrame->GetStatusBar() : nullptr;
@@ -61,8 +63,9 @@ void ReportUnevaluatedRows(int count)
         return;
     const wxString notice = wxString::FromUTF8(kUnevaluatedNotice);
     if (count > 0)
-        mainFrame->SetStatusPaneText(wxString::Format("%d", count) + notice);
-    else if (bar->GetStatusText(0).EndsWith(notice))
+        mainFrame->SetStatusPaneText(wxString::Format("%d", count) + notice +
+                                     wxString::FromUTF8(rowsListed ? "以粉红底色标出" : "其汇总行以粉红底色标出"));
+    else if (bar->GetStatusText(0).Contains(notice))
         mainFrame->SetStatusPaneText(wxString());
 }
 
@@ -309,10 +312,8 @@ void CTableView::RefreshTableGrid()
     if (!result.columns.empty())
         LayOutColumns(result.columns, false);
     ShowFilledRows(result.rows);
-    if (kind == kStatisticsTable)
-        ReportUnevaluatedRows(result.unevaluatedRows);
+    ReportUnevaluatedRows(result.unevaluatedRows, kind == kDetailTable);
     if (kind == kSummaryTable || kind == kBillSummaryTable) {
-        ReportUnevaluatedRows(result.unevaluatedRows);
         if (kind == kSummaryTable && m_bSummarizeSubmitted)
             SummarizeReviewedProject();
         // Styled and fitted while drawing is off: every row, the header too,

@@ -14,6 +14,7 @@
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
+#include "tables/fill/TableFill.h"
 #include "ui/GridLineColours.h"
 
 #include <utility>
@@ -157,7 +158,7 @@ void CTableView::WritePaneRow(CVuRaVO& grid, RowData& row, long line, bool submi
     put.Put("扣减", row.strQingdan);
 
     const std::string formula = WriterFormula(row.strGong);
-    if (const long col = put.Put("计算式", formula); col >= 0)
+    if (const long col = put.Put("计算式", ListedFormula(formula, review && row.iDelFlag == 1)); col >= 0)
         grid.CellSetTextWrap(line, col, 1);
     const WriterAmounts now =
         WriterEvaluate(variables, FormulaWithIncrements(increments, formula, row.strDinge, row.strQingdan),

@@ -1,11 +1,13 @@
 #include "tables/fill/ScratchOrder.h"
 
 #include "platform/Sqlite.h"
+#include "tables/fill/SummaryEntries.h"
 #include "platform/TextOrder.h"
 
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -25,7 +27,8 @@ void CheckScratchColumns(std::span<const std::string> names)
 }  // namespace
 
 std::vector<int> OrderThroughScratchTable(platform::Database& settings, std::span<const std::string> columns,
-                                          const std::vector<ScratchItem>& items, std::span<const std::string> keys)
+                                          const std::vector<ScratchItem>& items, std::span<const std::string> keys,
+                                          ScratchTextOrder texts)
 {
     CheckScratchColumns(columns);
     CheckScratchColumns(keys);
@@ -38,7 +41,13 @@ std::vector<int> OrderThroughScratchTable(platform::Database& settings, std::spa
     for (const ScratchItem& item : items)
         ids.push_back(item.id);
 
-    platform::RegisterGbkCollation(settings);
+    const char* collation = "GBK";
+    if (texts == ScratchTextOrder::GroupValues) {
+        collation = "GROUPVALUES";
+        platform::RegisterCollation(settings, collation, CompareGroupValues);
+    } else {
+        platform::RegisterGbkCollation(settings);
+    }
     platform::Transaction transaction(settings);
     settings.Execute("DELETE FROM Linshi_Paixu");
     if (items.size() < 2 || keys.empty()) {
@@ -70,7 +79,7 @@ std::vector<int> OrderThroughScratchTable(platform::Database& settings, std::spa
     // The rowid keeps items of equal keys in the order they were given.
     std::string order;
     for (const std::string& key : keys)
-        order += key + (key == "fFudian" ? " ASC, " : " COLLATE GBK ASC, ");
+        order += key + (key == "fFudian" ? std::string(" ASC, ") : " COLLATE " + std::string(collation) + " ASC, ");
     auto select = settings.Prepare("SELECT iCount FROM Linshi_Paixu ORDER BY " + order + "rowid");
     ids.clear();
     while (select.Step())

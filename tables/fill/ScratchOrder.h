@@ -25,12 +25,17 @@ struct ScratchItem {
     std::vector<ScratchValue> values;
 };
 
+// How an ordering compares texts: by their GBK bytes, or as group values
+// are listed (CompareGroupValues: 2层 before 10层, the empty text last).
+enum class ScratchTextOrder { Gbk, GroupValues };
+
 // Empties Linshi_Paixu, stores the items with their values in `columns` and
 // returns their numbers ordered by `keys` (columns of the table, ascending;
-// texts compared as GBK). Items with equal keys keep their given order.
+// texts compared as `texts` says). Items with equal keys keep their given order.
 // Without keys, or with fewer than two items, the items keep their order.
 // Column names must be columns of Linshi_Paixu (std::invalid_argument
 // otherwise); store failures throw platform::DbError with the table left as
 // it was.
 std::vector<int> OrderThroughScratchTable(platform::Database& settings, std::span<const std::string> columns,
-                                          const std::vector<ScratchItem>& items, std::span<const std::string> keys);
+                                          const std::vector<ScratchItem>& items, std::span<const std::string> keys,
+                                          ScratchTextOrder texts = ScratchTextOrder::Gbk);

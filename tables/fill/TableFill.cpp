@@ -606,9 +606,10 @@ struct StatisticsItem {
     std::vector<char> present;
     int unevaluated = 0;
     // Every figure of the item's line shows with the most decimals of its
-    // rows (calc::DecimalsForValues, at least 2): 3-decimal rows on three
-    // floors show 0.004 0.004 0.004 and 0.012, never 0.00 0.00 0.00 beside
-    // a 合计 of 0.01.
+    // rows (calc::DecimalsForValues, at least 2), and with 3 when a row's
+    // quantity holds a third whatever its row shows: 0.004 on three floors
+    // shows 0.004 0.004 0.004 and 0.012, never 0.00 0.00 0.00 beside a 合计
+    // of 0.01.
     int decimals = 2;
 };
 
@@ -665,6 +666,10 @@ StatisticsTally StatisticsAddUp(const FillSnapshot& s, const ListedTest& listed,
             item.sums[col] = calc::AddQuantity(item.sums[col], part.quantity);
             item.present[col] = 1;
             item.decimals = std::max(item.decimals, calc::DecimalsForValues(row.strDian));
+            // A quantity is counted with 3 decimals whatever the row shows:
+            // a line that counts a third one shows it.
+            if (std::llround(part.quantity * 1000.0) % 10 != 0)
+                item.decimals = std::max(item.decimals, 3);
             if (part.unevaluated) {
                 ++item.unevaluated;
                 ++result.unevaluatedRows;
@@ -903,6 +908,11 @@ std::optional<double> SummaryRowQuantity(const RowData& row, const CValueMap* va
     return calc::ReadNumber(FormatValueTimesMultiple(variables, value, row.strXishu));
 }
 
+std::string ListedFormula(std::string formula, bool deletedInReview)
+{
+    return deletedInReview ? "（已删除）" + formula : formula;
+}
+
 DetailAmounts DetailRowAmounts(const RowData& row, const CValueMap* variables, const IncrementVariables& increments,
                                bool review)
 {
@@ -936,7 +946,9 @@ std::vector<FilledRow> FillDetailRowsByRoom(int style, const std::vector<RowData
     for (RowData* data : rows) {
         const RowData& r = *data;
         if (style == 4 || style == 2) {
-            std::string text = style == 4 ? "楼层->房号：" + r.strFenbu + "->" + r.strBuwei : "项目名称：" + r.strMingcheng;
+            std::string text = style == 4
+                ? "楼层->房号：" + ShownGroupValue(r.strFenbu) + "->" + ShownGroupValue(r.strBuwei)
+                : "项目名称：" + r.strMingcheng;
             if (!group || *group != text) {
                 FilledRow& header = out.emplace_back();
                 ++counter;
@@ -961,7 +973,7 @@ std::vector<FilledRow> FillDetailRowsByRoom(int style, const std::vector<RowData
         const std::string increment = r.strDinge.empty() ? std::string() : ExpandBraceVariables(increments, r.strDinge);
         const std::string deduction =
             r.strQingdan.empty() ? std::string() : ExpandBraceVariables(increments, r.strQingdan);
-        w.Put(row, "计算式", formula);
+        w.Put(row, "计算式", ListedFormula(formula, review && r.iDelFlag == 1));
         w.Put(row, "扣减", deduction);
         w.Put(row, "增量", increment);
         // With the row's own decimals, as the data table and the detail
@@ -995,6 +1007,8 @@ void FillDetail(const FillSnapshot& s, const TextSet& names, const IncrementVari
     }
     int counter = 0;
     result.rows = FillDetailRowsByRoom(s.mode, entry.listRow, counter, s.variables, increments, s.review);
+    result.unevaluatedRows = static_cast<int>(
+        std::count_if(result.rows.begin(), result.rows.end(), [](const FilledRow& row) { return row.unevaluated; }));
     progress.Step(3);
 }
 

@@ -111,7 +111,7 @@ struct FillResult {
     // statistics), laid out before its rows are shown; else empty.
     std::vector<TableColumn> columns;
     std::vector<FilledRow> rows;
-    int unevaluatedRows = 0;  // the summary's rows counted 0 for want of a value
+    int unevaluatedRows = 0;  // the rows counted 0 for want of a value (the detail: the rows it draws pink)
 };
 
 // The fill. Reads the project's increment variables, saved order and
@@ -130,6 +130,11 @@ FillResult FillTable(const FillSnapshot& snapshot, platform::Database& db, Jindu
 std::vector<FilledRow> FillDetailRowsByRoom(int style, const std::vector<RowData*>& rows, int& counter,
                                             const CValueMap* variables, const IncrementVariables& increments,
                                             bool review);
+
+// The formula a listing of rows shows (the calculation detail, the detail
+// panes, the detail workbooks): a row deleted in review, which counts 0 but
+// keeps the formula it had, says so before it ("（已删除）4").
+std::string ListedFormula(std::string formula, bool deletedInReview);
 
 // The quantity of one calculation row as the summary adds it: its formula with
 // increment and deduction ("0" for a row deleted in review), evaluated with

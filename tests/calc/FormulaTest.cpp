@@ -206,6 +206,14 @@ TEST(ShownRowAmountsTest, TheRowsDecimalsRoundBothAmounts)
         {"1.005", "2*", "", "1.01", "0.00"},  // a multiple without value counts 0
         {"2*长", "1", "", "", ""},            // no value
         {"1", "1", "7", "", ""},              // no decimals the row accepts
+        // Arithmetic that lands a hair off the decimal still rounds as the
+        // decimal does: 1.005*3 is 3.0149999999999997 as a double.
+        {"1.005*3", "1", "", "3.02", "3.02"},
+        {"-1.005*3", "1", "", "-3.02", "-3.02"},
+        {"0.1+0.2", "1", "", "0.30", "0.30"},
+        {"1.005*3", "2", "", "3.02", "6.04"},
+        {"0.0035*3", "1", "3", "0.011", "0.011"},  // 0.010499999999999999
+        {"2.675", "3", "", "2.68", "8.04"},
     };
     for (const Case& c : cases) {
         const calc::RowAmounts amounts = calc::ShownRowAmounts(nullptr, c.formula, c.multiple, c.dian);

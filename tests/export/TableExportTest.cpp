@@ -359,7 +359,8 @@ TEST_F(TableExportTest, WithDetailsLinesShowWhatTheSummaryCountedAndAddUpToTheir
         const Case& c = cases[i];
         SCOPED_TRACE(c.formula);
         const std::string at = std::to_string(3 + i);
-        EXPECT_EQ(sheet.Value("G" + at), c.formula);
+        // The deleted row says so before its formula.
+        EXPECT_EQ(sheet.Value("G" + at), (c.deleted ? std::string("（已删除）") : std::string()) + c.formula);
         EXPECT_EQ(sheet.Value("H" + at), c.shownIncrement);
         EXPECT_EQ(sheet.Value("I" + at), c.shownDeduction);
         EXPECT_EQ(sheet.Value("J" + at), c.subtotal);

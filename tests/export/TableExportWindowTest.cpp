@@ -578,8 +578,9 @@ TEST_F(CountedExportTest, NumberedDetailShowsWhatTheDetailShows)
         const bool pink = sheet.Cell("D" + at).fill == "FFC8C8";
         written.insert(figure(sheet.Value("K" + at)) + "|" + figure(sheet.Value("M" + at)) + (pink ? "|pink" : ""));
     }
-    // 1.005*3 with 2 decimals shows 3.01, as the data table shows the row.
-    EXPECT_EQ(walls, (std::vector<std::string>{"1.89*2.1|0.5|4.53|4.53", "||3.01|3.01", "||0|0",
+    // 1.005*3 with 2 decimals shows 3.02 (the decimal 3.015 rounded half
+    // away from zero), as the data table shows the row.
+    EXPECT_EQ(walls, (std::vector<std::string>{"1.89*2.1|0.5|4.53|4.53", "||3.02|3.02", "||0|0",
                                                "|错误：门窗&M9没有匹配值|(增)错误：门窗&M9没有匹配值|",
                                                "||1.23|1.23"}));
     // The grid's rows of 墙面, the same figures and marks.
@@ -598,6 +599,22 @@ TEST_F(CountedExportTest, NumberedDetailShowsWhatTheDetailShows)
     }
     EXPECT_EQ(written, shown);
     EXPECT_EQ(shown.count("(增)错误：门窗&M9没有匹配值||pink"), 1u);  // the row without value
+
+    // The row deleted in review says so before its formula, in the grid
+    // and in the workbook (the grid's rows in its own order).
+    const std::vector<std::string> formulas = {"3.2*2.5", "1.005*3", "（已删除）4", "2", "1.234"};
+    const std::string formulaCol = Column(sheet, "计算式");
+    std::vector<std::string> writtenFormulas, shownFormulas;
+    for (int row = 2; sheet.cells.count("A" + std::to_string(row)); ++row)
+        if (sheet.Value("D" + std::to_string(row)) == "墙面")
+            writtenFormulas.push_back(sheet.Value(formulaCol + std::to_string(row)));
+    const long formula = view->FindViewColumnByHeader(wxString::FromUTF8("计算式"));
+    for (long line = 1; line < grid.RowGetCount(); ++line)
+        if (platform::ToUtf8(grid.CellGetValue(line, name)) == "墙面")
+            shownFormulas.push_back(platform::ToUtf8(grid.CellGetValue(line, formula)));
+    EXPECT_EQ(writtenFormulas, formulas);
+    EXPECT_EQ(std::multiset<std::string>(shownFormulas.begin(), shownFormulas.end()),
+              std::multiset<std::string>(formulas.begin(), formulas.end()));
 }
 
 // The bill summary by floor, 所有数据分页输出: a sheet per floor, each bill

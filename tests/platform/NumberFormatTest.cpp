@@ -10,7 +10,7 @@ TEST(FormatFixed, RoundsHalfAwayFromZeroOnTheDecimalValue)
     struct Case {
         double value;
         int decimals;
-        const char* expected;
+        std::string expected;
     };
     const Case cases[] = {
         {1.115, 2, "1.12"},      // printf gives 1.11 from the binary value
@@ -32,6 +32,21 @@ TEST(FormatFixed, RoundsHalfAwayFromZeroOnTheDecimalValue)
         {-0.5, 0, "-1"},
         {0.05, 1, "0.1"},
         {5e-324, 2, "0.00"},     // the longest fixed text there is
+        // A result of arithmetic rounds as its decimal of 15 significant
+        // digits does, not as the shortest text of its double.
+        {1.005 * 3, 2, "3.02"},  // 3.0149999999999997
+        {-1.005 * 3, 2, "-3.02"},
+        {0.1 + 0.2, 2, "0.30"},  // 0.30000000000000004
+        {0.1 + 0.2, 15, "0.300000000000000"},
+        {1.15 * 3, 1, "3.5"},    // 3.4499999999999997
+        {0.0035 * 3, 3, "0.011"},
+        {4.35 * 100, 0, "435"},  // 434.99999999999994
+        {1234567.005 * 3, 2, "3703701.02"},
+        {123456789012.345, 2, "123456789012.35"},
+        {1e300, 0, "1" + std::string(300, '0')},
+        {3.25, 2, "3.25"},       // already exact
+        {7.0, 0, "7"},
+        {-0.004999999999999999, 2, "-0.01"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::FormatFixed(c.value, c.decimals), c.expected)

@@ -94,6 +94,32 @@ protected:
         return 0;
     }
 
+    // The statistics by floor (1F, 2F, 3F) as opened: each line's figures
+    // (its floors' cells and 合计) by item name, the foot's under "合计";
+    // each line's cells add up to its 合计 as shown.
+    std::map<std::string, Texts> StatisticsFigures()
+    {
+        std::map<std::string, Texts> figures;
+        CTableView* view = OpenTableOfKind(kStatisticsTable);
+        if (!view) {
+            ADD_FAILURE() << "no statistics";
+            return figures;
+        }
+        EXPECT_EQ(view->m_iSummaryMode, 4);
+        const CVuRaVO& grid = view->m_Grid;
+        EXPECT_EQ(Row(grid, 0), (Texts{"序号", "项目名称", "项目位置", "单位", "1F", "2F", "3F", "合计"}));
+        for (long line = 1; line < grid.RowGetCount(); ++line) {
+            const Texts texts = Row(grid, line);
+            figures[texts[1]] = Texts(texts.begin() + 4, texts.end());
+            long sum = 0;
+            for (std::size_t c = 4; c + 1 < texts.size(); ++c)
+                sum += std::max(0L, Milli(texts[c]));
+            EXPECT_EQ(sum, Milli(texts.back()))
+                << texts[1] << " adds up to " << sum / 1000.0 << " beside " << texts.back();
+        }
+        return figures;
+    }
+
     // Both readers of grid rows: every cell, or the cells under titles.
     using TablePanesTest::Row;
     using ReconcileTest::Row;
@@ -158,23 +184,25 @@ TEST_F(FiguresAgreeTest, AStatisticsLinesCellsShowWithItsTotalsDecimalsAndAddUpT
                {"踢脚线", "1.25", "2F", "卧室"}});
     SetRowFields(folder, {{"密封胶", {"3", "m"}}, {"踢脚线", {"", "m"}}});
     Start();
-    CTableView* view = OpenTableOfKind(kStatisticsTable);
-    ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->m_iSummaryMode, 4);
-    const CVuRaVO& grid = view->m_Grid;
-    ASSERT_EQ(Row(grid, 0), (Texts{"序号", "项目名称", "项目位置", "单位", "1F", "2F", "3F", "合计"}));
-    std::map<std::string, Texts> figures;
-    for (long line = 1; line < grid.RowGetCount(); ++line) {
-        const Texts texts = Row(grid, line);
-        figures[texts[1]] = Texts(texts.begin() + 4, texts.end());
-        long sum = 0;
-        for (std::size_t c = 4; c + 1 < texts.size(); ++c)
-            sum += std::max(0L, Milli(texts[c]));
-        EXPECT_EQ(sum, Milli(texts.back())) << texts[1] << " adds up to " << sum / 1000.0 << " beside " << texts.back();
-    }
-    EXPECT_EQ(figures, (std::map<std::string, Texts>{{"密封胶", {"0.004", "0.004", "0.004", "0.012"}},
-                                                     {"踢脚线", {"2.50", "1.25", "", "3.75"}},
-                                                     {"合计", {"2.504", "1.254", "0.004", "3.762"}}}));
+    EXPECT_EQ(StatisticsFigures(), (std::map<std::string, Texts>{{"密封胶", {"0.004", "0.004", "0.004", "0.012"}},
+                                                                {"踢脚线", {"2.50", "1.25", "", "3.75"}},
+                                                                {"合计", {"2.504", "1.254", "0.004", "3.762"}}}));
+}
+
+// Rows kept with 2 decimals whose quantities hold a third (0.004, counted
+// so by every table) on three floors: the line shows what it counts, with
+// the third decimal, so its cells add up to its 合计, and the foot with it.
+TEST_F(FiguresAgreeTest, AStatisticsLineOfTwoDecimalRowsWithAThirdShowsItAndAddsUp)
+{
+    StoreRows({{"胶条", "0.004", "1F", "客厅"},
+               {"胶条", "0.004", "2F", "卧室"},
+               {"胶条", "0.004", "3F", "阳台"},
+               {"踢脚线", "2.5", "1F", "客厅"}});
+    SetRowFields(folder, {{"胶条", {"", "m"}}, {"踢脚线", {"", "m"}}});
+    Start();
+    EXPECT_EQ(StatisticsFigures(), (std::map<std::string, Texts>{{"胶条", {"0.004", "0.004", "0.004", "0.012"}},
+                                                                {"踢脚线", {"2.50", "", "", "2.50"}},
+                                                                {"合计", {"2.504", "0.004", "0.004", "2.512"}}}));
 }
 
 // The calculation detail and its paged workbook give one figure for one
@@ -212,6 +240,10 @@ TEST_F(FiguresAgreeTest, TheCalculationDetailAndItsWorkbooksShowOneFigurePerRowA
         EXPECT_EQ(grid.CellGetItemData(line, 0) == kUnevaluatedRowMark, e.pink);
         EXPECT_EQ(grid.RowGetBackColor(line) == static_cast<long>(kUnevaluatedBack), e.pink);
     }
+    // The status bar counts the rows the detail draws pink, and says the
+    // rows themselves are marked (it lists no summary lines).
+    EXPECT_EQ(platform::ToUtf8(m_mainFrame->GetStatusBar()->GetStatusText(0)),
+              "1行算不出工程量（计算式、增量、扣减或倍数没有值），按0计入，以粉红底色标出");
 
     // The grid as shown, and 所有数据分页输出 (a sheet per drawing).
     for (const bool paged : {false, true}) {

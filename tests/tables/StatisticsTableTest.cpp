@@ -484,10 +484,12 @@ TEST_F(StatisticsTableTest, ThePlainBoxUnticksTheOthersAndOrderAndEditCommandsAr
 }
 
 // Every figure adds the rows' quantities and rounds once, when shown: three
-// rows of 1.005 come to 3.015, which shows 3.02 (doubles added up show
-// 3.01, cells added as shown 3.03), three of 0.004 to 0.012, which shows
-// 0.01 (0.00 added as shown), by floor, by room and in the quantity summary
-// alike.
+// rows of 1.005 come to 3.015 (doubles added up show 3.01), three of 0.004
+// to 0.012, by floor, by room and in the quantity summary alike, where they
+// show 3.02 and 0.01. The rows are kept with 2 decimals but counted with
+// their third, so a statistics line shows the third: its cells add up to
+// its 合计 on their face (not 1.01 thrice beside 3.02, 0.00 thrice beside
+// 0.01).
 TEST_F(StatisticsTableTest, EveryFigureAddsTheRowsQuantitiesAndRoundsOnceWhenShown)
 {
     StoreStatRows({{"墙面", "m2", "1.005", "1F", "卫生间"},
@@ -499,9 +501,9 @@ TEST_F(StatisticsTableTest, EveryFigureAddsTheRowsQuantitiesAndRoundsOnceWhenSho
     CTableView* view = OpenFromTree(kStatisticsTable);
     ASSERT_NE(view, nullptr);
     // Each column is a floor or a room holding one row of each item.
-    const std::map<std::string, Texts> figures{{"墙面 m2", {"1.01", "1.01", "1.01", "3.02"}},
-                                               {"地面 m2", {"0.00", "0.00", "0.00", "0.01"}},
-                                               {"合计 m2", {"1.01", "1.01", "1.01", "3.03"}}};
+    const std::map<std::string, Texts> figures{{"墙面 m2", {"1.005", "1.005", "1.005", "3.015"}},
+                                               {"地面 m2", {"0.004", "0.004", "0.004", "0.012"}},
+                                               {"合计 m2", {"1.009", "1.009", "1.009", "3.027"}}};
     EXPECT_EQ(view->m_iSummaryMode, 4);
     EXPECT_EQ(Figures(view->m_Grid), figures) << "by floor";
     CDialogHuizong& panel = Panel(view);

@@ -171,9 +171,10 @@ TEST_F(TableSortTest, SortsCarryWholeRowsAndOnlyTheGridChanges)
         before[filled[static_cast<size_t>(row - 1)]] = WholeRow(grid, row);
     grid.RowSetBackColor(1, 0x123456);
 
-    // 房号 orders by the room's text alone: floors interleave, 10 before 9.
+    // 房号 orders by the room alone (floors interleave), as rooms are listed
+    // everywhere: numbers by value (2-9, 2-10, 9, 10), then names.
     view->SortByColumnTitle(static_cast<int>(ColumnTitled(grid, "房号")));
-    EXPECT_EQ(Names(grid), (std::vector<std::string>{"B", "E", "C", "A", "F", "D"}));
+    EXPECT_EQ(Names(grid), (std::vector<std::string>{"C", "E", "A", "B", "F", "D"}));
     for (long row = 1; row < 7; ++row)
         EXPECT_EQ(WholeRow(grid, row), before[Names(grid)[static_cast<size_t>(row - 1)]]) << row;
     EXPECT_EQ(Column(grid, "序号"), (std::vector<std::string>{"1", "2", "3", "4", "5", "√"}));
@@ -183,7 +184,7 @@ TEST_F(TableSortTest, SortsCarryWholeRowsAndOnlyTheGridChanges)
     // A title without a sort key changes nothing.
     for (const char* title : {"工程量", "(原)工程量", "序号"}) {
         view->SortByColumnTitle(static_cast<int>(ColumnTitled(grid, title)));
-        EXPECT_EQ(Names(grid), (std::vector<std::string>{"B", "E", "C", "A", "F", "D"})) << title;
+        EXPECT_EQ(Names(grid), (std::vector<std::string>{"C", "E", "A", "B", "F", "D"})) << title;
     }
 
     // 排序 by the 排序设置 columns the table shows.

@@ -909,6 +909,10 @@ TEST_F(TableWindowTest, ReviewEditsFlagTheLiveRowsBehindACellAndColourTheirCells
     EXPECT_NE(pane.CellGetBackColor(1, nameColumn), 0xF0B0F9);
     EXPECT_NE(pane.CellGetBackColor(3, unitColumn), 0xF0B0F9);
     EXPECT_EQ(pane.CellGetBackColor(3, nameColumn), 0x9E9E9E);
+    // The deleted row says so before its formula, the others show theirs.
+    const long formulaColumn = TitleColumn(pane, "计算式");
+    EXPECT_EQ(platform::ToUtf8(pane.CellGetValue(3, formulaColumn)), "（已删除）3");
+    EXPECT_EQ(platform::ToUtf8(pane.CellGetValue(2, formulaColumn)), "2");
     // No formula before review: the whole quantity is the change.
     EXPECT_EQ(platform::ToUtf8(pane.CellGetValue(2, TitleColumn(pane, "改动增减量"))), "2.00");
     EXPECT_TRUE(m_messages.Texts().empty());

@@ -891,6 +891,11 @@ TEST_F(TablesAddUp, FloorsAndRoomsComeInOneOrderInEveryTablePanelAndExport)
                 if (mode == 4)
                     expected.back() = "";  // the grid's cell of the rows without a floor
                 EXPECT_EQ(shown(grid, column), expected);
+                // Sorted by a click on another column's title, then on the
+                // group column's: back in the one order, the blank last.
+                for (const char* title : {"项目名称", column})
+                    Send(view->m_Grid, EVT_VURAVO_LCLICK_UP, 0, grid.Col(title));
+                EXPECT_EQ(shown(FromGrid(view->m_Grid), column), expected) << "sorted by " << column;
             } else {
                 // Bill rows by code, the floors of one code in the list's order.
                 const long code = grid.Col("项目编码"), group = grid.Col(column);
@@ -915,6 +920,36 @@ TEST_F(TablesAddUp, FloorsAndRoomsComeInOneOrderInEveryTablePanelAndExport)
         }
         Close(view);
     }
+
+    // The calculation detail heads the rows of each floor and room with
+    // them in the same order, a blank one named "空", in its grid and in
+    // the workbook of the grid as shown.
+    CTableView* detail = Open(kDetailTable);
+    ASSERT_NE(detail, nullptr);
+    Refill(detail, 4, false);
+    const std::string head = "楼层->房号：";
+    const auto headings = [&head](const Table& table) {
+        std::vector<std::string> texts;
+        for (const auto& row : table.rows)
+            for (const std::string& cell : row)
+                if (cell.starts_with(head))
+                    texts.push_back(cell.substr(head.size()));
+        return texts;
+    };
+    const auto floorsOf = [](const std::vector<std::string>& texts) {
+        std::vector<std::string> seen;
+        for (const std::string& text : texts)
+            if (const std::string floor = text.substr(0, text.find("->")); seen.empty() || seen.back() != floor)
+                seen.push_back(floor);
+        return seen;
+    };
+    const std::vector<std::string> shownHeadings = headings(FromGrid(detail->m_Grid));
+    EXPECT_EQ(floorsOf(shownHeadings), floors);
+    EXPECT_EQ(std::count(shownHeadings.begin(), shownHeadings.end(), "空->房间2"), 1);
+    const std::vector<Table> asShown = Export(detail, 37121);
+    ASSERT_EQ(asShown.size(), 1u);
+    EXPECT_EQ(headings(asShown[0]), shownHeadings);
+    Close(detail);
 }
 
 TEST_F(TablesAddUp, TheStatisticsByFloorByRoomAndPlainAddUpOnceToTheRowsQuantities)

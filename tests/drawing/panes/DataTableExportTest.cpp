@@ -10,6 +10,7 @@
 #include "support/WorkbookDump.h"
 #include "support/WorkbookReader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -198,6 +199,44 @@ TEST_F(DataTableExportTest, TableGoesCellByCellAndRisersSpelledOutAfterTheSubtot
     for (const fs::path& file : {workbook, risers, m_out.Path() / "hidden.xlsx", m_out.Path() / "table.xlsx"})
         said.push_back(wxString::FromUTF8("已导出到：") + platform::PathToWx(file));
     EXPECT_EQ(m_messages.Texts(), said);
+}
+
+// The riser export's totals are the row's subtotals times its multiple with
+// the row's decimals, as the data table shows the row's 合计 beside them.
+TEST_F(DataTableExportTest, RiserTotalsTakeTheRowsDecimals)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithRiser());
+    struct Case {
+        const char* dian;
+        const char* multiple;
+        std::vector<std::string> amounts;  // 小计, 水平合计, 立管小计, 立管合计
+    };
+    const Case cases[] = {
+        {"3", "2", {"4.000", "8.000", "3.500", "7.000"}},
+        {"1", "1.25", {"4.0", "5.0", "3.5", "4.4"}},  // 3.5 × 1.25 = 4.375
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dian);
+        RowData& floor = *Row(11);
+        floor.strDian = c.dian;
+        floor.strXishu = c.multiple;
+        RecomputeRow(*view, floor);
+        table->RefreshDataTable();
+        const fs::path risers = m_out.Path() / (std::string("risers") + c.dian + ".xlsx");
+        Export(37434, risers);
+        const std::vector<std::vector<std::string>> spelled = ReadShown(risers).texts;
+        const long line = table->LineOfRow(Row(11));
+        ASSERT_LT(static_cast<std::size_t>(line), spelled.size());
+        std::vector<std::string> cells = spelled[line];
+        cells.resize(spelled[0].size());
+        const auto cell = [&](const char* caption) {
+            const auto at = std::find(spelled[0].begin(), spelled[0].end(), caption);
+            return at == spelled[0].end() ? std::string("no ") + caption : cells[at - spelled[0].begin()];
+        };
+        EXPECT_EQ((std::vector<std::string>{cell("小计"), cell("水平合计"), cell("立管小计"), cell("立管合计")}),
+                  c.amounts);
+        EXPECT_EQ(cell("合计"), GridLine(line)[Column("合计")]);
+    }
 }
 
 TEST_F(DataTableExportTest, SaveDialogIsTitledAndOffersTheProjectAndDrawingName)
