@@ -186,8 +186,11 @@ std::optional<double> RowMultiple(const CValueMap* variables, std::string_view m
 
 std::string FormatRowValue(double value, std::string_view dian)
 {
-    const int decimals = DecimalsForValues(dian);
-    return decimals < 0 ? std::string() : platform::FormatFixed(value, decimals);
+    // The row's stored formula is written by WriteEvaluatedValue; what is
+    // shown of the row must be the same figure (0 decimals cut, not round).
+    std::string written;
+    WriteEvaluatedValue(value, DecimalsForValues(dian), written);
+    return written;
 }
 
 double AddQuantity(double sum, double quantity) noexcept

@@ -202,7 +202,9 @@ TEST(ShownRowAmountsTest, TheRowsDecimalsRoundBothAmounts)
         {"1.005", "1", "", "1.01", "1.01"},
         {"1.005", "1", "3", "1.005", "1.005"},
         {"1.0005", "2", "3", "1.001", "2.002"},
-        {"2.6", "3", "0", "3", "9"},
+        // No decimals cut the fraction, as the row's stored formula does.
+        {"2.6", "3", "0", "2", "6"},
+        {"-2.6", "1", "0", "-2", "-2"},
         {"1.005", "2*", "", "1.01", "0.00"},  // a multiple without value counts 0
         {"2*长", "1", "", "", ""},            // no value
         {"1", "1", "7", "", ""},              // no decimals the row accepts
