@@ -19,6 +19,7 @@
 #include "ui/TickList.h"
 
 #include <wx/combobox.h>
+#include <wx/grid.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
