@@ -12,6 +12,7 @@
 #include "drawing/RowUpdates.h"
 #include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
+#include "libraries/records/LibraryRecords.h"
 #include "Ordaline/CadEntities.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
@@ -20,6 +21,7 @@
 #include "platform/Sqlite.h"
 #include "platform/TrimBlanks.h"
 #include "platform/WxText.h"
+#include "settings/store/ProgramState.h"
 
 #include <algorithm>
 #include <list>
@@ -82,6 +84,11 @@ int RowsFromDrawingNumber(CVeltranoView& view, RowsFromDrawingBatch& batch)
     const int review = project.iShenji == 1 ? 2 : 0;
     if (batch.relatedItems)
         RowsFromDrawingAddRelatedItems(view, batch);
+    // The page's picked bill items take the project's 12-digit codes of them.
+    std::vector<RowData*> rows;
+    for (const RowsFromDrawingRow& r : batch.rows)
+        rows.push_back(r.row.get());
+    GiveProjectBillCodes(rows, *project.pTable);
     int id = project.pTable->iRowCount;
     int order = frame && frame->m_wndAddPage ? frame->m_wndAddPage->NextRowOrder() : 1;
     const std::string& drawName = view.m_pDrawing->strName;
@@ -180,8 +187,11 @@ std::optional<std::vector<RowData*>> RowsFromDrawingStore(CVeltranoView& view, R
         table.listRow.push_back(std::move(r.row));
     }
     batch.rows.clear();
-    if (!made.empty())
+    if (!made.empty()) {
         project.iChanged = 1;
+        // Rows joined without a step: the open tables refill as after one.
+        Program().RequestTableRefresh();
+    }
     if (COutputWnd* output = frame ? frame->m_wndOutput : nullptr)
         for (RowData* row : made)
             output->AddRowToTable(row);

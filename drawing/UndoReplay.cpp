@@ -13,6 +13,7 @@
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
 #include "platform/vuravo/VuRaVO.h"
+#include "settings/store/ProgramState.h"
 #include "ui/CommandIds.h"
 
 #include <wx/textctrl.h>
@@ -506,6 +507,11 @@ void ReplayContext::ShowChanges()
     }
     if (m_modifyRow && frame && frame->m_wndAddPage)
         frame->m_wndAddPage->m_pRowBeingModified = *m_modifyRow;
+    // Rows joined, left or changed the table: every open table of the
+    // project refills on its next activation, also when the change came from
+    // a floating page while a table window stayed the active one.
+    if (m_refreshTable || !m_takenOut.empty() || !m_appendedRows.empty() || !m_rowLines.empty())
+        Program().RequestTableRefresh();
     if (table) {
         if (m_refreshTable) {
             table->RefreshDataTable();

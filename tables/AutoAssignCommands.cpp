@@ -5,6 +5,7 @@
 #include "ui/DialogJindu.h"
 #include "ui/FileChoosers.h"
 #include "libraries/DialogZidongDinge.h"
+#include "libraries/records/LibraryRecords.h"
 #include "libraries/records/NormLibrary.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
@@ -18,6 +19,7 @@
 #include "tables/TableView.h"
 #include "ui/CommandIds.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -145,6 +147,22 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, aut
     auto normCodeOf = [](const autoassign::RowAssignment& a, const RowData& row) -> const std::string& {
         return a.kind == autoassign::AssignCase::NoCandidate ? row.strDingeCode : a.normCode;
     };
+    // A template's bill item picked from 清单库 holds its 9 digits: each
+    // summary row takes the 12-digit code the project's rows of the item
+    // hold with its unit and feature, the run's own rows counted with the
+    // codes given before them in this run rather than with what they held.
+    std::vector<RowData*> runRows;
+    for (const autoassign::RowAssignment& a : plan)
+        runRows.insert(runRows.end(), entries[a.row]->listRow.begin(), entries[a.row]->listRow.end());
+    std::vector<std::string> billCodes(plan.size());   // sized once: `given` views them
+    std::vector<BillCodeUse> given;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const RowData& first = *entries[plan[i].row]->listRow.front();
+        billCodes[i] = project->pTable ? ProjectBillCode(plan[i].billCode, first, *project->pTable, runRows, given)
+                                       : plan[i].billCode;
+        if (!billCodes[i].empty())
+            given.push_back({billCodes[i], first.strDanwei, first.strNeirong});
+    }
     try {
         if (!m_Database)
             throw std::runtime_error("无法打开工程数据库。");
@@ -153,19 +171,19 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, aut
             rows += entries[a.row]->listRow.size();
         std::vector<RowCodes> codes;
         codes.reserve(rows);
-        for (const autoassign::RowAssignment& a : plan)
-            for (const RowData* row : entries[a.row]->listRow)
-                codes.push_back({row, normCodeOf(a, *row), a.billCode});
+        for (std::size_t i = 0; i < plan.size(); ++i)
+            for (const RowData* row : entries[plan[i].row]->listRow)
+                codes.push_back({row, normCodeOf(plan[i], *row), billCodes[i]});
         ManageFile().Access_UpdataRowsCodes(*m_Database, codes);
     } catch (const std::exception& e) {
         platform::ShowFailure(GetFrame(), platform::ToWx("清单定额没有套用，工程数据没有改变："), e);
         return -1;
     }
 
-    for (const autoassign::RowAssignment& a : plan)
-        for (RowData* row : entries[a.row]->listRow) {
-            row->strDingeCode = normCodeOf(a, *row);
-            row->strQingdanCode = a.billCode;
+    for (std::size_t i = 0; i < plan.size(); ++i)
+        for (RowData* row : entries[plan[i].row]->listRow) {
+            row->strDingeCode = normCodeOf(plan[i], *row);
+            row->strQingdanCode = billCodes[i];
         }
     // The project's other open tables show the stored codes once refilled.
     if (CTableFrame* frame = GetTableFrame())

@@ -411,6 +411,11 @@ bool CPropertiesWnd::StoreAddedRow(AddDataRun& run, ManageFile& store)
         row->AddChild(std::move(child));
     }
     run.children.clear();
+    // A bill item picked on the page (the browser, a code box, a common
+    // group) carries the library's 9 digits: the rows take the 12-digit code
+    // the project's rows of the item hold, so a bill summary shows it once.
+    RowData* const made[] = {row.get()};
+    GiveProjectBillCodes(made, *project.pTable);
     try {
         run.itemAdded = !store.Access_FindQingdanDingeAdded(project.Db(), row->strMingcheng, row->strGuige,
                                                             row->strQingdan, row->strDinge, row->strDanwei);
@@ -489,6 +494,7 @@ bool CPropertiesWnd::AddRelatedItemRows(std::span<RowData* const> parents)
     }
     if (step->m_pAdd->rows.empty())
         return false;
+    GiveProjectBillCodes(step->m_pAdd->rows, *project.pTable);
 
     const wxString failure = wxString::FromUTF8("相关项未能添加。");
     // The remembered rules of the settings are another database: kept even

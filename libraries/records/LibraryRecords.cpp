@@ -110,16 +110,31 @@ std::string SerialBillCode(std::string_view picked, std::string_view unit, std::
 }
 
 std::string ProjectBillCode(std::string_view picked, const RowData& row, const TableClass& project,
-                            const std::vector<RowData*>& own)
+                            const std::vector<RowData*>& own, const std::vector<BillCodeUse>& given)
 {
     const std::unordered_set<const RowData*> ownRows(own.begin(), own.end());
-    std::vector<BillCodeUse> others;
+    std::vector<BillCodeUse> others = given;
     for (const auto& mainRow : project.listRow)
         ForEachRowPart(static_cast<const RowData&>(*mainRow), [&](const RowData& r) {
             if (!r.strQingdanCode.empty() && !ownRows.count(&r))
                 others.push_back({r.strQingdanCode, r.strDanwei, r.strNeirong});
         });
     return SerialBillCode(picked, row.strDanwei, row.strNeirong, row.strQingdanCode, others);
+}
+
+void GiveProjectBillCodes(std::span<RowData* const> rows, const TableClass& project)
+{
+    // Views of the codes already given: each row's code is written once, so
+    // they stay valid while later rows are given theirs.
+    std::vector<BillCodeUse> given;
+    for (RowData* main : rows)
+        if (main)
+            ForEachRowPart(*main, [&](RowData& row) {
+                if (row.strQingdanCode.empty())
+                    return;
+                row.strQingdanCode = ProjectBillCode(row.strQingdanCode, row, project, {}, given);
+                given.push_back({row.strQingdanCode, row.strDanwei, row.strNeirong});
+            });
 }
 
 const std::string* BillItemNames::Find(std::string_view code) const

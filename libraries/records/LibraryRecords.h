@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -101,9 +102,16 @@ std::string SerialBillCode(std::string_view picked, std::string_view unit, std::
 
 // SerialBillCode for rows of a project that take a picked bill item: `row`
 // gives the unit, feature and current code, every row of `project` (main
-// and related) but the `own` rows the others.
+// and related) but the `own` rows the others, together with `given`: the
+// codes that rows of the same change took before these.
 std::string ProjectBillCode(std::string_view picked, const RowData& row, const TableClass& project,
-                            const std::vector<RowData*>& own);
+                            const std::vector<RowData*>& own, const std::vector<BillCodeUse>& given = {});
+
+// New rows, not yet the project's, each with its related rows: a bill code
+// of a picked item's 9 digits takes its 12-digit form through
+// ProjectBillCode, row after row, so that rows of the item with the same
+// unit and feature share one code and the others take serials of their own.
+void GiveProjectBillCodes(std::span<RowData* const> rows, const TableClass& project);
 
 // The bill library's (清单库) item names by their codes, for whatever shows
 // the item a row's bill code stands for. Where a code is given twice the

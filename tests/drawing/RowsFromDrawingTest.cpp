@@ -525,6 +525,28 @@ TEST_F(RowsFromDrawingTest, PickedLabelsBecomeBranchRowsWithLocators)
     EXPECT_TRUE(listed[1]->listCL.empty());
 }
 
+// Rows made from picked labels with a bill item picked on the page take
+// the item's 12-digit code: the boxes of one unit share the first serial.
+TEST_F(RowsFromDrawingTest, RowsFromPickedLabelsTakeThePagesBillItemInItsTwelveDigitForm)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWith(30));
+    SetPage(&CPropertiesWnd::m_propName, "配电箱");
+    SetPage(&CPropertiesWnd::m_propUnit, "台");
+    frame->m_wndAddPage->SetPickedCodes("4-2", "030404017");
+    Pick({{"AL1", 0, 100, 30, 110}, {"AL2", 0, 200, 30, 210}});
+    cad->Send(650, 0);
+    EXPECT_TRUE(m_messages.Shown().empty());
+    const std::vector<RowData*> rows = LastRows(2);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const RowData* row : rows) {
+        SCOPED_TRACE(row->strGuige);
+        EXPECT_EQ(row->strQingdanCode, "030404017001");
+        EXPECT_EQ(row->strDingeCode, "4-2");
+        EXPECT_EQ(StoredText("Row", "strQingdanCode", row->iCount), "030404017001");
+    }
+    EXPECT_EQ(frame->m_wndAddPage->m_strQingdanCode, "030404017");
+}
+
 // 37494: each way of the dialog, a cancel that changes nothing, the
 // refusal in review, and rows and marks added in review marked as added.
 // The marks carry the measuring defaults of 测量图元默认值设置 as saved.

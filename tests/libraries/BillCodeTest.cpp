@@ -1,9 +1,11 @@
 // The 12-digit bill code a picked 9-digit bill item takes among the codes the
 // project's other rows hold, and the item a code stands for.
 #include "libraries/records/LibraryRecords.h"
+#include "Ordaline/Records.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,42 @@ TEST(BillCode, EveryHeldSerialLeavesTheItemsCodeAlone)
     EXPECT_EQ(SerialBillCode("011302001", "m2", "", "", others), "011302001");
     others.pop_back();
     EXPECT_EQ(SerialBillCode("011302001", "m2", "", "", others), "011302001999");
+}
+
+// Rows made together (a page's row with its related rows, rows made from a
+// drawing) take their codes one after another: each sees the project's
+// rows and the codes given before it.
+TEST(BillCode, NewRowsTakeTheProjectsCodesAndShareTheSerialsTheyGiveEachOther)
+{
+    TableClass project;
+    const auto row = [](const char* code, const char* unit, const char* feature) {
+        auto made = std::make_unique<RowData>();
+        made->strQingdanCode = code;
+        made->strDanwei = unit;
+        made->strNeirong = feature;
+        return made;
+    };
+    project.listRow.push_back(row("011302001002", "m2", ""));
+    project.listRow.back()->AddChild(row("011302001001", "m2", "轻钢龙骨"));
+
+    // The first new row and its related rows, then a second new row.
+    auto first = row("011302001", "m2", "");
+    first->AddChild(row("011302001", "m2", "木龙骨"));
+    first->AddChild(row("011302001", "m2", "木龙骨"));
+    first->AddChild(row("030412001", "套", "吸顶"));
+    first->AddChild(row("", "m", ""));
+    first->AddChild(row("Q9", "m", ""));
+    auto second = row("011302001", "m2", "轻钢龙骨");
+    second->AddChild(row("030412001", "套", ""));
+    second->AddChild(row("030412001005", "套", ""));
+    RowData* const made[] = {first.get(), second.get()};
+    GiveProjectBillCodes(made, project);
+
+    std::vector<std::string> codes;
+    for (const RowData* main : made)
+        ForEachRowPart(*main, [&codes](const RowData& part) { codes.push_back(part.strQingdanCode); });
+    EXPECT_EQ(codes, (std::vector<std::string>{"011302001002", "011302001003", "011302001003", "030412001001", "",
+                                               "Q9", "011302001001", "030412001002", "030412001005"}));
 }
 
 TEST(BillCode, ATwelveDigitCodeStandsForItsNineDigitItem)

@@ -387,17 +387,18 @@ TEST_F(AutoAssignWindowTest, TickedCategoriesGiveTheRowsTheirCodes)
 
     // Codes go to the code columns of Row and RowChild; increments stay.
     const auto rows = StoredCodes("Row");
-    EXPECT_EQ(rows.at(1), (std::array<std::string, 3>{"{墙&抹灰}", "2-1001", "031001001"}));
+    // A template's 9-digit bill item takes the project's 12-digit form of it.
+    EXPECT_EQ(rows.at(1), (std::array<std::string, 3>{"{墙&抹灰}", "2-1001", "031001001001"}));
     EXPECT_EQ(rows.at(2), (std::array<std::string, 3>{"", "OLD", ""}));
-    EXPECT_EQ(rows.at(3), (std::array<std::string, 3>{"", "8-11", "031001006"}));
+    EXPECT_EQ(rows.at(3), (std::array<std::string, 3>{"", "8-11", "031001006001"}));
     // No candidate: the bill code alone, the norm code kept.
-    EXPECT_EQ(rows.at(4), (std::array<std::string, 3>{"", "OLD", "031003001"}));
-    EXPECT_EQ(StoredCodes("RowChild").at(100), (std::array<std::string, 3>{"", "2-1001", "031001001"}));
+    EXPECT_EQ(rows.at(4), (std::array<std::string, 3>{"", "OLD", "031003001001"}));
+    EXPECT_EQ(StoredCodes("RowChild").at(100), (std::array<std::string, 3>{"", "2-1001", "031001001001"}));
     auto* entry = grid.CellGetItemPtr<HUIZONG_VAL>(pipe, 1);
     ASSERT_EQ(entry->listRow.size(), 2u);
     for (const RowData* row : entry->listRow) {
         EXPECT_EQ(row->strDingeCode, "2-1001");
-        EXPECT_EQ(row->strQingdanCode, "031001001");
+        EXPECT_EQ(row->strQingdanCode, "031001001001");
     }
     EXPECT_EQ(entry->listRow.front()->strDinge, "{墙&抹灰}");
 
@@ -412,7 +413,7 @@ TEST_F(AutoAssignWindowTest, TickedCategoriesGiveTheRowsTheirCodes)
     ASSERT_GT(std::min(code, billQuantity), 0);
     long pipeBill = -1;
     for (long row = 1; row < billGrid.RowGetCount(); ++row)
-        if (billGrid.CellGetValue(row, code) == U("031001001") && pipeBill < 0)
+        if (billGrid.CellGetValue(row, code) == U("031001001001") && pipeBill < 0)
             pipeBill = row;
     ASSERT_GT(pipeBill, 0);
     EXPECT_EQ(billGrid.CellGetValue(pipeBill, billQuantity), pipeQuantity);
@@ -543,7 +544,7 @@ TEST_F(AutoAssignWindowTest, ARowWithoutValueStaysPinkAndItsWorkbookAndPrintShow
         Tick(chooser, "给水");
         PressKey(chooser, WXK_RETURN);
     });
-    ASSERT_EQ(StoredCodes("Row").at(2)[2], "031001006");  // both were assigned
+    ASSERT_EQ(StoredCodes("Row").at(2)[2], "031001006001");  // both were assigned
     EXPECT_EQ(grid.RowGetBackColor(pipe), kPink);
     EXPECT_NE(grid.RowGetBackColor(plastic), kPink);
     EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("自动套清单定额完毕：2行套上定额编码，2行套上清单编码。")}));
@@ -598,9 +599,9 @@ TEST_F(AutoAssignWindowTest, TheRunReportsItsCountsAndWhyARuleGaveNoNormCode)
                                        "规则“阀门”没有套上定额：没有唯一数据对应，也没有查找范围\n"
                                        "规则“塑料管”没有套上定额：查找范围“第八册 给排水￥第一章 管道￥塑料管”中没有符合条件“A=a”的定额")}));
     const auto rows = StoredCodes("Row");
-    EXPECT_EQ(rows.at(1), (std::array<std::string, 3>{"", "2-1001", "031001001"}));
-    EXPECT_EQ(rows.at(2), (std::array<std::string, 3>{"", "OLD", "031003001"}));
-    EXPECT_EQ(rows.at(3), (std::array<std::string, 3>{"", "OLD", "031001006"}));
+    EXPECT_EQ(rows.at(1), (std::array<std::string, 3>{"", "2-1001", "031001001001"}));
+    EXPECT_EQ(rows.at(2), (std::array<std::string, 3>{"", "OLD", "031003001001"}));
+    EXPECT_EQ(rows.at(3), (std::array<std::string, 3>{"", "OLD", "031001006001"}));
 }
 
 // Run in the bill summary, which groups by the codes: it refills at once,
@@ -629,8 +630,8 @@ TEST_F(AutoAssignWindowTest, ARunInTheBillSummaryShowsAndExportsTheCodesItStored
     EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("自动套清单定额完毕：2行套上定额编码，3行套上清单编码。\n"
                                                            "规则“灯具”没有套上定额：没有唯一数据对应，也没有查找范围")}));
     m_messages.Clear();
-    const std::vector<std::string> expected = {"030412001|2.00", "OLD|2.00", "031001001|5.00",
-                                               "2-1001|5.00",    "031001006|2.00", "8-11|2.00"};
+    const std::vector<std::string> expected = {"030412001001|2.00", "OLD|2.00", "031001001001|5.00",
+                                               "2-1001|5.00",       "031001006001|2.00", "8-11|2.00"};
     EXPECT_EQ(CodesAndQuantities(bills->m_Grid), expected);
 
     // 计价格式导出 right after: every line's code, no unbilled heading.
@@ -641,7 +642,7 @@ TEST_F(AutoAssignWindowTest, ARunInTheBillSummaryShowsAndExportsTheCodesItStored
     for (long row = 1; row < pricing.RowGetCount(); ++row)
         for (long col = 0; col < pricing.ColumnGetCount(); ++col)
             priced.push_back(platform::ToUtf8(pricing.CellGetValue(row, col)));
-    for (const char* code : {"030412001", "031001001", "031001006", "2-1001", "8-11"})
+    for (const char* code : {"030412001001", "031001001001", "031001006001", "2-1001", "8-11"})
         EXPECT_NE(std::find(priced.begin(), priced.end(), code), priced.end()) << code;
     EXPECT_EQ(std::find(priced.begin(), priced.end(), "未套清单项目"), priced.end());
 
@@ -659,8 +660,8 @@ TEST_F(AutoAssignWindowTest, ARunInTheBillSummaryShowsAndExportsTheCodesItStored
     for (std::size_t line = 1; line < book.size(); ++line)
         written.push_back(book[line].at(static_cast<std::size_t>(codeTitle - book[0].begin())) + "|" +
                           book[line].at(static_cast<std::size_t>(quantityTitle - book[0].begin())));
-    EXPECT_EQ(written, (std::vector<std::string>{"030412001|2", "OLD|2", "031001001|5", "2-1001|5", "031001006|2",
-                                                 "8-11|2"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"030412001001|2", "OLD|2", "031001001001|5", "2-1001|5",
+                                                 "031001006001|2", "8-11|2"}));
 
 }
 
@@ -691,8 +692,58 @@ TEST_F(AutoAssignWindowTest, ARunInTheQuantitySummaryReachesTheOpenBillSummary)
 
     bills->GetTableFrame()->Activate();
     testsupport::RunEventLoopFor(100ms);
-    const std::vector<std::string> expected = {"031001001|5.00", "2-1001|5.00", "未套清单项目|", "|2.00"};
+    const std::vector<std::string> expected = {"031001001001|5.00", "2-1001|5.00", "未套清单项目|", "|2.00"};
     EXPECT_EQ(CodesAndQuantities(bills->m_Grid), expected);
+}
+
+// A template whose 清单编码 was picked from 清单库 holds the item's 9
+// digits. Run in the bill summary, it gives the pipes the 12-digit code a
+// row of the project holds for that item already, so the summary shows the
+// item once with all its quantity, and a new item its first serial; a
+// second run keeps the codes.
+TEST_F(AutoAssignWindowTest, ATemplatesNineDigitItemTakesTheCodeTheProjectsRowsOfItHold)
+{
+    // 镀锌钢管 5 (2 and the related 3 of 塑料管), 旧管 2, 塑料管 2.
+    StoreRows({{"镀锌钢管", "DN25", ""}, {"旧管", "", ""}, {"塑料管", "DN18", ""}});
+    platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"), platform::OpenMode::ReadWrite)
+        .Execute("UPDATE Row SET strQingdanCode='031001001002' WHERE iCount=2");
+    WriteTemplates({{"给水",
+                     {Rule("镀锌钢管;DN", "031001001", "", "2-1001"), Rule("塑料管", "031001006", "", "8-11")}}});
+    Start();
+    ASSERT_NE(OpenSummary(), nullptr);
+    CTableView* bills = OpenBillSummary();
+    ASSERT_NE(bills, nullptr);
+    const auto run = [&] {
+        WithChooser([&] { bills->OnAutoApplyNorms(); }, [&](CDialogZDSelect& chooser) {
+            Tick(chooser, "给水");
+            PressKey(chooser, WXK_RETURN);
+        });
+        EXPECT_EQ(m_messages.Texts(),
+                  (std::vector<wxString>{U("自动套清单定额完毕：2行套上定额编码，2行套上清单编码。")}));
+        m_messages.Clear();
+    };
+    // The bill lines of the two items' codes.
+    const auto itemLines = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : CodesAndQuantities(bills->m_Grid))
+            if (line.rfind("0310010", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    };
+
+    run();
+    const auto rows = StoredCodes("Row");
+    EXPECT_EQ(rows.at(1), (std::array<std::string, 3>{"", "2-1001", "031001001002"}));
+    EXPECT_EQ(rows.at(2), (std::array<std::string, 3>{"", "OLD", "031001001002"}));
+    EXPECT_EQ(rows.at(3), (std::array<std::string, 3>{"", "8-11", "031001006001"}));
+    EXPECT_EQ(StoredCodes("RowChild").at(100), (std::array<std::string, 3>{"", "2-1001", "031001001002"}));
+    EXPECT_EQ(itemLines(), (std::vector<std::string>{"031001001002|7.00", "031001006001|2.00"}));
+
+    // The bill row of the pipes now spans 旧管, which takes their norm code too.
+    run();
+    for (const auto& [id, codes] : StoredCodes("Row"))
+        EXPECT_EQ(codes[2], rows.at(id)[2]) << id;
+    EXPECT_EQ(itemLines(), (std::vector<std::string>{"031001001002|7.00", "031001006001|2.00"}));
 }
 
 TEST_F(AutoAssignWindowTest, MissingEmptyOrRefusedRunsChangeNothing)

@@ -64,14 +64,7 @@ protected:
 
     static wxTreeItemId Find(wxTreeCtrl& tree, const wxTreeItemId& from, const std::string& text)
     {
-        if (platform::ToUtf8(tree.GetItemText(from)) == text)
-            return from;
-        tree.Expand(from);
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId child = tree.GetFirstChild(from, cookie); child.IsOk(); child = tree.GetNextChild(from, cookie))
-            if (const wxTreeItemId found = Find(tree, child, text); found.IsOk())
-                return found;
-        return {};
+        return FindOpeningNodes(tree, from, text);
     }
 
     static void DoubleClick(wxTreeCtrl& tree, const wxTreeItemId& id)
@@ -221,8 +214,9 @@ TEST_F(LibraryBrowserTest, AddingDataAfterAPickStoresItsCodesBesideTheUsersIncre
             rows.push_back(q.GetText(0));
         return rows;
     };
-    EXPECT_EQ(stored("Row"), (std::vector<std::string>{"管道|0.5|{门窗&M1}|2-4|030801001"}));
-    EXPECT_EQ(stored("RowChild"), (std::vector<std::string>{"钢管道|0.2||1234|030801002"}));
+    // The picked items' codes in the 12-digit form, their first serials.
+    EXPECT_EQ(stored("Row"), (std::vector<std::string>{"管道|0.5|{门窗&M1}|2-4|030801001001"}));
+    EXPECT_EQ(stored("RowChild"), (std::vector<std::string>{"钢管道|0.2||1234|030801002001"}));
 }
 
 TEST_F(LibraryBrowserTest, RelatedModeStoresTheSelectedRowOnlyOnAnItemsPickOrAsksForARow)

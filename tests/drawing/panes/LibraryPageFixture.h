@@ -6,11 +6,29 @@
 #include "app/VeltranoApp.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "libraries/records/Xgx.h"
+#include "platform/WxText.h"
+
+#include <wx/treectrl.h>
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace managertest {
+
+// The first node at or below `from` whose text is `text`, depth first,
+// opening each node on the way (the library browser fills a node as it opens).
+inline wxTreeItemId FindOpeningNodes(wxTreeCtrl& tree, const wxTreeItemId& from, const std::string& text)
+{
+    if (platform::ToUtf8(tree.GetItemText(from)) == text)
+        return from;
+    tree.Expand(from);
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree.GetFirstChild(from, cookie); child.IsOk(); child = tree.GetNextChild(from, cookie))
+        if (const wxTreeItemId found = FindOpeningNodes(tree, child, text); found.IsOk())
+            return found;
+    return {};
+}
 
 class LibraryPageTest : public DrawingWindowTest {
 protected:
