@@ -72,9 +72,9 @@ int EvaluateValue(const CValueMap* variables, std::string_view text, double fact
 
 void WriteEvaluatedValue(double value, int decimals, std::string& result)
 {
-    if (decimals == 0)
-        result = platform::FormatFixed(std::trunc(value), 0);
-    else if (decimals >= 1 && decimals <= 5)
+    // Every figure of a row rounds half away from zero, also to a whole
+    // number: 2.6 lamps are 3 in the data table as in every table.
+    if (decimals >= 0 && decimals <= 5)
         result = platform::FormatFixed(value, decimals);
 }
 
@@ -187,7 +187,7 @@ std::optional<double> RowMultiple(const CValueMap* variables, std::string_view m
 std::string FormatRowValue(double value, std::string_view dian)
 {
     // The row's stored formula is written by WriteEvaluatedValue; what is
-    // shown of the row must be the same figure (0 decimals cut, not round).
+    // shown of the row is the same figure.
     std::string written;
     WriteEvaluatedValue(value, DecimalsForValues(dian), written);
     return written;

@@ -36,9 +36,9 @@ TEST(EvaluateExpressionTest, RemarksDecimalsAndFailures)
         {"1]", 1.0, 2, kEvalRemarkUnbalanced, kUntouched},
         {"[1[2]]", 1.0, 2, kEvalRemarkUnbalanced, kUntouched},
         // decimals
-        {"3.99", 1.0, 0, 0, "3"},
-        {"-3.99", 1.0, 0, 0, "-3"},
-        {"-0.5", 1.0, 0, 0, "0"},
+        {"3.99", 1.0, 0, 0, "4"},
+        {"-3.99", 1.0, 0, 0, "-4"},
+        {"-0.5", 1.0, 0, 0, "-1"},
         {"1", 1.0, 2, 0, "1.00"},
         {"1.115", 1.0, 2, 0, "1.12"},
         {"2.675", 1.0, 2, 0, "2.68"},
@@ -202,9 +202,8 @@ TEST(ShownRowAmountsTest, TheRowsDecimalsRoundBothAmounts)
         {"1.005", "1", "", "1.01", "1.01"},
         {"1.005", "1", "3", "1.005", "1.005"},
         {"1.0005", "2", "3", "1.001", "2.002"},
-        // No decimals cut the fraction, as the row's stored formula does.
-        {"2.6", "3", "0", "2", "6"},
-        {"-2.6", "1", "0", "-2", "-2"},
+        {"2.6", "3", "0", "3", "9"},
+        {"-2.5", "1", "0", "-3", "-3"},
         {"1.005", "2*", "", "1.01", "0.00"},  // a multiple without value counts 0
         {"2*长", "1", "", "", ""},            // no value
         {"1", "1", "7", "", ""},              // no decimals the row accepts
