@@ -56,6 +56,10 @@ CDetailGridPane::CDetailGridPane(wxWindow* parent, int id, int gridId) : wxPanel
     sizer->Add(m_Grid.GetWindow(), 1, wxEXPAND);
     SetSizer(sizer);
     m_Grid.RowSetCount(1);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        FitColumnsToPane();
+    });
     // The main frame drops right-button releases outside the grids it knows.
     if (AppFrame* mainFrame = GetAppFrame(); mainFrame && m_Grid.GetWindow())
         mainFrame->AllowRightButtonIn(m_Grid.GetWindow());
@@ -87,8 +91,14 @@ long CDetailGridPane::ColumnOf(const char* caption) const
 int CDetailGridPane::ColumnsWidth() const
 {
     int width = 0;
-    for (long col = 0; col < m_Grid.ColumnGetCount(); ++col)
-        width += static_cast<int>(m_Grid.ColumnGetWidth(col));
+    for (const Column& column : m_columns)
+        width += column.width;
+    return width + GridFrameWidth();
+}
+
+int CDetailGridPane::GridFrameWidth() const
+{
+    int width = 0;
     if (const wxGrid* window = m_Grid.GetWindow()) {
         width += window->GetWindowBorderSize().x;
         // Reserved whether or not the rows listed now need the bar.
@@ -118,6 +128,7 @@ void CDetailGridPane::AddQuantityColumns(std::vector<Column>& columns, const Set
 
 void CDetailGridPane::LayOutColumns(const std::vector<Column>& columns)
 {
+    m_columns = columns;
     std::vector<platform::VuRaVOColumn> layout;
     for (const Column& column : columns)
         layout.push_back({platform::ToWx(column.caption), column.width});
@@ -136,6 +147,43 @@ void CDetailGridPane::LayOutColumns(const std::vector<Column>& columns)
             object.SetcrTextColor(kDetailPaneBlue);
         }
     }
+    m_Grid.GridSetAllowDraw(1);
+    m_Grid.RowSetHeight(0, m_Grid.RowGetHeight(0));
+    FitColumnsToPane();
+}
+
+void CDetailGridPane::FitColumnsToPane()
+{
+    if (m_Grid.ColumnGetCount() != static_cast<long>(m_columns.size()))
+        return;
+    std::vector<int> widths;
+    int total = 0;
+    for (const Column& column : m_columns) {
+        widths.push_back(column.width);
+        total += column.width;
+    }
+    // A pane narrower than its columns (a laptop's screen) keeps the
+    // quantities whole, 小计 and 合计 last of all: the text columns give up
+    // width, the widest first, none below a few characters.
+    constexpr int kNarrowestText = 48;
+    for (int excess = total - (GetClientSize().x - GridFrameWidth()); excess > 0; --excess) {
+        std::size_t widest = widths.size();
+        for (std::size_t col = 0; col < widths.size(); ++col)
+            if (!m_columns[col].quantity && widths[col] > kNarrowestText &&
+                (widest == widths.size() || widths[col] > widths[widest]))
+                widest = col;
+        if (widest == widths.size())
+            break;
+        --widths[widest];
+    }
+    bool changed = false;
+    for (long col = 0; col < static_cast<long>(widths.size()); ++col)
+        changed = changed || m_Grid.ColumnGetWidth(col) != widths[static_cast<std::size_t>(col)];
+    if (!changed)
+        return;
+    m_Grid.GridSetAllowDraw(0);
+    for (long col = 0; col < static_cast<long>(widths.size()); ++col)
+        m_Grid.ColumnSetWidth(col, widths[static_cast<std::size_t>(col)]);
     m_Grid.GridSetAllowDraw(1);
     m_Grid.RowSetHeight(0, m_Grid.RowGetHeight(0));
 }

@@ -7,6 +7,7 @@
 #include "tables/TableView.h"
 #include "ui/CommandIds.h"
 #include "ui/PaneFrame.h"
+#include "ui/WrappedText.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>
@@ -26,8 +27,8 @@ CTableGuolv::CTableGuolv(wxWindow* parent) : wxPanel(parent, IDD)
     reset->SetToolTip(wxString::FromUTF8("重新汇总"));
     // Once the filter dialog has closed, nothing else tells that the table
     // counts only part of the project's rows.
-    m_filterNotice = new wxStaticText(this, wxID_ANY,
-                                      wxString::FromUTF8("已过滤：表中只汇总数据过滤所选的行（所有数据汇总可取消）"));
+    // The pane is narrower than the notice's line: it wraps.
+    m_filterNotice = new CWrappedText(this, wxString::FromUTF8("已过滤：表中只汇总数据过滤所选的行（所有数据汇总可取消）"));
     m_filterNotice->SetForegroundColour(*wxRED);
     m_filterNotice->Hide();
     auto* sizer = new wxBoxSizer(wxVERTICAL);

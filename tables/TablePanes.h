@@ -62,8 +62,8 @@ public:
     void ShowSelectedSum(const std::vector<std::string>& summedColumns) { ShowGridColumnSum(m_Grid, summedColumns); }
     // The grid column under that caption, or -1.
     long ColumnOf(const char* caption) const;
-    // The width the pane needs to show its columns side by side: theirs,
-    // the grid's border and room for a vertical scroll bar.
+    // The width the pane needs to show its columns side by side: theirs as
+    // laid out, the grid's border and room for a vertical scroll bar.
     int ColumnsWidth() const;
 
 protected:
@@ -88,12 +88,20 @@ protected:
     static void AddQuantityColumns(std::vector<Column>& columns, const SetRow& widths, bool review,
                                    const std::string& twinPrefix, const char* changeCaption);
     void LayOutColumns(const std::vector<Column>& columns);
+    // The columns as laid out, or narrower where the pane is narrower than
+    // they are: the text columns give up width so the quantities show whole.
+    void FitColumnsToPane();
+    // The grid's border and the room kept for its vertical scroll bar.
+    int GridFrameWidth() const;
     // Each (grid row, colour) pair: the row's colour stored in the project's
     // database, all in one transaction, then shown (white for 0); false
     // (grid and rows unchanged, one message) when the store fails.
     bool StoreRowColours(Project* project, const std::vector<std::pair<long, int>>& colours);
     // The selected block, rows clipped to the data rows; false without one.
     bool SelectedRows(long& first, long& last) const;
+
+private:
+    std::vector<Column> m_columns;  // as laid out, with the widths of Set_Row
 };
 
 // 明细窗口: the calculation rows behind a summary row, their marks, colours

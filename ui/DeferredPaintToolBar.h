@@ -17,3 +17,10 @@ public:
 private:
     wxRecursionGuardFlag m_sizing = 0;
 };
+
+// A bar with an overflow arrow keeps its boxes clear of the arrow: a box the
+// bar has no room for lies past its right edge, out of sight, so that it
+// takes no click meant for the arrow (the arrow's menu offers it); one that
+// fits again comes back where the bar lays it out. The program's bars call
+// it after each layout and each change of their arrow.
+void KeepToolBarBoxesOffArrow(wxAuiToolBar& bar);

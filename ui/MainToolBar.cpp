@@ -201,6 +201,7 @@ void FitToolBarOverflow(wxAuiToolBar& bar, int width)
         bar.SetOverflowVisible(!fits);
         bar.Refresh(false);
     }
+    KeepToolBarBoxesOffArrow(bar);
 }
 
 void ShowToolBarOverflowMenu(wxAuiToolBar& bar, const std::vector<OverflowTool>& tools, const wxPoint& at)

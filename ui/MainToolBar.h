@@ -56,7 +56,8 @@ struct OverflowTool {
 
 // Every bar with an arrow (the bar made with wxAUI_TB_OVERFLOW and its
 // arrow on while it realizes, so that the arrow has its place) shows the
-// arrow exactly when its last tool does not reach past `width`.
+// arrow exactly when its last tool does not reach past `width`; a box it
+// then has no room for goes out of sight behind the arrow.
 void FitToolBarOverflow(wxAuiToolBar& bar, int width);
 // The menu of those `tools` the bar has no room for, in their order, shown
 // at `at` (the bar's pixels) through the overflow presenter; the one chosen

@@ -26,6 +26,7 @@
 #include <wx/combobox.h>
 #include <wx/grid.h>
 #include <wx/menu.h>
+#include <wx/textdlg.h>
 
 #include <algorithm>
 #include <charconv>
@@ -139,7 +140,8 @@ COutputWnd::COutputWnd(wxWindow* parent, int id)
     }, cmd::ID_ROW_COLOUR);
     m_pToolBar->Bind(wxEVT_TOOL, [this](wxCommandEvent&) { ShowRowColourMenu(); }, cmd::ID_ROW_COLOUR);
     m_pToolBar->Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnToggleFormulaPane(); }, cmd::ID_FORMULA_PANE);
-    for (const int built : {cmd::ID_ROW_COLOUR, cmd::ID_FORMULA_PANE})
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { AskFindText(); }, kFindTextBox);
+    for (const int built : {static_cast<int>(cmd::ID_ROW_COLOUR), static_cast<int>(cmd::ID_FORMULA_PANE), kFindTextBox})
         MarkBuilt(built);
     const int top = m_pToolBar->GetBestSize().y;
     m_grid.Create(wxRect(0, top, GetClientSize().x, std::max(0, GetClientSize().y - top)), this, kGridId);
@@ -260,7 +262,10 @@ void COutputWnd::ShowToolBarOverflow(const wxPoint& at)
         if (tool.id == 0)
             continue;
         frame::OverflowTool entry{tool.id, tool.id, wxString::FromUTF8(tool.text)};
-        if (wxAuiToolBarItem* item = m_pToolBar->FindTool(tool.id); item && item->GetWindow()) {
+        if (tool.id == kFindTextBox) {
+            // A free text has no entries to pick: the menu asks for it.
+            entry.text += wxString::FromUTF8("…");
+        } else if (wxAuiToolBarItem* item = m_pToolBar->FindTool(tool.id); item && item->GetWindow()) {
             entry.kind = frame::ButtonKind::Combo;
             entry.box = dynamic_cast<wxComboBox*>(item->GetWindow());
         } else if (tool.id == cmd::ID_ROW_COLOUR) {
@@ -275,6 +280,18 @@ void COutputWnd::ShowToolBarOverflow(const wxPoint& at)
         tools.push_back(entry);
     }
     frame::ShowToolBarOverflowMenu(*m_pToolBar, tools, at);
+}
+
+void COutputWnd::AskFindText()
+{
+    // The free-text box lies behind the arrow: its text is asked for here,
+    // goes into the box as if typed there, and the find runs with it.
+    wxTextEntryDialog dialog(this, wxString::FromUTF8("查找内容："), wxString::FromUTF8("查找"),
+                             m_pFindTextBox->GetValue());
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    m_pFindTextBox->SetValue(dialog.GetValue());
+    OnFind();
 }
 
 void COutputWnd::ShowRowColourMenu()

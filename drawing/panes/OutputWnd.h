@@ -410,6 +410,8 @@ private:
     void ShowRowColourMenu();
     // The menu of the toolbar's arrow: the tools the pane has no room for.
     void ShowToolBarOverflow(const wxPoint& at);
+    // 查找内容… of the arrow's menu: the free text asked for, then 查找.
+    void AskFindText();
 
     // ---- row commands (DataTableCommands.cpp) ----
     // The data lines of the grid's selection range.

@@ -296,8 +296,24 @@ void CPropertiesWnd::AdjustLayout(int propGridHeight)
     place(m_barRelated, top + h + kFormulaHeight, bar);
     place(m_comboRelatedCode, top + h + kFormulaHeight + bar, code);
     place(m_gridRelated.GetWindow(), related, std::max(height - related - kAddBarHeight, 0));
-    place(m_barAdd, height - kAddBarHeight, kAddBarHeight);
+    PinAddBar();
     m_gridProps->SetSplitterPosition(95);
+}
+
+void CPropertiesWnd::PinAddBar()
+{
+    // 添加 stays in sight at the pane's bottom however far the page
+    // scrolls; the page's last related rows scroll up from under it.
+    const wxSize client = GetClientSize();
+    m_barAdd->SetSize(0, client.y - kAddBarHeight, client.x, kAddBarHeight);
+    m_barAdd->Raise();
+}
+
+void CPropertiesWnd::ScrollWindow(int dx, int dy, const wxRect* rect)
+{
+    CDataAddPage::ScrollWindow(dx, dy, rect);
+    if (m_barAdd)
+        PinAddBar();
 }
 
 bool CPropertiesWnd::ShouldScrollToChildOnFocus(wxWindow* child)

@@ -136,10 +136,14 @@ public:
     std::array<wxPGProperty*, 16> AllCells() const;
 
     void AdjustLayout(int propGridHeight);
+    // The add bar at the bottom of what the pane shows.
+    void PinAddBar();
     // The size that shows every field of the page (a floating page's frame
     // opens at it).
     wxSize DoGetBestSize() const override;
     bool ShouldScrollToChildOnFocus(wxWindow* child) override;
+    // The page's fields scroll, its add bar stays (PinAddBar).
+    void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
     void SetPropListFont();
     void FillItemPropertyGrid();
     // After the settings saved 主项数据显示: the cells whose flags are 1 back

@@ -25,11 +25,14 @@
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/textdlg.h>
+#include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace managertest;
@@ -429,6 +432,144 @@ protected:
     }
 };
 
+// The data table's arrow on a laptop's screen: on screen, nothing lies over
+// it (the free-text find box, which has no room, lies behind it), the edit
+// switch chosen in its menu makes the table editable, and 查找内容… there
+// asks for the text and finds it. On the whole display the switch is in
+// reach as well.
+TEST_F(LaptopLayoutTest, TheDataTablesArrowIsInSightAndItsMenuRunsTheEditSwitchAndTheFind)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenOnLaptop());
+    COutputWnd* table = w.frame->m_wndOutput;
+    wxAuiToolBar& bar = table->ToolBar();
+    int presented = 0;
+    int choice = wxID_NONE;
+    std::function<void()> answer;   // answers the window the choice opens
+    std::vector<std::string> offered;
+    struct Restore {
+        frame::CMainToolBar::MenuPresenter previous;
+        ~Restore() { frame::CMainToolBar::SetOverflowPresenter(std::move(previous)); }
+    } restore{frame::CMainToolBar::SetOverflowPresenter([&](wxWindow&, wxMenu& menu, const wxPoint&) {
+        ++presented;
+        offered.clear();
+        for (const wxMenuItem* item : menu.GetMenuItems())
+            offered.push_back(platform::ToUtf8(item->GetItemLabelText()));
+        if (answer)
+            wxTheApp->CallAfter(std::exchange(answer, {}));
+        return choice;
+    })};
+    const int arrowWidth = bar.GetArtProvider()->GetElementSize(wxAUI_TBART_OVERFLOW_SIZE);
+    const auto arrowRect = [&] {
+        return wxRect(bar.GetClientSize().x - arrowWidth, 0, arrowWidth, bar.GetClientSize().y);
+    };
+    const auto clickAt = [&](const wxPoint& at) {
+        m_mouse.MouseMove(at);
+        testsupport::RunEventLoopFor(50ms);
+        m_mouse.MouseClick();
+        testsupport::RunEventLoopFor(300ms);
+    };
+
+    ASSERT_FALSE(bar.GetToolFits(cmd::ID_TABLE_EDITABLE)) << "the bar is " << bar.GetClientSize().x << " wide";
+    ASSERT_TRUE(bar.GetOverflowVisible());
+    // The arrow's pixels belong to the bar, within the window's screen.
+    const wxRect arrow = arrowRect();
+    const wxPoint centre = bar.ClientToScreen(arrow.GetPosition() + arrow.GetSize() / 2);
+    EXPECT_TRUE(m_mainFrame->GetScreenRect().Contains(centre));
+    EXPECT_EQ(wxFindWindowAtPoint(centre), &bar) << "something lies over the arrow";
+    // Each box in sight ends before the arrow.
+    for (size_t i = 0; i < bar.GetToolCount(); ++i) {
+        const wxWindow* box = bar.FindToolByIndex(static_cast<int>(i))->GetWindow();
+        if (box && box->GetPosition().x < bar.GetClientSize().x)
+            EXPECT_LE(box->GetRect().GetRight(), arrow.x) << platform::ToUtf8(box->GetToolTipText());
+    }
+
+    // The arrow clicked as the user clicks it: its menu offers the
+    // buttons past the edge, and the switch chosen there runs.
+    const bool editable = table->IsEditable();
+    choice = cmd::MenuId(cmd::ID_TABLE_EDITABLE);
+    clickAt(centre);
+    ASSERT_EQ(presented, 1);
+    for (const char* label : {"查找内容…", "表格编辑状态切换", "设置数据行颜色", "打开或关闭计算式显示窗口"})
+        EXPECT_NE(std::find(offered.begin(), offered.end(), label), offered.end()) << label;
+    EXPECT_EQ(std::find(offered.begin(), offered.end(), "刷新"), offered.end()) << "a button in sight is offered";
+    EXPECT_NE(table->IsEditable(), editable) << "the switch chosen in the menu did not run";
+
+    // 查找内容… asks for the text, which goes into the box, and finds it.
+    bool asked = false;
+    choice = cmd::MenuId(37439);
+    answer = [&] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxTextEntryDialog*>(window); dialog && dialog->IsModal()) {
+                asked = true;
+                dialog->SetValue(wxString::FromUTF8("灯"));
+                dialog->EndModal(wxID_OK);
+            }
+    };
+    clickAt(centre);
+    EXPECT_EQ(presented, 2);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(platform::ToUtf8(table->FindTextBox().GetValue()), "灯");
+    // A find keeps the text it looked for among the box's entries.
+    EXPECT_NE(table->FindTextBox().FindString(wxString::FromUTF8("灯"), true), wxNOT_FOUND);
+
+    // On the whole display the switch is in reach: on the bar, or else
+    // behind its arrow.
+    m_mainFrame->SetSize(wxDisplay(m_mainFrame.get()).GetGeometry());
+    testsupport::RunEventLoopFor(400ms);
+    const bool before = table->IsEditable();
+    choice = cmd::MenuId(cmd::ID_TABLE_EDITABLE);
+    if (bar.GetToolFits(cmd::ID_TABLE_EDITABLE)) {
+        const wxRect tool = bar.GetToolRect(cmd::ID_TABLE_EDITABLE);
+        clickAt(bar.ClientToScreen(tool.GetPosition() + tool.GetSize() / 2));
+    } else {
+        ASSERT_TRUE(bar.GetOverflowVisible());
+        const wxRect wide = arrowRect();
+        const wxPoint at = bar.ClientToScreen(wide.GetPosition() + wide.GetSize() / 2);
+        EXPECT_EQ(wxFindWindowAtPoint(at), &bar) << "something lies over the arrow";
+        clickAt(at);
+    }
+    EXPECT_NE(table->IsEditable(), before);
+    // The pointer leaves the bar as the test found it: over no window.
+    m_mouse.MouseMove(wxPoint(0, 0));
+    testsupport::RunEventLoopFor(50ms);
+}
+
+// Every bar of the drawing window on a laptop's screen (the main toolbar,
+// the data table's, the data-add page's): what does not fit lies behind an
+// arrow, and no box lies over the arrow.
+TEST_F(LaptopLayoutTest, EveryBarShowsWhatDoesNotFitBehindItsArrow)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenOnLaptop());
+    std::vector<wxAuiToolBar*> bars;
+    const std::function<void(wxWindow*)> collect = [&](wxWindow* window) {
+        if (auto* bar = dynamic_cast<wxAuiToolBar*>(window); bar && bar->IsShownOnScreen())
+            bars.push_back(bar);
+        // The page's bars are the toolkit's own, with an arrow of their own:
+        // they keep within the page.
+        if (auto* bar = dynamic_cast<wxToolBar*>(window); bar && bar->IsShownOnScreen())
+            EXPECT_LE(bar->GetRect().GetRight(), bar->GetParent()->GetClientSize().x) << bar->GetId();
+        for (wxWindow* child : window->GetChildren())
+            collect(child);
+    };
+    collect(m_mainFrame.get());
+    ASSERT_GE(bars.size(), 2u);
+    for (wxAuiToolBar* bar : bars) {
+        const std::string name = platform::ToUtf8(bar->GetName() + "/" + bar->GetParent()->GetName());
+        SCOPED_TRACE(name);
+        const wxRect onScreen = bar->GetScreenRect();
+        EXPECT_TRUE(m_mainFrame->GetScreenRect().Contains(onScreen)) << "the bar lies past the window";
+        if (bar->GetToolBarFits())
+            continue;
+        ASSERT_TRUE(bar->HasFlag(wxAUI_TB_OVERFLOW)) << "tools past the edge and no arrow";
+        EXPECT_TRUE(bar->GetOverflowVisible());
+        const int arrow = bar->GetClientSize().x - bar->GetArtProvider()->GetElementSize(wxAUI_TBART_OVERFLOW_SIZE);
+        for (size_t i = 0; i < bar->GetToolCount(); ++i)
+            if (const wxWindow* box = bar->FindToolByIndex(static_cast<int>(i))->GetWindow();
+                box && box->GetPosition().x < bar->GetClientSize().x)
+                EXPECT_LE(box->GetRect().GetRight(), arrow) << platform::ToUtf8(box->GetToolTipText());
+    }
+}
+
 TEST_F(LaptopLayoutTest, TheWheelScrollsThePageToTheMultipleTheFormulaAndTheRelatedItems)
 {
     ASSERT_NO_FATAL_FAILURE(OpenOnLaptop());
@@ -438,12 +579,14 @@ TEST_F(LaptopLayoutTest, TheWheelScrollsThePageToTheMultipleTheFormulaAndTheRela
     ASSERT_FALSE(InSight(formula())) << "the pane shows the whole page: nothing to scroll";
     EXPECT_GT(page->GetScrollRange(wxVERTICAL), page->GetScrollThumb(wxVERTICAL)) << "no scroll bar";
 
-    // The wheel over the cells, down until the add button shows.
+    // The add button stays in sight at the pane's bottom; the wheel over
+    // the cells, down until the related items show.
+    EXPECT_TRUE(InSight(addBar()));
+    wxWindow* related = page->RelatedGrid().GetWindow();
     PointAtCells();
-    WheelUntil(false, [&] { return InSight(addBar()); });
+    WheelUntil(false, [&] { return InSight(related->GetScreenRect()); });
     EXPECT_TRUE(InSight(addBar()));
     EXPECT_TRUE(InSight(formula()));
-    wxWindow* related = page->RelatedGrid().GetWindow();
     EXPECT_TRUE(InSight(related->GetScreenRect())) << "related items at " << related->GetScreenRect().y;
     EXPECT_GE(related->GetSize().y, 3 * page->PropertyGrid()->GetRowHeight());
 
@@ -463,7 +606,7 @@ TEST_F(LaptopLayoutTest, TheWheelScrollsThePageToTheMultipleTheFormulaAndTheRela
     m_mainFrame->SetSize(wxDisplay(m_mainFrame.get()).GetGeometry());
     testsupport::RunEventLoopFor(400ms);
     PointAtCells();
-    WheelUntil(false, [&] { return InSight(addBar()); });
+    WheelUntil(false, [&] { return InSight(related->GetScreenRect()); });
     EXPECT_TRUE(InSight(addBar()));
     EXPECT_TRUE(InSight(formula()));
     WheelUntil(true, [&] { return page->GetViewStart().y == 0; });

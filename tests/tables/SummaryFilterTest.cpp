@@ -8,6 +8,7 @@
 #include <wx/checkbox.h>
 #include <wx/grid.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -386,5 +387,80 @@ TEST_F(SummaryFilterTest, ThePanelListsWhatTheDialogChose)
 
         wxCommandEvent all(wxEVT_MENU, 37356);
         FrameOf(view)->GetEventHandler()->ProcessEvent(all);
+    }
+}
+
+// On a laptop's 1280 by 760, as an estimator opens the summary with wide
+// text columns and filters it: the detail pane shows every quantity column
+// whole (小计 and 合计, and their twins in review), the filter pane's notice
+// shows all of its text, and the status bar field holds the text it shows.
+TEST_F(SummaryFilterTest, OnALaptopTheQuantitiesTheFilterNoticeAndTheStatusTextShowWhole)
+{
+    // A row without value puts the long notice into the status bar.
+    StoreRows({{"灯具", "1", "1F", "客厅", "一层", "照明"}, {"灯具", "2", "1F", "客厅", "一层", "弱电"},
+               {"风机", "无值", "1F", "客厅", "一层", "照明"}});
+    Start();
+    m_mainFrame->SetSize(0, 0, 1280, 760);
+    testsupport::RunEventLoopFor(300ms);
+    SetRow widths = DefaultWidths();
+    widths.iGuige = 100;  // 项目位置
+    widths.iGong = 200;   // 计算式
+    for (const int review : {0, 1}) {
+        SCOPED_TRACE(review ? "in review" : "not in review");
+        DoubleClick(Find({"A", "一层"}));
+        ASSERT_NE(FindProject("A"), nullptr);
+        FindProject("A")->iShenji = review;
+        CTableView* view = OpenSummary(widths);
+        ASSERT_NE(view, nullptr);
+        CTableFrame* frame = FrameOf(view);
+        frame->Activate();
+        testsupport::RunEventLoopFor(300ms);
+        const CVuRaVO& grid = frame->GetRowPane()->m_Grid;
+        std::vector<std::string> captions = {"小计", "合计"};
+        if (review)
+            captions.insert(captions.end(), {"(原)小计", "(原)合计", "改动增减量"});
+        for (const std::string& caption : captions) {
+            const long col = frame->GetRowPane()->ColumnOf(caption.c_str());
+            ASSERT_GE(col, 0) << caption;
+            long l = 0, t = 0, r = 0, b = 0;
+            ASSERT_EQ(grid.CellGetRect(0, col, &l, &t, &r, &b), 1);
+            EXPECT_TRUE(testsupport::RunEventLoopUntil([&] {
+                grid.CellGetRect(0, col, &l, &t, &r, &b);
+                return l >= 0 && r <= grid.GetWindow()->GetClientSize().x;
+            }, 3s)) << caption << " spans " << l << ".." << r << " of " << grid.GetWindow()->GetClientSize().x;
+            EXPECT_GE(r - l, grid.ColumnGetWidth(col) - 1) << caption;
+        }
+        if (review)
+            break;
+
+        // 弱电 left out: the notice shows, on lines that fit the pane.
+        WithFilterDialog(view, [&](CDialogHuizongGuolv& dialog) {
+            dialog.PatternBox(CDialogHuizongGuolv::Systems)->SetValue(wxString::FromUTF8("照"));
+            ASSERT_TRUE(testsupport::PressButton(dialog, CDialogHuizongGuolv::IDC_APPLY));
+        });
+        ASSERT_EQ(view->m_iFiltered, 1);
+        CTableGuolv& pane = *frame->GetFilterPane();
+        wxStaticText* notice = pane.FilterNotice();
+        testsupport::RunEventLoopFor(200ms);
+        ASSERT_TRUE(notice->IsShownOnScreen());
+        EXPECT_EQ(platform::ToUtf8(notice->GetLabel()), "已过滤：表中只汇总数据过滤所选的行（所有数据汇总可取消）");
+        const wxSize shown = notice->GetSize();
+        const wxSize needed = notice->GetBestSize();
+        EXPECT_LE(needed.x, shown.x) << "the notice is cut";
+        EXPECT_LE(needed.y, shown.y) << "the notice's lines are cut";
+        EXPECT_TRUE(wxRect(pane.GetClientSize()).Contains(notice->GetRect()));
+        // The status bar's fields hold their texts.
+        wxStatusBar* status = m_mainFrame->GetStatusBar();
+        ASSERT_NE(status, nullptr);
+        for (int field = 0; field < status->GetFieldsCount(); ++field) {
+            wxRect rect;
+            ASSERT_TRUE(status->GetFieldRect(field, rect));
+            const wxString text = status->GetStatusText(field);
+            if (field == 0)
+                EXPECT_FALSE(text.empty()) << "no notice of the row without value";
+            EXPECT_LE(status->GetTextExtent(text).x, rect.width) << platform::ToUtf8(text);
+        }
+        frame->Close(true);
+        testsupport::RunEventLoopFor(100ms);
     }
 }
