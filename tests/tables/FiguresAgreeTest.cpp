@@ -3,9 +3,8 @@
 // (送审)工程量, a statistics line's cells and its 合计, the calculation
 // detail and its paged workbook), and a row without value is pink wherever
 // its line goes (the calculation detail, the pricing lines, their workbooks).
-#include "tables/ReconcileFixture.h"
+#include "tables/WorkbookExportFixture.h"
 
-#include "export/DialogShuchuXunwen.h"
 #include "platform/WxText.h"
 #include "support/WorkbookDump.h"
 #include "tables/DialogGrid.h"
@@ -33,11 +32,11 @@ long Milli(const std::string& text)
     return text.empty() ? -1 : std::lround(std::strtod(text.c_str(), nullptr) * 1000);
 }
 
-class FiguresAgreeTest : public ReconcileTest {
+class FiguresAgreeTest : public WorkbookExportTest {
 protected:
     void SetUp() override
     {
-        ReconcileTest::SetUp();
+        WorkbookExportTest::SetUp();
         ProjectCommandChoosers choosers;
         choosers.saveFile = [this](wxWindow*, const wxString&, const wxString&) { return chosen; };
         choosers.chooseFolder = [this](wxWindow*, const wxString&) { return fs::path(submitted); };
@@ -62,19 +61,8 @@ protected:
     // `paged` answers the output question where it is asked.
     std::vector<testsupport::DumpedSheet> Export(CTableView* view, int id, bool paged = false)
     {
-        chosen = out.Path() / ("book" + std::to_string(++m_books) + ".xlsx");
-        wxTheApp->CallAfter([paged] {
-            for (wxWindow* window : wxTopLevelWindows)
-                if (auto* dialog = dynamic_cast<CDialogShuchuXunwen*>(window); dialog && dialog->IsModal()) {
-                    testsupport::ClickCheckBox(
-                        *dialog, paged ? CDialogShuchuXunwen::IDC_PAGED : CDialogShuchuXunwen::IDC_SHOWN, true);
-                    testsupport::PressButton(*dialog, wxID_OK);
-                }
-        });
-        Command(view, id);
-        testsupport::RunEventLoopFor(20ms);
-        EXPECT_TRUE(fs::exists(chosen)) << "command " << id << " wrote no workbook";
-        return fs::exists(chosen) ? testsupport::DumpWorkbook(chosen) : std::vector<testsupport::DumpedSheet>{};
+        const fs::path book = ExportWorkbook(view, id, paged);
+        return book.empty() ? std::vector<testsupport::DumpedSheet>{} : testsupport::DumpWorkbook(book);
     }
 
     // The sheet's row (from 1) whose column `col` (a letter) reads `text`, 0 when none.
@@ -123,10 +111,6 @@ protected:
     // Both readers of grid rows: every cell, or the cells under titles.
     using TablePanesTest::Row;
     using ReconcileTest::Row;
-
-    testsupport::TempFolder out;
-    fs::path chosen;
-    int m_books = 0;
 };
 
 // The own and the submitted project hold the same rows: 3 × 1.005 with 3

@@ -2,11 +2,10 @@
 // against an unchanged copy show for one project adds up: each table in each
 // summary mode, with and without the item location, read back from every
 // workbook it writes, against quantities chosen by hand for the rows.
-#include "tables/ReconcileFixture.h"
+#include "tables/WorkbookExportFixture.h"
 
 #include "PrintToPdf.h"
 
-#include "export/DialogShuchuXunwen.h"
 #include "platform/WxText.h"
 #include "support/WorkbookDump.h"
 #include "tables/DialogGrid.h"
@@ -535,11 +534,11 @@ void ExpectDetailsAddUp(const std::vector<DetailGroup>& groups)
     }
 }
 
-class TablesAddUp : public ReconcileTest {
+class TablesAddUp : public WorkbookExportTest {
 protected:
     void SetUp() override
     {
-        ReconcileTest::SetUp();
+        WorkbookExportTest::SetUp();
         StoreProject(folder);
         ProjectCommandChoosers choosers;
         choosers.saveFile = [this](wxWindow*, const wxString&, const wxString&) { return chosen; };
@@ -630,19 +629,8 @@ protected:
     // `paged` answers the output question where it is asked.
     std::vector<Table> Export(CTableView* view, int id, bool paged = false)
     {
-        chosen = out.Path() / ("book" + std::to_string(++m_books) + ".xlsx");
-        wxTheApp->CallAfter([paged] {
-            for (wxWindow* window : wxTopLevelWindows)
-                if (auto* dialog = dynamic_cast<CDialogShuchuXunwen*>(window); dialog && dialog->IsModal()) {
-                    testsupport::ClickCheckBox(
-                        *dialog, paged ? CDialogShuchuXunwen::IDC_PAGED : CDialogShuchuXunwen::IDC_SHOWN, true);
-                    testsupport::PressButton(*dialog, wxID_OK);
-                }
-        });
-        Command(view, id);
-        testsupport::RunEventLoopFor(20ms);
-        EXPECT_TRUE(fs::exists(chosen)) << "command " << id << " wrote no workbook";
-        return fs::exists(chosen) ? ReadBack(chosen) : std::vector<Table>{};
+        const fs::path book = ExportWorkbook(view, id, paged);
+        return book.empty() ? std::vector<Table>{} : ReadBack(book);
     }
 
     // 打印 to the toolkit's file printer: the PDF's text.
@@ -669,9 +657,7 @@ protected:
         return fs::exists(chosen) ? ReadBack(chosen) : std::vector<Table>{};
     }
 
-    testsupport::TempFolder out;
-    fs::path chosen, chosenFolder;
-    int m_books = 0;
+    fs::path chosenFolder;
 };
 
 struct Mode {
