@@ -38,8 +38,14 @@ namespace {
 using benchtiming::Median;
 using benchtiming::Seconds;
 
-constexpr int kReferences = 20000;
-constexpr int kTwins = 2000;
+int References()
+{
+    return benchtiming::SizeFor(20000, 500);
+}
+int Twins()
+{
+    return benchtiming::SizeFor(2000, 50);
+}
 constexpr double kJoin = 1.0;
 
 void AddLamps(DissectCadFile& d)
@@ -60,7 +66,7 @@ void AddLamps(DissectCadFile& d)
     off.bOn = 0;
     d.m_mapLayers[off.strName] = off;
 
-    const int places = kReferences - kTwins;
+    const int places = References() - Twins();
     const int cols = 180, rows = places / cols;
     const double w = d.dbMaxX - d.dbMinX, h = d.dbMaxY - d.dbMinY;
     auto add = [&](double x, double y, bool off) {
@@ -77,7 +83,7 @@ void AddLamps(DissectCadFile& d)
         const double x = d.dbMinX + w * (k % cols + 0.5) / cols;
         const double y = d.dbMinY + h * (k / cols + 0.5) / rows;
         add(x, y, k % 10 == 9);
-        if (k % (places / kTwins) == 0)
+        if (k % (places / Twins()) == 0)
             add(x + 0.5, y, false);
     }
     d.RebuildIndex();
@@ -115,17 +121,18 @@ std::vector<CadPoint> BruteForce(const DissectCadFile& d, const std::string& nam
 
 int main(int argc, char** argv)
 {
-    const int entities = argc > 1 ? std::max(kReferences + 1000, std::atoi(argv[1])) : 200000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int entities = argc > 1 ? std::max(References() + 1000, std::atoi(argv[1])) : benchtiming::SizeFor(200000, 1000);
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : benchtiming::SizeFor(5, 1);
     try {
-        const fs::path dxf = benchdata::EnsureFloorPlanDxf("count", entities - kReferences);
+        const fs::path dxf = benchdata::EnsureFloorPlanDxf("count", entities - References());
         CCadManage manage("");
         int layout = 0;
         if (manage.InsertCadFile(dxf.string(), 0, layout) != 0)
             throw std::runtime_error(manage.LastError());
         DissectCadFile& d = manage.Dissect();
         AddLamps(d);
-        std::printf("drawing: %zu top-level entities, %d references of LAMP\n", d.m_arrEntities.size(), kReferences);
+        std::printf("drawing: %zu top-level entities, %d references of LAMP\n", d.m_arrEntities.size(), References());
 
         std::vector<double> count, brute, marks;
         std::size_t found = 0, foundBrute = 0;
@@ -154,7 +161,7 @@ int main(int argc, char** argv)
                                      std::to_string(foundBrute));
         const double c = Median(count) * 1000, b = Median(brute) * 1000, m = Median(marks) * 1000;
         std::printf("marks counted: %zu (of %d references: twins and references on a layer that is off left out)\n",
-                    found, kReferences);
+                    found, References());
         std::printf("%-14s %9.2f ms   (limit 100 ms)%s\n", "count", c, c > 100 ? "   OVER" : "");
         std::printf("%-14s %9.2f ms\n", "brute force", b);
         std::printf("%-14s %9.1f ×   (aim 20 ×)%s\n", "ratio", b / c, b / c < 20 ? "   UNDER" : "");

@@ -59,7 +59,7 @@ std::string Numbered(const char* stem, int n)
 // numbers. A large project is generated once and copied under new names.
 fs::path EnsureFixture(const fs::path& programFolder, const Numbers& numbers)
 {
-    const fs::path data = programFolder.parent_path() / "bench-data" /
+    const fs::path data = benchtiming::DataFolder(programFolder) /
                           ("startup-" + std::to_string(numbers.large) + "x" + std::to_string(numbers.rows) + "-" +
                            std::to_string(numbers.small));
     const fs::path complete = data / "complete";
@@ -147,7 +147,10 @@ double OpenSettingsAlone(const fs::path& settings, size_t& registerRows)
 
 int main(int argc, char** argv)
 {
+    benchtiming::TakeSmallRun(argc, argv);
     Numbers numbers;
+    if (benchtiming::SmallRun())
+        numbers = {1, 200, 10};
     if (argc > 1)
         numbers.large = std::max(0, std::atoi(argv[1]));
     if (argc > 2)
