@@ -2,8 +2,8 @@
 // program folder of its own whose register holds N project folders (default
 // 1000) in 50 directories, each project with three drawings; the time from
 // opening the manager window to its tree built and painted, beside the
-// floor of every project's database read and the same nodes inserted into
-// a plain wxTreeCtrl (aim under 1.5 ×).
+// floor of the register and every project's database read and the same
+// nodes put into a plain wxTreeCtrl (bench/RegisterFloor.h; aim under 1.5 ×).
 //
 //   bench_manager [projects]        (run under Xvfb: it opens the main window)
 #include "app/MainFrame.h"
@@ -14,25 +14,21 @@
 #include "app/manager/WindowOpeners.h"
 #include "app/manager/XTreeCtrl.h"
 #include "Ordaline/ManageFile.h"
-#include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
 #include "support/ProgramFiles.h"
 #include "bench/BenchTiming.h"
+#include "bench/RegisterFloor.h"
 
 #include <wx/evtloop.h>
-#include <wx/frame.h>
 #include <wx/init.h>
-#include <wx/treectrl.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -73,39 +69,6 @@ void MakeRegister(const fs::path& programFolder, int projectCount)
         member.BindAll("目录" + std::to_string(i % kDirectories), project.strFolder).Run();
     }
     tx.Commit();
-}
-
-// The floor of the tree: every project's database opened and its project
-// and drawings read, and the same nodes (directories, projects, drawings)
-// inserted into a plain wxTreeCtrl shown in a frame of its own, painted.
-double TreeFloor(const fs::path& programFolder, int projectCount, size_t& nodes)
-{
-    const auto start = std::chrono::steady_clock::now();
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "floor", wxPoint(0, 0), wxSize(400, 800));
-    auto* tree = new wxTreeCtrl(frame, wxID_ANY);
-    frame->Show();
-    const wxTreeItemId root = tree->AddRoot("工程");
-    std::vector<wxTreeItemId> directories;
-    for (int d = 0; d < kDirectories; ++d)
-        directories.push_back(tree->AppendItem(root, wxString::FromUTF8("目录" + std::to_string(d))));
-    for (int i = 0; i < projectCount; ++i) {
-        const fs::path folder = programFolder / "projects" / ("工程" + std::to_string(i));
-        platform::Database db = platform::Database::Open(folder / fs::path(std::string(ordaline::kProjectDatabaseName)),
-                                                         platform::OpenMode::ReadOnly);
-        auto project = db.Prepare("SELECT strName, strProjectType FROM Project");
-        if (!project.Step())
-            throw std::runtime_error("a project without its record");
-        const wxTreeItemId item =
-            tree->AppendItem(directories[static_cast<size_t>(i % kDirectories)], wxString::FromUTF8(project.GetText(0)));
-        for (auto drawings = db.Prepare("SELECT strName FROM Drawing ORDER BY iShunxu, iID"); drawings.Step();)
-            tree->AppendItem(item, wxString::FromUTF8(drawings.GetText(0)));
-    }
-    tree->ExpandAll();
-    tree->Update();
-    const double seconds = Seconds(start);
-    nodes = tree->GetCount();
-    frame->Destroy();
-    return seconds;
 }
 
 // Window events, then the calls posted to the user-interface thread (the
@@ -170,7 +133,8 @@ int main(int argc, char** argv)
                         app->m_listProject.size(), nodes);
             benchtiming::Report("opened until the tree is shown", seconds, "s", 1, "limit 1 s");
             size_t floorNodes = 0;
-            const double floor = TreeFloor(folder, projectCount, floorNodes);
+            const double floor =
+                benchdata::RegisterTreeFloor(folder / fs::path(u8"配置") / "Set.vt", true, floorNodes);
             benchtiming::ReportFloor("  against reads + a plain tree", seconds, floor, "s");
             std::printf("(the floor's tree: %zu nodes)\n", floorNodes);
             if (app->m_listProject.size() != static_cast<size_t>(projectCount)) {
