@@ -5,14 +5,15 @@
 #include "bench/BenchTiming.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -27,29 +28,30 @@ struct EntityFileFloor {
     std::size_t blockEntities = 0;
 };
 
-// The file in one sized read, its checksum checked, then every entity's
-// kind and length read and its body copied into one block of memory with a
-// record of where it lies: the bytes checked once and the drawing's data
+// The file mapped, its checksum checked, then every entity's kind and
+// length read and its body copied into one block of memory with a record
+// of where it lies: the bytes checked once and the drawing's data
 // held in memory once, without an object per entity, without a text
 // converted and without the layers and hidden marks after the entities
 // (a few hundred bytes). Runs on one thread.
 inline EntityFileFloor BareEntityFileRead(const std::filesystem::path& file)
 {
     const auto start = std::chrono::steady_clock::now();
+    // The bytes mapped as they lie in the page cache, in one call: no
+    // reader can see them for less.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("cannot open " + file.string());
     const std::size_t size = static_cast<std::size_t>(std::filesystem::file_size(file));
-    std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[size]);
-    {
-        std::FILE* f = std::fopen(file.c_str(), "rb");
-        if (!f)
-            throw std::runtime_error("cannot open " + file.string());
-        const std::size_t got = std::fread(bytes.get(), 1, size, f);
-        std::fclose(f);
-        if (got != size || size < 40)
-            throw std::runtime_error("cannot read " + file.string());
-    }
+    void* mapped = size < 40 ? MAP_FAILED : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED)
+        throw std::runtime_error("cannot read " + file.string());
+    const std::unique_ptr<void, std::function<void(void*)>> unmap(mapped, [size](void* p) { ::munmap(p, size); });
+    const auto* const bytes = static_cast<const std::uint8_t*>(mapped);
     std::uint32_t stored = 0;
-    std::memcpy(&stored, bytes.get() + size - 4, 4);
-    if (static_cast<std::uint32_t>(::crc32_z(::crc32_z(0, nullptr, 0), bytes.get(), size - 4)) != stored)
+    std::memcpy(&stored, bytes + size - 4, 4);
+    if (static_cast<std::uint32_t>(::crc32_z(::crc32_z(0, nullptr, 0), bytes, size - 4)) != stored)
         throw std::runtime_error("the entity file's checksum is not its bytes'");
 
     struct Record {
@@ -60,6 +62,8 @@ inline EntityFileFloor BareEntityFileRead(const std::filesystem::path& file)
     std::vector<Record> records;
     std::vector<std::uint8_t> bodies;
     bodies.reserve(size);
+    // An entity takes at least its kind, its length and the common members.
+    records.reserve(size / 64);
     std::size_t pos = 4;
     const auto need = [&](std::size_t n) {
         if (n > size - 4 - pos)
@@ -68,7 +72,7 @@ inline EntityFileFloor BareEntityFileRead(const std::filesystem::path& file)
     const auto int32 = [&] {
         need(4);
         std::int32_t v;
-        std::memcpy(&v, bytes.get() + pos, 4);
+        std::memcpy(&v, bytes + pos, 4);
         pos += 4;
         return v;
     };
@@ -76,7 +80,6 @@ inline EntityFileFloor BareEntityFileRead(const std::filesystem::path& file)
         const std::int32_t n = int32();
         if (n < 0)
             throw std::runtime_error("a negative count in the entity file");
-        records.reserve(records.size() + static_cast<std::size_t>(n));
         for (std::int32_t i = 0; i < n; ++i) {
             const std::int32_t kind = int32();
             const std::int32_t length = int32();
@@ -84,7 +87,7 @@ inline EntityFileFloor BareEntityFileRead(const std::filesystem::path& file)
                 throw std::runtime_error("a negative length in the entity file");
             need(static_cast<std::size_t>(length));
             records.push_back({kind, static_cast<std::uint32_t>(length), bodies.size()});
-            bodies.insert(bodies.end(), bytes.get() + pos, bytes.get() + pos + length);
+            bodies.insert(bodies.end(), bytes + pos, bytes + pos + length);
             pos += static_cast<std::size_t>(length);
         }
         return static_cast<std::size_t>(n);
