@@ -1,9 +1,9 @@
 // The project tree of the manager window with many registered projects: a
 // program folder of its own whose register holds N project folders (default
 // 1000) in 50 directories, each project with three drawings; the time from
-// opening the manager window to its tree built and painted, beside the
-// floor of the register and every project's database read and the same
-// nodes put into a plain wxTreeCtrl (bench/RegisterFloor.h; aim under 1.5 ×).
+// opening the manager window to its tree built and painted; the register
+// and every project's record read into a plain wxTreeCtrl
+// (bench/RegisterFloor.h) printed beside it for reference.
 //
 //   bench_manager [projects]        (run under Xvfb: it opens the main window)
 #include "app/MainFrame.h"
@@ -135,7 +135,10 @@ int main(int argc, char** argv)
             size_t floorNodes = 0;
             const double floor =
                 benchdata::RegisterTreeFloor(folder / fs::path(u8"配置") / "Set.vt", true, floorNodes);
-            benchtiming::ReportFloor("  against reads + a plain tree", seconds, floor, "s");
+            // The tree shows the projects the program loaded at start-up, so
+            // reading every project again takes longer than the window:
+            // printed for reference, it bounds nothing.
+            std::printf("%-36s %9.3f s   (reference)\n", "  register + records into a plain tree", floor);
             std::printf("(the floor's tree: %zu nodes)\n", floorNodes);
             if (app->m_listProject.size() != static_cast<size_t>(projectCount)) {
                 std::fprintf(stderr, "the tree holds %zu of %d projects\n", app->m_listProject.size(), projectCount);

@@ -22,7 +22,7 @@ namespace benchdata {
 // The settings database opened and its register read; every registered
 // project's database opened and its project record read (and its drawings'
 // names, when `drawings`); the directories, projects (and drawings) put into
-// a plain wxTreeCtrl in a frame of its own, expanded and painted. Seconds;
+// a plain wxTreeCtrl in a frame of its own, painted. Seconds;
 // `nodes` is how many the tree holds.
 inline double RegisterTreeFloor(const std::filesystem::path& settings, bool drawings, std::size_t& nodes)
 {
@@ -57,7 +57,6 @@ inline double RegisterTreeFloor(const std::filesystem::path& settings, bool draw
             project(directory == directories.end() ? root : directory->second, q.GetText(1));
         }
     }
-    tree->ExpandAll();
     tree->Update();
     const double seconds = benchtiming::Seconds(start);
     nodes = tree->GetCount();
