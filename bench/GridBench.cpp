@@ -2,8 +2,9 @@
 // text columns the way the table windows do (drawing off, one row appended
 // at a time, texts cell by cell, the row record as item data, drawing on),
 // then scrolls through the table repainting at every step, and prints the
-// figures (a plain wxGrid given the same cells printed for reference), and
-// checks every cell read back. Opens a window: run under Xvfb
+// figures: the fill beside the floor of the same cell texts stored in
+// memory (aim under 1.5 ×; a plain wxGrid given the same cells printed for
+// reference), and checks every cell read back. Opens a window: run under Xvfb
 // (xvfb-run -a bench_grid); bench_grid --small is a check run of 300 rows.
 #include "bench/BenchTiming.h"
 #include "platform/vuravo/VuRaVO.h"
@@ -140,6 +141,22 @@ int main(int argc, char** argv)
             floorMs = Ms(Clock::now() - start);
             bare->Destroy();
         }
+        // The floor: the same cells stored, the least any grid must keep.
+        double storeMs = 0;
+        {
+            const auto start = Clock::now();
+            std::vector<std::vector<wxString>> cells(static_cast<size_t>(Rows()) + 1);
+            for (int r = 1; r <= Rows(); ++r) {
+                std::vector<wxString>& row = cells[static_cast<size_t>(r)];
+                row.reserve(kCols);
+                row.push_back(wxString::Format("%d", r));
+                for (int c = 1; c < kCols; ++c)
+                    row.push_back(texts[c][(r * 7 + c) % 997]);
+            }
+            storeMs = Ms(Clock::now() - start);
+            if (cells.back().size() != static_cast<size_t>(kCols))
+                status = 1;
+        }
         const long before = ResidentKB();
         const auto fillStart = Clock::now();
         grid.GridSetAllowDraw(0);
@@ -219,6 +236,8 @@ int main(int argc, char** argv)
         std::getline(loadavg, load);
         std::printf("bench_grid: %d rows x %d text columns (load average %s)\n", Rows(), kCols, load.c_str());
         benchtiming::Report("fill (drawing off, row by row)", Ms(filled - fillStart), "ms", 1000, "limit 1000 ms", 1);
+        benchtiming::ReportFloor("  against the cells stored", Ms(filled - fillStart), storeMs, "ms",
+                                 benchtiming::kFloorAim, 1);
         // A plain wxGrid takes longer than the wrapper: printed for
         // reference, it bounds nothing.
         std::printf("%-32s %8.1f ms   (reference)\n", "  a plain wxGrid, same cells", floorMs);

@@ -177,7 +177,7 @@ int main(int argc, char** argv)
             app->OnExit();
 
             size_t nodes = 0;
-            const double floor = benchdata::RegisterTreeFloor(settings, false, nodes);
+            const double floor = benchdata::RegisterTreeFloor(settings, benchdata::ProjectRecordNodes, nodes);
             std::printf("registered projects          %d with %d rows each, %d empty (%zu loaded)\n", numbers.large,
                         numbers.rows, numbers.small, loaded);
             benchtiming::Report("start-up to a shown window", seconds, "s", 1, "limit 1 s");
