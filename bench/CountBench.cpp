@@ -10,9 +10,11 @@
 //   count          counting::CountBlocks: the shown references of the block,
 //                  one point each, none within the join distance of another
 //                  (limit 100 ms)
+//   floor          the same result in one pass over the references, each
+//                  point checked against the points kept in the cells of a
+//                  hash grid around it (the count aimed under 1.5 × it)
 //   brute force    the same result by comparing every reference with every
-//                  point kept so far: the floor the count is measured against
-//   ratio          brute force / count (aim at least 20)
+//                  point kept so far, printed for reference
 //   with marks     the count plus a measurement element per point, as the
 //                  control makes them before it hands them over
 #include "Ordaline/CadModel.h"
@@ -22,13 +24,17 @@
 #include "bench/DxfBenchData.h"
 #include "platform/ProgramFolder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -117,6 +123,48 @@ std::vector<CadPoint> BruteForce(const DissectCadFile& d, const std::string& nam
     return kept;
 }
 
+// The floor: the same result in one pass, each point checked only against
+// the points kept in the cells of a hash grid (cells of the join distance)
+// around it.
+std::vector<CadPoint> HashGrid(const DissectCadFile& d, const std::string& name, double tolerance)
+{
+    std::vector<CadPoint> kept;
+    std::unordered_map<std::int64_t, std::vector<CadPoint>> cells;
+    const auto cellOf = [&](double v) { return static_cast<std::int64_t>(std::floor(v / tolerance)); };
+    const auto key = [](std::int64_t cx, std::int64_t cy) { return cx * 0x100000007LL + cy; };
+    for (const CAD_META& meta : d.m_arrEntities) {
+        if (meta.iKind != CAD_KIND_INSERT || !d.IsShown(meta))
+            continue;
+        const auto& ins = static_cast<const CAD_INSERT&>(*meta.pEntity);
+        if (ins.strBlockName != name)
+            continue;
+        std::vector<CadPoint> points;
+        ordaline::counting::InsertPoints(ins, points);
+        for (const CadPoint& p : points) {
+            const std::int64_t cx = cellOf(p.x), cy = cellOf(p.y);
+            bool near = false;
+            for (std::int64_t i = cx - 1; i <= cx + 1 && !near; ++i)
+                for (std::int64_t j = cy - 1; j <= cy + 1 && !near; ++j) {
+                    const auto cell = cells.find(key(i, j));
+                    if (cell == cells.end())
+                        continue;
+                    for (const CadPoint& q : cell->second) {
+                        const double dx = q.x - p.x, dy = q.y - p.y;
+                        if (dx * dx + dy * dy <= tolerance * tolerance) {
+                            near = true;
+                            break;
+                        }
+                    }
+                }
+            if (!near) {
+                kept.push_back(p);
+                cells[key(cx, cy)].push_back(p);
+            }
+        }
+    }
+    return kept;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -134,8 +182,8 @@ int main(int argc, char** argv)
         AddLamps(d);
         std::printf("drawing: %zu top-level entities, %d references of LAMP\n", d.m_arrEntities.size(), References());
 
-        std::vector<double> count, brute, marks;
-        std::size_t found = 0, foundBrute = 0;
+        std::vector<double> count, brute, marks, floor;
+        std::size_t found = 0, foundBrute = 0, foundFloor = 0;
         for (int run = 0; run < runs; ++run) {
             auto start = std::chrono::steady_clock::now();
             const auto points = ordaline::counting::CountBlocks(d, {"LAMP"}, kJoin);
@@ -153,20 +201,26 @@ int main(int argc, char** argv)
             marks.push_back(Seconds(start));
 
             start = std::chrono::steady_clock::now();
+            foundFloor = HashGrid(d, "LAMP", kJoin).size();
+            floor.push_back(Seconds(start));
+
+            start = std::chrono::steady_clock::now();
             foundBrute = BruteForce(d, "LAMP", kJoin).size();
             brute.push_back(Seconds(start));
         }
-        if (found != foundBrute)
+        if (found != foundBrute || foundFloor != foundBrute)
             throw std::runtime_error("the count and the brute force disagree: " + std::to_string(found) + " against " +
-                                     std::to_string(foundBrute));
+                                     std::to_string(foundBrute) + " (the hash grid " + std::to_string(foundFloor) + ")");
         const double c = Median(count) * 1000, b = Median(brute) * 1000, m = Median(marks) * 1000;
         std::printf("marks counted: %zu (of %d references: twins and references on a layer that is off left out)\n",
                     found, References());
         std::printf("%-14s %9.2f ms   (limit 100 ms)%s\n", "count", c, c > 100 ? "   OVER" : "");
-        std::printf("%-14s %9.2f ms\n", "brute force", b);
-        std::printf("%-14s %9.1f ×   (aim 20 ×)%s\n", "ratio", b / c, b / c < 20 ? "   UNDER" : "");
+        benchtiming::ReportFloor("count against the hash grid", c, Median(floor) * 1000, "ms", benchtiming::kFloorAim,
+                                 2);
+        std::printf("%-14s %9.2f ms   (reference; %.1f × the count)\n", "brute force", b, b / c);
         std::printf("%-14s %9.2f ms\n", "with marks", m);
-        return c > 100 ? 1 : 0;
+        // A check run's timings judge nothing.
+        return c > 100 && !benchtiming::SmallRun() ? 1 : 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_count: %s\n", e.what());
         return 1;
