@@ -95,31 +95,38 @@ void AddLamps(DissectCadFile& d)
     d.RebuildIndex();
 }
 
-// The same result the slow way: every reference against every point kept.
-std::vector<CadPoint> BruteForce(const DissectCadFile& d, const std::string& name, double tolerance)
+// Calls `take` with every point of the shown references of block `name`,
+// in drawing order.
+template <class Take>
+void ForEachShownPoint(const DissectCadFile& d, const std::string& name, Take take)
 {
-    std::vector<CadPoint> kept;
     for (const CAD_META& meta : d.m_arrEntities) {
         if (meta.iKind != CAD_KIND_INSERT || !d.IsShown(meta))
             continue;
         const auto& ins = static_cast<const CAD_INSERT&>(*meta.pEntity);
         if (ins.strBlockName != name)
             continue;
-        std::vector<CadPoint> cells;
-        ordaline::counting::InsertPoints(ins, cells);
-        for (const CadPoint& p : cells) {
-            bool near = false;
-            for (const CadPoint& q : kept) {
-                const double dx = q.x - p.x, dy = q.y - p.y;
-                if (dx * dx + dy * dy <= tolerance * tolerance) {
-                    near = true;
-                    break;
-                }
-            }
-            if (!near)
-                kept.push_back(p);
-        }
+        std::vector<CadPoint> points;
+        ordaline::counting::InsertPoints(ins, points);
+        for (const CadPoint& p : points)
+            take(p);
     }
+}
+
+bool Near(const CadPoint& p, const CadPoint& q, double tolerance)
+{
+    const double dx = q.x - p.x, dy = q.y - p.y;
+    return dx * dx + dy * dy <= tolerance * tolerance;
+}
+
+// The same result the slow way: every reference against every point kept.
+std::vector<CadPoint> BruteForce(const DissectCadFile& d, const std::string& name, double tolerance)
+{
+    std::vector<CadPoint> kept;
+    ForEachShownPoint(d, name, [&](const CadPoint& p) {
+        if (std::none_of(kept.begin(), kept.end(), [&](const CadPoint& q) { return Near(p, q, tolerance); }))
+            kept.push_back(p);
+    });
     return kept;
 }
 
@@ -132,36 +139,18 @@ std::vector<CadPoint> HashGrid(const DissectCadFile& d, const std::string& name,
     std::unordered_map<std::int64_t, std::vector<CadPoint>> cells;
     const auto cellOf = [&](double v) { return static_cast<std::int64_t>(std::floor(v / tolerance)); };
     const auto key = [](std::int64_t cx, std::int64_t cy) { return cx * 0x100000007LL + cy; };
-    for (const CAD_META& meta : d.m_arrEntities) {
-        if (meta.iKind != CAD_KIND_INSERT || !d.IsShown(meta))
-            continue;
-        const auto& ins = static_cast<const CAD_INSERT&>(*meta.pEntity);
-        if (ins.strBlockName != name)
-            continue;
-        std::vector<CadPoint> points;
-        ordaline::counting::InsertPoints(ins, points);
-        for (const CadPoint& p : points) {
-            const std::int64_t cx = cellOf(p.x), cy = cellOf(p.y);
-            bool near = false;
-            for (std::int64_t i = cx - 1; i <= cx + 1 && !near; ++i)
-                for (std::int64_t j = cy - 1; j <= cy + 1 && !near; ++j) {
-                    const auto cell = cells.find(key(i, j));
-                    if (cell == cells.end())
-                        continue;
-                    for (const CadPoint& q : cell->second) {
-                        const double dx = q.x - p.x, dy = q.y - p.y;
-                        if (dx * dx + dy * dy <= tolerance * tolerance) {
-                            near = true;
-                            break;
-                        }
-                    }
-                }
-            if (!near) {
-                kept.push_back(p);
-                cells[key(cx, cy)].push_back(p);
+    ForEachShownPoint(d, name, [&](const CadPoint& p) {
+        const std::int64_t cx = cellOf(p.x), cy = cellOf(p.y);
+        for (std::int64_t i = cx - 1; i <= cx + 1; ++i)
+            for (std::int64_t j = cy - 1; j <= cy + 1; ++j) {
+                const auto cell = cells.find(key(i, j));
+                if (cell != cells.end() && std::any_of(cell->second.begin(), cell->second.end(),
+                                                       [&](const CadPoint& q) { return Near(p, q, tolerance); }))
+                    return;
             }
-        }
-    }
+        kept.push_back(p);
+        cells[key(cx, cy)].push_back(p);
+    });
     return kept;
 }
 
