@@ -10,7 +10,7 @@
 //   floor   the same 3 rows and 1,000 element records inserted with
 //           statements prepared once, in one transaction, on a copy
 //   add     the command in the drawing window: checks, store, data table,
-//           undo step (aim under 0.3 s, ratio to the floor under 3)
+//           undo step (aim under 0.3 s, ratio to the floor under 1.5)
 //
 // Both results are checked (records in the database, the row in the table
 // with its elements), so that neither can time a no-op.
@@ -43,13 +43,16 @@ using namespace deletescenario;
 using benchtiming::Median;
 using benchtiming::Seconds;
 
-constexpr int kMeasured = 1000;
+int Measured()
+{
+    return benchtiming::SizeFor(1000, 50);
+}
 
 // What a correct add leaves, from the counts before it.
 Counts AddedCounts(Counts before)
 {
-    before.elements += kMeasured;
-    before.linked += kMeasured;
+    before.elements += Measured();
+    before.linked += Measured();
     before.rows += 1;
     before.children += 2;
     return before;
@@ -86,7 +89,7 @@ double Floor(const fs::path& file)
     row.strXGongshi = "面积";
     row.strDrawName = kDrawing;
     std::vector<std::unique_ptr<CCeliangLine>> elements;
-    for (int i = 0; i < kMeasured; ++i) {
+    for (int i = 0; i < Measured(); ++i) {
         auto e = std::make_unique<CCeliangLine>();
         e->iNum = ++number;
         Measure(*e);
@@ -136,7 +139,7 @@ double WindowPart(const fs::path& project, const fs::path& work, char* argv0)
         CChildFrame* frame = view.GetChildFrame();
         CPropertiesWnd& page = *frame->m_wndAddPage;
         COrdaline& cad = *view.m_wndCad;
-        for (int i = 0; i < kMeasured; ++i) {
+        for (int i = 0; i < Measured(); ++i) {
             CCeliangLine* e = cad.NewElement(0);
             Measure(*e);
             cad.AddToCurrentMeasurement(e);
@@ -166,7 +169,7 @@ double WindowPart(const fs::path& project, const fs::path& work, char* argv0)
 
         RequireCounts("the add", Count(opened.Db()), AddedCounts(before));
         const RowData& row = *opened.pTable->listRow.back();
-        if (row.strMingcheng != "镀锌钢管" || row.listCL.size() != static_cast<std::size_t>(kMeasured) ||
+        if (row.strMingcheng != "镀锌钢管" || row.listCL.size() != static_cast<std::size_t>(Measured()) ||
             row.listChild.size() != 2)
             throw std::runtime_error("the added row is not the table's last with its elements and related rows");
         if (!cad.m_pCurrentMap->empty() || model.m_mapCeliang.count(row.listCL.front()) == 0)
@@ -181,7 +184,8 @@ double WindowPart(const fs::path& project, const fs::path& work, char* argv0)
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(3, 1);
     const fs::path work = benchtiming::MakeWorkFolder("bench_adddata");
     if (work.empty())
         return 1;
@@ -194,11 +198,11 @@ int main(int argc, char** argv)
         fs::remove(work / fs::path(std::string(ordaline::kProjectDatabaseName)));
         const double floor = Median(floorTimes);
         std::printf("%d measured elements and 2 related items added in a project of %d rows, %d elements\n",
-                    kMeasured, kRows, kRows * kElementsPerRow);
+                    Measured(), Rows(), Rows() * kElementsPerRow);
         std::printf("%-36s %9.3f s\n", "floor (prepared once)", floor);
         const double seconds = WindowPart(project, work, argv[0]);
         benchtiming::Report("add in the drawing window", seconds, "s", 0.3, "limit 0.3 s");
-        benchtiming::ReportRatio("ratio add/floor", seconds, floor, 3);
+        benchtiming::ReportRatio("ratio add/floor", seconds, floor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_adddata: %s\n", e.what());
         status = 1;

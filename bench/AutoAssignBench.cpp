@@ -56,7 +56,10 @@ using benchtiming::Median;
 using benchtiming::Seconds;
 
 constexpr int kAssignMainRows = 150000;
-constexpr int kAssignKeys = 20000;
+int AssignKeys()
+{
+    return benchtiming::SizeFor(20000, 300);
+}
 constexpr int kAssignRules = 300;
 
 std::string AssignPad3(int n)
@@ -169,7 +172,7 @@ size_t Shape(Project& project, int mainRows)
             RowData& added = row->AddChild(std::move(child));
             store.Access_AddRowChild(db, added);
         }
-        const int key = i++ % kAssignKeys;
+        const int key = i++ % AssignKeys();
         const std::string name = "材料" + AssignPad3(key % kAssignRules) + "型" + std::to_string(key);
         const std::string size = "DN" + std::to_string(AssignSizeOf(key));
         row->strMingcheng = name;
@@ -232,11 +235,11 @@ double SetFloor(platform::Database& db, const TableClass& table)
 void Check(const TableClass& table, int assigned)
 {
     auto fail = [](const std::string& what) { throw std::runtime_error("the assignment is wrong: " + what); };
-    if (assigned != kAssignKeys)
+    if (assigned != AssignKeys())
         fail(std::to_string(assigned) + " summary rows assigned");
     int i = 0;
     for (const auto& row : table.listRow) {
-        const auto [norm, bill] = AssignExpected(i++ % kAssignKeys);
+        const auto [norm, bill] = AssignExpected(i++ % AssignKeys());
         for (const RowData* r : {row.get(), row->listChild.front().get()})
             if (r->strDingeCode != norm || r->strQingdanCode != bill)
                 fail(r->strMingcheng + ": " + r->strDingeCode + " " + r->strQingdanCode + " for " + norm + " " + bill);
@@ -247,8 +250,9 @@ void Check(const TableClass& table, int assigned)
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const int mainRows = argc > 2 ? std::max(kAssignKeys, std::atoi(argv[2])) : kAssignMainRows;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(3, 1);
+    const int mainRows = argc > 2 ? std::max(AssignKeys(), std::atoi(argv[2])) : benchtiming::SizeFor(kAssignMainRows, Rows());
     const fs::path work = benchtiming::MakeWorkFolder("bench_auto_assign");
     if (work.empty())
         return 1;
@@ -256,7 +260,7 @@ int main(int argc, char** argv)
     try {
         // The delete scenario's project has 50,000 main rows; other sizes
         // are generated with two elements a row.
-        const fs::path project = mainRows == kRows
+        const fs::path project = mainRows == Rows()
             ? EnsureFixture(platform::ProgramFolder())
             : EnsureGeneratedProject(platform::ProgramFolder(), "quantity", mainRows, 2);
         double rowFloor = 0;

@@ -9,7 +9,7 @@
 //   floor   the same 20,000 row updates with statements prepared once, in
 //           one transaction
 //   modify  ApplyBatchModify: rows, store, grid and the undo step (limit 1 s,
-//           ratio to the floor aimed under 3)
+//           ratio to the floor aimed under 1.5)
 //
 // Each run is checked (the stored rows, the grid's lines, the step's
 // records), so that neither can time a no-op.
@@ -43,16 +43,25 @@ using namespace deletescenario;
 using benchtiming::Median;
 using benchtiming::Seconds;
 
-constexpr int kMainRows = 25000;
-constexpr int kMatchingMains = 10000;
-constexpr int kMatching = 2 * kMatchingMains;
+int MainRows()
+{
+    return benchtiming::SizeFor(25000, 250);
+}
+int MatchingMains()
+{
+    return benchtiming::SizeFor(10000, 100);
+}
+int Matching()
+{
+    return 2 * MatchingMains();
+}
 
 std::string FloorName(int run)
 {
     return "层" + std::to_string(run);
 }
 
-// The first kMainRows main rows of the project into the drawing, each
+// The first MainRows() main rows of the project into the drawing, each
 // with exactly one related row, every other row elsewhere; two of every five
 // main rows (with their related rows) on floor "层0". Stored anew, untimed.
 void Shape(Project& project, CVeltranoView& view)
@@ -65,7 +74,7 @@ void Shape(Project& project, CVeltranoView& view)
     }
     int mains = 0;
     for (const auto& row : project.pTable->listRow) {
-        if (mains == kMainRows) {
+        if (mains == MainRows()) {
             row->strDrawName = "其他";
             for (const auto& child : row->listChild)
                 child->strDrawName = "其他";
@@ -88,7 +97,7 @@ void Shape(Project& project, CVeltranoView& view)
         }
         ++mains;
     }
-    if (mains != kMainRows)
+    if (mains != MainRows())
         throw std::runtime_error("the project has too few rows");
     platform::Database& db = project.Db();
     platform::Transaction tx(db);
@@ -110,7 +119,7 @@ double Floor(Project& project, ManageFile& store, int run)
             rows.push_back(main.get());
             rows.push_back(main->listChild.front().get());
         }
-    if (rows.size() != static_cast<size_t>(kMatching))
+    if (rows.size() != static_cast<size_t>(Matching()))
         throw std::runtime_error("the floor does not find the matching rows");
     const std::string multiple = rows.front()->strXishu;
     platform::Database& db = project.Db();
@@ -146,7 +155,8 @@ void BatchSet(CPLXiugaiDlg& dialog, int check, int edit, const std::string& text
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(3, 1);
     const fs::path work = benchtiming::MakeWorkFolder("bench_batch_modify");
     if (work.empty())
         return 1;
@@ -193,26 +203,26 @@ int main(int argc, char** argv)
                 table.ApplyBatchModify();
                 times.push_back(Seconds(start));
                 RunPending(loop);
-                if (table.Grid().RowGetCount() != kMatching + 1)
+                if (table.Grid().RowGetCount() != Matching() + 1)
                     throw std::runtime_error("the grid does not show the matching rows");
                 if (view.m_pChexiao->m_listUndo0.size() != steps + 1 ||
-                    view.m_pChexiao->m_listUndo0.back()->m_pModify->rowRecords.size() != 2u * kMatching)
+                    view.m_pChexiao->m_listUndo0.back()->m_pModify->rowRecords.size() != 2u * Matching())
                     throw std::runtime_error("the change is not one step of every changed field");
                 auto stored = opened.Db().Prepare(
                     "SELECT (SELECT COUNT(*) FROM Row WHERE strFenbu=?1 AND strXishu=?2) + "
                     "(SELECT COUNT(*) FROM RowChild WHERE strFenbu=?1 AND strXishu=?2)");
                 stored.BindAll(FloorName(run + 1), std::to_string(run + 2));
-                if (!stored.Step() || stored.GetInt(0) != kMatching)
+                if (!stored.Step() || stored.GetInt(0) != Matching())
                     throw std::runtime_error("the store does not hold the changed rows");
             }
             seconds = Median(times);
             return seconds;
         });
         std::printf("批量修改 of 楼层 and 倍数 over %d of %d rows (%d main rows, one related row each)\n",
-                    kMatching, 2 * kMainRows, kMainRows);
+                    Matching(), 2 * MainRows(), MainRows());
         std::printf("%-36s %9.3f s\n", "floor (prepared row updates)", floor);
         benchtiming::Report("batch modify in the drawing window", seconds, "s", 1.0, "limit 1 s");
-        benchtiming::ReportRatio("ratio modify/floor", seconds, floor, 3);
+        benchtiming::ReportRatio("ratio modify/floor", seconds, floor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_batch_modify: %s\n", e.what());
         status = 1;

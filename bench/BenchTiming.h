@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,11 +14,57 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 extern char** environ;
 
 namespace benchtiming {
+
+// A check run: "--small" first on the command line. The test command runs
+// every benchmark so, at a size that takes seconds under the sanitizers, so
+// that a benchmark whose path or checks stop working fails the tests. Its
+// figures are printed all the same but judge nothing: the sanitizers and a
+// loaded machine make its timings meaningless.
+inline bool& SmallRunFlag()
+{
+    static bool small = false;
+    return small;
+}
+
+inline bool SmallRun()
+{
+    return SmallRunFlag();
+}
+
+// Takes "--small" off the front of the arguments, where a benchmark's own
+// arguments follow it unchanged.
+inline void TakeSmallRun(int& argc, char**& argv)
+{
+    if (argc > 1 && std::string_view(argv[1]) == "--small") {
+        SmallRunFlag() = true;
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
+}
+
+// `full` in a measuring run, `small` in a check run.
+inline int SizeFor(int full, int small)
+{
+    return SmallRun() ? small : full;
+}
+
+// Processor seconds of the whole process (every thread) so far: a path that
+// runs on several threads is set beside its floor in processor seconds, so
+// that the ratio does not fall with the machine's core count.
+inline double ProcessorSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // Seconds since `start` on the steady clock.
 inline double Seconds(std::chrono::steady_clock::time_point start)
@@ -53,11 +100,53 @@ inline std::filesystem::path MakeWorkFolder(const char* name)
     return pattern;
 }
 
-// One line "ratio  value ×  (aim under n)", marked when over the aim.
-inline void ReportRatio(const char* figure, double value, double floor, double aim)
+// The ratio a path is held to against a fair floor of its own work.
+inline constexpr double kFloorAim = 1.5;
+
+// One line "ratio  value ×  (aim under n)", marked when over the aim. An aim
+// above kFloorAim is given only with the reason, beside it in the source
+// and in docs/benchmarks.md, why the path must do more than its floor.
+inline void ReportRatio(const char* figure, double value, double floor, double aim = kFloorAim)
 {
     const double ratio = value / floor;
     std::printf("%-36s %9.2f ×   (aim under %g)%s\n", figure, ratio, aim, ratio > aim ? "   OVER" : "");
+}
+
+// One line "figure  value unit  (floor f, ratio r, aim under a)", marked
+// "OVER" when the ratio is over its aim: a figure beside its floor.
+inline void ReportFloor(const char* figure, double value, double floor, const char* unit, double aim = kFloorAim,
+                        int decimals = 3)
+{
+    const double ratio = value / floor;
+    std::printf("%-36s %9.*f %s   (floor %.*f %s, ratio %.2f, aim under %g)%s\n", figure, decimals, value, unit,
+                decimals, floor, unit, ratio, aim, ratio > aim ? "   OVER" : "");
+}
+
+// The folder generated benchmark data is kept in: "bench-data/" beside the
+// program folder, made once and reused by later runs. A check run makes its
+// smaller data afresh in a temporary folder of its own, removed when the
+// program ends, so that check runs side by side never share a half-made set.
+inline std::filesystem::path DataFolder(const std::filesystem::path& programFolder)
+{
+    if (!SmallRun())
+        return programFolder.parent_path() / "bench-data";
+    struct Scratch {
+        std::filesystem::path folder;
+        Scratch()
+        {
+            std::string pattern = (std::filesystem::temp_directory_path() / "bench-data-XXXXXX").string();
+            if (mkdtemp(pattern.data()) == nullptr)
+                throw std::runtime_error("no temporary folder for the benchmark's data");
+            folder = pattern;
+        }
+        ~Scratch()
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+    };
+    static const Scratch scratch;
+    return scratch.folder;
 }
 
 // A figure of /proc/self/status in bytes ("VmRSS", "VmHWM").

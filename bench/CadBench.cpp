@@ -9,16 +9,24 @@
 //                                         `bench_cad 1000000 3 window` is the 1M row)
 //   bench_cad [entities] [runs] zoom     (the floors, first paint and zoom steps only)
 //
-// Every figure is printed beside its floor or limit and the ratio:
-//   dxflib floor       the bare dxflib parse of the DXF
-//   load               CCadManage::InsertCadFile (limit 2 × floor), and
+// Every figure is printed beside its floor or limit and the ratio; a figure
+// beside a floor is marked "OVER" above 1.5 × the floor. Reading and writing
+// run on several threads, so they are set beside their floors (which run on
+// one) in processor seconds:
+//   DXF floor          a bare tokenizer of the DXF's groups (the least any
+//                      reader does: bench/DxfBenchData.h); the bare dxflib
+//                      parse is printed beside it as a reference
+//   load               CCadManage::InsertCadFile against the DXF floor, and
 //                      reading the entity file written from it, which is
-//                      what the drawing window loads (limit 0.5 s), each
+//                      what the drawing window loads (limit 0.5 s), against
+//                      the bare read of the file (its bytes checked and
+//                      copied into one block: bench/EntityFileFloor.h), each
 //                      read with the model before dropped and its memory
 //                      given back, as the window's reopen starts
 //   first paint        BaseEntityIndex::Build and CadRenderer::DrawBase of
 //                      the whole drawing into a 1600×1000 picture (limit
-//                      1 s); with the entity-file read, limit 2 × floor + 0.5 s
+//                      1 s); with the entity-file read, against the bare
+//                      read and the first paint
 //   pan step           the cached picture painted shifted onto a 1600×1000
 //                      target, as the control pans (limit 16 ms); also onto
 //                      a shown X window when there is a display (Xvfb)
@@ -34,9 +42,10 @@
 //                      添加图纸 adds it (the reading worker under the progress
 //                      dialog, the entity file and record written, the
 //                      drawing joining the project and its tree; hatches
-//                      read), limit 2.5 s, aim under 1.5 × the dxflib floor;
-//                      with the peak memory of the add (VmHWM, reset before)
-//                      above the resident set before
+//                      read), limit 2.5 s; its processor seconds against the
+//                      DXF floor plus the entity file's bytes written to the
+//                      disk in one go; with the peak memory of the add
+//                      (VmHWM, reset before) above the resident set before
 //   window: on screen  the add and then the drawing window opened on the
 //                      drawing as added until painted: from the file chosen
 //                      to the plan seen (limit 10 s, meant for 1M entities)
@@ -45,10 +54,11 @@
 //                      project is opened again: ManageFile::LoadDrawing
 //                      reads the entity file, the window opens and counts
 //                      once its control's paint event has run (limit
-//                      0.6 s; aim under 1.2 × the floor: the
-//                      entity file read and first paint above); then once
-//                      more for its peak memory, measured as the add's (aim
-//                      at most the add's)
+//                      0.6 s), against the bare read and the first paint
+//                      above; then once more for its peak memory, measured
+//                      as the add's (aim at most the add's)
+//
+// bench_cad --small: a check run (bench/BenchTiming.h) on 500 entities.
 //
 // Fonts are loaded once before the paint is timed, as the running program
 // has them from its own windows.
@@ -68,6 +78,7 @@
 #include "Ordaline/control/Ordaline.h"
 #include "Ordaline/control/ViewTransform.h"
 #include "bench/DxfBenchData.h"
+#include "bench/EntityFileFloor.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "bench/BenchTiming.h"
@@ -225,8 +236,8 @@ WindowPan PanStepsOnWindow(cairo_surface_t* picture)
     const auto sync = [display] { XSync(display, False); };
     PanSteps(target, picture, 1, sync, true);  // the connection's own first use
     WindowPan pan;
-    pan.steps = PanSteps(target, picture, 200, sync);
-    pan.firstSteps = PanSteps(target, picture, 20, sync, true);
+    pan.steps = PanSteps(target, picture, benchtiming::SizeFor(200, 10), sync);
+    pan.firstSteps = PanSteps(target, picture, benchtiming::SizeFor(20, 5), sync, true);
     cairo_surface_destroy(target);
     XDestroyWindow(display, window);
     XCloseDisplay(display);
@@ -286,6 +297,7 @@ void RunUntil(wxEventLoop& loop, const std::function<bool()>& done)
 
 struct WindowFigures {
     std::vector<double> add, reopen;
+    std::vector<double> addProcessor;  // the add's processor seconds, every thread
     std::vector<double> shown;         // the add and then its window open until painted
     std::vector<double> peakMb;        // the add's peak above the resident set before it
     std::vector<double> reopenPeakMb;  // the reopen's peak above the resident set before it
@@ -319,11 +331,13 @@ WindowFigures WindowPart(const fs::path& dxf, const fs::path& work, char* argv0,
             benchtiming::ResetPeakMemory();
             const long long before = benchtiming::StatusBytes("VmRSS");
             auto start = std::chrono::steady_clock::now();
+            const double processor = benchtiming::ProcessorSeconds();
             RunWithJindu(&run.pane, [&](JinduState& progress) { AddDrawingThread(progress, job, result); });
             if (!result.failed.empty())
                 throw std::runtime_error("the add failed: " + result.failed.front().strReason);
             FinishAddDrawings(run.pane, run.project, result);
             figures.add.push_back(Seconds(start));
+            figures.addProcessor.push_back(benchtiming::ProcessorSeconds() - processor);
             const auto peakSince = [](long long resident) {
                 return static_cast<double>(benchtiming::StatusBytes("VmHWM") - resident) / (1024.0 * 1024.0);
             };
@@ -381,27 +395,26 @@ WindowFigures WindowPart(const fs::path& dxf, const fs::path& work, char* argv0,
     return figures;
 }
 
-// The window part run and reported beside its floors: `bare` the dxflib
-// parse, `readAndPaint` the entity file read and the first paint; `modelMb`
-// what the loaded model holds, when measured.
-int ReportWindowPart(const fs::path& dxf, const fs::path& work, char* argv0, int runs, double bare,
-                     double readAndPaint, double modelMb = 0)
+// The window part run and reported beside its floors: `addFloor` the DXF
+// tokenized and the entity file's bytes written (processor seconds),
+// `reopenFloor` the bare read of the entity file and the first paint;
+// `modelMb` what the loaded model holds, when measured.
+int ReportWindowPart(const fs::path& dxf, const fs::path& work, char* argv0, int runs, double addFloor,
+                     double reopenFloor, double modelMb = 0)
 {
     try {
         const WindowFigures window = WindowPart(dxf, work / "window", argv0, runs);
-        char limit[96];
         std::printf("\nin the program: %zu entities added (hatches read)\n", window.entities);
-        std::snprintf(limit, sizeof limit, "limit 2.5 s; floor %.3f s, ratio %.2f", bare, Median(window.add) / bare);
-        Report("window: add the DXF (添加图纸)", Median(window.add), "s", 2.5, limit);
-        benchtiming::ReportRatio("  add / dxflib floor", Median(window.add), bare, 1.5);
+        Report("window: add the DXF (添加图纸)", Median(window.add), "s", 2.5, "limit 2.5 s, wall clock");
+        // The add reads and writes on several threads: its processor seconds
+        // against the floor's, which runs on one.
+        benchtiming::ReportFloor("  processor seconds", Median(window.addProcessor), addFloor, "s");
         std::printf("%-34s %9.1f MB", "  peak memory of the add", Median(window.peakMb));
         if (modelMb > 0)
             std::printf("   (the model alone: %.1f MB)", modelMb);
         std::printf("\n");
-        std::snprintf(limit, sizeof limit, "limit 0.6 s; floor %.3f s, ratio %.2f", readAndPaint,
-                      Median(window.reopen) / readAndPaint);
-        Report("window: reopen until painted", Median(window.reopen), "s", 0.6, limit);
-        benchtiming::ReportRatio("  reopen / read + first paint", Median(window.reopen), readAndPaint, 1.2);
+        Report("window: reopen until painted", Median(window.reopen), "s", 0.6, "limit 0.6 s");
+        benchtiming::ReportFloor("  against bare read + first paint", Median(window.reopen), reopenFloor, "s");
         std::printf("%-34s %9.1f MB\n", "  peak memory of the reopen", Median(window.reopenPeakMb));
         benchtiming::ReportRatio("  reopen peak / add peak", Median(window.reopenPeakMb), Median(window.peakMb), 1.0);
         Report("window: add until plan on screen", Median(window.shown), "s", 10, "limit 10 s");
@@ -412,6 +425,7 @@ int ReportWindowPart(const fs::path& dxf, const fs::path& work, char* argv0, int
                 std::printf(format, value);
         };
         runs("  (runs: add", window.add, " %.3f");
+        runs(" s; add processor", window.addProcessor, " %.3f");
         runs(" s; reopen", window.reopen, " %.3f");
         runs(" s; on screen", window.shown, " %.3f");
         runs(" s; peaks add", window.peakMb, " %.0f");
@@ -428,6 +442,7 @@ int ReportWindowPart(const fs::path& dxf, const fs::path& work, char* argv0, int
 
 int main(int argc, char** argv)
 {
+    benchtiming::TakeSmallRun(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "--memory") {
         try {
             return MeasureMemory(argv[2]);
@@ -436,8 +451,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    const int entities = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 200000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int entities = argc > 1 ? std::max(1000, std::atoi(argv[1])) : benchtiming::SizeFor(200000, 500);
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : benchtiming::SizeFor(3, 1);
     // "window": only the floors and the program's add and reopen.
     const bool windowOnly = argc > 3 && std::string(argv[3]) == "window";
     // "zoom": only the floors, the first paint and the zoom steps.
@@ -451,22 +466,30 @@ int main(int argc, char** argv)
         const fs::path dxf = benchdata::EnsureFloorPlanDxf("cad", entities);
         std::printf("DXF %s: %.1f MB\n", dxf.string().c_str(), static_cast<double>(fs::file_size(dxf)) / 1e6);
 
-        std::vector<double> floor, insert, read;
-        for (int run = 0; run < runs; ++run)
-            floor.push_back(benchdata::BareDxfParse(dxf));
+        std::vector<double> tokens, dxflib, insert, read, readFloor, writeFloor;
+        for (int run = 0; run < runs; ++run) {
+            tokens.push_back(benchdata::BareDxfTokenize(dxf).seconds);
+            dxflib.push_back(benchdata::BareDxfParse(dxf));
+        }
         size_t count = 0;
         for (int run = 0; run < runs; ++run) {
-            auto start = std::chrono::steady_clock::now();
+            const double processor = benchtiming::ProcessorSeconds();
             CCadManage manage("");
             int layout = 0;
             if (manage.InsertCadFile(dxf.string(), 0, layout) != 0)
                 throw std::runtime_error(manage.LastError());
-            insert.push_back(Seconds(start));
+            insert.push_back(benchtiming::ProcessorSeconds() - processor);
             count = manage.Dissect().m_arrEntities.size();
             if (run == 0) {
                 ManageFile store;
                 store.WriteDrawingFile(entityFile, manage.Dissect());
             }
+        }
+        {
+            std::ifstream in(entityFile, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (int run = 0; run < runs; ++run)
+                writeFloor.push_back(benchdata::BareFileWrite(work / "floor", bytes));
         }
         // Each read from the state the window's reopen starts from: the
         // model read before dropped and its memory given back, as a
@@ -474,6 +497,11 @@ int main(int argc, char** argv)
         Drawing drawing;
         for (int run = 0; run < runs; ++run) {
             drawing.pCadManage.reset();
+            ::malloc_trim(0);
+            const benchdata::EntityFileFloor bare = benchdata::BareEntityFileRead(entityFile);
+            if (bare.entities != count)
+                throw std::runtime_error("the bare read meets another number of entities");
+            readFloor.push_back(bare.seconds);
             ::malloc_trim(0);
             const auto start = std::chrono::steady_clock::now();
             ReadEntityFile(entityFile, drawing);
@@ -498,12 +526,14 @@ int main(int argc, char** argv)
             std::printf(" %d %s", n, names.count(kind) ? names.at(kind) : "others");
         std::printf("\n\n");
 
-        const double bare = Median(floor);
-        std::printf("%-34s %9.3f s\n", "dxflib floor (bare parse)", bare);
-        char limit[96];
-        std::snprintf(limit, sizeof limit, "limit 2 × floor = %.3f s", 2 * bare);
-        Report("load: InsertCadFile", Median(insert), "s", 2 * bare, limit);
-        Report("load: entity file (ReadDrawing)", Median(read), "s", 0.5, "limit 0.5 s");
+        const double bare = Median(tokens);
+        std::printf("%-34s %9.3f s\n", "floor: DXF groups tokenized", bare);
+        std::printf("%-34s %9.3f s   (reference)\n", "bare dxflib parse", Median(dxflib));
+        std::printf("%-34s %9.3f s\n", "floor: entity file bytes written", Median(writeFloor));
+        // The reading runs on several threads: processor seconds.
+        benchtiming::ReportFloor("load: InsertCadFile (processor)", Median(insert), bare, "s");
+        benchtiming::ReportFloor("load: entity file (ReadDrawing)", Median(read), Median(readFloor), "s");
+        Report("  against its limit", Median(read), "s", 0.5, "limit 0.5 s");
 
         // The first picture of the whole drawing, as the window opens it.
         const double fonts = LoadFonts();
@@ -527,12 +557,13 @@ int main(int argc, char** argv)
         std::printf("%-34s %9.3f s\n", "  index build", build);
         std::printf("%-34s %9.3f s\n", "  DrawBase", firstDraw);
         Report("repaint at extents (median)", Median(repaint), "s", 1.0, "limit 1 s");
-        const double openLimit = 2 * bare + 0.5;
-        std::snprintf(limit, sizeof limit, "limit 2 × floor + 0.5 s = %.3f s", openLimit);
-        Report("entity file read + first paint", Median(read) + first, "s", openLimit, limit);
+        // What a reopen must do at least: the bare read and the first paint.
+        const double reopenFloor = Median(readFloor) + first;
+        benchtiming::ReportFloor("entity file read + first paint", Median(read) + first, reopenFloor, "s");
+        const double addFloor = bare + Median(writeFloor);
         if (windowOnly) {
             cairo_surface_destroy(picture);
-            status = ReportWindowPart(dxf, work, argv[0], runs, bare, Median(read) + first);
+            status = ReportWindowPart(dxf, work, argv[0], runs, addFloor, reopenFloor);
             std::error_code ec;
             fs::remove_all(work, ec);
             return status;
@@ -541,7 +572,7 @@ int main(int argc, char** argv)
         // Panning: the picture as it is, shifted.
         cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
         if (!zoomOnly) {
-            const Spread panned = SpreadOf(PanSteps(window, picture, 200, [] {}));
+            const Spread panned = SpreadOf(PanSteps(window, picture, benchtiming::SizeFor(200, 10), [] {}));
             std::printf("\n");
             Report("pan step, cached picture (median)", panned.median, "ms", 16, "limit 16 ms");
             Report("pan step, cached picture (worst)", panned.worst, "ms", 16, "limit 16 ms");
@@ -586,6 +617,7 @@ int main(int argc, char** argv)
                 worstStep = step;
         }
         const Spread zoomed = SpreadOf(zoom);
+        char limit[96];
         std::printf("\n%zu zoom steps from a view %.0f m wide to %.0f m; ms per step:\n ", zoom.size(),
                     extents.ToWorld(kWidth) / 1000, view.ToWorld(kWidth) / 1000);
         for (const double ms : zoom)
@@ -613,7 +645,7 @@ int main(int argc, char** argv)
         std::uniform_real_distribution<double> xs(d.dbMinX, d.dbMaxX), ys(d.dbMinY, d.dbMaxY);
         // Each point's time is its median over the runs: the figure is the
         // point's cost, not the machine's hiccups.
-        std::vector<CadPoint> points(1000);
+        std::vector<CadPoint> points(static_cast<size_t>(benchtiming::SizeFor(1000, 50)));
         for (CadPoint& at : points)
             at = {xs(random), ys(random)};
         std::vector<std::vector<double>> pickRuns(points.size()), snapRuns(points.size());
@@ -655,7 +687,7 @@ int main(int argc, char** argv)
         std::printf("\n");
         Report("memory: loaded drawing + index", mb, "MB", 400, "limit 400 MB");
 
-        status = ReportWindowPart(dxf, work, argv[0], runs, bare, Median(read) + first, mb);
+        status = ReportWindowPart(dxf, work, argv[0], runs, addFloor, reopenFloor, mb);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_cad: %s\n", e.what());
         status = 1;

@@ -4,13 +4,16 @@
 //
 //   bench_category_order [runs]   (default 5 runs, median)
 //
-//   floor   one std::stable_sort of the same entries by pair, category,
-//           name key and size with the same GBK comparison, each entry's
-//           keys read from its first row and made for it
+//   floor   one std::stable_sort of the same entries by pair (floors and
+//           rooms in the order group values are listed), category, name
+//           key and size with the same GBK comparison, each entry's keys
+//           read from its first row and made for it
 //   sort    the stable sort of the floor alone, its keys made beforehand
 //           (shown for reference: it reads no entry)
 //   order   OrderInstallationRows(5, entries), keys included (aim under
-//           0.3 s and under 3 times the floor)
+//           0.3 s and under 1.5 times the floor)
+//
+//   bench_category_order --small   a check run (bench/BenchTiming.h)
 //
 // Both results are checked against each other, so neither times a no-op.
 #include "bench/BenchTiming.h"
@@ -27,13 +30,21 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr int kRows = 100000;
-constexpr int kEntries = 30000;
+int Rows()
+{
+    return benchtiming::SizeFor(100000, 2000);
+}
+int Entries()
+{
+    return benchtiming::SizeFor(30000, 600);
+}
 constexpr int kFloors = 25;
 constexpr int kRoomsPerFloor = 20;  // 500 floor and room pairs
 
@@ -63,7 +74,7 @@ BenchProject MakeProject()
     };
     const int names = static_cast<int>(std::size(kNames));
     const int sizes = static_cast<int>(std::size(kSizes));
-    while (static_cast<int>(keys.size()) < kEntries) {
+    while (static_cast<int>(keys.size()) < Entries()) {
         const int pair = static_cast<int>(next()) % (kFloors * kRoomsPerFloor);
         std::vector<std::string> key = {std::to_string(pair / kRoomsPerFloor + 1) + "F",
                                         "房间" + std::to_string(pair % kRoomsPerFloor + 1),
@@ -71,15 +82,15 @@ BenchProject MakeProject()
         if (map.emplace(key, nullptr).second)
             keys.push_back(std::move(key));
     }
-    p.entries.reserve(kEntries);
+    p.entries.reserve(Entries());
     for (auto& [key, entry] : map) {
         p.entries.push_back(std::make_unique<HUIZONG_VAL>());
         entry = p.entries.back().get();
         p.order.push_back(entry);
     }
-    p.rows.reserve(kRows);
-    for (int i = 0; i < kRows; ++i) {
-        const std::vector<std::string>& key = keys[static_cast<size_t>(i < kEntries ? i : next() % kEntries)];
+    p.rows.reserve(Rows());
+    for (int i = 0; i < Rows(); ++i) {
+        const std::vector<std::string>& key = keys[static_cast<size_t>(i < Entries() ? i : next() % Entries())];
         auto row = std::make_unique<RowData>();
         row->iCount = i + 1;
         row->strFenbu = key[0];
@@ -104,13 +115,29 @@ std::vector<FloorKey> FloorKeys(const std::vector<HUIZONG_VAL*>& entries)
     std::vector<FloorKey> keys;
     keys.reserve(entries.size());
     std::unordered_map<std::string, size_t> pairs;
+    std::vector<std::pair<std::string_view, std::string_view>> values;
     for (const HUIZONG_VAL* entry : entries) {
         const RowData& first = *entry->listRow.front();
-        const size_t pair =
-            pairs.try_emplace(first.strFenbu + '\n' + first.strBuwei, pairs.size()).first->second;
-        keys.push_back({pair, InstallationBucketOf(first.strMingcheng, first.strGuige),
+        const auto [at, added] = pairs.try_emplace(first.strFenbu + '\n' + first.strBuwei, pairs.size());
+        if (added)
+            values.emplace_back(first.strFenbu, first.strBuwei);
+        keys.push_back({at->second, InstallationBucketOf(first.strMingcheng, first.strGuige),
                         platform::GbkSortKey(InstallationNameKey(first.strMingcheng)), SizeSortKeyOf(first.strGuige)});
     }
+    // Floors, and rooms within a floor, in the order group values are
+    // listed everywhere (2层 before 10层).
+    std::vector<size_t> byValue(values.size());
+    std::iota(byValue.begin(), byValue.end(), size_t{0});
+    std::sort(byValue.begin(), byValue.end(), [&](size_t a, size_t b) {
+        if (const int floor = CompareGroupValues(values[a].first, values[b].first); floor != 0)
+            return floor < 0;
+        return CompareGroupValues(values[a].second, values[b].second) < 0;
+    });
+    std::vector<size_t> rank(values.size());
+    for (size_t r = 0; r < byValue.size(); ++r)
+        rank[byValue[r]] = r;
+    for (FloorKey& key : keys)
+        key.pair = rank[key.pair];
     return keys;
 }
 
@@ -140,9 +167,10 @@ std::vector<HUIZONG_VAL*> FloorSort(const std::vector<HUIZONG_VAL*>& entries, co
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(5, 1);
     const BenchProject project = MakeProject();
-    std::printf("%d rows, %zu entries, %d floor and room pairs\n", kRows, project.order.size(),
+    std::printf("%d rows, %zu entries, %d floor and room pairs\n", Rows(), project.order.size(),
                 kFloors * kRoomsPerFloor);
 
     std::vector<double> floorTimes;
@@ -162,7 +190,7 @@ int main(int argc, char** argv)
         orderTimes.push_back(benchtiming::Seconds(start));
     }
     // No two names here share a name key, so both orders agree.
-    if (orderResult != floorResult || orderResult.size() != static_cast<size_t>(kEntries)) {
+    if (orderResult != floorResult || orderResult.size() != static_cast<size_t>(Entries())) {
         std::fprintf(stderr, "the category order differs from the sorted entries\n");
         return 1;
     }
@@ -171,6 +199,6 @@ int main(int argc, char** argv)
     benchtiming::Report("floor: keys and one stable sort", floor, "s", 0.3, "under 0.3 s");
     benchtiming::Report("  of which the sort alone", benchtiming::Median(sortTimes), "s", 0.3, "under 0.3 s");
     benchtiming::Report("OrderInstallationRows, mode 5", order, "s", 0.3, "under 0.3 s");
-    benchtiming::ReportRatio("order / floor", order, floor, 3);
+    benchtiming::ReportRatio("order / floor", order, floor);
     return 0;
 }

@@ -137,8 +137,9 @@ void Report(const char* what, double seconds, const char* against, double refere
 
 int main(int argc, char** argv)
 {
-    const int count = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 50000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int count = argc > 1 ? std::max(1000, std::atoi(argv[1])) : benchtiming::SizeFor(50000, 1000);
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : benchtiming::SizeFor(5, 1);
     Plan plan;
     Generate(plan, count);
     std::vector<CCeliangLine*> elements;

@@ -129,7 +129,8 @@ double WindowPart(const fs::path& project, const fs::path& work, char* argv0)
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(3, 1);
     const fs::path work = benchtiming::MakeWorkFolder("bench_delete");
     if (work.empty())
         return 1;
@@ -144,14 +145,13 @@ int main(int argc, char** argv)
         fs::remove(work / fs::path(std::string(ordaline::kProjectDatabaseName)));
         const double storeSeconds = Median(storeTimes), floor = Median(floorTimes);
         std::printf("%d elements of %d rows deleted (%d rows emptied) in a project of %d rows, %d elements\n",
-                    kDeletedElements, kTargetRows, kEmptiedRows, kRows, kRows * kElementsPerRow);
+                    DeletedElements(), TargetRows(), EmptiedRows(), Rows(), Rows() * kElementsPerRow);
         std::printf("%-36s %9.3f s\n", "floor (prepared once)", floor);
-        std::printf("%-36s %9.3f s   (ratio to the floor %.2f, aim under 2)%s\n", "store part", storeSeconds,
-                    storeSeconds / floor, storeSeconds / floor > 2 ? "   OVER" : "");
+        benchtiming::ReportFloor("store part", storeSeconds, floor, "s");
         try {
             const double seconds = WindowPart(project, work, argv[0]);
             benchtiming::Report("delete in the drawing window", seconds, "s", 1.0, "limit 1 s");
-            benchtiming::ReportRatio("ratio delete/floor", seconds, floor, 2);
+            benchtiming::ReportRatio("ratio delete/floor", seconds, floor);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "delete in the drawing window: %s\n", e.what());
             status = 1;

@@ -1,5 +1,5 @@
 // The delete scenario the drawing-window benchmarks share: a generated
-// project of 50,000 rows (every third with two related rows) and 300,000
+// project of 50,000 rows (500 in a check run) (every third with two related rows) and 300,000
 // elements, six per row, in 20 drawings, made once into "bench-data/" beside
 // the program folder; the 2,000 target rows of the first drawing and the
 // 10,000 elements they lose (800 rows lose all six and go, 400 lose five,
@@ -40,11 +40,26 @@ namespace deletescenario {
 
 using benchtiming::Seconds;
 
-inline constexpr int kRows = 50000;
+// The project's rows: 50,000, or 500 in a check run (bench/BenchTiming.h),
+// which scales the targets with them.
+inline int Rows()
+{
+    return benchtiming::SizeFor(50000, 500);
+}
 inline constexpr int kElementsPerRow = 6;
-inline constexpr int kTargetRows = 2000;
-inline constexpr int kDeletedElements = 10000;
-inline constexpr int kEmptiedRows = 800;
+// Four of every five rows of the first drawing (a twentieth of the rows).
+inline int TargetRows()
+{
+    return Rows() / 25;
+}
+inline int DeletedElements()
+{
+    return TargetRows() * 5;
+}
+inline int EmptiedRows()
+{
+    return TargetRows() * 2 / 5;
+}
 inline const std::string kProjectName = "删除工程";
 inline const std::string kDrawing = "图纸1";
 
@@ -88,7 +103,7 @@ inline std::vector<Target> PickTargets(const TableClass& table)
     std::stable_sort(rows.begin(), rows.end(),
                      [](const RowData* a, const RowData* b) { return a->iShunxu < b->iShunxu; });
     std::vector<Target> targets;
-    for (size_t i = 0; i < rows.size() && targets.size() < static_cast<size_t>(kTargetRows); ++i) {
+    for (size_t i = 0; i < rows.size() && targets.size() < static_cast<size_t>(TargetRows()); ++i) {
         if (i % 5 == 4)
             continue;
         const size_t k = targets.size() % 5;
@@ -102,7 +117,7 @@ inline std::vector<Target> PickTargets(const TableClass& table)
         elements += t.count;
         emptied += t.count == kElementsPerRow;
     }
-    if (targets.size() != static_cast<size_t>(kTargetRows) || elements != kDeletedElements || emptied != kEmptiedRows)
+    if (targets.size() != static_cast<size_t>(TargetRows()) || elements != DeletedElements() || emptied != EmptiedRows())
         throw std::runtime_error("the generated drawing does not hold the target rows");
     return targets;
 }
@@ -133,9 +148,9 @@ inline Counts Count(platform::Database& db)
 inline Counts Expected(const Counts& before, const std::vector<Target>& targets)
 {
     Counts after = before;
-    after.elements -= kDeletedElements;
-    after.linked -= kDeletedElements;
-    after.rows -= kEmptiedRows;
+    after.elements -= DeletedElements();
+    after.linked -= DeletedElements();
+    after.rows -= EmptiedRows();
     for (const Target& t : targets)
         if (t.count == kElementsPerRow)
             after.children -= static_cast<int>(t.row->listChild.size());
@@ -161,7 +176,7 @@ inline void RequireCounts(const char* what, const Counts& got, const Counts& wan
 inline fs::path EnsureGeneratedProject(const fs::path& programFolder, const std::string& tag, int rows,
                                        int elementsPerRow)
 {
-    const fs::path data = programFolder.parent_path() / "bench-data" /
+    const fs::path data = benchtiming::DataFolder(programFolder) /
                           (tag + "-" + std::to_string(rows) + "x" + std::to_string(elementsPerRow));
     const fs::path complete = data / "complete";
     if (fs::exists(complete))
@@ -182,7 +197,7 @@ inline fs::path EnsureGeneratedProject(const fs::path& programFolder, const std:
 // The delete scenario's project.
 inline fs::path EnsureFixture(const fs::path& programFolder)
 {
-    return EnsureGeneratedProject(programFolder, "delete", kRows, kElementsPerRow);
+    return EnsureGeneratedProject(programFolder, "delete", Rows(), kElementsPerRow);
 }
 
 inline fs::path CopyDatabase(const fs::path& project, const fs::path& work)

@@ -2,7 +2,8 @@
 // (CCadManage::InsertCadFile + ManageFile::WriteDrawingFile, through the
 // converter) beside the DXF path for the same drawing (the converter's DXF
 // read and written the same way), as medians of `runs` runs (default 3),
-// with their ratio (aim under 2), the converter's own time and its peak
+// the DWG path beside the floor of the converter's own time and the DXF
+// path (aim under 1.5 ×), the converter's peak
 // memory. Without a file it reads the largest sample of tests/data/dwg; give
 // a drawing of 100,000 entities to check the aim of under 5 s.
 #include "Ordaline/CadModel.h"
@@ -43,7 +44,8 @@ double IntoEntityFile(const fs::path& file, const fs::path& entityFile, size_t& 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = std::max(1, argc > 1 ? std::atoi(argv[1]) : 3);
+    benchtiming::TakeSmallRun(argc, argv);
+    const int runs = std::max(1, argc > 1 ? std::atoi(argv[1]) : benchtiming::SizeFor(3, 1));
     const fs::path dwg = argc > 2 ? fs::path(argv[2]) : fs::path(BENCH_DWG_SAMPLE);
     const fs::path dir = benchtiming::MakeWorkFolder("bench_dwg");
     if (dir.empty()) {
@@ -77,8 +79,10 @@ int main(int argc, char** argv) {
     const double d = Median(fromDwg), x = Median(fromDxf);
     benchtiming::Report("DXF of the same drawing", x, "s", 5, "for comparison");
     benchtiming::Report("DWG into the entity file", d, "s", 5, "limit 5 s");
-    benchtiming::ReportRatio("DWG / DXF", d, x, 2);
-    std::printf("%-36s %9.3f s\n", "converter alone (first run)", converter.elapsed.count() / 1000.0);
+    const double alone = converter.elapsed.count() / 1000.0;
+    std::printf("%-36s %9.3f s\n", "converter alone (first run)", alone);
+    // The DWG path is the converter's run and then the DXF path.
+    benchtiming::ReportFloor("DWG / (converter + DXF)", d, alone + x, "s");
     std::printf("%-36s %9.1f MB\n", "converter peak memory", converter.peakMemoryKb / 1024.0);
     std::error_code ec;
     fs::remove_all(dir, ec);

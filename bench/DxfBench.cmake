@@ -3,7 +3,8 @@
 # file back. Measure in a Release build: bench_dxf [entities] [runs].
 add_executable(bench_dxf ${CMAKE_CURRENT_LIST_DIR}/DxfBench.cpp)
 brevanta_target(bench_dxf)
-target_link_libraries(bench_dxf PRIVATE Ordaline)
+find_package(ZLIB REQUIRED)
+target_link_libraries(bench_dxf PRIVATE ZLIB::ZLIB Ordaline)
 # GCC 12 reports false overlaps in std::string's inlined copies of literals
 # (GCC bug 105329) at -O3 in generator code like this.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

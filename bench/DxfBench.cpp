@@ -1,23 +1,32 @@
 // bench_dxf [entities] [runs]: a DXF of `entities` entities (default
 // 200,000: lines, polylines, circles, arcs, texts and block references on
 // Chinese-named layers) written with dxflib into a temporary folder, then,
-// as the median of `runs` runs (default 3):
-//   parse   bare dxflib parse with an adapter that keeps nothing (the floor)
-//   insert  CCadManage::InsertCadFile + ManageFile::WriteDrawingFile
-//           (aim under 3 s and under twice the floor)
+// as the median of `runs` runs (default 3), each figure in processor
+// seconds (the reading and writing run on several threads; the floors on
+// one) beside its floor, aim under 1.5 × the floor:
+//   tokens  the floor of any DXF reader: the file's groups met and their
+//           numbers converted (bench/DxfBenchData.h); the bare dxflib
+//           parse is printed beside it as a reference
+//   insert  CCadManage::InsertCadFile + ManageFile::WriteDrawingFile (also
+//           its wall-clock seconds, limit 3 s); floor: the tokens plus the
+//           entity file's bytes written to the disk in one go
 //   read    the entity file read as ManageFile::LoadDrawing reads it (one
 //           sized read, then ManageFile::ReadDrawing giving the bytes back
-//           as it passes them), aim under 0.5 s; floor: the sized read alone
+//           as it passes them), limit 0.5 s; floor: the file read, its
+//           checksum checked and every entity's body copied into one block
+//           of memory (bench/EntityFileFloor.h)
 //   memory  in a process of its own, the peak resident set (VmHWM) while
 //           reading the DXF above the resident set before it, beside what
 //           the read drawing itself holds afterwards: the difference is what
 //           reading needed on top (the file's bytes and any copies); then
 //           the peak while writing the entity file.
+// bench_dxf --small: a check run (bench/BenchTiming.h) of 500 entities.
 #include "Ordaline/CadModel.h"
 #include "Ordaline/EntityFile.h"
 #include "Ordaline/ManageFile.h"
 #include "bench/DxfBenchData.h"
 #include "bench/BenchTiming.h"
+#include "bench/EntityFileFloor.h"
 
 #include <dl_dxf.h>
 
@@ -129,8 +138,9 @@ InsertMemory MemoryOfInsert(const fs::path& dxfFile, const fs::path& entityFile)
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--memory") return MeasureInsertMemory(argv[2], argv[3]);
-    const int entities = argc > 1 ? std::atoi(argv[1]) : 200000;
-    const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
+    benchtiming::TakeSmallRun(argc, argv);
+    const int entities = argc > 1 ? std::atoi(argv[1]) : benchtiming::SizeFor(200000, 500);
+    const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : benchtiming::SizeFor(3, 1));
     const fs::path dir = fs::temp_directory_path() / ("bench_dxf_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path dxfFile = dir / "plan.dxf";
@@ -138,49 +148,68 @@ int main(int argc, char** argv) {
     WriteDxf(dxfFile, entities);
     std::printf("DXF of %d entities: %.1f MB\n", entities, fs::file_size(dxfFile) / 1e6);
 
-    std::vector<double> parse, insert, read, readFloor;
+    std::vector<double> tokens, parse, insert, insertWall, writeFloor, read, readFloor;
     size_t count = 0;
-    for (int run = 0; run < runs; ++run) {
-        parse.push_back(benchdata::BareDxfParse(dxfFile));
+    int status = 0;
+    try {
+        for (int run = 0; run < runs; ++run) {
+            const benchdata::DxfTokens met = benchdata::BareDxfTokenize(dxfFile);
+            if (met.groups == 0 || met.numbers == 0) throw std::runtime_error("the tokenizer met nothing");
+            tokens.push_back(met.seconds);
+            parse.push_back(benchdata::BareDxfParse(dxfFile));
 
-        auto t = std::chrono::steady_clock::now();
-        CCadManage manage("");
-        int layout = 0;
-        if (manage.InsertCadFile(dxfFile.string(), 0, layout) != 0) {
-            std::fprintf(stderr, "%s\n", manage.LastError().c_str());
-            return 1;
-        }
-        ManageFile store;
-        store.WriteDrawingFile(entityFile, manage.Dissect());
-        insert.push_back(Seconds(t));
-        count = manage.Dissect().m_arrEntities.size();
+            auto t = std::chrono::steady_clock::now();
+            double processor = benchtiming::ProcessorSeconds();
+            CCadManage manage("");
+            int layout = 0;
+            if (manage.InsertCadFile(dxfFile.string(), 0, layout) != 0) throw std::runtime_error(manage.LastError());
+            ManageFile store;
+            store.WriteDrawingFile(entityFile, manage.Dissect());
+            insert.push_back(benchtiming::ProcessorSeconds() - processor);
+            insertWall.push_back(Seconds(t));
+            count = manage.Dissect().m_arrEntities.size();
+            if (count < static_cast<size_t>(entities)) throw std::runtime_error("the DXF gave fewer entities");
+            {
+                std::string bytes(fs::file_size(entityFile), '\0');
+                std::FILE* f = std::fopen(entityFile.c_str(), "rb");
+                const bool whole = f && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+                if (f) std::fclose(f);
+                if (!whole) throw std::runtime_error("cannot read the entity file back");
+                writeFloor.push_back(benchdata::BareFileWrite(dir / "floor", bytes));
+            }
 
-        t = std::chrono::steady_clock::now();
-        ordaline::EntityFileBytes bytes(entityFile);
-        readFloor.push_back(Seconds(t));
-        Drawing drawing;
-        store.ReadDrawing(bytes.Bytes(), drawing, "YZN1.jpg", [&](std::size_t passed) { bytes.Release(passed); });
-        read.push_back(Seconds(t));
-        if (drawing.pCadManage->Dissect().m_arrEntities.size() != count) {
-            std::fprintf(stderr, "entity count differs after reading back\n");
-            return 1;
+            const benchdata::EntityFileFloor bare = benchdata::BareEntityFileRead(entityFile);
+            if (bare.entities != count) throw std::runtime_error("the bare read met another number of entities");
+            readFloor.push_back(bare.seconds);
+            processor = benchtiming::ProcessorSeconds();
+            ordaline::EntityFileBytes bytes(entityFile);
+            Drawing drawing;
+            store.ReadDrawing(bytes.Bytes(), drawing, "YZN1.jpg", [&](std::size_t passed) { bytes.Release(passed); });
+            read.push_back(benchtiming::ProcessorSeconds() - processor);
+            if (drawing.pCadManage->Dissect().m_arrEntities.size() != count)
+                throw std::runtime_error("entity count differs after reading back");
         }
+        const double tk = Median(tokens), i = Median(insert), r = Median(read), rf = Median(readFloor);
+        std::printf("entities read: %zu, entity file: %.1f MB (processor seconds, medians)\n", count,
+                    fs::file_size(entityFile) / 1e6);
+        std::printf("%-36s %9.3f s\n", "floor: DXF groups tokenized", tk);
+        std::printf("%-36s %9.3f s   (reference)\n", "bare dxflib parse", Median(parse));
+        std::printf("%-36s %9.3f s\n", "floor: entity file bytes written", Median(writeFloor));
+        benchtiming::Report("InsertCadFile + WriteDrawingFile", Median(insertWall), "s", 3.0, "limit 3 s, wall clock");
+        benchtiming::ReportFloor("  processor seconds", i, tk + Median(writeFloor), "s");
+        benchtiming::ReportFloor("entity file read as LoadDrawing", r, rf, "s");
+        benchtiming::Report("  against its limit", r, "s", 0.5, "limit 0.5 s");
+        const InsertMemory memory = MemoryOfInsert(dxfFile, dir / "YZN2");
+        std::printf("%-36s %9.1f MB\n", "insert: peak while reading the DXF", memory.readingMb);
+        std::printf("%-36s %9.1f MB\n", "insert: the drawing read (kept)", memory.keptMb);
+        std::printf("%-36s %9.1f MB   (the DXF is %.1f MB)\n", "insert: reading's peak above it",
+                    memory.readingMb - memory.keptMb, fs::file_size(dxfFile) / (1024.0 * 1024.0));
+        std::printf("%-36s %9.1f MB\n", "insert: peak while writing", memory.writingMb);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_dxf: %s\n", e.what());
+        status = 1;
     }
-    const double p = Median(parse), i = Median(insert), r = Median(read), rf = Median(readFloor);
-    std::printf("entities read: %zu, entity file: %.1f MB\n", count, fs::file_size(entityFile) / 1e6);
-    std::printf("%-36s %9.3f s\n", "bare dxflib parse (floor)", p);
-    benchtiming::Report("InsertCadFile + WriteDrawingFile", i, "s", 3.0, "aim 3 s");
-    benchtiming::ReportRatio("ratio insert/parse", i, p, 2);
-    std::printf("%-36s %9.3f s\n", "entity file sized read (floor)", rf);
-    benchtiming::Report("entity file read as LoadDrawing", r, "s", 0.5, "aim 0.5 s");
-    benchtiming::ReportRatio("ratio read/sized read", r, rf, 50);
-    const InsertMemory memory = MemoryOfInsert(dxfFile, dir / "YZN2");
-    std::printf("%-36s %9.1f MB\n", "insert: peak while reading the DXF", memory.readingMb);
-    std::printf("%-36s %9.1f MB\n", "insert: the drawing read (kept)", memory.keptMb);
-    std::printf("%-36s %9.1f MB   (the DXF is %.1f MB)\n", "insert: reading's peak above it",
-                memory.readingMb - memory.keptMb, fs::file_size(dxfFile) / (1024.0 * 1024.0));
-    std::printf("%-36s %9.1f MB\n", "insert: peak while writing", memory.writingMb);
     std::error_code ec;
     fs::remove_all(dir, ec);
-    return 0;
+    return status;
 }

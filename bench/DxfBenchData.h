@@ -1,5 +1,5 @@
 // Generated DXF files for the drawing benchmarks, and the floor they are
-// measured against: the bare dxflib parse.
+// measured against: a bare tokenizer of the file's groups.
 //
 // WriteFloorPlanDxf writes a floor plan as a Chinese CAD program exports it
 // (AutoCAD 2000 format, GBK texts): rooms on a grid walled by double lines
@@ -10,6 +10,7 @@
 // and a few ellipses and splines, on coloured layers (one of them off).
 #pragma once
 
+#include "bench/BenchTiming.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
 
@@ -18,10 +19,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,12 +32,89 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace benchdata {
 
-// The floor of every DXF figure: dxflib parsing the file into an adapter
-// that keeps nothing. Seconds.
+// What a bare tokenizer met in a DXF, and its processor seconds.
+struct DxfTokens {
+    double seconds = 0;
+    std::size_t groups = 0;   // group code and value pairs
+    std::size_t numbers = 0;  // values converted to numbers
+    double sum = 0;           // of the numbers, so that none is left unread
+};
+
+// The floor of every DXF figure: the file in one sized read, then every
+// group code and value line pair met, the code converted and the value too
+// where the code says it is a number (std::from_chars); texts are left where
+// they lie, nothing is kept. No reader of the file can do less. It runs on
+// one thread: its processor seconds are its time, and a reader that runs on
+// several threads is set beside it in processor seconds.
+inline DxfTokens BareDxfTokenize(const std::filesystem::path& file)
+{
+    const double start = benchtiming::ProcessorSeconds();
+    std::string text;
+    {
+        std::FILE* f = std::fopen(file.c_str(), "rb");
+        if (!f)
+            throw std::runtime_error("cannot open " + file.string());
+        text.resize(static_cast<std::size_t>(std::filesystem::file_size(file)));
+        const std::size_t got = std::fread(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        if (got != text.size())
+            throw std::runtime_error("cannot read " + file.string());
+    }
+    DxfTokens tokens;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto line = [&](const char*& from, const char*& to) {
+        from = p;
+        const void* newline = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        to = newline ? static_cast<const char*>(newline) : end;
+        p = newline ? to + 1 : end;
+        if (to > from && to[-1] == '\r')
+            --to;
+        while (from < to && *from == ' ')
+            ++from;
+    };
+    while (p < end) {
+        const char *from = nullptr, *to = nullptr;
+        line(from, to);
+        int code = 0;
+        if (std::from_chars(from, to, code).ec != std::errc())
+            throw std::runtime_error("not a group code in " + file.string());
+        line(from, to);
+        ++tokens.groups;
+        // Real numbers: coordinates, sizes, angles and extrusion; integer
+        // values: flags, counts, colours and weights.
+        const bool real = (code >= 10 && code <= 59) || (code >= 110 && code <= 149) ||
+                          (code >= 210 && code <= 239) || (code >= 460 && code <= 469) ||
+                          (code >= 1010 && code <= 1059);
+        const bool integer = (code >= 60 && code <= 99) || (code >= 170 && code <= 179) ||
+                             (code >= 270 && code <= 289) || (code >= 370 && code <= 389) ||
+                             (code >= 400 && code <= 409) || (code >= 420 && code <= 429) ||
+                             (code >= 440 && code <= 459) || (code >= 1060 && code <= 1071);
+        if (real) {
+            double value = 0;
+            std::from_chars(from, to, value);
+            tokens.sum += value;
+            ++tokens.numbers;
+        } else if (integer) {
+            long long value = 0;
+            std::from_chars(from, to, value);
+            tokens.sum += static_cast<double>(value);
+            ++tokens.numbers;
+        }
+        if (code == 0 && to - from == 3 && std::memcmp(from, "EOF", 3) == 0)
+            break;
+    }
+    tokens.seconds = benchtiming::ProcessorSeconds() - start;
+    return tokens;
+}
+
+// dxflib parsing the file into an adapter that keeps nothing: printed as a
+// reference beside the floor (a general reader with iostreams). Seconds.
 inline double BareDxfParse(const std::filesystem::path& file)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -363,13 +443,25 @@ private:
             m_dxf.writePolylineEnd(*m_dw);
         });
     }
-    static std::vector<DL_HatchEdgeData> Rectangle(double x0, double y0, double x1, double y1)
+    // A hatch loop's edge: a line from (a, b) to (c, d), or an arc about
+    // (a, b) of radius c from angle d to e (counter-clockwise). dxflib's edge
+    // constructors leave the switches of the other edge kinds unset, so its
+    // edges are made only to be written, never copied: a copy of an unset
+    // bool is undefined (and the sanitizers stop at it).
+    struct Edge {
+        bool arc = false;
+        double a = 0, b = 0, c = 0, d = 0, e = 0;
+    };
+    static Edge ArcEdge(double cx, double cy, double radius, double angle1, double angle2)
     {
-        return {DL_HatchEdgeData(x0, y0, x1, y0), DL_HatchEdgeData(x1, y0, x1, y1), DL_HatchEdgeData(x1, y1, x0, y1),
-                DL_HatchEdgeData(x0, y1, x0, y0)};
+        return {true, cx, cy, radius, angle1, angle2};
+    }
+    static std::vector<Edge> Rectangle(double x0, double y0, double x1, double y1)
+    {
+        return {{false, x0, y0, x1, y0}, {false, x1, y0, x1, y1}, {false, x1, y1, x0, y1}, {false, x0, y1, x0, y0}};
     }
     void Hatch(const char* layer, bool solid, const char* pattern, double scale,
-               const std::vector<std::vector<DL_HatchEdgeData>>& loops, int color = 256)
+               const std::vector<std::vector<Edge>>& loops, int color = 256)
     {
         Emit("HATCH", [&] {
             const DL_HatchData data(static_cast<int>(loops.size()), solid, scale, 0, pattern);
@@ -378,8 +470,12 @@ private:
             for (const auto& loop : loops) {
                 const DL_HatchLoopData l(static_cast<int>(loop.size()));
                 m_dxf.writeHatchLoop1(*m_dw, l);
-                for (const auto& edge : loop)
-                    m_dxf.writeHatchEdge(*m_dw, edge);
+                for (const Edge& edge : loop) {
+                    if (edge.arc)
+                        m_dxf.writeHatchEdge(*m_dw, DL_HatchEdgeData(edge.a, edge.b, edge.c, edge.d, edge.e, true));
+                    else
+                        m_dxf.writeHatchEdge(*m_dw, DL_HatchEdgeData(edge.a, edge.b, edge.c, edge.d));
+                }
                 m_dxf.writeHatchLoop2(*m_dw, l);
             }
             m_dxf.writeHatch2(*m_dw, data, a);
@@ -451,7 +547,7 @@ private:
             const double cx = room.x1 - 900, cy = room.y0 + 900;
             Hatch("填充", false, "NET", 300,
                   {Rectangle(room.x0 + t, room.y0 + t, room.x1 - t, room.y1 - t),
-                   {DL_HatchEdgeData(cx, cy, 350, 0, M_PI, true), DL_HatchEdgeData(cx, cy, 350, M_PI, 2 * M_PI, true)}});
+                   {ArcEdge(cx, cy, 350, 0, M_PI), ArcEdge(cx, cy, 350, M_PI, 2 * M_PI)}});
         }
     }
 
@@ -601,7 +697,7 @@ inline FloorPlan WriteFloorPlanDxf(const std::filesystem::path& file, int entiti
 inline std::filesystem::path EnsureFloorPlanDxf(const std::string& tag, int entities)
 {
     namespace fs = std::filesystem;
-    const fs::path data = platform::ProgramFolder().parent_path() / "bench-data" / (tag + "-" + std::to_string(entities));
+    const fs::path data = benchtiming::DataFolder(platform::ProgramFolder()) / (tag + "-" + std::to_string(entities));
     const fs::path file = data / "plan.dxf";
     if (fs::exists(data / "complete"))
         return file;

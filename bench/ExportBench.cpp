@@ -30,7 +30,10 @@ private:
     std::atomic<int> m_pos{0};
 };
 
-constexpr int kLines = 2000;
+int Lines()
+{
+    return benchtiming::SizeFor(2000, 10);
+}
 constexpr int kRowsPerLine = 50;
 constexpr int kRooms = 50;
 
@@ -42,9 +45,9 @@ TableSnapshot MakeTable()
     table.cells.push_back({"序号", "房号", "项目名称", "项目位置", "单位", "工程量", "确认量"});
     table.marked = {true, false, false, false, false, false, false};
     table.widths.assign(7, 80);
-    table.entryRows.resize(kLines + 1);
-    for (int line = 1; line <= kLines; ++line) {
-        const int room = (line - 1) * kRooms / kLines;
+    table.entryRows.resize(Lines() + 1);
+    for (int line = 1; line <= Lines(); ++line) {
+        const int room = (line - 1) * kRooms / Lines();
         table.cells.push_back({std::to_string(line), "房间" + std::to_string(room), "项目" + std::to_string(line),
                                "位置" + std::to_string(line % 7), "m2", std::to_string(line) + ".50", ""});
         for (int r = 0; r < kRowsPerLine; ++r) {
@@ -70,7 +73,7 @@ std::vector<std::vector<std::string>> SheetTexts(const TableSnapshot& table)
     rows.push_back({"序号", "房号", "项目名称", "项目位置", "单位", "工程量", "确认量", "楼层", "描述", "计算式", "增量",
                     "扣减", "明细小计", "倍数", "明细合计"});
     std::string previous;
-    for (int line = 1; line <= kLines; ++line) {
+    for (int line = 1; line <= Lines(); ++line) {
         const auto& cells = table.cells[line];
         if (cells[1] != previous) {
             previous = cells[1];
@@ -104,7 +107,8 @@ void BareWrite(const std::vector<std::vector<std::string>>& rows, const std::fil
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(3, 1);
     const std::filesystem::path work = benchtiming::MakeWorkFolder("bench_export");
     if (work.empty())
         return 1;

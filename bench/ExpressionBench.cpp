@@ -1,6 +1,7 @@
 // CExpression against muparser on the short formulas a quantity table is made
 // of; every formula is parsed anew and evaluated, as the program does.
 #include "VeltranoMfc/Expression.h"
+#include "bench/BenchTiming.h"
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
@@ -143,10 +144,10 @@ bool ResultsAgree()
 
 double SecondsForOneMillion()
 {
-    constexpr int kCount = 1000000;
+    const int count = benchtiming::SizeFor(1000000, 10000);
     double sum = 0.0;
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kCount; ++i)
+    for (int i = 0; i < count; ++i)
         sum += EvaluateOurs(kFormulas[static_cast<std::size_t>(i) % kFormulas.size()]);
     const auto stop = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(sum);
@@ -157,6 +158,15 @@ double SecondsForOneMillion()
 
 int main(int argc, char** argv)
 {
+    benchtiming::TakeSmallRun(argc, argv);
+    // A check run times each formula set briefly.
+    std::vector<char*> arguments(argv, argv + argc);
+    char briefly[] = "--benchmark_min_time=0.01";
+    if (benchtiming::SmallRun())
+        arguments.push_back(briefly);
+    argc = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -177,7 +187,13 @@ int main(int argc, char** argv)
                 std::printf("%-23s %8.1f ns per formula, %.1f times CExpression\n",
                             name + 3, theirs->second, theirs->second / ours->second);
         }
+        // The floor: muparser parsing each new text with one parser, the
+        // cheapest way a general parser takes a formula it has not seen.
+        const auto floor = ns.find("BM_MuParser");
+        if (floor != ns.end())
+            benchtiming::ReportFloor("CExpression against muparser", ours->second, floor->second, "ns",
+                                     benchtiming::kFloorAim, 1);
     }
-    std::printf("CExpression, 1,000,000 formulas: %.3f s\n", SecondsForOneMillion());
+    std::printf("CExpression, %d formulas: %.3f s\n", benchtiming::SizeFor(1000000, 10000), SecondsForOneMillion());
     return 0;
 }

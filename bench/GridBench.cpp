@@ -2,7 +2,10 @@
 // text columns the way the table windows do (drawing off, one row appended
 // at a time, texts cell by cell, the row record as item data, drawing on),
 // then scrolls through the table repainting at every step, and prints the
-// figures. Opens a window: run under Xvfb (xvfb-run -a bench_grid).
+// figures: the fill beside the floor of the same cell texts stored in
+// memory (aim under 1.5 ×; a plain wxGrid given the same cells printed for
+// reference), and checks every cell read back. Opens a window: run under Xvfb
+// (xvfb-run -a bench_grid); bench_grid --small is a check run of 300 rows.
 #include "bench/BenchTiming.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "platform/vuravo/VuRaVOSetup.h"
@@ -30,7 +33,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRows = 100000;
+int Rows()
+{
+    return benchtiming::SizeFor(100000, 300);
+}
 constexpr int kCols = 20;
 
 class BenchApp : public wxApp {
@@ -92,12 +98,14 @@ std::vector<std::vector<wxString>> MakeTexts()
 
 int main(int argc, char** argv)
 {
+    benchtiming::TakeSmallRun(argc, argv);
     wxApp::SetInstance(new BenchApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "no display: run under xvfb-run -a\n");
         return 1;
     }
     wxInitAllImageHandlers();
+    int status = 0;
     {
         std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
         wxEventLoopActivator activate(loop.get());
@@ -115,10 +123,44 @@ int main(int argc, char** argv)
         Pump(std::chrono::milliseconds(300));
 
         const auto texts = MakeTexts();
+        // The floor: a plain wxGrid of its own made with every row at once
+        // and given the same cells inside one batch.
+        double floorMs = 0;
+        {
+            auto* bare = new wxGrid(frame, wxID_ANY, wxPoint(0, 0), frame->GetClientSize());
+            bare->Hide();
+            const auto start = Clock::now();
+            bare->BeginBatch();
+            bare->CreateGrid(Rows() + 1, kCols);
+            for (int r = 1; r <= Rows(); ++r) {
+                bare->SetCellValue(r, 0, wxString::Format("%d", r));
+                for (int c = 1; c < kCols; ++c)
+                    bare->SetCellValue(r, c, texts[c][(r * 7 + c) % 997]);
+            }
+            bare->EndBatch();
+            floorMs = Ms(Clock::now() - start);
+            bare->Destroy();
+        }
+        // The floor: the same cells stored, the least any grid must keep.
+        double storeMs = 0;
+        {
+            const auto start = Clock::now();
+            std::vector<std::vector<wxString>> cells(static_cast<size_t>(Rows()) + 1);
+            for (int r = 1; r <= Rows(); ++r) {
+                std::vector<wxString>& row = cells[static_cast<size_t>(r)];
+                row.reserve(kCols);
+                row.push_back(wxString::Format("%d", r));
+                for (int c = 1; c < kCols; ++c)
+                    row.push_back(texts[c][(r * 7 + c) % 997]);
+            }
+            storeMs = Ms(Clock::now() - start);
+            if (cells.back().size() != static_cast<size_t>(kCols))
+                status = 1;
+        }
         const long before = ResidentKB();
         const auto fillStart = Clock::now();
         grid.GridSetAllowDraw(0);
-        for (int r = 1; r <= kRows; ++r) {
+        for (int r = 1; r <= Rows(); ++r) {
             grid.RowInsert(r - 1, 1, 1);
             grid.CellSetValue(r, 0, wxString::Format("%d", r));
             for (int c = 1; c < kCols; ++c)
@@ -147,9 +189,9 @@ int main(int argc, char** argv)
             times.push_back(Ms(Clock::now() - t0));
             cpu.push_back(ThreadCpuMs() - c0);
         };
-        for (long row = 1; row < kRows; row += kRows / 400)
+        for (long row = 1; row < Rows(); row += Rows() / benchtiming::SizeFor(400, 20))
             step(row, jumps);
-        for (long row = kRows / 2; row < kRows / 2 + 300; ++row)
+        for (long row = Rows() / 2; row < Rows() / 2 + benchtiming::SizeFor(300, 20); ++row)
             step(row, lines);
         // Reading back what the owners read: every cell's text.
         const auto readStart = Clock::now();
@@ -158,6 +200,16 @@ int main(int argc, char** argv)
             for (long c = 0; c < kCols; ++c)
                 chars += grid.CellGetValue(r, c).length();
         const auto readEnd = Clock::now();
+        size_t written = 0;
+        for (int r = 1; r <= Rows(); ++r) {
+            written += wxString::Format("%d", r).length();
+            for (int c = 1; c < kCols; ++c)
+                written += texts[c][(r * 7 + c) % 997].length();
+        }
+        if (chars < written) {
+            std::fprintf(stderr, "bench_grid: the grid gives back %zu characters of the %zu written\n", chars, written);
+            status = 1;
+        }
         // Sorting a text column.
         const auto sortStart = Clock::now();
         grid.GridSortColumn(3, 1);
@@ -182,11 +234,16 @@ int main(int argc, char** argv)
         std::ifstream loadavg("/proc/loadavg");
         std::string load;
         std::getline(loadavg, load);
-        std::printf("bench_grid: %d rows x %d text columns (load average %s)\n", kRows, kCols, load.c_str());
+        std::printf("bench_grid: %d rows x %d text columns (load average %s)\n", Rows(), kCols, load.c_str());
         benchtiming::Report("fill (drawing off, row by row)", Ms(filled - fillStart), "ms", 1000, "limit 1000 ms", 1);
+        benchtiming::ReportFloor("  against the cells stored", Ms(filled - fillStart), storeMs, "ms",
+                                 benchtiming::kFloorAim, 1);
+        // A plain wxGrid takes longer than the wrapper: printed for
+        // reference, it bounds nothing.
+        std::printf("%-32s %8.1f ms   (reference)\n", "  a plain wxGrid, same cells", floorMs);
         std::printf("%-32s %8.1f ms\n", "first paint after the fill", Ms(painted - filled));
         std::printf("%-32s %8.1f MB for %d cells\n", "memory of the filled grid", (after - before) / 1024.0,
-                    kRows * kCols);
+                    Rows() * kCols);
         report("scroll by jumps (RowSetTop)", jumps);
         report("scroll row by row", lines);
         report("  the same steps, own CPU time", cpu);
@@ -197,5 +254,5 @@ int main(int argc, char** argv)
         Pump(std::chrono::milliseconds(100));
     }
     wxEntryCleanup();
-    return 0;
+    return status;
 }

@@ -8,7 +8,7 @@
 //   37520    the command: count, fill the grid, show (limit 100 ms)
 //   全选     tick every layer: every counted entity picked (limit 100 ms)
 //   刷新     with every layer ticked: recount, refill, keep the picks (limit 100 ms)
-// Each is also given as its ratio to the floor (aim under 4). The layers of
+// Each is also given as its ratio to the floor (aim under 1.5). The layers of
 // the entities follow one another in no order, so no run of one layer helps.
 // Each run checks the grid's rows and the number of entities picked.
 #include "app/VeltranoApp.h"
@@ -127,8 +127,9 @@ void Require(bool condition, const std::string& what)
 
 int main(int argc, char** argv)
 {
-    const int entities = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 200000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int entities = argc > 1 ? std::max(1000, std::atoi(argv[1])) : benchtiming::SizeFor(200000, 2000);
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : benchtiming::SizeFor(5, 1);
     const fs::path work = benchtiming::MakeWorkFolder("bench_layers");
     if (work.empty())
         return 1;
@@ -197,7 +198,7 @@ int main(int argc, char** argv)
         };
         for (const auto& f : figures) {
             benchtiming::Report(f.figure, f.seconds, "s", 0.1, "limit 0.1 s");
-            benchtiming::ReportRatio(f.ratio, f.seconds, floor, 4);
+            benchtiming::ReportRatio(f.ratio, f.seconds, floor);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_layers: %s\n", e.what());

@@ -2,7 +2,9 @@
 // counters, rows with related rows and element numbers, and the checked
 // automatic backup, against the bare floor: the same rows stepped through
 // by plain SELECTs on a connection of their own, plus a plain copy of the
-// database file's bytes (the backup the load must make).
+// database file's bytes (the backup the load must make). Aim under 2 × the
+// floor: the load builds an object of every row, related row and element
+// number, which the floor's SELECT only steps over.
 //
 //   bench_load [rows] [runs]   (default 100000 rows, 3 elements each, every
 //                               third row with two related rows, 20 drawings;
@@ -68,8 +70,9 @@ double BareCopy(const fs::path& file)
 
 int main(int argc, char** argv)
 {
-    const int rowCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int rowCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(100000, 300);
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : benchtiming::SizeFor(5, 1);
     const fs::path folder = fs::temp_directory_path() / ("brevanta-load-bench-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -126,6 +129,8 @@ int main(int argc, char** argv)
         std::printf("ratio load/bare      %.2f (rows only: %.2f)\n", load / floor, Median(reading) / floor);
         std::printf("bare copy            %.3f s\n", Median(bareCopy));
         std::printf("(checksum %lld)\n", checksum);
+        // The load builds an object of every row, related row and element
+        // number, which the bare SELECT only steps over: aim under 2.
         benchtiming::ReportRatio("load / (bare SELECT + bare copy)", load, Median(floors), 2);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_load: %s\n", e.what());

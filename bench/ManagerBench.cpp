@@ -1,7 +1,10 @@
 // The project tree of the manager window with many registered projects: a
 // program folder of its own whose register holds N project folders (default
 // 1000) in 50 directories, each project with three drawings; the time from
-// opening the manager window to its tree built and painted.
+// opening the manager window to its tree built and painted, beside the
+// floor of the register read and the projects as the program holds them
+// since start-up, with their drawings, put into a plain wxTreeCtrl
+// (bench/RegisterFloor.h; aim under 1.5 ×).
 //
 //   bench_manager [projects]        (run under Xvfb: it opens the main window)
 #include "app/MainFrame.h"
@@ -17,6 +20,7 @@
 #include "platform/Sqlite.h"
 #include "support/ProgramFiles.h"
 #include "bench/BenchTiming.h"
+#include "bench/RegisterFloor.h"
 
 #include <wx/evtloop.h>
 #include <wx/init.h>
@@ -25,7 +29,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -81,7 +87,8 @@ void RunPending(wxEventLoop& loop)
 
 int main(int argc, char** argv)
 {
-    const int projectCount = argc > 1 ? std::atoi(argv[1]) : 1000;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int projectCount = argc > 1 ? std::atoi(argv[1]) : benchtiming::SizeFor(1000, 20);
     const fs::path folder = benchtiming::MakeWorkFolder("bench_manager");
     if (folder.empty())
         return 1;
@@ -128,6 +135,27 @@ int main(int argc, char** argv)
             std::printf("manager window with its tree of %zu registered projects (%zu nodes)\n",
                         app->m_listProject.size(), nodes);
             benchtiming::Report("opened until the tree is shown", seconds, "s", 1, "limit 1 s");
+            // The floor: the projects as the program holds them since
+            // start-up, with their drawings, into a plain tree.
+            std::map<std::string, const Project*> loaded;
+            for (const auto& p : app->m_listProject)
+                loaded[p->strFolder] = p.get();
+            const auto nodesOf = [&](const std::string& projectFolder) {
+                const Project& p = *loaded.at(projectFolder);
+                std::vector<std::string> names{p.strName};
+                for (const auto& drawing : p.listDrawing)
+                    names.push_back(drawing->strName);
+                return names;
+            };
+            size_t floorNodes = 0;
+            const double floor =
+                benchdata::RegisterTreeFloor(folder / fs::path(u8"配置") / "Set.vt", nodesOf, floorNodes);
+            benchtiming::ReportFloor("  against the same into a plain tree", seconds, floor, "s");
+            std::printf("(the floor's tree: %zu nodes)\n", floorNodes);
+            if (app->m_listProject.size() != static_cast<size_t>(projectCount)) {
+                std::fprintf(stderr, "the tree holds %zu of %d projects\n", app->m_listProject.size(), projectCount);
+                status = 1;
+            }
             app->GetMainFrame()->Destroy();
             RunPending(loop);
             app->OnExit();

@@ -9,7 +9,7 @@
 //           and categories expanded
 //   tree    the drop-down pressed until the picker shows the match tree:
 //           categories by name tests, names and sizes ordered, items
-//           inserted (limit 0.2 s, aim under twice the floor)
+//           inserted (limit 0.2 s, aim under 1.5 × the floor)
 //
 // The tree is checked: every submitted row has its item under its name.
 #include "bench/BenchTiming.h"
@@ -39,7 +39,10 @@ using namespace deletescenario;
 using benchtiming::Median;
 using benchtiming::Seconds;
 
-constexpr int kNames = 2000;
+int Names()
+{
+    return benchtiming::SizeFor(2000, 30);
+}
 constexpr int kSizes = 10;
 
 // Submitted rows as an Excel summary of an electrical project lists them:
@@ -53,8 +56,8 @@ std::vector<ReconcileRowRecord> MatchTreeSubmittedRows()
     static const char* const sizes[] = {"DN150", "DN125", "DN100", "DN80", "DN65",
                                         "DN50",  "DN40",  "DN32",  "DN25", "DN20"};
     std::vector<ReconcileRowRecord> rows;
-    rows.reserve(kNames * kSizes);
-    for (int n = 0; n < kNames; ++n) {
+    rows.reserve(Names() * kSizes);
+    for (int n = 0; n < Names(); ++n) {
         const std::string name = std::string(kinds[n % std::size(kinds)]) + "（型号" + std::to_string(n) + "）";
         for (const char* size : sizes) {
             ReconcileRowRecord row;
@@ -131,7 +134,8 @@ double Floor(wxWindow& parent, const Shape& shape)
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(5, 1);
     const fs::path work = benchtiming::MakeWorkFolder("bench_match_tree");
     if (work.empty())
         return 1;
@@ -161,7 +165,7 @@ int main(int argc, char** argv)
                 times.push_back(Seconds(start));
                 wxTreeCtrl* tree = view->m_pPicker->Tree(CProGridButton::IDC_TREE_MATCH);
                 if (!view->m_pPicker->IsShown() || !view->m_pMatchTree ||
-                    CountItems(*tree, tree->GetRootItem()) != 1 + 8 + kNames * (1 + kSizes))
+                    CountItems(*tree, tree->GetRootItem()) != 1 + 8 + Names() * (1 + kSizes))
                     throw std::runtime_error("the picker does not show every submitted row");
                 RunPending(loop);
             }
@@ -180,10 +184,10 @@ int main(int argc, char** argv)
             return seconds;
         });
         std::printf("(送审)名称 drop-down, %d unmatched submitted rows under %d names, project of %d main rows\n",
-                    kNames * kSizes, kNames, kRows);
+                    Names() * kSizes, Names(), Rows());
         std::printf("%-36s %9.4f s\n", "floor (bare wxTreeCtrl insertion)", floor);
         benchtiming::Report("drop-down until the tree shows", seconds, "s", 0.2, "limit 0.2 s", 4);
-        benchtiming::ReportRatio("ratio tree/floor", seconds, floor, 2);
+        benchtiming::ReportRatio("ratio tree/floor", seconds, floor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_match_tree: %s\n", e.what());
         status = 1;

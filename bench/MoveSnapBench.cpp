@@ -95,9 +95,10 @@ int ScanForSnap(const DissectCadFile& d, CadPoint at, double aperture)
 
 int main(int argc, char** argv)
 {
-    const int entities = argc > 1 ? std::atoi(argv[1]) : 200000;
-    const int elementCount = argc > 2 ? std::atoi(argv[2]) : 20000;
-    const int runs = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
+    benchtiming::TakeSmallRun(argc, argv);
+    const int entities = argc > 1 ? std::atoi(argv[1]) : benchtiming::SizeFor(200000, 500);
+    const int elementCount = argc > 2 ? std::atoi(argv[2]) : benchtiming::SizeFor(20000, 200);
+    const int runs = std::max(1, argc > 3 ? std::atoi(argv[3]) : benchtiming::SizeFor(3, 1));
     try {
         const fs::path dxf = benchdata::EnsureFloorPlanDxf("cad", entities);
         CCadManage manage("");

@@ -30,7 +30,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kVolumes = 12;
-constexpr int kItems = 10000;
+int Items()
+{
+    return benchtiming::SizeFor(10000, 200);
+}
 constexpr int kSizesPerItem = 4;
 constexpr const char* kType = "电气设备安装工程";
 constexpr const char* kTyped = "gd";
@@ -54,7 +57,7 @@ std::vector<testsupport::NormVolumeFixture> NormBenchLibrary()
         volumes[static_cast<size_t>(v)].name = "第" + std::to_string(v + 1) + "册";
         for (int c = 0; c < 10; ++c) {
             testsupport::NormChapterFixture chapter{"第" + std::to_string(c + 1) + "章", {}};
-            const int itemsHere = kItems / (kVolumes * 10) + ((v * 10 + c) < kItems % (kVolumes * 10) ? 1 : 0);
+            const int itemsHere = Items() / (kVolumes * 10) + ((v * 10 + c) < Items() % (kVolumes * 10) ? 1 : 0);
             for (int i = 0; i < itemsHere; ++i, ++item) {
                 testsupport::NormItemFixture entry;
                 const unsigned length = 2 + next() % 3;
@@ -103,7 +106,8 @@ double FloorSearch(const LibraryMap& library, size_t& hits)
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(5, 1);
     const fs::path work = benchtiming::MakeWorkFolder("bench_norm_library");
     if (work.empty())
         return 1;
@@ -155,11 +159,11 @@ int main(int argc, char** argv)
         const double o = benchtiming::Median(open), s = benchtiming::Median(search);
         std::printf("%-36s %9.4f s\n", "floor: walk of the records", fo);
         benchtiming::Report("open the browser", o, "s", 0.1, "limit 0.1 s", 4);
-        benchtiming::ReportRatio("ratio open/floor", o, fo, 5);
+        benchtiming::ReportRatio("ratio open/floor", o, fo);
         benchtiming::Report("read the file (first opening)", benchtiming::Median(read), "s", 0.1, "limit 0.1 s", 4);
         std::printf("%-36s %9.4f s\n", "floor: walk with the match test", fs_);
         benchtiming::Report("pinyin search \"gd\"", s, "s", 0.1, "limit 0.1 s", 4);
-        benchtiming::ReportRatio("ratio search/floor", s, fs_, 5);
+        benchtiming::ReportRatio("ratio search/floor", s, fs_);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_norm_library: %s\n", e.what());
         status = 1;

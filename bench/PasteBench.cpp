@@ -183,7 +183,8 @@ std::vector<PasteTimes> WindowPart(const fs::path& project, const fs::path& work
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(3, 1);
     const fs::path work = benchtiming::MakeWorkFolder("bench_paste");
     if (work.empty())
         return 1;
@@ -191,7 +192,7 @@ int main(int argc, char** argv)
     try {
         const fs::path project = EnsureFixture(platform::ProgramFolder());
         std::printf("paste of %d elements with %d rows into a drawing of a project of %d rows, %d elements\n",
-                    kDeletedElements, kTargetRows, kRows, kRows * kElementsPerRow);
+                    DeletedElements(), TargetRows(), Rows(), Rows() * kElementsPerRow);
         try {
             // The framework starts once per process: one window run, one
             // copy pasted `runs` times, each beside a floor run.

@@ -13,7 +13,7 @@
 //            hash map; then the same cells written into a grid with
 //            drawing off
 //   refill   from 37427 to the painted grid (limit 0.5 s, ratio aimed
-//            under 2)
+//            under 1.5)
 //   first open   工程量汇总表 opened for the first time in a program that
 //            has just opened the project (its own process, its own
 //            connection), to the painted grid (limit 2 s), beside a second
@@ -23,15 +23,18 @@
 // Then, on the same rows spread over 20 floors with norm and bill codes on
 // 80 % of them, the fills of the bill summary and of the quantity summary
 // in mode 4 (floor), review mode (limit 0.5 s for the bill summary, ratio
-// bill/quantity aimed under 2); the bill rows' quantities are checked
+// bill/quantity aimed under 1.5); the bill rows' quantities are checked
 // against the rows' own sums per bill code.
 //
 // Both results are checked: the grid shows one row per key of the floor;
 // each row's 工程量 and (原)工程量 are the floor's sums for its key; every
 // row of the project adds ((a + 2.8) * 2 + 0.2*2 - 1.5*2.1) * 2 and
 // (a + 2.7) * 2 + 0.2*2 - 1.5*2.1 before review, a its own width (about 10,000 different
-// formulas, as a real project has); the confirmed keys show "8" and their
-// change from it.
+// formulas, as a real project has); the confirmed keys show "8.00" (the
+// rows' two decimals) and their change from it.
+//
+//   bench_quantity_table --small   a check run (bench/BenchTiming.h) of
+//                                  300 main rows and a first open of 300
 #include "app/MainFrame.h"
 #include "app/VeltranoApp.h"
 #include "app/manager/TreeNodes.h"
@@ -194,8 +197,9 @@ void Check(const std::vector<std::vector<std::string>>& cells,
         if (sum == sums.end())
             fail("a row of no key: " + key);
         const double base = before.at(key);
-        // A confirmed quantity is no change of the review.
-        if (at(row, "确认量") == "8")
+        // A confirmed quantity is no change of the review; the cell shows
+        // it with the line's decimals (every row keeps two).
+        if (at(row, "确认量") == platform::FormatFixed(8, 2))
             ++shownConfirmed;
         else if (!at(row, "确认量").empty())
             fail("confirmed " + at(row, "确认量"));
@@ -378,8 +382,10 @@ int main(int argc, char** argv)
 {
     if (argc > 2 && std::string(argv[1]) == "--first-open")
         return MeasureFirstOpen(argv[2], argv[0]);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const int mainRows = argc > 2 ? std::max(1000, std::atoi(argv[2])) : kMainRows;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(3, 1);
+    const int mainRows = argc > 2 ? std::max(1000, std::atoi(argv[2])) : benchtiming::SizeFor(kMainRows, 300);
+    const int firstOpenMainRows = benchtiming::SizeFor(kFirstOpenMainRows, 300);
     const fs::path work = benchtiming::MakeWorkFolder("bench_quantity_table");
     if (work.empty())
         return 1;
@@ -387,7 +393,7 @@ int main(int argc, char** argv)
     try {
         // The delete scenario's project has 50,000 main rows; other sizes
         // are generated with two elements a row.
-        const fs::path project = mainRows == kRows
+        const fs::path project = mainRows == Rows()
             ? EnsureFixture(platform::ProgramFolder())
             : EnsureGeneratedProject(platform::ProgramFolder(), "quantity", mainRows, 2);
         double floor = 0;
@@ -462,16 +468,16 @@ int main(int argc, char** argv)
                     2 * mainRows, mainRows, keys);
         std::printf("%-36s %9.3f s\n", "floor (evaluations, sums, grid)", floor);
         benchtiming::Report("refill to the painted grid", seconds, "s", 0.5, "limit 0.5 s");
-        benchtiming::ReportRatio("ratio refill/floor", seconds, floor, 2);
+        benchtiming::ReportRatio("ratio refill/floor", seconds, floor);
 
         std::printf("fills of mode 4 over %zu rows on 20 floors, codes on 80 %%: %zu bill rows\n", bills.rows,
                     bills.billRows);
         std::printf("%-36s %9.3f s\n", "quantity summary fill", bills.quantity);
         benchtiming::Report("bill summary fill", bills.bill, "s", 0.5, "limit 0.5 s");
-        benchtiming::ReportRatio("ratio bill/quantity fill", bills.bill, bills.quantity, 2);
+        benchtiming::ReportRatio("ratio bill/quantity fill", bills.bill, bills.quantity);
 
         const fs::path firstOpenProject =
-            EnsureGeneratedProject(platform::ProgramFolder(), "first-open", kFirstOpenMainRows, 3);
+            EnsureGeneratedProject(platform::ProgramFolder(), "first-open", firstOpenMainRows, 3);
         const std::string out = benchtiming::RunSelf({"--first-open", firstOpenProject.string()});
         const size_t at = out.rfind("first-open ");
         double first = 0, second = 0;
@@ -479,8 +485,8 @@ int main(int argc, char** argv)
         if (at == std::string::npos ||
             std::sscanf(out.c_str() + at, "first-open %lf %lf %ld", &first, &second, &summaryRows) != 3)
             throw std::runtime_error("the first open printed no figures");
-        std::printf("first open of 工程量汇总表, 83,000 rows (%d main rows), a fresh process: %ld summary rows\n",
-                    kFirstOpenMainRows, summaryRows);
+        std::printf("first open of 工程量汇总表, %d rows (%d main rows), a fresh process: %ld summary rows\n",
+                    firstOpenMainRows / 3 * 5, firstOpenMainRows, summaryRows);
         std::printf("%-36s %9.3f s\n", "floor (a second open)", second);
         benchtiming::Report("first open to the painted grid", first, "s", 2.0, "limit 2 s");
         benchtiming::ReportRatio("ratio first/second open", first, second, 1.5);

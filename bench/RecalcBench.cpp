@@ -1,10 +1,13 @@
 // Recalculation of a large project (command 555: lines, arcs and rows) in a
-// project database on disk, against the bare floor: the same number of row
-// and element updates through prepared statements in one transaction.
+// project database on disk, against the bare floor: the elements' columns
+// the recalculation reads, in one SELECT, and the same number of row and
+// element updates through prepared statements in one transaction (aim
+// under 1.5 ×).
 //
 //   bench_recalc [rows] [runs]   (default 100000 rows, 3 elements each, 20
 //                                 drawings; 3 runs, each on a fresh copy of
 //                                 the generated project, and their medians)
+//   bench_recalc --small          a check run (bench/BenchTiming.h) of 400 rows
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/Records.h"
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -104,16 +108,33 @@ void Generate(Project& project, int rowCount)
     tx.Commit();
 }
 
-// The same updates through one prepared statement per table, in one
-// transaction, each record found by its table key (the cheapest lookup).
+// The read a recalculation must do and the same updates: every element's
+// columns the recalculation reads, in one SELECT, each value taken once
+// (no element made of them); then the updates through one prepared
+// statement per table, in one transaction, each record found by its table
+// key (the cheapest lookup).
 double Floor(Project& project, int& rowUpdates, int& elementUpdates)
 {
     platform::Database& db = project.Db();
-    std::vector<std::int64_t> elementIds;
-    for (auto ids = db.Prepare("SELECT iID FROM celiangbiao"); ids.Step();)
-        elementIds.push_back(ids.GetInt64("iID"));
-
     const auto start = std::chrono::steady_clock::now();
+    std::vector<std::int64_t> elementIds;
+    double numbers = 0;
+    std::size_t textBytes = 0;
+    for (auto q = db.Prepare("SELECT iID, iNum, iFlag, iDelFlag, iPointFlag, iLineCount, dbBx, dbBy, dbEx, dbEy, "
+                             "dbBBx, dbBBy, dbBEx, dbBEy, dbRadii, dbAngle, strX, strY, strL, strW, strR, strC, "
+                             "strS, strV FROM celiangbiao");
+         q.Step();) {
+        elementIds.push_back(q.GetInt64(0));
+        for (int c = 1; c < 6; ++c)
+            numbers += q.GetInt(c);
+        for (int c = 6; c < 16; ++c)
+            numbers += q.GetDouble(c);
+        for (int c = 16; c < 24; ++c)
+            textBytes += q.GetText(c).size();
+    }
+    if (elementIds.empty() || textBytes == 0 || numbers == 0)
+        throw std::runtime_error("the floor read no elements");
+
     platform::Transaction tx(db);
     auto row = db.Prepare("UPDATE Row SET strGong=? WHERE iID=?");
     auto child = db.Prepare("UPDATE RowChild SET strGong=? WHERE iID=?");
@@ -202,8 +223,9 @@ Run Measure(const std::filesystem::path& file)
 
 int main(int argc, char** argv)
 {
-    const int rowCount = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int rowCount = argc > 1 ? std::atoi(argv[1]) : benchtiming::SizeFor(100000, 400);
+    const int runs = argc > 2 ? std::atoi(argv[2]) : benchtiming::SizeFor(3, 1);
     if (rowCount < kDrawings || runs < 1) {
         std::fprintf(stderr, "usage: bench_recalc [rows (at least %d)] [runs (at least 1)]\n", kDrawings);
         return 2;

@@ -8,14 +8,21 @@
 //       10 KB whose 40,000 cells show one shared string of 32 KB, 1.3 GB of
 //       text; limit 2 s and, under /usr/bin/time -v, 100 MB)
 //
+// The import reads the workbook on several threads, so every figure but
+// the wall clock is in processor seconds (every thread's), beside floors
+// that run on one thread:
 //   floor    the parts inflated and parsed by expat with no handlers, and
 //            the 160,000 rows stored by the one store call the import makes
 //            (each part's median printed too)
-//   read     the workbook opened and the sheet read into its cells
+//   read     the workbook opened and the sheet read into its cells, beside
+//            the floor's bare parse
 //   import   the command from the chosen file to the refilled summary: the
 //            sheet read, both dialogs answered at once, the rows mapped,
-//            grouped by room, matched and stored (limit 1 s, aim under one
-//            and a half times the floor)
+//            grouped by room, matched and stored (aim under one and a half
+//            times the floor; its wall clock limit 1 s)
+//
+//   bench_reconcile_import --small   a check run (bench/BenchTiming.h) of
+//       200 rows over 20 rooms
 //
 // The import is checked: every row stored, every room listed once.
 #include "bench/BenchTiming.h"
@@ -50,10 +57,19 @@ using namespace deletescenario;
 using benchtiming::Median;
 using benchtiming::Seconds;
 
-constexpr int kFloors = 40;
-constexpr int kRoomsPerFloor = 400;
+int Floors()
+{
+    return benchtiming::SizeFor(40, 2);
+}
+int RoomsPerFloor()
+{
+    return benchtiming::SizeFor(400, 10);
+}
 constexpr int kItemsPerRoom = 10;
-constexpr int kSheetRows = kFloors * kRoomsPerFloor * kItemsPerRoom;
+int SheetRows()
+{
+    return Floors() * RoomsPerFloor() * kItemsPerRoom;
+}
 
 struct SheetRow {
     std::string room, name, size, unit, quantity;
@@ -67,9 +83,9 @@ std::vector<SheetRow> SubmittedSheetRows()
         {"接线盒", "86H50", "个"},   {"荧光灯", "T5 1×28W", "套"}, {"应急灯", "2×3W", "套"},
         {"配电箱", "AL-1", "台"}};
     std::vector<SheetRow> rows;
-    rows.reserve(kSheetRows);
-    for (int f = 1; f <= kFloors; ++f)
-        for (int r = 1; r <= kRoomsPerFloor; ++r) {
+    rows.reserve(SheetRows());
+    for (int f = 1; f <= Floors(); ++f)
+        for (int r = 1; r <= RoomsPerFloor(); ++r) {
             const std::string room = std::to_string(f) + "F-" + std::to_string(f * 1000 + r) + "室";
             for (int i = 0; i < kItemsPerRoom; ++i) {
                 const double quantity = ((f * 37 + r * 11 + i * 7) % 400) / 4.0 + 0.25;
@@ -121,7 +137,8 @@ std::uint64_t BareParse(unzFile zip, const char* part)
     return total;
 }
 
-// The floor's two parts: the bare parse and the store.
+// The floor's two parts, the bare parse and the store, in processor seconds
+// (each runs on one thread).
 struct FloorTimes {
     double parse = 0, store = 0;
 };
@@ -141,7 +158,7 @@ FloorTimes Floor(const fs::path& workbook, platform::Database& db, const std::ve
         record.fGong = static_cast<float>(std::atof(rows[i].quantity.c_str()));
         records.push_back(std::move(record));
     }
-    const auto start = std::chrono::steady_clock::now();
+    const double start = benchtiming::ProcessorSeconds();
     unzFile zip = unzOpen64(workbook.c_str());
     if (!zip)
         throw std::runtime_error("the workbook does not open");
@@ -149,10 +166,10 @@ FloorTimes Floor(const fs::path& workbook, platform::Database& db, const std::ve
     BareParse(zip, "xl/worksheets/sheet1.xml");
     unzClose(zip);
     FloorTimes times;
-    times.parse = Seconds(start);
-    const auto stored = std::chrono::steady_clock::now();
+    times.parse = benchtiming::ProcessorSeconds() - start;
+    const double stored = benchtiming::ProcessorSeconds();
     ManageFile().Access_ReplaceReconcileRows(db, records, 2, 4);
-    times.store = Seconds(stored);
+    times.store = benchtiming::ProcessorSeconds() - stored;
     return times;
 }
 
@@ -222,13 +239,14 @@ int ReadHostileWorkbook(const fs::path& work)
 
 int main(int argc, char** argv)
 {
+    benchtiming::TakeSmallRun(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "hostile") {
         const fs::path work = benchtiming::MakeWorkFolder("bench_reconcile_import");
         const int status = work.empty() ? 1 : ReadHostileWorkbook(work);
         fs::remove_all(work);
         return status;
     }
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(3, 1);
     const fs::path work = benchtiming::MakeWorkFolder("bench_reconcile_import");
     if (work.empty())
         return 1;
@@ -238,7 +256,7 @@ int main(int argc, char** argv)
         const std::vector<SheetRow> sheetRows = SubmittedSheetRows();
         const fs::path workbook = work / "submitted.xlsx";
         WriteSubmittedWorkbook(workbook, sheetRows);
-        double floor = 0, floorParse = 0, floorStore = 0, read = 0, import = 0;
+        double floor = 0, floorParse = 0, floorStore = 0, read = 0, import = 0, processorImport = 0;
         RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView&, DissectCadFile&,
                                                        wxEventLoop& loop) {
             auto [frame, view] = benchsummary::OpenSummaryWindow(opened, loop);
@@ -262,25 +280,27 @@ int main(int argc, char** argv)
                 }
             });
             answer.Start(2);
-            std::vector<double> floorTimes, parseTimes, storeTimes, readTimes, importTimes;
+            std::vector<double> floorTimes, parseTimes, storeTimes, readTimes, importTimes, importProcessor;
             for (int run = 0; run < runs; ++run) {
                 const FloorTimes parts = Floor(workbook, opened.Db(), sheetRows);
                 floorTimes.push_back(parts.parse + parts.store);
                 parseTimes.push_back(parts.parse);
                 storeTimes.push_back(parts.store);
-                auto start = std::chrono::steady_clock::now();
+                double processor = benchtiming::ProcessorSeconds();
                 {
                     const reconcile::Workbook book(workbook);
-                    if (book.ReadSheet("送审汇总").Rows() != kSheetRows + 1)
+                    if (book.ReadSheet("送审汇总").Rows() != SheetRows() + 1)
                         throw std::runtime_error("the sheet does not read whole");
                 }
-                readTimes.push_back(Seconds(start));
-                start = std::chrono::steady_clock::now();
+                readTimes.push_back(benchtiming::ProcessorSeconds() - processor);
+                const auto start = std::chrono::steady_clock::now();
+                processor = benchtiming::ProcessorSeconds();
                 if (!view->ImportExcelSummary(workbook))
                     throw std::runtime_error("the import did not finish");
+                importProcessor.push_back(benchtiming::ProcessorSeconds() - processor);
                 importTimes.push_back(Seconds(start));
                 if (view->m_listDuiliangRow.size() != sheetRows.size() ||
-                    view->m_listSubmittedValue.size() != static_cast<size_t>(kFloors * kRoomsPerFloor) ||
+                    view->m_listSubmittedValue.size() != static_cast<size_t>(Floors() * RoomsPerFloor()) ||
                     view->m_listDuiliangRow.back()->strFenbu != sheetRows.back().room ||
                     view->m_listDuiliangRow.back()->strGongchengliang != sheetRows.back().quantity)
                     throw std::runtime_error("the import did not take every row and room");
@@ -292,16 +312,19 @@ int main(int argc, char** argv)
             floorStore = Median(storeTimes);
             read = Median(readTimes);
             import = Median(importTimes);
+            processorImport = Median(importProcessor);
             return import;
         });
-        std::printf("导入送审Excel汇总表, %d rows over %d rooms, project of %d main rows\n", kSheetRows,
-                    kFloors * kRoomsPerFloor, kRows);
+        std::printf("导入送审Excel汇总表, %d rows over %d rooms, project of %d main rows\n", SheetRows(),
+                    Floors() * RoomsPerFloor(), Rows());
+        std::printf("processor seconds of every thread, medians:\n");
         std::printf("%-36s %9.4f s\n", "floor (bare parse and store)", floor);
         std::printf("%-36s %9.4f s\n", "  floor: bare parse", floorParse);
         std::printf("%-36s %9.4f s\n", "  floor: store", floorStore);
-        std::printf("%-36s %9.4f s\n", "workbook read", read);
-        benchtiming::Report("import until the summary shows", import, "s", 1.0, "limit 1 s", 4);
-        benchtiming::ReportRatio("ratio import/floor", import, floor, 1.5);
+        benchtiming::ReportFloor("workbook read", read, floorParse, "s", benchtiming::kFloorAim, 4);
+        benchtiming::ReportFloor("import until the summary shows", processorImport, floor, "s", benchtiming::kFloorAim,
+                                 4);
+        benchtiming::Report("  wall clock", import, "s", 1.0, "limit 1 s", 4);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_reconcile_import: %s\n", e.what());
         status = 1;

@@ -82,7 +82,8 @@ CDialogVtSet* FindSettingsWindow()
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(5, 1);
     const fs::path work = benchtiming::MakeWorkFolder("bench_settings");
     if (work.empty())
         return 1;

@@ -2,8 +2,10 @@
 // folder of its own whose settings register `large` projects of `rows` real
 // rows each (generated through the store: related rows, elements, 20
 // drawings) among `small` empty ones, half of all of them in 50 directories.
-// Printed beside the floor: opening the settings database alone and reading
-// its register.
+// Printed beside the floor (bench/RegisterFloor.h): the register read, each
+// registered project's database opened and its record read, and the
+// directories and projects put into a plain wxTreeCtrl shown in a frame of
+// its own (aim under 1.5 ×).
 //
 //   bench_startup [large] [rows] [small]   (default 20 50000 1000; run under
 //                                           Xvfb: it opens the main window)
@@ -21,6 +23,7 @@
 #include "platform/Sqlite.h"
 #include "support/ProgramFiles.h"
 #include "bench/BenchTiming.h"
+#include "bench/RegisterFloor.h"
 
 #include <wx/evtloop.h>
 #include <wx/init.h>
@@ -32,7 +35,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -59,7 +61,7 @@ std::string Numbered(const char* stem, int n)
 // numbers. A large project is generated once and copied under new names.
 fs::path EnsureFixture(const fs::path& programFolder, const Numbers& numbers)
 {
-    const fs::path data = programFolder.parent_path() / "bench-data" /
+    const fs::path data = benchtiming::DataFolder(programFolder) /
                           ("startup-" + std::to_string(numbers.large) + "x" + std::to_string(numbers.rows) + "-" +
                            std::to_string(numbers.small));
     const fs::path complete = data / "complete";
@@ -120,34 +122,14 @@ fs::path EnsureFixture(const fs::path& programFolder, const Numbers& numbers)
     return data;
 }
 
-// The floor: the settings database opened and its register read, nothing else.
-double OpenSettingsAlone(const fs::path& settings, size_t& registerRows)
-{
-    std::vector<double> times;
-    for (int run = 0; run < 5; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        platform::Database db = platform::Database::Open(settings, platform::OpenMode::ReadWrite);
-        registerRows = 0;
-        for (const char* sql :
-             {"SELECT strFlag, strName, strPath FROM Set_Mulu", "SELECT strName, strPath FROM Set_Mulu_Gongcheng"}) {
-            auto query = db.Prepare(sql);
-            while (query.Step()) {
-                for (int c = 0; c < query.ColumnCount(); ++c)
-                    (void)query.GetText(c);
-                ++registerRows;
-            }
-        }
-        times.push_back(Seconds(start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    benchtiming::TakeSmallRun(argc, argv);
     Numbers numbers;
+    if (benchtiming::SmallRun())
+        numbers = {1, 200, 10};
     if (argc > 1)
         numbers.large = std::max(0, std::atoi(argv[1]));
     if (argc > 2)
@@ -194,17 +176,13 @@ int main(int argc, char** argv)
                 loop.Dispatch();
             app->OnExit();
 
-            size_t registerRows = 0;
-            const double floor = OpenSettingsAlone(settings, registerRows);
+            size_t nodes = 0;
+            const double floor = benchdata::RegisterTreeFloor(settings, benchdata::ProjectRecordNodes, nodes);
             std::printf("registered projects          %d with %d rows each, %d empty (%zu loaded)\n", numbers.large,
                         numbers.rows, numbers.small, loaded);
             benchtiming::Report("start-up to a shown window", seconds, "s", 1, "limit 1 s");
-            std::printf("floor: open the settings database alone and read its %zu register rows   %.4f s\n",
-                        registerRows, floor);
-            // The settings database is the least a start-up reads; what the
-            // window and the register's 1,000 projects add is measured by the
-            // limit above, so this ratio is shown without an aim.
-            std::printf("ratio start-up/floor         %.0f\n", seconds / floor);
+            benchtiming::ReportFloor("  against register + plain tree", seconds, floor, "s");
+            std::printf("(the floor's tree: %zu nodes)\n", nodes);
             if (loaded != static_cast<size_t>(numbers.large + numbers.small)) {
                 std::fprintf(stderr, "not every registered project was loaded\n");
                 status = 1;

@@ -8,7 +8,7 @@
 //
 //   summary      37427 in the quantity summary to the painted grid
 //   statistics   37427 in the statistics to the painted grid (limit 0.5 s,
-//                ratio to the summary aimed under 2)
+//                ratio to the summary aimed under 1.5)
 //
 // Checked: the statistics shows the 20 floors; every row's floor cells add
 // up to its 合计 and the foot row's 合计 is the summary's total.
@@ -47,7 +47,10 @@ using namespace deletescenario;
 using benchtiming::Median;
 using benchtiming::Seconds;
 
-constexpr int kMainRows = 50000;
+int MainRows()
+{
+    return benchtiming::SizeFor(50000, 300);
+}
 constexpr int kFloors = 20;
 
 // Every main row with one related row, on 20 floors and 10 rooms, 50 item
@@ -76,7 +79,7 @@ void Shape(Project& project)
         }
         ++i;
     }
-    if (i < kMainRows)
+    if (i < MainRows())
         throw std::runtime_error("the project has too few rows");
 }
 
@@ -136,13 +139,14 @@ double MedianRefill(CTableFrame& frame, CTableView& view, wxEventLoop& loop, int
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(3, 1);
     const fs::path work = benchtiming::MakeWorkFolder("bench_statistics");
     if (work.empty())
         return 1;
     int status = 0;
     try {
-        const fs::path project = EnsureGeneratedProject(platform::ProgramFolder(), "quantity", kMainRows, 2);
+        const fs::path project = EnsureGeneratedProject(platform::ProgramFolder(), "quantity", MainRows(), 2);
         double summarySeconds = 0, statisticsSeconds = 0;
         long items = 0;
         RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView&, DissectCadFile&,
@@ -168,10 +172,10 @@ int main(int argc, char** argv)
         });
         std::printf("重新汇总 of %d rows (%d main rows, one related row each), %d floors, codes on 80%% of rows: "
                     "%ld statistics rows\n",
-                    2 * kMainRows, kMainRows, kFloors, items);
+                    2 * MainRows(), MainRows(), kFloors, items);
         std::printf("%-36s %9.3f s\n", "quantity summary (mode 1)", summarySeconds);
         benchtiming::Report("statistics by floor", statisticsSeconds, "s", 0.5, "limit 0.5 s");
-        benchtiming::ReportRatio("ratio statistics/summary", statisticsSeconds, summarySeconds, 2);
+        benchtiming::ReportRatio("ratio statistics/summary", statisticsSeconds, summarySeconds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_statistics: %s\n", e.what());
         status = 1;

@@ -7,7 +7,7 @@
 //   floor    one pass over the rows: the floors, rooms, systems and names
 //            of the rows of the ticked drawings gathered in hash sets
 //   untick   a drawing unticked in the dialog until every lower list and
-//            the item names are rebuilt (limit 0.1 s, ratio aimed under 3)
+//            the item names are rebuilt (limit 0.1 s, ratio aimed under 1.5)
 //
 // Both results are checked: the dialog's lower key sets hold what the
 // floor gathered.
@@ -57,7 +57,7 @@ void Shape(Project& project)
             ++i;
         }
     }
-    if (i < 100000)
+    if (i < 2 * Rows())
         throw std::runtime_error("the project has too few rows");
 }
 
@@ -92,7 +92,8 @@ void Tick(CVuRaVO& grid, const std::string& value, short tick)
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(5, 1);
     const fs::path work = benchtiming::MakeWorkFolder("bench_summary_filter");
     if (work.empty())
         return 1;
@@ -151,7 +152,7 @@ int main(int argc, char** argv)
                     rowCount);
         std::printf("%-36s %9.4f s\n", "floor (one pass, hash sets)", floor);
         benchtiming::Report("untick a drawing, lists rebuilt", seconds, "s", 0.1, "limit 0.1 s", 4);
-        benchtiming::ReportRatio("ratio untick/floor", seconds, floor, 3);
+        benchtiming::ReportRatio("ratio untick/floor", seconds, floor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_summary_filter: %s\n", e.what());
         status = 1;

@@ -8,7 +8,7 @@
 //
 //   floor   the same expansions and evaluations of every row, no grid
 //   refresh RefreshDataTable in the drawing window (limit 1.5 s, ratio to
-//           the floor aimed under 2)
+//           the floor aimed under 1.5)
 //
 // Both results are checked (the totals the floor sums, the lines and the
 // cells of the grid), so that neither can time a no-op.
@@ -42,9 +42,12 @@ using namespace deletescenario;
 using benchtiming::Median;
 using benchtiming::Seconds;
 
-constexpr int kMainRows = 25000;
+int MainRows()
+{
+    return benchtiming::SizeFor(25000, 250);
+}
 
-// The drawing's rows as the benchmark shapes them: the first kMainRows main
+// The drawing's rows as the benchmark shapes them: the first MainRows() main
 // rows of the project in the drawing, each with exactly one related row,
 // every other row elsewhere; formulas, variables and old values for review.
 void Shape(Project& project, IncrementVariables& variables)
@@ -59,7 +62,7 @@ void Shape(Project& project, IncrementVariables& variables)
     }
     int mains = 0;
     for (const auto& row : project.pTable->listRow) {
-        if (mains == kMainRows) {
+        if (mains == MainRows()) {
             row->strDrawName = "其他";
             continue;
         }
@@ -84,7 +87,7 @@ void Shape(Project& project, IncrementVariables& variables)
             r->strOldBeishu = "1";
         }
     }
-    if (mains != kMainRows)
+    if (mains != MainRows())
         throw std::runtime_error("the project has too few rows");
 }
 
@@ -122,7 +125,8 @@ double Floor(const Project& project, const IncrementVariables& variables, double
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(3, 1);
     const fs::path work = benchtiming::MakeWorkFolder("bench_table");
     if (work.empty())
         return 1;
@@ -160,7 +164,7 @@ int main(int argc, char** argv)
                 RunPending(loop);
             }
             CVuRaVO& grid = table.Grid();
-            if (grid.RowGetCount() != 2 * kMainRows + 1)
+            if (grid.RowGetCount() != 2 * MainRows() + 1)
                 throw std::runtime_error("the grid does not show every row");
             double shown = 0;
             const long total = table.FindColumnByHeader(wxString::FromUTF8("合计"));
@@ -174,10 +178,10 @@ int main(int argc, char** argv)
             return seconds;
         });
         std::printf("RefreshDataTable of %d lines (%d main rows, one related row each), review mode\n",
-                    2 * kMainRows, kMainRows);
+                    2 * MainRows(), MainRows());
         std::printf("%-36s %9.3f s\n", "floor (evaluations, no grid)", floor);
         benchtiming::Report("refresh in the drawing window", seconds, "s", 1.5, "limit 1.5 s");
-        benchtiming::ReportRatio("ratio refresh/floor", seconds, floor, 2);
+        benchtiming::ReportRatio("ratio refresh/floor", seconds, floor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_table: %s\n", e.what());
         status = 1;

@@ -12,7 +12,7 @@
 //           ReadBinaryText (no records made)
 //   save    SaveItemTemplateLibrary over the file the last run wrote
 //   read    LoadItemTemplateLibrary
-//   aim     save and read under 0.3 s, under twice the floor
+//   aim     save and read under 0.3 s, under 1.5 × the floor
 //
 // The saved file must equal the floor's bytes (but for the eight bytes of
 // the checksum it ends in) and read back to the same counts and texts, so
@@ -34,7 +34,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kCategories = 200;
+int Categories()
+{
+    return benchtiming::SizeFor(200, 3);
+}
 constexpr int kItemsPerCategory = 100;  // 20,000 items
 constexpr int kSizesPerItem = 3;        // 60,000 sizes
 
@@ -45,7 +48,7 @@ LibraryMap MakeLibrary()
     LibraryMap library;
     auto type = std::make_unique<FENLEI>();
     type->strName = "装修";
-    for (int c = 0; c < kCategories; ++c) {
+    for (int c = 0; c < Categories(); ++c) {
         auto category = std::make_unique<LEIBIE>();
         category->strName = "房间" + std::to_string(c + 1);
         category->pFenlei = type.get();
@@ -141,7 +144,8 @@ std::string FileBytes(const fs::path& file)
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(5, 1);
     const fs::path folder = benchtiming::MakeWorkFolder("bench_template_save");
     if (folder.empty()) {
         std::fprintf(stderr, "no work folder\n");
@@ -150,8 +154,8 @@ int main(int argc, char** argv)
     const fs::path floorFile = folder / "floor.de35";
     const fs::path file = folder / "模板.de35";
     const LibraryMap library = MakeLibrary();
-    std::printf("%d items, %d sizes\n", kCategories * kItemsPerCategory,
-                kCategories * kItemsPerCategory * kSizesPerItem);
+    std::printf("%d items, %d sizes\n", Categories() * kItemsPerCategory,
+                Categories() * kItemsPerCategory * kSizesPerItem);
 
     std::vector<double> floorTimes, saveTimes, readTimes;
     size_t floorTexts = 0;
@@ -171,11 +175,11 @@ int main(int argc, char** argv)
         readTimes.push_back(benchtiming::Seconds(start));
     }
     const size_t expectedTexts =
-        1 + kCategories + static_cast<size_t>(kCategories) * kItemsPerCategory * (10 + 3 * kSizesPerItem);
+        1 + Categories() + static_cast<size_t>(Categories()) * kItemsPerCategory * (10 + 3 * kSizesPerItem);
     const std::string saved = FileBytes(file);
     const bool same = saved.size() > 8 && saved.substr(0, saved.size() - 8) == FileBytes(floorFile) &&
                       floorTexts == expectedTexts &&
-                      read.count("装修") == 1 && read.at("装修")->listLeibie.size() == kCategories &&
+                      read.count("装修") == 1 && read.at("装修")->listLeibie.size() == Categories() &&
                       read.at("装修")->listLeibie.back()->listMingcheng.back()->listGuige.back()->strZengjia ==
                           library.at("装修")->listLeibie.back()->listMingcheng.back()->listGuige.back()->strZengjia;
     fs::remove_all(folder);
@@ -190,6 +194,6 @@ int main(int argc, char** argv)
     benchtiming::Report("save (SaveItemTemplateLibrary)", save, "s", 0.3, "under 0.3 s");
     benchtiming::Report("read (LoadItemTemplateLibrary)", readBack, "s", 0.3, "under 0.3 s");
     benchtiming::Report("save and read", save + readBack, "s", 0.3, "under 0.3 s");
-    benchtiming::ReportRatio("save and read / floor", save + readBack, floor, 2);
+    benchtiming::ReportRatio("save and read / floor", save + readBack, floor);
     return 0;
 }

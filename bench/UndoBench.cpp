@@ -19,7 +19,7 @@
 //                the delete step goes and frees the 10,000 elements it
 //                holds, in the drawing grown to 300,000 elements (limit
 //                50 ms; floor: freeing 10,000 copies of those elements,
-//                aim under 5 ×)
+//                aim under 1.5 ×)
 //
 // Every part's result is checked (elements and rows back in the database,
 // the control and the table after an undo, gone again after a redo), so that
@@ -211,7 +211,7 @@ WindowTimes WindowPart(const fs::path& project, const fs::path& work, char* argv
                                                         " elements");
                            // The drawing grown to 300,000 elements, as if it had
                            // loaded them after the deleted ones: stored, in the map.
-                           while (model.PoolCeliang().size() < static_cast<size_t>(kRows * kElementsPerRow)) {
+                           while (model.PoolCeliang().size() < static_cast<size_t>(Rows() * kElementsPerRow)) {
                                CCeliangLine* e = model.NewCeliang();
                                model.m_mapCeliang[e->iNum] = e;
                            }
@@ -231,7 +231,8 @@ WindowTimes WindowPart(const fs::path& project, const fs::path& work, char* argv
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(3, 1);
     const fs::path work = benchtiming::MakeWorkFolder("bench_undo");
     if (work.empty())
         return 1;
@@ -248,7 +249,7 @@ int main(int argc, char** argv)
         const Floors floor{Median(undoFloors), Median(redoFloors)};
         std::printf("undo and redo of %d elements of %d rows deleted (%d rows emptied) in a project of %d rows, "
                     "%d elements\n",
-                    kDeletedElements, kTargetRows, kEmptiedRows, kRows, kRows * kElementsPerRow);
+                    DeletedElements(), TargetRows(), EmptiedRows(), Rows(), Rows() * kElementsPerRow);
         std::printf("%-36s %9.3f s\n", "undo floor (prepared once)", floor.undo);
         std::printf("%-36s %9.3f s\n", "redo floor (prepared once)", floor.redo);
         try {
@@ -259,7 +260,7 @@ int main(int argc, char** argv)
             benchtiming::ReportRatio("ratio redo/floor", seconds.redo, floor.redo, 1.5);
             std::printf("%-36s %9.3f ms\n", "discard floor (freeing copies)", seconds.discardFloor * 1000);
             benchtiming::Report("discard of the delete step", seconds.discard * 1000, "ms", 50, "limit 50 ms");
-            benchtiming::ReportRatio("ratio discard/floor", seconds.discard, seconds.discardFloor, 5);
+            benchtiming::ReportRatio("ratio discard/floor", seconds.discard, seconds.discardFloor);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "undo and redo in the drawing window: %s\n", e.what());
             status = 1;

@@ -14,6 +14,8 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
@@ -56,10 +58,11 @@ int RunUpdateChild(const std::string& url, const std::string& publicHex, const f
 
 int main(int argc, char** argv)
 {
+    benchtiming::TakeSmallRun(argc, argv);
     if (argc == 6 && std::string(argv[1]) == "--child")
         return RunUpdateChild(argv[2], argv[3], argv[4], argv[5]);
 
-    const int megabytes = argc > 1 ? std::atoi(argv[1]) : 200;
+    const int megabytes = argc > 1 ? std::atoi(argv[1]) : benchtiming::SizeFor(200, 2);
     const fs::path work = benchtiming::MakeWorkFolder("bench_update");
     if (work.empty() || megabytes <= 0)
         return 1;
@@ -99,7 +102,8 @@ int main(int argc, char** argv)
     wait4(child, &status, 0, &usage);
     const double seconds = benchtiming::Seconds(start);
     const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-                    fs::file_size(temp / "data" / "part0.bin") == (10u << 20);
+                    fs::file_size(temp / "data" / "part0.bin") ==
+                        static_cast<std::uintmax_t>(std::min(10, megabytes)) << 20;
 
     std::printf("archive %.0f MB, %s\n", archiveMb, ok ? "downloaded, checked and unpacked" : "FAILED");
     benchtiming::Report("download, check, unpacking", seconds, "s", archiveMb / 100.0, "at 100 MB/s");

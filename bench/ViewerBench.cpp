@@ -10,7 +10,7 @@
 //           (the formulas from the selected elements and their values), bare
 //   viewer  command 37314 as the menu gives it: the copies, their formulas,
 //           the viewer shown and its summary grid filled (limit 0.5 s, aim
-//           under twice the floor)
+//           under 1.5 × the floor)
 //
 // The viewer's result is checked (3,000 copies with their related copies,
 // each formula over its five selected elements, one summary line per group),
@@ -40,9 +40,15 @@ using benchtiming::Median;
 using benchtiming::Seconds;
 using deletescenario::RunPending;
 
-constexpr int kViewerRows = 100000;
+int ViewerRows()
+{
+    return benchtiming::SizeFor(100000, 500);
+}
 constexpr int kViewerElementsPerRow = 5;
-constexpr int kViewerSelectedRows = 3000;
+int ViewerSelectedRows()
+{
+    return benchtiming::SizeFor(3000, 20);
+}
 
 // The first drawing's first rows in order take a length rule (their
 // related rows a count) and their elements are selected; returns the rows.
@@ -54,9 +60,9 @@ std::vector<RowData*> SelectViewerRows(Project& project, CVeltranoView& view, Di
             rows.push_back(row.get());
     std::stable_sort(rows.begin(), rows.end(),
                      [](const RowData* a, const RowData* b) { return a->iShunxu < b->iShunxu; });
-    if (rows.size() < static_cast<size_t>(kViewerSelectedRows))
+    if (rows.size() < static_cast<size_t>(ViewerSelectedRows()))
         throw std::runtime_error("the generated drawing holds too few rows");
-    rows.resize(kViewerSelectedRows);
+    rows.resize(ViewerSelectedRows());
     std::vector<CCeliangLine*> selection;
     for (RowData* row : rows) {
         row->strXGongshi = "长度";
@@ -69,7 +75,7 @@ std::vector<RowData*> SelectViewerRows(Project& project, CVeltranoView& view, Di
             selection.push_back(found->second);
         }
     }
-    if (selection.size() != static_cast<size_t>(kViewerSelectedRows * kViewerElementsPerRow))
+    if (selection.size() != static_cast<size_t>(ViewerSelectedRows() * kViewerElementsPerRow))
         throw std::runtime_error("the selection does not hold the target elements");
     view.m_wndCad->SelectElements(selection, COrdaline::SelectHow::Replace);
     return rows;
@@ -114,13 +120,14 @@ double ViewerFloor(const CDialogShowSelectRows& viewer, const Project& project, 
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    benchtiming::TakeSmallRun(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(3, 1);
     const fs::path work = benchtiming::MakeWorkFolder("bench_viewer");
     if (work.empty())
         return 1;
     int status = 0;
     try {
-        const fs::path project = deletescenario::EnsureGeneratedProject(platform::ProgramFolder(), "viewer", kViewerRows,
+        const fs::path project = deletescenario::EnsureGeneratedProject(platform::ProgramFolder(), "viewer", ViewerRows(),
                                                                           kViewerElementsPerRow);
         std::vector<double> viewerTimes, floorTimes;
         deletescenario::RunInDrawingWindow(
@@ -145,10 +152,10 @@ int main(int argc, char** argv)
             });
         const double seconds = Median(viewerTimes), floor = Median(floorTimes);
         std::printf("%d selected elements of %d rows in a project of %d rows\n",
-                    kViewerSelectedRows * kViewerElementsPerRow, kViewerSelectedRows, kViewerRows);
+                    ViewerSelectedRows() * kViewerElementsPerRow, ViewerSelectedRows(), ViewerRows());
         std::printf("%-36s %9.3f s\n", "floor (formulas and values, bare)", floor);
         benchtiming::Report("37314 read and summary shown", seconds, "s", 0.5, "limit 0.5 s");
-        benchtiming::ReportRatio("ratio viewer/floor", seconds, floor, 2);
+        benchtiming::ReportRatio("ratio viewer/floor", seconds, floor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_viewer: %s\n", e.what());
         status = 1;
