@@ -52,11 +52,12 @@
 //   window: reopen     the drawing window closed, then opened again with the
 //                      model dropped (its memory given back), as after the
 //                      project is opened again: ManageFile::LoadDrawing
-//                      reads the entity file, the window opens and counts
-//                      once its control's paint event has run (limit
-//                      0.6 s), against the bare read and the first paint
-//                      above; then once more for its peak memory, measured
-//                      as the add's (aim at most the add's)
+//                      reads the entity file on a worker, the window opens
+//                      and counts once its control has painted and is idle,
+//                      no drawing of the plan pending (limit 0.6 s), against
+//                      the bare read and the first paint above; then once
+//                      more for its peak memory, measured as the add's (aim
+//                      at most the add's)
 //
 // bench_cad --small: a check run (bench/BenchTiming.h) on 500 entities.
 //
@@ -83,6 +84,7 @@
 #include "platform/ProgramFolder.h"
 #include "bench/BenchTiming.h"
 
+#include <wx/app.h>
 #include <wx/event.h>
 #include <wx/weakref.h>
 
@@ -301,6 +303,7 @@ struct WindowFigures {
     std::vector<double> shown;         // the add and then its window open until painted
     std::vector<double> peakMb;        // the add's peak above the resident set before it
     std::vector<double> reopenPeakMb;  // the reopen's peak above the resident set before it
+    std::vector<double> renders;       // the plan's drawings per opened window
     size_t entities = 0;
 };
 
@@ -356,7 +359,13 @@ WindowFigures WindowPart(const fs::path& dxf, const fs::path& work, char* argv0,
                 COrdaline* control = frame ? frame->GetCadControl() : nullptr;
                 if (!control)
                     throw std::runtime_error("the drawing window did not open");
-                RunUntil(run.loop, [&] { return paints.Painted(control); });
+                // Until the plan is on screen and nothing would draw it again:
+                // a layout after the first paint would make another drawing.
+                RunUntil(run.loop, [&] {
+                    return paints.Painted(control) && control->BasePictureCurrent() && !run.loop.Pending() &&
+                           !wxTheApp->HasPendingEvents();
+                });
+                figures.renders.push_back(static_cast<double>(control->BaseRenderCount()));
                 if (!control->Dissect() || control->Dissect()->m_arrEntities.size() != figures.entities)
                     throw std::runtime_error("the window shows another number of entities");
                 return frame;
@@ -430,7 +439,8 @@ int ReportWindowPart(const fs::path& dxf, const fs::path& work, char* argv0, int
         runs(" s; on screen", window.shown, " %.3f");
         runs(" s; peaks add", window.peakMb, " %.0f");
         runs(" MB, reopen", window.reopenPeakMb, " %.0f");
-        std::printf(" MB)\n");
+        runs(" MB; plan drawn per window", window.renders, " %.0f");
+        std::printf(")\n");
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_cad: the window part: %s\n", e.what());

@@ -1,6 +1,7 @@
 #include "drawing/VeltranoView.h"
 
 #include "ui/AppFrame.h"
+#include "ui/DialogJindu.h"
 #include "settings/store/ProgramState.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/Chexiao.h"
@@ -53,6 +54,9 @@ bool CVeltranoView::OnCreate(wxDocument* doc, long flags)
                             wxSystemSettings::GetMetric(wxSYS_SCREEN_Y)),
                      host, kCadControlId, kCadControlStyle);
     host->SetEventTarget(this);
+    // A large drawing takes seconds to read and index: beside the window,
+    // under the progress dialog.
+    m_wndCad->SetLongWorkRunner([frame](const COrdaline::LongWork& work) { RunWithJindu(frame, work); });
     Bind(EVT_DRAWING_EVENT, [this](DrawingEvent& event) {
         if (!OnDrawingEvent(event.GetCode(), event.GetPayload()))
             event.Skip();

@@ -11,6 +11,7 @@
 #include "Ordaline/Records.h"
 #include "platform/DatabaseFile.h"
 #include "platform/Message.h"
+#include "platform/Sqlite.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/fill/AutoAssign.h"
@@ -137,48 +138,76 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, aut
         entries.push_back(entry);
         texts.push_back(first.strMingcheng + "￥" + first.strGuige);
     }
-    const std::vector<autoassign::RowAssignment> plan = autoassign::PlanAssignments(
-        texts, rules, NormLibrary(), project->strProjectType, &project->m_mapVariables);
-    if (outcome)
-        *outcome = autoassign::OutcomeOf(plan, rules);
-    if (plan.empty())
-        return 0;
-
     auto normCodeOf = [](const autoassign::RowAssignment& a, const RowData& row) -> const std::string& {
         return a.kind == autoassign::AssignCase::NoCandidate ? row.strDingeCode : a.normCode;
     };
-    // A template's bill item picked from 清单库 holds its 9 digits: each
-    // summary row takes the 12-digit code the project's rows of the item
-    // hold with its unit and feature, the run's own rows counted with the
-    // codes given before them in this run rather than with what they held.
-    std::vector<RowData*> runRows;
-    for (const autoassign::RowAssignment& a : plan)
-        runRows.insert(runRows.end(), entries[a.row]->listRow.begin(), entries[a.row]->listRow.end());
-    std::vector<std::string> billCodes(plan.size());   // sized once: `given` views them
-    std::vector<BillCodeUse> given;
-    for (std::size_t i = 0; i < plan.size(); ++i) {
-        const RowData& first = *entries[plan[i].row]->listRow.front();
-        billCodes[i] = project->pTable ? ProjectBillCode(plan[i].billCode, first, *project->pTable, runRows, given)
-                                       : plan[i].billCode;
-        if (!billCodes[i].empty())
-            given.push_back({billCodes[i], first.strDanwei, first.strNeirong});
-    }
+    // The plan and its store run on a worker under the progress dialog (a
+    // large project takes a second or more); the rows in memory and the
+    // grid change here once it has handed back. 取消 is heeded up to the
+    // commit: a run stopped stores nothing.
+    LibraryMap& library = NormLibrary();
+    std::vector<autoassign::RowAssignment> plan;
+    std::vector<std::string> billCodes;
+    AppJinduState progress;
+    progress.AllowCancel();
+    bool stopped = false;
     try {
-        if (!m_Database)
-            throw std::runtime_error("无法打开工程数据库。");
-        size_t rows = 0;
-        for (const autoassign::RowAssignment& a : plan)
-            rows += entries[a.row]->listRow.size();
-        std::vector<RowCodes> codes;
-        codes.reserve(rows);
-        for (std::size_t i = 0; i < plan.size(); ++i)
-            for (const RowData* row : entries[plan[i].row]->listRow)
-                codes.push_back({row, normCodeOf(plan[i], *row), billCodes[i]});
-        ManageFile().Access_UpdataRowsCodes(*m_Database, codes);
+        RunWithJindu(GetFrame(), progress, [&](JinduState& state) {
+            state.SetCaption("正在自动套清单定额");
+            plan = autoassign::PlanAssignments(texts, rules, library, project->strProjectType, &project->m_mapVariables);
+            if (plan.empty())
+                return;
+            stopped = state.CancelRequested();
+            if (stopped)
+                return;
+            // A template's bill item picked from 清单库 holds its 9 digits:
+            // each summary row takes the 12-digit code the project's rows of
+            // the item hold with its unit and feature, the run's own rows
+            // counted with the codes given before them in this run rather
+            // than with what they held.
+            std::vector<RowData*> runRows;
+            for (const autoassign::RowAssignment& a : plan)
+                runRows.insert(runRows.end(), entries[a.row]->listRow.begin(), entries[a.row]->listRow.end());
+            billCodes.assign(plan.size(), std::string());   // sized once: `given` views them
+            std::vector<BillCodeUse> given;
+            for (std::size_t i = 0; i < plan.size(); ++i) {
+                const RowData& first = *entries[plan[i].row]->listRow.front();
+                billCodes[i] = project->pTable
+                                   ? ProjectBillCode(plan[i].billCode, first, *project->pTable, runRows, given)
+                                   : plan[i].billCode;
+                if (!billCodes[i].empty())
+                    given.push_back({billCodes[i], first.strDanwei, first.strNeirong});
+            }
+            if (!m_Database)
+                throw std::runtime_error("无法打开工程数据库。");
+            size_t rows = 0;
+            for (const autoassign::RowAssignment& a : plan)
+                rows += entries[a.row]->listRow.size();
+            std::vector<RowCodes> codes;
+            codes.reserve(rows);
+            for (std::size_t i = 0; i < plan.size(); ++i)
+                for (const RowData* row : entries[plan[i].row]->listRow)
+                    codes.push_back({row, normCodeOf(plan[i], *row), billCodes[i]});
+            platform::Transaction transaction(*m_Database);
+            ManageFile().Access_UpdataRowsCodes(*m_Database, codes);
+            stopped = state.CancelRequested();
+            if (stopped)
+                return;
+            transaction.Commit();
+        });
     } catch (const std::exception& e) {
         platform::ShowFailure(GetFrame(), platform::ToWx("清单定额没有套用，工程数据没有改变："), e);
         return -1;
     }
+    // The user stopped it before the commit: nothing was stored, and
+    // nothing is told. A 取消 that came after the commit is too late: the
+    // codes are stored, and shown.
+    if (stopped)
+        return -1;
+    if (outcome)
+        *outcome = autoassign::OutcomeOf(plan, rules);
+    if (plan.empty())
+        return 0;
 
     for (std::size_t i = 0; i < plan.size(); ++i)
         for (RowData* row : entries[plan[i].row]->listRow) {

@@ -206,12 +206,13 @@ public:
     // 37452 and 37454: a copy of "ZiDongDuiying.zd" out, or a checked one in.
     void OnExportNormTemplate();
     void OnImportNormTemplate();
-    // The rules applied to the summary rows: stored as one change, then the
-    // rows in memory and the grid (the bill summary refilled, as every other
-    // open table of the project is on its next activation); returns the
-    // summary rows assigned, or -1 after one message when the store failed
-    // (nothing changed then). `outcome`, when given, learns what each code
-    // and rule came to.
+    // The rules applied to the summary rows: planned and stored as one
+    // change on a worker under the progress dialog, then the rows in memory
+    // and the grid (the bill summary refilled, as every other open table of
+    // the project is on its next activation); returns the summary rows
+    // assigned, or -1 after one message when the store failed, or with none
+    // when the user stopped it (nothing changed then). `outcome`, when given,
+    // learns what each code and rule came to.
     int ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, autoassign::AssignmentOutcome* outcome = nullptr);
 
     CVuRaVO m_Grid;  // row 0 the titles; data rows carry their entry (or row) in column 1

@@ -33,6 +33,11 @@ public:
     // After the managed window's first size of at least 400 × 300 (and the
     // manager's own layout of it), the docks take their panes' best sizes;
     // then `sized` runs, when the panes have the sizes the user first sees.
+    // They take them in that size event, so that no paint comes between the
+    // two layouts (it would draw the centre pane, a drawing window's whole
+    // plan, at a size it keeps for a moment only), and again once the events
+    // queued with it have been served, among which the window may take its
+    // last size; the same size then moves nothing.
     void SizeDocksWhenSized(std::function<void()> sized = {})
     {
         wxWindow* frame = GetManagedWindow();
@@ -42,6 +47,8 @@ public:
             if (m_bDocksSized || client.x < 400 || client.y < 300)
                 return;
             m_bDocksSized = true;
+            ForgetDockSizes();
+            LayOut();
             frame->CallAfter([this, sized] {
                 ForgetDockSizes();
                 LayOut();

@@ -1814,13 +1814,15 @@ std::unique_ptr<CCadManage> ManageFile::ReadBase(const fs::path& projectFolder, 
 
 void ManageFile::LoadDrawing(platform::Database& db, const fs::path& projectFolder, Drawing& drawing)
 {
-    LoadDrawing(db, drawing, ReadBase(projectFolder, drawing.strFileName));
+    drawing.pCadManage = ReadModel(db, projectFolder, drawing);
 }
 
-void ManageFile::LoadDrawing(platform::Database& db, Drawing& drawing, std::unique_ptr<CCadManage> base)
+std::unique_ptr<CCadManage> ManageFile::ReadModel(platform::Database& db, const fs::path& projectFolder,
+                                                  const Drawing& drawing)
 {
     // Everything is built beside the drawing and handed over at the end, so
     // a failure anywhere leaves the drawing as it was.
+    std::unique_ptr<CCadManage> base = ReadBase(projectFolder, drawing.strFileName);
     DissectCadFile& dissect = base->Dissect();
     int next = drawing.iCLJNum;
     for (auto& element : Access_ReadCL(db, drawing.strName)) {
@@ -1830,7 +1832,7 @@ void ManageFile::LoadDrawing(platform::Database& db, Drawing& drawing, std::uniq
             next = line->iNum < std::numeric_limits<int>::max() ? line->iNum + 1 : line->iNum;
     }
     dissect.m_iCeliangNum = next;
-    drawing.pCadManage = std::move(base);
+    return base;
 }
 
 // ---- the settings database's one-row tables ------------------------------------

@@ -525,11 +525,14 @@ public:
     // name leaving the folder), std::bad_alloc (too big for memory) or
     // DbError, and then leaves the drawing untouched.
     void LoadDrawing(platform::Database& db, const std::filesystem::path& projectFolder, Drawing& drawing);
-    // Its two halves: the base drawing read from the entity file `fileName`
-    // (no database: any thread may read it), and the drawing loaded with a
-    // base read so. They throw what LoadDrawing throws.
+    // The model LoadDrawing gives the drawing, handed back instead and the
+    // drawing left alone: a worker reads it beside the window, and the UI
+    // thread gives it to the drawing. Throws what LoadDrawing throws.
+    std::unique_ptr<CCadManage> ReadModel(platform::Database& db, const std::filesystem::path& projectFolder,
+                                          const Drawing& drawing);
+    // The base drawing read from the entity file `fileName` (no database:
+    // any thread may read it); throws what LoadDrawing throws.
     std::unique_ptr<CCadManage> ReadBase(const std::filesystem::path& projectFolder, const std::string& fileName) const;
-    void LoadDrawing(platform::Database& db, Drawing& drawing, std::unique_ptr<CCadManage> base);
 
     // ---- deleted, restored and pasted drawings ------------------------------------------
 

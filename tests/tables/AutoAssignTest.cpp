@@ -10,6 +10,7 @@
 #include "libraries/records/TemplateFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Worker.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "support/DamagedDatabase.h"
 #include "support/GridClipboard.h"
@@ -21,6 +22,7 @@
 #include "tables/DialogGrid.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
+#include "ui/DialogJindu.h"
 #include "ui/ProGridButton.h"
 #include "ui/TickList.h"
 
@@ -28,9 +30,12 @@
 #include <wx/treectrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -820,6 +825,96 @@ TEST_F(AutoAssignWindowTest, MissingEmptyOrRefusedRunsChangeNothing)
     for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
         for (const RowData* row : view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1)->listRow)
             EXPECT_EQ(row->strQingdanCode, "");
+}
+
+// A run is planned and stored on a worker under the progress dialog, which
+// offers 取消 and keeps every other window from input meanwhile. Stopped
+// there, or refused by a store that takes no writes, the run leaves the
+// project file, the rows in memory and the grid as they were: the refusal
+// says so once, the stop says nothing. Left alone, it stores and shows.
+TEST_F(AutoAssignWindowTest, AStoppedOrRefusedRunUnderItsProgressDialogLeavesTheProjectWhole)
+{
+    StoreRows({{"镀锌钢管", "DN25", ""}, {"灯具", "", ""}});
+    WriteTemplates({{"全部", {Rule(";", "B1", "", "N1")}}});
+    Start();
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    CVuRaVO& grid = view->m_Grid;
+    const long quantity = platform::FindVuRaVOColumn(grid, U("工程量"), 1);
+    ASSERT_GT(quantity, 0);
+    const auto rowsBefore = StoredCodes("Row");
+    const auto childrenBefore = StoredCodes("RowChild");
+    std::vector<long> colours;
+    std::vector<wxString> quantities;
+    for (long line = 1; line < grid.RowGetCount(); ++line) {
+        colours.push_back(grid.RowGetBackColor(line));
+        quantities.push_back(grid.CellGetValue(line, quantity));
+    }
+    const auto run = [&] {
+        WithChooser([&] { view->OnAutoApplyNorms(); }, [&](CDialogZDSelect& chooser) {
+            Tick(chooser, "全部");
+            chooser.Submit();
+        });
+    };
+
+    struct Case {
+        const char* what;
+        bool stop;    // 取消 pressed once the dialog shows
+        bool refuse;  // the project file takes no writes
+        size_t messages;
+    };
+    for (const Case& c : {Case{"取消", true, false, 0}, Case{"a store that takes no writes", false, true, 1}}) {
+        SCOPED_TRACE(c.what);
+        m_messages.Clear();
+        if (c.refuse)
+            view->m_Database->Execute("PRAGMA query_only = ON");
+        // The worker waits until the UI thread has served what it posted:
+        // the dialog by then shows, and the user answers it.
+        bool dialogShown = false, mainFrameEnabled = true;
+        auto previousHook = SetJinduWorkerHook([&] {
+            auto served = std::make_shared<std::atomic<bool>>(false);
+            platform::PostToUi([&, served] {
+                for (wxWindow* window : wxTopLevelWindows)
+                    if (auto* dialog = dynamic_cast<CDialogJindu*>(window); dialog && dialog->IsShown()) {
+                        dialogShown = true;
+                        if (c.stop) {
+                            EXPECT_TRUE(testsupport::PressButton(*dialog, CDialogJindu::IDC_STOP));
+                        }
+                    }
+                mainFrameEnabled = m_mainFrame->IsEnabled();
+                served->store(true);
+            });
+            for (int wait = 0; wait < 1000 && !served->load(); ++wait)
+                std::this_thread::sleep_for(10ms);
+        });
+        run();
+        SetJinduWorkerHook(std::move(previousHook));
+        if (c.refuse)
+            view->m_Database->Execute("PRAGMA query_only = OFF");
+        EXPECT_TRUE(dialogShown);
+        EXPECT_FALSE(mainFrameEnabled);
+        ASSERT_EQ(m_messages.Texts().size(), c.messages);
+        if (c.messages) {
+            EXPECT_TRUE(m_messages.Texts()[0].StartsWith(U("清单定额没有套用，工程数据没有改变")));
+        }
+        EXPECT_EQ(StoredCodes("Row"), rowsBefore);
+        EXPECT_EQ(StoredCodes("RowChild"), childrenBefore);
+        for (long line = 1; line < grid.RowGetCount(); ++line) {
+            EXPECT_EQ(grid.RowGetBackColor(line), colours[line - 1]) << line;
+            EXPECT_EQ(grid.CellGetValue(line, quantity), quantities[line - 1]) << line;
+            for (const RowData* row : grid.CellGetItemPtr<HUIZONG_VAL>(line, 1)->listRow)
+                EXPECT_EQ(row->strQingdanCode, "") << line;
+        }
+    }
+
+    m_messages.Clear();
+    run();
+    EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("自动套清单定额完毕：2行套上定额编码，2行套上清单编码。")}));
+    for (const auto& [id, codes] : StoredCodes("Row"))
+        EXPECT_EQ(codes[2], "B1") << id;
+    for (long line = 1; line < grid.RowGetCount(); ++line)
+        for (const RowData* row : grid.CellGetItemPtr<HUIZONG_VAL>(line, 1)->listRow)
+            EXPECT_EQ(row->strQingdanCode, "B1") << line;
 }
 
 TEST_F(AutoAssignWindowTest, ExportedTemplatesComeBackAndForeignFilesAreRefused)

@@ -70,6 +70,9 @@ public:
     BaseEntityIndex();
     ~BaseEntityIndex();
     void Build(DissectCadFile& d);
+    // Trades contents with `other`: an index built on a worker beside the
+    // window takes the place of the control's own.
+    void Swap(BaseEntityIndex& other) noexcept { m_impl.swap(other.m_impl); }
     void Clear();
     // Adds an entity appended to the built drawing's m_arrEntities after
     // Build (an exploded block's parts); its box (x1 … y2) must be set.

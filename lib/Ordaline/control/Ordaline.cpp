@@ -18,6 +18,7 @@
 #include "Ordaline/Records.h"
 #include "Ordaline/control/PasteTools.h"
 #include "platform/DialogPlacement.h"
+#include "platform/JinduState.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
@@ -257,18 +258,36 @@ COrdaline::ReimportHandler& Reimporter()
     return handler;
 }
 
-// Reads the drawing from its project; a damaged entity file is offered to be
-// read again from a drawing file, once. False after its message.
-bool LoadDrawingOf(wxWindow* parent, Drawing& drawing, const std::string& programFolder,
-                   const std::string& projectFolder)
+// Reads the drawing from its project when it has no model yet and indexes
+// its base entities into `index`, both through `run` (beside the window); the
+// model read is given to the drawing only here, on the UI thread. A damaged
+// entity file is offered to be read again from a drawing file, once. False
+// after its message, the drawing as it was.
+bool PrepareDrawing(wxWindow* parent, Drawing& drawing, const std::string& programFolder,
+                    const std::string& projectFolder, const std::function<void(const COrdaline::LongWork&)>& run,
+                    ordaline::BaseEntityIndex& index)
 {
     const wxString cannot =
         wxString::FromUTF8("图纸“") + platform::ToWx(drawing.strName) + wxString::FromUTF8("”无法打开。");
     for (bool offered = false;;) {
         try {
-            if (!drawing.pProject)
-                throw CadReadError("图纸不属于任何工程。");
-            ManageFile(programFolder).LoadDrawing(drawing.pProject->Db(), platform::Utf8Path(projectFolder), drawing);
+            CCadManage* const loaded = drawing.pCadManage.get();
+            Project* const project = drawing.pProject;
+            std::unique_ptr<CCadManage> model;
+            run([&](JinduState& progress) {
+                CCadManage* shown = loaded;
+                if (!shown) {
+                    if (!project)
+                        throw CadReadError("图纸不属于任何工程。");
+                    progress.SetCaption("正在读取图元信息");
+                    model = ManageFile(programFolder).ReadModel(project->Db(), platform::Utf8Path(projectFolder), drawing);
+                    shown = model.get();
+                }
+                progress.SetCaption("正在分析图元数据");
+                index.Build(shown->Dissect());
+            });
+            if (model)
+                drawing.pCadManage = std::move(model);
             return true;
         } catch (const ordaline::DamagedEntityFile& e) {
             if (offered || !Reimporter()) {
@@ -302,9 +321,21 @@ void COrdaline::SetReimportHandler(ReimportHandler handler)
     Reimporter() = std::move(handler);
 }
 
+void COrdaline::RunLongWork(const LongWork& work)
+{
+    if (m_longWorkRunner) {
+        m_longWorkRunner(work);
+        return;
+    }
+    OwnJinduState progress;
+    work(progress);
+}
+
 bool COrdaline::ShowDrawing(Drawing& drawing, const std::string& programFolder, const std::string& projectFolder)
 {
-    if (!drawing.pCadManage && !LoadDrawingOf(this, drawing, programFolder, projectFolder))
+    ordaline::BaseEntityIndex index;
+    if (!PrepareDrawing(this, drawing, programFolder, projectFolder,
+                        [this](const LongWork& work) { RunLongWork(work); }, index))
         return false;
     {
         std::lock_guard lock(m_csData);
@@ -342,7 +373,7 @@ bool COrdaline::ShowDrawing(Drawing& drawing, const std::string& programFolder, 
                     if (meta.pEntity)
                         meta.pEntity->m_bPicked = 0;
         }
-        m_baseIndex.Build(d);
+        m_baseIndex.Swap(index);
         m_renderer.ClearCaches();
         ElementsChanged();
         m_bBaseStale = true;
@@ -550,6 +581,7 @@ void COrdaline::RenderBase()
         style.baseRgb = (std::uint32_t(red & 0xff) << 16) | (std::uint32_t(green & 0xff) << 8) | (blue & 0xff);
         style.pictureFolder = m_strProjectFolder;
         m_renderer.DrawBase(cr, *d, m_view, style, &m_baseIndex);
+        ++m_iBaseRenders;
     } else {
         cairo_set_source_rgb(cr, ((style.background >> 16) & 0xff) / 255.0, ((style.background >> 8) & 0xff) / 255.0,
                              (style.background & 0xff) / 255.0);

@@ -30,6 +30,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -41,6 +42,7 @@
 
 class CCeliangLine;
 class Drawing;
+class JinduState;
 class wxTopLevelWindow;
 class Project;
 class RowData;
@@ -196,6 +198,12 @@ public:
     // program at start-up; without one a damaged file is only told.
     using ReimportHandler = std::function<bool(wxWindow* parent, Drawing& drawing)>;
     static void SetReimportHandler(ReimportHandler handler);
+    // Runs the reading and indexing of ShowDrawing and returns once they
+    // have ended, rethrowing what they threw. The window hosting the control
+    // runs them on a worker under the progress dialog (a large drawing takes
+    // seconds); without a runner they run in the call.
+    using LongWork = std::function<void(JinduState& progress)>;
+    void SetLongWorkRunner(std::function<void(const LongWork& work)> runner) { m_longWorkRunner = std::move(runner); }
     // Sends a drawing event to the parent and returns when it is handled.
     void Send(int code, std::intptr_t payload = 0);
     // Sends an event whose payload the handler takes over (element lists of
@@ -356,6 +364,13 @@ public:
     void ElementsChanged() { m_bElementIndexStale = true; }
     // The base picture is out of date (entities moved, hidden, exploded).
     void BaseChanged();
+    // How often the base picture of a drawing has been drawn whole since
+    // the control was made: on a large drawing each is a wait the user sees,
+    // so tests count them.
+    std::size_t BaseRenderCount() const { return m_iBaseRenders; }
+    // The base picture shows the present view of the drawing: no drawing of
+    // it is pending (a paint or idle time would make one).
+    bool BasePictureCurrent() const { return m_pBaseSurface && !m_bBaseStale && m_baseView == m_view; }
     // Picking aperture in drawing units.
     double Aperture() const;
     // Snapping (F9 toggles; Shift constrains to orthogonal in the tools).
@@ -490,6 +505,9 @@ private:
     cairo_surface_t* m_pBaseSurface = nullptr;
     ordaline::ViewTransform m_baseView;
     bool m_bBaseStale = true;
+    std::size_t m_iBaseRenders = 0;
+    std::function<void(const LongWork&)> m_longWorkRunner;
+    void RunLongWork(const LongWork& work);
     // The view shows the whole drawing and the user has not moved it since:
     // a new size fits it again (the window is laid out after it is given a drawing).
     bool m_bFitOnSize = false;

@@ -6,8 +6,12 @@
 #include "ui/MainToolBar.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/CadModel.h"
 #include "Ordaline/DrawingEvent.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
+#include "platform/Worker.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 #include "ui/DialogJindu.h"
@@ -17,11 +21,15 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <memory>
+#include <tuple>
+#include <vector>
 #include <thread>
 
 #include <wx/eventfilter.h>
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 using namespace managertest;
 
@@ -224,6 +232,144 @@ TEST_F(WindowOpenersTest, AResizedDrawingWindowPaintsItsPlanOnceNotOncePerBar)
         EXPECT_GE(paints.count, 1);
         EXPECT_LE(paints.count, 2);
     }
+}
+
+// A drawing of `lines` lines as its entity file, with one stored element.
+void WriteDrawingOf(const std::string& projectFolder, const std::string& drawingName, const std::string& fileName,
+                    int lines)
+{
+    DissectCadFile drawing;
+    for (int i = 0; i < lines; ++i) {
+        auto line = std::make_unique<CAD_LINE>();
+        line->id = drawing.NewId();
+        line->ptBegin = {double(i % 100) * 10, double(i / 100) * 10};
+        line->ptEnd = {double(i % 100) * 10 + 8, double(i / 100) * 10 + 5};
+        drawing.m_arrEntities.push_back(CAD_META{CAD_KIND_LINE, std::move(line)});
+    }
+    drawing.RebuildIndex();
+    drawing.ComputeExtents();
+    ManageFile store;
+    store.WriteDrawingFile(fs::path(projectFolder) / fileName, drawing);
+    Project project;
+    project.strFolder = projectFolder;
+    store.Access_Open(project);
+    CCeliangLine element;
+    element.iNum = 40;
+    element.iRowNum = -1;
+    element.dbEx = 400;
+    element.dbBBy = 300;
+    store.Access_AddCL(project.Db(), element, drawingName);
+    store.Access_Close(project);
+}
+
+// The plan of a drawing opened again is drawn once, for the window as laid
+// out: on a large drawing each drawing of it is a wait the user sees.
+TEST_F(WindowOpenersTest, AReopenedDrawingDrawsItsPlanOnce)
+{
+    WriteDrawingOf(a, "一层", "YZN1", 5000);
+    Start();
+    Drawing& drawing = *FindProject("A")->FindDrawing("一层");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        DoubleClick(Find({"A", "一层"}));
+        ASSERT_EQ(Frames<CChildFrame>().size(), 1u);
+        CChildFrame* frame = Frames<CChildFrame>()[0];
+        COrdaline* cad = frame->GetCadControl();
+        ASSERT_NE(cad, nullptr);
+        testsupport::RunEventLoopFor(600ms);
+        EXPECT_EQ(cad->BaseRenderCount(), 1u);
+        ASSERT_NE(cad->Dissect(), nullptr);
+        EXPECT_EQ(cad->Dissect()->m_arrEntities.size(), 5000u);
+        const wxWeakRef<wxWindow> open(frame);
+        frame->Close(true);
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !open; }, 5s));
+        drawing.pCadManage.reset();
+    }
+}
+
+// A drawing opened again is read and indexed on a worker under the progress
+// dialog: the program keeps serving events meanwhile, no input reaches its
+// windows until the worker has handed the model back, and the window shows
+// what a read in the call gives.
+TEST_F(WindowOpenersTest, AReopenedDrawingIsReadBesideTheWindowUnderTheProgressDialog)
+{
+    WriteDrawingOf(a, "一层", "YZN1", 3000);
+    Start();
+    Project& project = *FindProject("A");
+    Drawing& drawing = *project.FindDrawing("一层");
+    DoubleClick(Find({"A", "一层"}));
+    ASSERT_EQ(Frames<CChildFrame>().size(), 1u);
+    {
+        CChildFrame* first = Frames<CChildFrame>()[0];
+        const wxWeakRef<wxWindow> open(first);
+        first->Close(true);
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !open; }, 5s));
+    }
+    // As after the project was opened again: no model in memory.
+    drawing.pCadManage.reset();
+
+    // Each task's worker waits until the UI thread has served an event
+    // posted from it, which notes what the user would meet then.
+    struct Seen {
+        bool drawingWindow = false, dialogShown = false, running = false, mainFrameEnabled = true, modelGiven = true;
+    };
+    std::vector<Seen> seen;
+    auto previousHook = SetJinduWorkerHook([&] {
+        auto served = std::make_shared<std::atomic<bool>>(false);
+        platform::PostToUi([&, served] {
+            Seen now;
+            now.drawingWindow = Frames<CChildFrame>().size() == 1;
+            for (wxWindow* window : wxTopLevelWindows)
+                if (dynamic_cast<CDialogJindu*>(window) && window->IsShown())
+                    now.dialogShown = true;
+            now.running = IsJinduRunning();
+            now.mainFrameEnabled = m_mainFrame->IsEnabled();
+            now.modelGiven = drawing.pCadManage != nullptr;
+            seen.push_back(now);
+            served->store(true);
+        });
+        for (int wait = 0; wait < 1000 && !served->load(); ++wait)
+            std::this_thread::sleep_for(10ms);
+    });
+    DoubleClick(Find({"A", "一层"}));
+    const bool shown = testsupport::RunEventLoopUntil([&] { return drawing.pCadManage != nullptr; }, 20s);
+    SetJinduWorkerHook(std::move(previousHook));
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(Frames<CChildFrame>().size(), 1u);
+    const auto read = std::find_if(seen.begin(), seen.end(), [](const Seen& s) { return s.drawingWindow; });
+    ASSERT_NE(read, seen.end()) << "the drawing was read on the UI thread";
+    EXPECT_TRUE(read->dialogShown);
+    EXPECT_TRUE(read->running);
+    EXPECT_FALSE(read->mainFrameEnabled);
+    EXPECT_FALSE(read->modelGiven);
+    EXPECT_TRUE(m_mainFrame->IsEnabled());
+    EXPECT_TRUE(m_messages.Shown().empty());
+
+    // What the window shows is what a read in the call gives, and every
+    // entity is in the control's index.
+    Drawing alone;
+    alone.strName = drawing.strName;
+    alone.strFileName = drawing.strFileName;
+    alone.iCLJNum = drawing.iCLJNum;
+    ManageFile(Folder().string()).LoadDrawing(project.Db(), a, alone);
+    COrdaline* cad = Frames<CChildFrame>()[0]->GetCadControl();
+    ASSERT_NE(cad, nullptr);
+    ASSERT_EQ(cad->m_pCadManage, drawing.pCadManage.get());
+    const DissectCadFile& shownModel = drawing.pCadManage->Dissect();
+    const DissectCadFile& aloneModel = alone.pCadManage->Dissect();
+    EXPECT_EQ(shownModel.m_arrEntities.size(), 3000u);
+    EXPECT_EQ(shownModel.m_arrEntities.size(), aloneModel.m_arrEntities.size());
+    EXPECT_EQ(cad->BaseIndex().Count(), aloneModel.m_arrEntities.size());
+    EXPECT_EQ(std::tie(shownModel.dbMinX, shownModel.dbMinY, shownModel.dbMaxX, shownModel.dbMaxY),
+              std::tie(aloneModel.dbMinX, aloneModel.dbMinY, aloneModel.dbMaxX, aloneModel.dbMaxY));
+    std::vector<int> shownElements, aloneElements;
+    for (const auto& [num, element] : shownModel.m_mapCeliang)
+        shownElements.push_back(num);
+    for (const auto& [num, element] : aloneModel.m_mapCeliang)
+        aloneElements.push_back(num);
+    EXPECT_EQ(shownElements, (std::vector<int>{40}));
+    EXPECT_EQ(shownElements, aloneElements);
+    EXPECT_EQ(shownModel.m_iCeliangNum, aloneModel.m_iCeliangNum);
 }
 
 TEST_F(WindowOpenersTest, EachTableKindHasItsOwnWindowBroughtForwardByItsOwnRequest)
