@@ -23,6 +23,7 @@
 #include <wx/aui/floatpane.h>
 #include <wx/combobox.h>
 #include <wx/display.h>
+#include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/textdlg.h>

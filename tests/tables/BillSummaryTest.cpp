@@ -9,6 +9,7 @@
 #include "tables/TableView.h"
 #include "Ordaline/Records.h"
 #include "platform/WxText.h"
+#include "platform/vuravo/VuRaVOSetup.h"
 #include "app/project/ProjectCommands.h"
 #include "support/TempDir.h"
 #include "support/WorkbookReader.h"

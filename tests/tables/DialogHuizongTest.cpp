@@ -7,6 +7,7 @@
 #include "tables/TableView.h"
 
 #include <wx/checkbox.h>
+#include <wx/grid.h>
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include "drawing/ChildFrame.h"
 #include "tables/fill/TableKinds.h"
 
+#include <wx/checkbox.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>

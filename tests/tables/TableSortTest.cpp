@@ -7,6 +7,7 @@
 #include "tables/TablePanes.h"
 #include "tables/TableView.h"
 
+#include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 

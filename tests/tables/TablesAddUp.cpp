@@ -16,6 +16,7 @@
 #include "tables/PricingExport.h"
 #include "ui/CommandIds.h"
 
+#include <wx/checkbox.h>
 #include <wx/event.h>
 
 #include <algorithm>
