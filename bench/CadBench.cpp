@@ -35,9 +35,13 @@
 //                      each step its median over the runs; the median and
 //                      the worst step (limit 250 ms; goal: worst 50 ms)
 //   pick, snap         PickEntity and FindSnap at 1,000 random points with
-//                      the aperture of 8 pixels at room level (limit 1 ms)
+//                      the aperture of 8 pixels at room level (limit 1 ms);
+//                      summed over the points, beside the floor of a bare
+//                      scan of the index's candidates in the aperture's box
 //   memory             resident-set growth of a fresh process reading the
-//                      entity file and building the index (limit 400 MB)
+//                      entity file and building the index (limit 400 MB),
+//                      beside the bytes of the entities' coordinates, sizes,
+//                      boxes and texts
 //   window: add        the DXF added to a project in the running program as
 //                      添加图纸 adds it (the reading worker under the progress
 //                      dialog, the entity file and record written, the
@@ -95,6 +99,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -103,6 +108,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <set>
 #include <span>
 #include <random>
@@ -167,6 +173,70 @@ int MeasureMemory(const fs::path& entityFile)
 long long MemoryOfLoadedDrawing(const fs::path& entityFile)
 {
     return std::atoll(benchtiming::RunSelf({"--memory", entityFile.string()}).c_str());
+}
+
+// The memory floor: what any program showing the drawing holds at least,
+// each entity's coordinates, sizes and angles as doubles, its texts' bytes
+// and its box (the index finds it by), in the drawing and its blocks.
+double ModelFloorBytes(const DissectCadFile& d)
+{
+    const auto points = [](const auto& list) { return 2.0 * static_cast<double>(list.size()); };
+    const auto entity = [&](const CAD_META& meta) -> double {
+        const CAD_ENTITY* e = meta.pEntity.get();
+        if (!e)
+            return 0;
+        double doubles = 4;  // the box
+        double text = 0;
+        switch (meta.iKind) {
+        case CAD_KIND_LINE: doubles += 4; break;
+        case CAD_KIND_ARC: doubles += 5; break;
+        case CAD_KIND_CIRCLE: doubles += 3; break;
+        case CAD_KIND_ELLIPSE: doubles += 7; break;
+        case CAD_KIND_LWPOLYLINE: doubles += 3.0 * static_cast<double>(static_cast<const CAD_LWPOLYLINE*>(e)->listPoints.size()); break;
+        case CAD_KIND_DIMENSION: doubles += 14; text = static_cast<double>(static_cast<const CAD_DIMENSION*>(e)->strText.size()); break;
+        case CAD_KIND_TEXT: doubles += 8; text = static_cast<double>(static_cast<const CAD_TEXT*>(e)->strText.size()); break;
+        case CAD_KIND_MTEXT: doubles += 6; text = static_cast<double>(static_cast<const CAD_MTEXT*>(e)->strText.size()); break;
+        case CAD_KIND_INSERT: doubles += 7; break;
+        case CAD_KIND_SOLID: doubles += 8; break;
+        case CAD_KIND_SPLINE: {
+            const auto* spline = static_cast<const CAD_SPLINE*>(e);
+            doubles += static_cast<double>(spline->listKnots.size() + spline->listWeights.size()) +
+                       points(spline->listControlPoints) + points(spline->listFitPoints);
+            break;
+        }
+        case CAD_KIND_HATCH:
+            for (const CAD_HATCH_LOOP& loop : static_cast<const CAD_HATCH*>(e)->listLoops)
+                for (const CAD_HATCH_EDGE& edge : loop.listEdges)
+                    doubles += edge.iType == 0 ? 3.0 * static_cast<double>(edge.listVertices.size()) : 8.0;
+            break;
+        default: break;
+        }
+        return doubles * 8 + text;
+    };
+    double bytes = 0;
+    for (const CAD_META& meta : d.m_arrEntities)
+        bytes += entity(meta);
+    for (const auto& [name, block] : d.m_mapBlocks)
+        for (const CAD_META& meta : block->listEntities)
+            bytes += entity(meta);
+    return bytes;
+}
+
+// The pick and snap floor: the least an indexed search at a point does,
+// the index's candidates in the aperture's box each looked at once (its
+// box's distance from the point kept when nearest).
+double BareCandidateScan(const ordaline::BaseEntityIndex& index, CadPoint at, double aperture)
+{
+    const ordaline::WorldBox box{at.x - aperture, at.y - aperture, at.x + aperture, at.y + aperture};
+    double nearest = aperture;
+    index.Query(box, [&](CAD_META& meta) {
+        const CAD_ENTITY* e = meta.pEntity.get();
+        if (!e)
+            return;
+        const double dx = std::max({e->x1 - at.x, 0.0, at.x - e->x2}), dy = std::max({e->y1 - at.y, 0.0, at.y - e->y2});
+        nearest = std::min(nearest, std::hypot(dx, dy));
+    });
+    return nearest;
 }
 
 // What a running program has done long before its first drawing: the font
@@ -658,7 +728,7 @@ int main(int argc, char** argv)
         std::vector<CadPoint> points(static_cast<size_t>(benchtiming::SizeFor(1000, 50)));
         for (CadPoint& at : points)
             at = {xs(random), ys(random)};
-        std::vector<std::vector<double>> pickRuns(points.size()), snapRuns(points.size());
+        std::vector<std::vector<double>> pickRuns(points.size()), snapRuns(points.size()), scanRuns(points.size());
         int picked = 0, snapped = 0;
         for (int run = 0; run < runs; ++run) {
             picked = snapped = 0;
@@ -672,23 +742,33 @@ int main(int argc, char** argv)
                 const ordaline::SnapResult found =
                     ordaline::FindSnap(d, index, elements, at, aperture, ordaline::SNAP_ALL, &from);
                 snapRuns[i].push_back(Seconds(start) * 1000);
+                start = std::chrono::steady_clock::now();
+                volatile double nearest = BareCandidateScan(index, at, aperture);
+                (void)nearest;
+                scanRuns[i].push_back(Seconds(start) * 1000);
                 picked += hit != nullptr;
                 snapped += found.Found();
                 from = at;
             }
         }
-        std::vector<double> pick, snap;
+        std::vector<double> pick, snap, scan;
         for (size_t i = 0; i < points.size(); ++i) {
             pick.push_back(Median(pickRuns[i]));
             snap.push_back(Median(snapRuns[i]));
+            scan.push_back(Median(scanRuns[i]));
         }
-        const Spread picking = SpreadOf(pick), snapping = SpreadOf(snap);
+        const Spread picking = SpreadOf(pick), snapping = SpreadOf(snap), scanning = SpreadOf(scan);
         std::printf("\n%zu points, aperture %.0f mm (%.0f px): %d picked, %d snapped\n", points.size(), aperture,
                     kAperturePixels, picked, snapped);
         Report("PickEntity (median)", picking.median, "ms", 1, "limit 1 ms");
         Report("PickEntity (worst)", picking.worst, "ms", 1, "limit 1 ms");
         Report("FindSnap (median)", snapping.median, "ms", 1, "limit 1 ms");
         Report("FindSnap (worst)", snapping.worst, "ms", 1, "limit 1 ms");
+        // Beside the bare scan of the same candidates (the sum over the
+        // points: single points take microseconds).
+        const auto sum = [](const std::vector<double>& values) { return std::accumulate(values.begin(), values.end(), 0.0); };
+        benchtiming::ReportFloor("  PickEntity, all points", sum(pick), sum(scan), "ms");
+        benchtiming::ReportFloor("  FindSnap, all points", sum(snap), sum(scan), "ms");
 
         cairo_surface_destroy(window);
         cairo_surface_destroy(picture);
@@ -696,6 +776,8 @@ int main(int argc, char** argv)
         const double mb = static_cast<double>(MemoryOfLoadedDrawing(entityFile)) / (1024.0 * 1024.0);
         std::printf("\n");
         Report("memory: loaded drawing + index", mb, "MB", 400, "limit 400 MB");
+        benchtiming::ReportFloor("  against the coordinates and texts", mb, ModelFloorBytes(d) / (1024.0 * 1024.0), "MB",
+                                 benchtiming::kFloorAim, 1);
 
         status = ReportWindowPart(dxf, work, argv[0], runs, addFloor, reopenFloor, mb);
     } catch (const std::exception& e) {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <istream>
 #include <iterator>
@@ -895,6 +896,7 @@ int DxfInt(std::string_view line) {
 struct DxfGroup {
     int code;
     std::string_view value;
+    double number = 0;  // a number group's value, once checked
 };
 
 // The group codes whose values dxflib reads as numbers (reals, integers,
@@ -911,12 +913,25 @@ bool IsNumberCode(int code) {
 std::optional<double> WholeNumber(std::string_view value) {
     value = TrimLine(value);
     if (value.empty() || value.size() > 64) return std::nullopt;
-    std::string s(value);
-    std::replace(s.begin(), s.end(), ',', '.');
+    // Every number of the file passes here: no heap copy for strtod.
+    char s[65];
+    std::replace_copy(value.begin(), value.end(), s, ',', '.');
+    s[value.size()] = '\0';
     char* end = nullptr;
-    const double number = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size()) return std::nullopt;
+    const double number = std::strtod(s, &end);
+    if (end != s + value.size()) return std::nullopt;
     return number;
+}
+
+// Whether dxflib makes of a checked number group what strtod made of it
+// (its stream reading, after the same comma swap): a finite number written
+// with digits, signs, points and exponents only (the stream reads no
+// hexadecimal, infinity or nan as strtod does).
+bool PlainNumber(const DxfGroup& g) {
+    const std::string_view trimmed = TrimLine(g.value);
+    return std::isfinite(g.number) && std::all_of(trimmed.begin(), trimmed.end(), [](char c) {
+               return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '-' || c == '+' || c == 'e' || c == 'E';
+           });
 }
 
 // Coordinates (10-39) and sizes, scales and lengths (40-48) of an entity
@@ -974,7 +989,7 @@ public:
     bool Take(int code, std::string_view value) {
         // dxflib begins a new entity (or setting) at group 0 and group 9.
         if ((code == 0 || code == 9) && !m_run.empty()) Flush();
-        m_run.push_back({code, value});
+        m_run.push_back({code, value, 0});
         if (code == 0 && TrimLine(value) == "EOF") {
             Flush();
             m_bEofSeen = true;
@@ -1002,13 +1017,19 @@ private:
                     break;
                 }
         }
+        bool far = false;  // a coordinate or size beyond any real drawing
         if (!m_bFailed) {
-            for (const DxfGroup& g : m_run)
-                if (IsNumberCode(g.code) && !WholeNumber(g.value)) {
+            for (DxfGroup& g : m_run) {
+                if (!IsNumberCode(g.code)) continue;
+                const std::optional<double> number = WholeNumber(g.value);
+                if (!number) {
                     TakeBadNumber(g.value.data());
                     m_bFailed = true;
                     break;
                 }
+                g.number = *number;
+                far = far || (IsFarValueCode(g.code) && !(std::fabs(*number) <= kFarCoordinate));
+            }
         }
         if (m_bFailed) {
             // Still looked through for the EOF group: a file cut short is
@@ -1016,7 +1037,11 @@ private:
             m_run.clear();
             return;
         }
-        if (DropFarEntity(TrimLine(type))) {
+        if (DropFarEntity(TrimLine(type), far)) {
+            m_run.clear();
+            return;
+        }
+        if (m_run.front().code == 0 && HandOwn(type)) {
             m_run.clear();
             return;
         }
@@ -1068,7 +1093,7 @@ private:
     // before it). An old-style vertex that is far goes alone: its polyline
     // was handed on before it.
     bool InDrawingSection() const { return m_section == "ENTITIES" || m_section == "BLOCKS"; }
-    bool DropFarEntity(std::string_view type) {
+    bool DropFarEntity(std::string_view type, bool far) {
         if (m_run.front().code != 0 || !InDrawingSection()) return false;
         if (type == "SECTION" || type == "ENDSEC" || type == "BLOCK" || type == "ENDBLK" || type == "EOF") {
             m_bDroppingSequence = false;
@@ -1077,18 +1102,126 @@ private:
         const bool follower = type == "VERTEX" || type == "ATTRIB" || type == "SEQEND";
         if (follower && m_bDroppingSequence) return true;
         if (!follower) m_bDroppingSequence = false;
-        const bool far = std::any_of(m_run.begin(), m_run.end(), [](const DxfGroup& g) {
-            if (!IsFarValueCode(g.code)) return false;
-            const std::optional<double> v = WholeNumber(g.value);
-            return v && !(std::fabs(*v) <= kFarCoordinate);
-        });
         if (!far) return false;
         ++m_iFarDropped;
         if (!follower) m_bDroppingSequence = type == "POLYLINE" || type == "INSERT";
         return true;
     }
+    // Lines, arcs and circles, most of a drawing's entities, are read here
+    // from their groups and handed to the adapter as dxflib would hand them
+    // (the last group of a code counts; the same attributes and defaults),
+    // without the text rebuilt for dxflib and its stream per number. False
+    // when the run is not such an entity or holds a value read here
+    // otherwise than dxflib reads it: dxflib reads it then.
+    bool HandOwn(std::string_view type) {
+        enum class Kind { Line, Arc, Circle, Polyline };
+        Kind kind;
+        if (type == "LINE") kind = Kind::Line;
+        else if (type == "ARC") kind = Kind::Arc;
+        else if (type == "CIRCLE") kind = Kind::Circle;
+        else if (type == "LWPOLYLINE") kind = Kind::Polyline;
+        else return false;
+        // The codes read: 8 layer, 6 line type, 39/370 width, 62 colour,
+        // 420 true colour, 67 paper space, 48 line type scale, and the
+        // geometry's 10, 20, 30, 11, 21, 31, 40, 50, 51 (a polyline's 70,
+        // 71, 72 and 38; its vertices are read apart).
+        static constexpr int kCodes[] = {8,  6,  39, 370, 62, 420, 67, 48, 10, 20,
+                                         30, 11, 21, 31,  40, 50,  51, 70, 71, 72, 38};
+        std::array<const DxfGroup*, std::size(kCodes)> last{};
+        for (const DxfGroup& g : m_run) {
+            if (g.value.size() > kMaxLine) return false;  // dxflib is handed it cut
+            for (size_t i = 0; i < std::size(kCodes); ++i)
+                if (kCodes[i] == g.code) last[i] = &g;
+        }
+        std::vector<DL_VertexData>& vertices = m_vertices;
+        vertices.clear();
+        int count = 0;
+        if (kind == Kind::Polyline && !TakeVertices(count)) return false;
+        const auto slot = [&](int code) {
+            return static_cast<size_t>(std::find(std::begin(kCodes), std::end(kCodes), code) - std::begin(kCodes));
+        };
+        const auto has = [&](int code) { return last[slot(code)] != nullptr; };
+        // Texts as the line holds them (dxflib keeps their blanks).
+        const auto text = [&](int code, std::string_view def) { return has(code) ? last[slot(code)]->value : def; };
+        const auto whole = [&](int code, int def) { return has(code) ? DxfInt(last[slot(code)]->value) : def; };
+        bool plain = true;
+        const auto real = [&](int code, double def) {
+            if (!has(code)) return def;
+            const DxfGroup& g = *last[slot(code)];
+            plain = plain && PlainNumber(g);
+            return g.number;
+        };
+        const double x1 = real(10, 0.0), y1 = real(20, 0.0), z1 = real(30, 0.0);
+        const double x2 = real(11, 0.0), y2 = real(21, 0.0), z2 = real(31, 0.0);
+        const double radius = real(40, 0.0), angle1 = real(50, 0.0), angle2 = real(51, 0.0);
+        const double linetypeScale = real(48, 1.0);
+        // The elevation (38) goes to dxflib, whose versions read it apart.
+        if (!plain || (kind == Kind::Polyline && has(38))) return false;
+
+        // dxflib still holds the entity handed to it before: it completes
+        // it at the start of a group 0 of a kind it ignores.
+        if (m_bDxflibHolds) {
+            Emit(0, "");
+            Hand();
+            m_bDxflibHolds = false;
+            if (m_bFailed) return true;
+        }
+        const int width = has(370) ? whole(370, -1) : (has(39) ? whole(39, -1) : -1);
+        DL_Attributes attributes(std::string(text(8, "0")), whole(62, 256), whole(420, -1), width,
+                                 std::string(text(6, "BYLAYER")));
+        attributes.setInPaperSpace(whole(67, 0) != 0);
+        attributes.setLinetypeScale(linetypeScale);
+        try {
+            m_adapter.setAttributes(attributes);
+            switch (kind) {
+            case Kind::Line: m_adapter.addLine(DL_LineData(x1, y1, z1, x2, y2, z2)); break;
+            case Kind::Arc: m_adapter.addArc(DL_ArcData(x1, y1, z1, radius, angle1, angle2)); break;
+            case Kind::Circle: m_adapter.addCircle(DL_CircleData(x1, y1, z1, radius)); break;
+            case Kind::Polyline:
+                m_adapter.addPolyline(DL_PolylineData(count, whole(71, 0), whole(72, 0), whole(70, 0)));
+                for (const DL_VertexData& v : vertices) m_adapter.addVertex(v);
+                m_adapter.endEntity();
+                break;
+            }
+            m_adapter.endSection();
+        } catch (const std::exception&) {
+            m_bFailed = true;
+        }
+        return true;
+    }
+    // A light-weight polyline's vertices as dxflib reads them: its count
+    // (90, no more than the vertices there) given before them and once,
+    // then each vertex begun by its 10 and filled by 20, 30 and 42 (the
+    // last of each counts). False for a count missing, repeated or after a
+    // vertex value, which dxflib reads with what it kept of the polyline
+    // before.
+    bool TakeVertices(int& count) {
+        bool counted = false;
+        for (const DxfGroup& g : m_run) {
+            if (g.code == 90) {
+                if (counted) return false;
+                counted = true;
+                const long present = std::count_if(m_run.begin(), m_run.end(), [](const DxfGroup& v) { return v.code == 10; });
+                count = static_cast<int>(std::clamp<long>(DxfInt(g.value), 0, present));
+                m_vertices.reserve(static_cast<size_t>(count));
+                continue;
+            }
+            if (g.code != 10 && g.code != 20 && g.code != 30 && g.code != 42) continue;
+            if (!counted) return false;
+            if (g.code == 10) {
+                if (static_cast<int>(m_vertices.size()) < count) m_vertices.emplace_back(0.0, 0.0, 0.0, 0.0);
+            }
+            // A value before the first vertex belongs to none.
+            if (m_vertices.empty()) continue;
+            if (!PlainNumber(g)) return false;
+            DL_VertexData& vertex = m_vertices.back();
+            (g.code == 10 ? vertex.x : g.code == 20 ? vertex.y : g.code == 30 ? vertex.z : vertex.bulge) = g.number;
+        }
+        return counted;
+    }
     void Emit(int code, std::string_view value) {
-        m_out += std::to_string(code);
+        char digits[16];
+        m_out.append(digits, std::to_chars(digits, digits + sizeof digits, code).ptr);
         m_out += '\n';
         m_out += value;
         m_out += '\n';
@@ -1109,6 +1242,7 @@ private:
         }
         m_out.clear();
         m_iGroups = 0;
+        m_bDxflibHolds = true;
     }
 
     DL_Dxf& m_dxf;
@@ -1117,6 +1251,9 @@ private:
     std::istream m_stream;
     std::string m_out;             // the rebuilt groups of the entity being handed on
     size_t m_iGroups = 0;
+    // dxflib has been handed an entity (or setting) it completes at the next group 0.
+    bool m_bDxflibHolds = false;
+    std::vector<DL_VertexData> m_vertices;  // of the polyline read here
     std::vector<DxfGroup> m_run;   // the groups of the entity being read
     std::string_view m_section;    // the name of the section being read
     // A polyline or block reference was left out: its vertices, attributes

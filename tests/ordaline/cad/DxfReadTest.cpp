@@ -286,6 +286,83 @@ TEST(DxfRead, NumberGroupsWithJunkAreRefusedByLine) {
     }
 }
 
+// Lines, arcs, circles and light-weight polylines are read without dxflib
+// unless a group asks for its reading (here: a long extended-data string,
+// which dxflib is handed cut). Either way gives the same drawing: the same
+// entities in the same order, each with its own attributes (the last of a
+// repeated group counting), between entities that dxflib always reads.
+TEST(DxfRead, LinesArcsCirclesAndPolylinesReadEitherWayAlike) {
+    const std::vector<std::string> entities = {
+        "0\nLINE\n8\n墙体\n62\n1\n6\nDASHED\n48\n2.5\n370\n35\n10\n1\n20\n2\n30\n0\n11\n101.5\n21\n-2e2\n31\n0\n",
+        "0\nTEXT\n8\n文字\n62\n3\n10\n5\n20\n5\n40\n250\n1\n主卧\n",
+        // repeated groups: the last counts; thickness (39) stands for the weight
+        "0\nLINE\n8\nA\n8\n  门窗 \n39\n7\n420\n16711680\n10\n1\n10\n3,5\n20\n4\n11\n+6\n21\n.5\n",
+        "0\nARC\n8\n家具\n6\nByLayer\n10\n50\n20\n60\n40\n10\n50\n30\n51\n390\n",
+        "0\nCIRCLE\n10\n-5\n20\n200\n40\n5.25\n62\n256\n67\n0\n",
+        // a bulged, closed polyline; a count below its vertices; values of no vertex
+        "0\nLWPOLYLINE\n8\n家具\n90\n3\n70\n1\n10\n0\n20\n0\n42\n1\n10\n10\n20\n0\n10\n10\n20\n10\n",
+        "0\nLWPOLYLINE\n90\n2\n20\n9\n10\n1\n20\n1\n10\n2\n20\n2\n10\n3\n20\n3\n42\n0.5\n",
+        "0\nLWPOLYLINE\n90\n0\n42\n1\n10\n1\n20\n1\n",
+        "0\nLWPOLYLINE\n90\n2\n42\n0.5\n10\n0\n20\n0\n42\n0.25\n10\n5\n20\n0\n",
+        "0\nMTEXT\n8\n文字\n10\n1\n20\n1\n40\n300\n1\n客厅\n",
+        "0\nCIRCLE\n8\n柱\n10\n7\n20\n8\n40\n1\n",
+    };
+    const std::string longData = "1001\nAPP\n1000\n" + std::string(1500, 'x') + "\n";
+    const auto dxf = [&](bool dxflibReads) {
+        std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1027\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+        for (const std::string& e : entities) text += e + (dxflibReads ? longData : "");
+        return text + "0\nENDSEC\n0\nEOF\n";
+    };
+    DissectCadFile own, byDxflib;
+    ASSERT_NO_THROW(ordaline::ReadDxfText(dxf(false), false, false, own, 1));
+    ASSERT_NO_THROW(ordaline::ReadDxfText(dxf(true), false, false, byDxflib, 1));
+    ASSERT_EQ(own.m_arrEntities.size(), entities.size());
+    EXPECT_EQ(ordaline::SerializeDrawing(own), ordaline::SerializeDrawing(byDxflib));
+
+    // What the user sees of them.
+    const auto lines = OfKind<CAD_LINE>(own);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]->strLayer, "墙体");
+    EXPECT_EQ(lines[0]->iColor, 1);
+    EXPECT_EQ(lines[0]->strLineType, "DASHED");
+    EXPECT_DOUBLE_EQ(lines[0]->dLineTypeScale, 2.5);
+    EXPECT_EQ(lines[0]->iLineWeight, 35);
+    EXPECT_DOUBLE_EQ(lines[0]->ptEnd.x, 101.5);
+    EXPECT_DOUBLE_EQ(lines[0]->ptEnd.y, -200);
+    EXPECT_EQ(lines[1]->strLayer, "  门窗 ");  // a text keeps its blanks
+    EXPECT_EQ(lines[1]->iLineWeight, 7);
+    EXPECT_EQ(lines[1]->iTrueColor, 16711680);
+    EXPECT_DOUBLE_EQ(lines[1]->ptBegin.x, 3.5);
+    EXPECT_DOUBLE_EQ(lines[1]->ptEnd.x, 6);
+    EXPECT_DOUBLE_EQ(lines[1]->ptEnd.y, 0.5);
+    const auto arcs = OfKind<CAD_ARC>(own);
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_EQ(arcs[0]->strLayer, "家具");
+    EXPECT_DOUBLE_EQ(arcs[0]->dbEndAngle, 390);
+    const auto circles = OfKind<CAD_CIRCLE>(own);
+    ASSERT_EQ(circles.size(), 2u);
+    EXPECT_EQ(circles[0]->strLayer, "0");
+    EXPECT_DOUBLE_EQ(circles[0]->dbRadius, 5.25);
+    EXPECT_EQ(circles[1]->strLayer, "柱");
+    const auto polylines = OfKind<CAD_LWPOLYLINE>(own);
+    ASSERT_EQ(polylines.size(), 4u);
+    ASSERT_EQ(polylines[0]->listPoints.size(), 3u);
+    EXPECT_TRUE(polylines[0]->IsClosed());
+    EXPECT_DOUBLE_EQ(polylines[0]->listPoints[0].dbBulge, 1);
+    EXPECT_DOUBLE_EQ(polylines[0]->listPoints[2].y, 10);
+    ASSERT_EQ(polylines[1]->listPoints.size(), 2u);  // the last x overwrites the second vertex's
+    EXPECT_DOUBLE_EQ(polylines[1]->listPoints[1].x, 3);
+    EXPECT_DOUBLE_EQ(polylines[1]->listPoints[1].y, 3);
+    EXPECT_DOUBLE_EQ(polylines[1]->listPoints[1].dbBulge, 0.5);
+    EXPECT_TRUE(polylines[2]->listPoints.empty());
+    ASSERT_EQ(polylines[3]->listPoints.size(), 2u);  // a bulge before the first vertex is of none
+    EXPECT_DOUBLE_EQ(polylines[3]->listPoints[0].dbBulge, 0.25);
+    const auto texts = OfKind<CAD_TEXT>(own);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->strLayer, "文字");
+    EXPECT_EQ(texts[0]->iColor, 3);
+}
+
 // Group 70 of a dimension is its kind in the low bits and flags above
 // them; a spline's weights are its own only when it is rational.
 TEST(DxfRead, DimensionKindsAndSplineWeights) {
