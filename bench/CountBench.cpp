@@ -12,10 +12,10 @@
 //                  (limit 100 ms)
 //   floor          the block's references listed beforehand (as any index
 //                  of references by block is built with the drawing), then
-//                  each shown one's points hashed once by the cell of the
-//                  join distance they fall in: the least any count must do,
-//                  every reference visited and its point looked up among
-//                  those kept (aim under 1.5)
+//                  each shown one's points keyed by the cell of the join
+//                  distance they fall in and the keys sorted once: the
+//                  least any count must do, every reference visited and
+//                  its point set among the others (aim under 1.5)
 //   hash grid      the same result in one pass over the entities, each
 //                  point checked against the points kept in the cells of a
 //                  hash grid around it, and
@@ -41,7 +41,6 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -161,14 +160,13 @@ std::vector<CadPoint> HashGrid(const DissectCadFile& d, const std::string& name,
     return kept;
 }
 
-// The floor's work: every listed reference that is shown, its points
-// hashed by cell once; how many points met a cell already taken.
-std::size_t HashReferences(const DissectCadFile& d, const std::vector<const CAD_META*>& references, double tolerance)
+// The floor's work: every listed reference that is shown, its points keyed
+// by cell and the keys sorted once; how many points met a cell already taken.
+std::size_t SortReferences(const DissectCadFile& d, const std::vector<const CAD_META*>& references, double tolerance)
 {
-    std::unordered_set<std::int64_t> cells;
+    std::vector<std::int64_t> cells;
     cells.reserve(references.size());
     std::vector<CadPoint> points;
-    std::size_t repeats = 0;
     for (const CAD_META* meta : references) {
         if (!d.IsShown(*meta))
             continue;
@@ -177,10 +175,11 @@ std::size_t HashReferences(const DissectCadFile& d, const std::vector<const CAD_
         for (const CadPoint& p : points) {
             const auto cx = static_cast<std::int64_t>(std::floor(p.x / tolerance));
             const auto cy = static_cast<std::int64_t>(std::floor(p.y / tolerance));
-            repeats += !cells.insert(cx * 0x100000007LL + cy).second;
+            cells.push_back(cx * 0x100000007LL + cy);
         }
     }
-    return repeats;
+    std::sort(cells.begin(), cells.end());
+    return cells.size() - static_cast<std::size_t>(std::unique(cells.begin(), cells.end()) - cells.begin());
 }
 
 }  // namespace
@@ -223,7 +222,7 @@ int main(int argc, char** argv)
             marks.push_back(Seconds(start));
 
             start = std::chrono::steady_clock::now();
-            hashedRepeats = HashReferences(d, references, kJoin);
+            hashedRepeats = SortReferences(d, references, kJoin);
             hashed.push_back(Seconds(start));
 
             start = std::chrono::steady_clock::now();
@@ -241,8 +240,8 @@ int main(int argc, char** argv)
         std::printf("marks counted: %zu (of %d references: twins and references on a layer that is off left out)\n",
                     found, References());
         std::printf("%-14s %9.2f ms   (limit 100 ms)%s\n", "count", c, c > 100 ? "   OVER" : "");
-        std::printf("(the floor's hash met %zu points in a cell already taken)\n", hashedRepeats);
-        benchtiming::ReportFloor("count against the hashed references", c, Median(hashed) * 1000, "ms", benchtiming::kFloorAim,
+        std::printf("(the floor's sort met %zu points in a cell already taken)\n", hashedRepeats);
+        benchtiming::ReportFloor("count against the sorted references", c, Median(hashed) * 1000, "ms", benchtiming::kFloorAim,
                                  2);
         // The hash grid walks every entity: printed for reference.
         std::printf("%-14s %9.2f ms   (reference)\n", "hash grid", Median(floor) * 1000);
