@@ -16,8 +16,15 @@
 // Figures, each beside its limit or floor and the ratio:
 //   FindChongfu      the search and the selection (limit 200 ms)
 //   grid search      ordaline::joint::FindDuplicates alone
-//   pairwise scan    every element held against every kept one before it
-//                    (the floor the grid must beat), once; with more than
+//   hash floor       every element's kind and ends, the ends in an order
+//                    that does not depend on the drawing direction and each
+//                    coordinate rounded to the repeat distance, put into a
+//                    hash set once. Any search for repeats must at least
+//                    read every element's ends and look each up among those
+//                    kept, which is one hash insert per element; the grid
+//                    search and FindChongfu stand beside it (aim under 1.5).
+//   pairwise scan    every element held against every kept one before it,
+//                    once, which checks what the grid finds; with more than
 //                    60,000 elements a sample of the first 20,000 is scanned
 //                    and the time scaled by the square of the ratio.
 #include "Ordaline/CadModel.h"
@@ -28,11 +35,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -125,6 +135,26 @@ std::size_t Pairwise(const std::vector<CCeliangLine*>& elements, double toleranc
     return repeats;
 }
 
+// The floor: the elements' keys into a hash set, once; how many sets
+// of ends were already there.
+std::size_t HashedKeys(const std::vector<CCeliangLine*>& elements, double tolerance)
+{
+    const auto cell = [tolerance](double v) { return static_cast<long long>(std::llround(v / tolerance)); };
+    std::unordered_set<std::uint64_t> seen;
+    seen.reserve(elements.size());
+    std::size_t repeats = 0;
+    for (const CCeliangLine* e : elements) {
+        long long a[2] = {cell(e->dbBx), cell(e->dbBy)}, b[2] = {cell(e->dbEx), cell(e->dbEy)};
+        if (b[0] < a[0] || (b[0] == a[0] && b[1] < a[1]))
+            std::swap(a, b);
+        std::uint64_t key = static_cast<std::uint64_t>(e->iFlag);
+        for (const long long v : {a[0], a[1], b[0], b[1]})
+            key = key * 0x9E3779B97F4A7C15ULL + static_cast<std::uint64_t>(v);
+        repeats += !seen.insert(key).second;
+    }
+    return repeats;
+}
+
 // Over its reference (the limit, or the scan it must beat) is marked.
 void Report(const char* what, double seconds, const char* against, double reference)
 {
@@ -151,7 +181,8 @@ int main(int argc, char** argv)
     auto control = std::make_unique<COrdaline>();
     control->m_pCadManage = plan.manage.get();
     control->fChongfu = static_cast<float>(tolerance);
-    std::vector<double> full, grid;
+    std::vector<double> full, grid, hashed;
+    std::size_t hashedRepeats = 0;
     std::size_t selected = 0, found = 0;
     for (int r = 0; r < runs; ++r) {
         control->QuXiaoXuanZe();
@@ -163,6 +194,10 @@ int main(int argc, char** argv)
         start = std::chrono::steady_clock::now();
         found = ordaline::joint::FindDuplicates(elements, tolerance).size();
         grid.push_back(benchtiming::Seconds(start));
+
+        start = std::chrono::steady_clock::now();
+        hashedRepeats = HashedKeys(elements, tolerance);
+        hashed.push_back(benchtiming::Seconds(start));
     }
 
     const std::size_t sample = elements.size() > 60000 ? 20000 : elements.size();
@@ -172,10 +207,13 @@ int main(int argc, char** argv)
     const double scale = static_cast<double>(elements.size()) / static_cast<double>(sample);
     const double floor = benchtiming::Seconds(start) * scale * scale;
 
-    std::printf("selected %zu, grid found %zu, pairwise found %zu%s\n", selected, found, pairwise,
-                sample < elements.size() ? " (in the sample)" : "");
+    std::printf("selected %zu, grid found %zu, pairwise found %zu%s, the hash floor met %zu\n", selected, found,
+                pairwise, sample < elements.size() ? " (in the sample)" : "", hashedRepeats);
+    const double hashFloor = benchtiming::Median(hashed);
     Report("FindChongfu", benchtiming::Median(full), "limit", 0.2);
-    Report("grid search", benchtiming::Median(grid), "pairwise scan", floor);
+    std::printf("%-16s %9.1f ms\n", "pairwise scan", floor * 1000);
+    benchtiming::ReportFloor("FindChongfu", benchtiming::Median(full) * 1000, hashFloor * 1000, "ms");
+    benchtiming::ReportFloor("grid search", benchtiming::Median(grid) * 1000, hashFloor * 1000, "ms");
     control->m_pCadManage = nullptr;
     control->QuXiaoXuanZe();
     return selected == found && (sample < elements.size() || found == pairwise) ? 0 : 1;

@@ -10,12 +10,17 @@
 //   count          counting::CountBlocks: the shown references of the block,
 //                  one point each, none within the join distance of another
 //                  (limit 100 ms)
+//   floor          the block's references listed beforehand (as any index
+//                  of references by block is built with the drawing), then
+//                  each shown one's points keyed by the cell of the join
+//                  distance they fall in and the keys sorted once: the
+//                  least any count must do, every reference visited and
+//                  its point set among the others (aim under 1.5)
 //   hash grid      the same result in one pass over the entities, each
 //                  point checked against the points kept in the cells of a
 //                  hash grid around it, and
 //   brute force    the same result by comparing every reference with every
-//                  point kept so far, both printed for reference: the count
-//                  beats both, so neither bounds it
+//                  point kept so far, both printed for reference
 //   with marks     the count plus a measurement element per point, as the
 //                  control makes them before it hands them over
 #include "Ordaline/CadModel.h"
@@ -155,6 +160,28 @@ std::vector<CadPoint> HashGrid(const DissectCadFile& d, const std::string& name,
     return kept;
 }
 
+// The floor's work: every listed reference that is shown, its points keyed
+// by cell and the keys sorted once; how many points met a cell already taken.
+std::size_t SortReferences(const DissectCadFile& d, const std::vector<const CAD_META*>& references, double tolerance)
+{
+    std::vector<std::int64_t> cells;
+    cells.reserve(references.size());
+    std::vector<CadPoint> points;
+    for (const CAD_META* meta : references) {
+        if (!d.IsShown(*meta))
+            continue;
+        points.clear();
+        ordaline::counting::InsertPoints(static_cast<const CAD_INSERT&>(*meta->pEntity), points);
+        for (const CadPoint& p : points) {
+            const auto cx = static_cast<std::int64_t>(std::floor(p.x / tolerance));
+            const auto cy = static_cast<std::int64_t>(std::floor(p.y / tolerance));
+            cells.push_back(cx * 0x100000007LL + cy);
+        }
+    }
+    std::sort(cells.begin(), cells.end());
+    return cells.size() - static_cast<std::size_t>(std::unique(cells.begin(), cells.end()) - cells.begin());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -172,8 +199,12 @@ int main(int argc, char** argv)
         AddLamps(d);
         std::printf("drawing: %zu top-level entities, %d references of LAMP\n", d.m_arrEntities.size(), References());
 
-        std::vector<double> count, brute, marks, floor;
-        std::size_t found = 0, foundBrute = 0, foundFloor = 0;
+        std::vector<const CAD_META*> references;
+        for (const CAD_META& meta : d.m_arrEntities)
+            if (meta.iKind == CAD_KIND_INSERT && static_cast<const CAD_INSERT&>(*meta.pEntity).strBlockName == "LAMP")
+                references.push_back(&meta);
+        std::vector<double> count, brute, marks, floor, hashed;
+        std::size_t found = 0, foundBrute = 0, foundFloor = 0, hashedRepeats = 0;
         for (int run = 0; run < runs; ++run) {
             auto start = std::chrono::steady_clock::now();
             const auto points = ordaline::counting::CountBlocks(d, {"LAMP"}, kJoin);
@@ -191,6 +222,10 @@ int main(int argc, char** argv)
             marks.push_back(Seconds(start));
 
             start = std::chrono::steady_clock::now();
+            hashedRepeats = SortReferences(d, references, kJoin);
+            hashed.push_back(Seconds(start));
+
+            start = std::chrono::steady_clock::now();
             foundFloor = HashGrid(d, "LAMP", kJoin).size();
             floor.push_back(Seconds(start));
 
@@ -205,9 +240,10 @@ int main(int argc, char** argv)
         std::printf("marks counted: %zu (of %d references: twins and references on a layer that is off left out)\n",
                     found, References());
         std::printf("%-14s %9.2f ms   (limit 100 ms)%s\n", "count", c, c > 100 ? "   OVER" : "");
-        // The count visits only the block's references; the hash grid walks
-        // every entity and takes longer: printed for reference, it bounds
-        // nothing.
+        std::printf("(the floor's sort met %zu points in a cell already taken)\n", hashedRepeats);
+        benchtiming::ReportFloor("count against the sorted references", c, Median(hashed) * 1000, "ms", benchtiming::kFloorAim,
+                                 2);
+        // The hash grid walks every entity: printed for reference.
         std::printf("%-14s %9.2f ms   (reference)\n", "hash grid", Median(floor) * 1000);
         std::printf("%-14s %9.2f ms   (reference; %.1f × the count)\n", "brute force", b, b / c);
         std::printf("%-14s %9.2f ms\n", "with marks", m);

@@ -3,7 +3,7 @@
 // 1000) in 50 directories, each project with three drawings; the time from
 // opening the manager window to its tree built and painted, beside the
 // floor of the register read and the projects as the program holds them
-// since start-up, with their drawings, put into a plain wxTreeCtrl
+// since start-up, with their tables and drawings, put into a plain wxTreeCtrl
 // (bench/RegisterFloor.h; aim under 1.5 ×).
 //
 //   bench_manager [projects]        (run under Xvfb: it opens the main window)
@@ -19,6 +19,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
 #include "support/ProgramFiles.h"
+#include "tables/fill/TableKinds.h"
 #include "bench/BenchTiming.h"
 #include "bench/RegisterFloor.h"
 
@@ -142,7 +143,10 @@ int main(int argc, char** argv)
                 loaded[p->strFolder] = p.get();
             const auto nodesOf = [&](const std::string& projectFolder) {
                 const Project& p = *loaded.at(projectFolder);
-                std::vector<std::string> names{p.strName};
+                // Every project node holds its four tables' nodes before its
+                // drawings: the same tree, node for node.
+                std::vector<std::string> names{p.strName, kSummaryTable, kBillSummaryTable, kStatisticsTable,
+                                               kDetailTable};
                 for (const auto& drawing : p.listDrawing)
                     names.push_back(drawing->strName);
                 return names;

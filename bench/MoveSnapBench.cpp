@@ -10,10 +10,14 @@
 // the object snap at the pointer (FindSnap, every kind, 8 pixels at room
 // level, from the fixed end) and the preview of the dragged element drawn
 // to the snap point. 2,000 moves along 20 drags at random places; the
-// figure is the cost per move (limit 1 ms), beside the floor of the same
-// search without the indexes: one scan of every shown entity's box and
-// every element's ends, which is what a snap without an index must at
-// least do. The ratio figure / scan says what the indexes save.
+// figure is the cost per move (limit 1 ms), beside the floor of a grid
+// lookup: every shown entity's box and every element's ends put once,
+// untimed, into the cells of a uniform grid four apertures wide that they
+// touch (as any index is built once with the drawing), then per move the
+// cells the aperture touches looked up in a hash map and their boxes and
+// ends tested against it. Any snap must at least find and test the
+// candidates near the pointer; the ratio is aimed under 1.5. The scan of
+// every box and end without an index is printed beside it for reference.
 #include "Ordaline/CadModel.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/CadIndex.h"
@@ -26,12 +30,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -91,6 +98,79 @@ int ScanForSnap(const DissectCadFile& d, CadPoint at, double aperture)
     return near;
 }
 
+// The floor's index: the shown entities' boxes and the elements' ends
+// (each end a box of no size) in the cells of a uniform grid they touch.
+class GridFloor {
+public:
+    GridFloor(const DissectCadFile& d, double cell) : m_cell(cell)
+    {
+        for (const CAD_META& meta : d.m_arrEntities)
+            if (d.IsShown(meta)) {
+                const CAD_ENTITY& e = *meta.pEntity;
+                Add({e.x1, e.y1, e.x2, e.y2, m_stamps.size(), false});
+                m_stamps.push_back(0);
+            }
+        for (const auto& [num, e] : d.m_mapCeliang) {
+            Add({e->dbBx, e->dbBy, e->dbBx, e->dbBy, m_stamps.size(), true});
+            Add({e->dbEx, e->dbEy, e->dbEx, e->dbEy, m_stamps.size(), true});
+            m_stamps.push_back(0);
+        }
+    }
+
+    // How many entity boxes and elements (by either end) the aperture
+    // around `at` meets, each counted once.
+    int Near(CadPoint at, double aperture)
+    {
+        ++m_query;
+        int near = 0;
+        for (long long cx = Cell(at.x - aperture); cx <= Cell(at.x + aperture); ++cx)
+            for (long long cy = Cell(at.y - aperture); cy <= Cell(at.y + aperture); ++cy) {
+                const auto found = m_cells.find(Key(cx, cy));
+                if (found == m_cells.end())
+                    continue;
+                for (const std::size_t i : found->second) {
+                    const Box& b = m_boxes[i];
+                    if (m_stamps[b.owner] == m_query)
+                        continue;
+                    const bool meets = b.end ? std::hypot(b.x1 - at.x, b.y1 - at.y) <= aperture
+                                             : b.x1 - aperture <= at.x && at.x <= b.x2 + aperture &&
+                                                   b.y1 - aperture <= at.y && at.y <= b.y2 + aperture;
+                    if (meets) {
+                        m_stamps[b.owner] = m_query;
+                        ++near;
+                    }
+                }
+            }
+        return near;
+    }
+
+private:
+    struct Box {
+        double x1, y1, x2, y2;
+        std::size_t owner;   // the entity's or element's stamp
+        bool end;            // an element's end, met within the aperture's circle
+    };
+
+    long long Cell(double v) const { return static_cast<long long>(std::floor(v / m_cell)); }
+    static std::uint64_t Key(long long cx, long long cy)
+    {
+        return (static_cast<std::uint64_t>(cx) << 32) ^ static_cast<std::uint64_t>(cy & 0xffffffffLL);
+    }
+    void Add(const Box& box)
+    {
+        m_boxes.push_back(box);
+        for (long long cx = Cell(box.x1); cx <= Cell(box.x2); ++cx)
+            for (long long cy = Cell(box.y1); cy <= Cell(box.y2); ++cy)
+                m_cells[Key(cx, cy)].push_back(m_boxes.size() - 1);
+    }
+
+    double m_cell;
+    std::uint64_t m_query = 0;
+    std::vector<Box> m_boxes;
+    std::vector<std::uint64_t> m_stamps;   // per owner, the last query that counted it
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> m_cells;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -142,10 +222,11 @@ int main(int argc, char** argv)
                 moves.push_back({e, {e->dbEx + i * step * std::cos(a), e->dbEy + i * step * std::sin(a)}});
         }
 
-        std::vector<std::vector<double>> moveRuns(moves.size()), scanRuns(moves.size());
-        int snapped = 0, near = 0;
+        GridFloor grid(d, 4 * aperture);
+        std::vector<std::vector<double>> moveRuns(moves.size()), scanRuns(moves.size()), gridRuns(moves.size());
+        int snapped = 0, near = 0, gridNear = 0;
         for (int run = 0; run < runs; ++run) {
-            snapped = near = 0;
+            snapped = near = gridNear = 0;
             for (std::size_t i = 0; i < moves.size(); ++i) {
                 const Move& m = moves[i];
                 const CadPoint fixed{m.element->dbBx, m.element->dbBy};
@@ -162,21 +243,30 @@ int main(int argc, char** argv)
                 start = std::chrono::steady_clock::now();
                 near += ScanForSnap(d, m.at, aperture);
                 scanRuns[i].push_back(Seconds(start) * 1000);
+
+                start = std::chrono::steady_clock::now();
+                gridNear += grid.Near(m.at, aperture);
+                gridRuns[i].push_back(Seconds(start) * 1000);
             }
         }
-        std::vector<double> move, scan;
+        std::vector<double> move, scan, gridded;
         for (std::size_t i = 0; i < moves.size(); ++i) {
             move.push_back(Median(moveRuns[i]));
             scan.push_back(Median(scanRuns[i]));
+            gridded.push_back(Median(gridRuns[i]));
         }
         std::sort(move.begin(), move.end());
-        const double moveMedian = Median(move), moveWorst = move.back(), scanMedian = Median(scan);
-        std::printf("\n%zu moves, aperture %.0f mm (%.0f px): %d snapped; the scan met %d\n", moves.size(), aperture,
-                    kAperturePixels, snapped, near);
+        const double moveMedian = Median(move), moveWorst = move.back(), scanMedian = Median(scan),
+                     gridMedian = Median(gridded);
+        std::printf("\n%zu moves, aperture %.0f mm (%.0f px): %d snapped; the scan met %d, the grid %d\n",
+                    moves.size(), aperture, kAperturePixels, snapped, near, gridNear);
+        if (near != gridNear)
+            throw std::runtime_error("the grid floor and the scan met different boxes");
         Report("snap + preview per move (median)", moveMedian, "ms", 1, "limit 1 ms", 4);
         Report("snap + preview per move (worst)", moveWorst, "ms", 1, "limit 1 ms", 4);
-        std::printf("%-36s %9.4f ms\n", "floor: scan without index (median)", scanMedian);
-        benchtiming::ReportRatio("ratio move / scan", moveMedian, scanMedian, 1);
+        std::printf("%-36s %9.4f ms\n", "scan without index (median)", scanMedian);
+        benchtiming::ReportFloor("  against the grid lookup (median)", moveMedian, gridMedian, "ms",
+                                 benchtiming::kFloorAim, 4);
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_movesnap: %s\n", e.what());

@@ -48,26 +48,47 @@ double JointTolerance(double setting)
     return setting > 0 ? setting : 1e-6;
 }
 
-// Points bucketed on a square grid of a given cell size: a query visits the
-// 3 × 3 cells about a point, so it finds every point within one cell size.
+// Points bucketed on a square grid of cells twice the search distance: the
+// square of that distance about a point touches at most 2 × 2 cells, so a
+// query finds every point within the distance after four lookups. Each
+// cell's values are chained through one array, newest first, so that a
+// large drawing's search allocates no list per cell.
 class JointGrid {
 public:
-    explicit JointGrid(double cell) : m_cell(cell > 0 ? cell : 1.0) {}
-    void Add(CadPoint p, int value) { m_cells[Key(Cell(p.x), Cell(p.y))].push_back(value); }
+    explicit JointGrid(double distance, std::size_t expected = 0)
+        : m_distance(distance > 0 ? distance : 1.0), m_cell(2 * m_distance)
+    {
+        m_heads.reserve(expected);
+        m_chain.reserve(expected);
+    }
+    void Add(CadPoint p, int value)
+    {
+        const auto [head, added] = m_heads.try_emplace(Key(Cell(p.x), Cell(p.y)), -1);
+        m_chain.push_back({value, head->second});
+        head->second = static_cast<int>(m_chain.size() - 1);
+    }
+    // Calls fn with the value of every point within the distance of p (and
+    // of some a little farther).
     template <class Fn>
     void Near(CadPoint p, Fn&& fn) const
     {
-        const std::int64_t cx = Cell(p.x), cy = Cell(p.y);
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                const auto it = m_cells.find(Key(cx + dx, cy + dy));
-                if (it != m_cells.end())
-                    for (int value : it->second)
-                        fn(value);
+        const std::int64_t x0 = Cell(p.x - m_distance), x1 = Cell(p.x + m_distance);
+        const std::int64_t y0 = Cell(p.y - m_distance), y1 = Cell(p.y + m_distance);
+        for (std::int64_t cx = x0; cx <= x1; ++cx)
+            for (std::int64_t cy = y0; cy <= y1; ++cy) {
+                const auto it = m_heads.find(Key(cx, cy));
+                if (it == m_heads.end())
+                    continue;
+                for (int link = it->second; link >= 0; link = m_chain[static_cast<std::size_t>(link)].next)
+                    fn(m_chain[static_cast<std::size_t>(link)].value);
             }
     }
 
 private:
+    struct Link {
+        int value;
+        int next;   // the cell's previous value, or -1
+    };
     std::int64_t Cell(double v) const
     {
         const double c = std::floor(v / m_cell);
@@ -79,8 +100,10 @@ private:
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
                static_cast<std::uint32_t>(y);
     }
+    double m_distance;
     double m_cell;
-    std::unordered_map<std::uint64_t, std::vector<int>> m_cells;
+    std::unordered_map<std::uint64_t, int> m_heads;
+    std::vector<Link> m_chain;
 };
 
 bool JointIsMarkKind(int kind)
@@ -145,8 +168,10 @@ bool SameElement(const CCeliangLine& a, const CCeliangLine& b, double tolerance)
 std::vector<CCeliangLine*> FindDuplicates(std::vector<CCeliangLine*> elements, double tolerance)
 {
     elements.erase(std::remove(elements.begin(), elements.end(), nullptr), elements.end());
-    std::sort(elements.begin(), elements.end(),
-              [](const CCeliangLine* x, const CCeliangLine* y) { return x->iNum < y->iNum; });
+    // Usually handed over in number order already (from the element map).
+    const auto byNumber = [](const CCeliangLine* x, const CCeliangLine* y) { return x->iNum < y->iNum; };
+    if (!std::is_sorted(elements.begin(), elements.end(), byNumber))
+        std::sort(elements.begin(), elements.end(), byNumber);
     const double tol = JointTolerance(tolerance);
     // A kept element is filed under its position (marks) or its begin
     // point; a later one looks near its begin and its end, which finds a
@@ -158,7 +183,7 @@ std::vector<CCeliangLine*> FindDuplicates(std::vector<CCeliangLine*> elements, d
             return CadPoint{e.listPoints.front().x, e.listPoints.front().y};
         return JointBegin(e);
     };
-    JointGrid kept(tol);
+    JointGrid kept(tol, elements.size());
     std::vector<CCeliangLine*> repeats;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const CCeliangLine& e = *elements[i];
@@ -394,7 +419,7 @@ std::vector<Joint> JointFind(const std::vector<CCeliangLine*>& lines, double tol
             i = parent[static_cast<std::size_t>(i)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(i)])];
         return i;
     };
-    JointGrid grid(tol);
+    JointGrid grid(tol, ends.size());
     for (std::size_t i = 0; i < ends.size(); ++i) {
         grid.Near(ends[i].at, [&](int j) {
             if (JointDistance(ends[i].at, ends[static_cast<std::size_t>(j)].at) <= tol)
