@@ -168,15 +168,14 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, aut
             std::vector<RowData*> runRows;
             for (const autoassign::RowAssignment& a : plan)
                 runRows.insert(runRows.end(), entries[a.row]->listRow.begin(), entries[a.row]->listRow.end());
-            billCodes.assign(plan.size(), std::string());   // sized once: `given` views them
-            std::vector<BillCodeUse> given;
-            for (std::size_t i = 0; i < plan.size(); ++i) {
-                const RowData& first = *entries[plan[i].row]->listRow.front();
-                billCodes[i] = project->pTable
-                                   ? ProjectBillCode(plan[i].billCode, first, *project->pTable, runRows, given)
-                                   : plan[i].billCode;
-                if (!billCodes[i].empty())
-                    given.push_back({billCodes[i], first.strDanwei, first.strNeirong});
+            billCodes.assign(plan.size(), std::string());
+            if (project->pTable) {
+                ProjectBillCodes given(*project->pTable, runRows);
+                for (std::size_t i = 0; i < plan.size(); ++i)
+                    billCodes[i] = given.Give(plan[i].billCode, *entries[plan[i].row]->listRow.front());
+            } else {
+                for (std::size_t i = 0; i < plan.size(); ++i)
+                    billCodes[i] = plan[i].billCode;
             }
             if (!m_Database)
                 throw std::runtime_error("无法打开工程数据库。");

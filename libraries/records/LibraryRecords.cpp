@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <set>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -77,63 +80,147 @@ std::string_view BillItemCode(std::string_view code)
     return code.size() == kBillCodeLength ? code.substr(0, kBillItemCodeLength) : code;
 }
 
-std::string SerialBillCode(std::string_view picked, std::string_view unit, std::string_view feature,
-                           std::string_view current, const std::vector<BillCodeUse>& others)
+namespace {
+
+bool AllDigits(std::string_view text)
 {
-    const auto digits = [](std::string_view text) {
-        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (picked.size() != kBillItemCodeLength || !digits(picked))
-        return std::string(picked);
-    const auto ofItem = [&](std::string_view code) {
-        return code.size() == kBillCodeLength && code.substr(0, kBillItemCodeLength) == picked &&
-               digits(code.substr(kBillItemCodeLength));
-    };
-    std::set<std::string_view> taken;
-    for (const BillCodeUse& use : others) {
-        if (!ofItem(use.code))
-            continue;
-        if (use.unit == unit && use.feature == feature)
-            return std::string(use.code);
-        taken.insert(use.code.substr(kBillItemCodeLength));
-    }
-    if (ofItem(current) && !taken.count(current.substr(kBillItemCodeLength)))
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A picked code that takes a serial: an item's 9 digits.
+bool IsBillItemCode(std::string_view picked)
+{
+    return picked.size() == kBillItemCodeLength && AllDigits(picked);
+}
+
+// A 12-digit code of some item: its serial counts among the item's.
+bool IsSerialBillCode(std::string_view code)
+{
+    return code.size() == kBillCodeLength && AllDigits(code);
+}
+
+// The code of `picked` (an item's 9 digits) for rows no other row of the
+// same unit and feature shares a code with: the rows' own code when it is
+// of the item and its serial free, else the lowest free serial, else the
+// item's code alone. `taken(serial)`: another row holds the serial.
+template <class Taken>
+std::string FreeSerialBillCode(std::string_view picked, std::string_view current, Taken taken)
+{
+    if (IsSerialBillCode(current) && current.substr(0, kBillItemCodeLength) == picked &&
+        !taken(current.substr(kBillItemCodeLength)))
         return std::string(current);
     for (int serial = 1; serial <= 999; ++serial) {
         const std::string text{static_cast<char>('0' + serial / 100), static_cast<char>('0' + serial / 10 % 10),
                                static_cast<char>('0' + serial % 10)};
-        if (!taken.count(text))
+        if (!taken(text))
             return std::string(picked) + text;
     }
     // Every serial of the item is held: the item's code alone says what it is.
     return std::string(picked);
 }
 
-std::string ProjectBillCode(std::string_view picked, const RowData& row, const TableClass& project,
-                            const std::vector<RowData*>& own, const std::vector<BillCodeUse>& given)
+}  // namespace
+
+std::string SerialBillCode(std::string_view picked, std::string_view unit, std::string_view feature,
+                           std::string_view current, const std::vector<BillCodeUse>& others)
 {
-    const std::unordered_set<const RowData*> ownRows(own.begin(), own.end());
-    std::vector<BillCodeUse> others = given;
-    for (const auto& mainRow : project.listRow)
+    if (!IsBillItemCode(picked))
+        return std::string(picked);
+    std::set<std::string_view> taken;
+    for (const BillCodeUse& use : others) {
+        if (!IsSerialBillCode(use.code) || use.code.substr(0, kBillItemCodeLength) != picked)
+            continue;
+        if (use.unit == unit && use.feature == feature)
+            return std::string(use.code);
+        taken.insert(use.code.substr(kBillItemCodeLength));
+    }
+    return FreeSerialBillCode(picked, current, [&taken](std::string_view serial) { return taken.count(serial) > 0; });
+}
+
+// The codes of one item: the first of each unit and feature, those given in
+// this change before those of the project's rows, and every serial held.
+struct ProjectBillCodes::Item {
+    using Line = std::pair<std::string, std::string>;  // unit, feature
+    std::map<Line, std::string, std::less<>> given;
+    std::map<Line, std::string, std::less<>> held;
+    std::set<std::string, std::less<>> serials;
+
+    void Add(std::map<Line, std::string, std::less<>>& to, std::string_view code, const RowData& row)
+    {
+        to.try_emplace(Line(row.strDanwei, row.strNeirong), code);
+        serials.emplace(code.substr(kBillItemCodeLength));
+    }
+};
+
+ProjectBillCodes::ProjectBillCodes(const TableClass& project, std::span<RowData* const> own)
+    : m_project(project), m_own(own)
+{
+}
+
+ProjectBillCodes::~ProjectBillCodes() = default;
+
+ProjectBillCodes::Item& ProjectBillCodes::ItemOf(std::string_view itemCode)
+{
+    auto& item = m_items[std::string(itemCode)];
+    if (!item)
+        item = std::make_unique<Item>();
+    return *item;
+}
+
+void ProjectBillCodes::Gather()
+{
+    m_gathered = true;
+    const std::unordered_set<const RowData*> own(m_own.begin(), m_own.end());
+    for (const auto& mainRow : m_project.listRow)
         ForEachRowPart(static_cast<const RowData&>(*mainRow), [&](const RowData& r) {
-            if (!r.strQingdanCode.empty() && !ownRows.count(&r))
-                others.push_back({r.strQingdanCode, r.strDanwei, r.strNeirong});
+            if (IsSerialBillCode(r.strQingdanCode) && !own.count(&r)) {
+                Item& item = ItemOf(std::string_view(r.strQingdanCode).substr(0, kBillItemCodeLength));
+                item.Add(item.held, r.strQingdanCode, r);
+            }
         });
-    return SerialBillCode(picked, row.strDanwei, row.strNeirong, row.strQingdanCode, others);
+}
+
+std::string ProjectBillCodes::Give(std::string_view picked, const RowData& row)
+{
+    std::string code;
+    if (IsBillItemCode(picked)) {
+        if (!m_gathered)
+            Gather();
+        Item& item = ItemOf(picked);
+        const Item::Line line(row.strDanwei, row.strNeirong);
+        if (const auto found = item.given.find(line); found != item.given.end())
+            code = found->second;
+        else if (const auto held = item.held.find(line); held != item.held.end())
+            code = held->second;
+        else
+            code = FreeSerialBillCode(picked, row.strQingdanCode,
+                                      [&item](std::string_view serial) { return item.serials.count(serial) > 0; });
+    } else {
+        code = std::string(picked);
+    }
+    // A later row of the change sees it among the codes given, kept apart
+    // from the project's (which are gathered only once an item is picked).
+    if (IsSerialBillCode(code)) {
+        Item& item = ItemOf(std::string_view(code).substr(0, kBillItemCodeLength));
+        item.Add(item.given, code, row);
+    }
+    return code;
+}
+
+std::string ProjectBillCode(std::string_view picked, const RowData& row, const TableClass& project,
+                            std::span<RowData* const> own)
+{
+    return ProjectBillCodes(project, own).Give(picked, row);
 }
 
 void GiveProjectBillCodes(std::span<RowData* const> rows, const TableClass& project)
 {
-    // Views of the codes already given: each row's code is written once, so
-    // they stay valid while later rows are given theirs.
-    std::vector<BillCodeUse> given;
+    ProjectBillCodes codes(project);
     for (RowData* main : rows)
         if (main)
             ForEachRowPart(*main, [&](RowData& row) {
-                if (row.strQingdanCode.empty())
-                    return;
-                row.strQingdanCode = ProjectBillCode(row.strQingdanCode, row, project, {}, given);
-                given.push_back({row.strQingdanCode, row.strDanwei, row.strNeirong});
+                if (!row.strQingdanCode.empty())
+                    row.strQingdanCode = codes.Give(row.strQingdanCode, row);
             });
 }
 

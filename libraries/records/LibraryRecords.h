@@ -100,12 +100,36 @@ struct BillCodeUse {
 std::string SerialBillCode(std::string_view picked, std::string_view unit, std::string_view feature,
                            std::string_view current, const std::vector<BillCodeUse>& others);
 
-// SerialBillCode for rows of a project that take a picked bill item: `row`
-// gives the unit, feature and current code, every row of `project` (main
-// and related) but the `own` rows the others, together with `given`: the
-// codes that rows of the same change took before these.
+// SerialBillCode for the rows of one change that take picked bill items,
+// one row after another: `row` gives the unit, feature and current code;
+// every row of `project` (main and related) but the `own` rows the others,
+// together with the codes that rows of the same change took before it. The
+// project's codes are gathered once, by item, when a first 9-digit item is
+// picked: a change of many rows costs no walk of the project per row.
+class ProjectBillCodes {
+public:
+    ProjectBillCodes(const TableClass& project, std::span<RowData* const> own = {});
+    ProjectBillCodes(const ProjectBillCodes&) = delete;
+    ProjectBillCodes& operator=(const ProjectBillCodes&) = delete;
+    ~ProjectBillCodes();
+
+    // The code the row takes; it counts as given for the rows after it.
+    std::string Give(std::string_view picked, const RowData& row);
+
+private:
+    struct Item;
+    Item& ItemOf(std::string_view itemCode);
+    void Gather();
+
+    const TableClass& m_project;
+    std::span<RowData* const> m_own;
+    bool m_gathered = false;
+    std::unordered_map<std::string, std::unique_ptr<Item>> m_items;  // by the item's 9 digits
+};
+
+// ProjectBillCodes for a single row.
 std::string ProjectBillCode(std::string_view picked, const RowData& row, const TableClass& project,
-                            const std::vector<RowData*>& own, const std::vector<BillCodeUse>& given = {});
+                            std::span<RowData* const> own);
 
 // New rows, not yet the project's, each with its related rows: a bill code
 // of a picked item's 9 digits takes its 12-digit form through

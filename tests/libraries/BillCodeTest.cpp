@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +95,61 @@ TEST(BillCode, NewRowsTakeTheProjectsCodesAndShareTheSerialsTheyGiveEachOther)
         ForEachRowPart(*main, [&codes](const RowData& part) { codes.push_back(part.strQingdanCode); });
     EXPECT_EQ(codes, (std::vector<std::string>{"011302001002", "011302001003", "011302001003", "030412001001", "",
                                                "Q9", "011302001001", "030412001002", "030412001005"}));
+}
+
+// A change of many rows (an assignment run over a summary) gives each row
+// the code SerialBillCode gives it among the project's other rows and the
+// codes given before it in the change: the change's own rows are not
+// others, the codes given come before the project's, and a code given as
+// it is counts for the rows after it.
+TEST(BillCode, RowsOfOneChangeTakeTheCodesTheyWouldTakeOneByOne)
+{
+    TableClass project;
+    const auto row = [](std::string code, const char* unit, const char* feature) {
+        auto made = std::make_unique<RowData>();
+        made->strQingdanCode = std::move(code);
+        made->strDanwei = unit;
+        made->strNeirong = feature;
+        return made;
+    };
+    const char* const units[] = {"m2", "m", "个"};
+    const char* const features[] = {"", "木龙骨", "轻钢龙骨"};
+    for (int i = 0; i < 40; ++i) {
+        const std::string serial = std::to_string(100 + (i * 7) % 23).substr(1);
+        project.listRow.push_back(row((i % 2 ? "011302001" : "030412001") + std::string("0") + serial,
+                                      units[i % 3], features[i % 5 % 3]));
+        if (i % 4 == 0)
+            project.listRow.back()->AddChild(row(i % 8 ? "" : "0113020010A1", units[(i + 1) % 3], features[i % 3]));
+    }
+    // The rows of the change: every third main row of the project, with
+    // its related rows, so their own codes take no part.
+    std::vector<RowData*> own;
+    for (std::size_t i = 0; i < project.listRow.size(); i += 3)
+        ForEachRowPart(*project.listRow[i], [&own](RowData& part) { own.push_back(&part); });
+
+    std::vector<BillCodeUse> others;
+    for (const auto& main : project.listRow)
+        ForEachRowPart(static_cast<const RowData&>(*main), [&](const RowData& part) {
+            if (!part.strQingdanCode.empty() && std::find(own.begin(), own.end(), &part) == own.end())
+                others.push_back({part.strQingdanCode, part.strDanwei, part.strNeirong});
+        });
+    const char* const picks[] = {"011302001", "030412001", "011302001005", "011302001", "03B001", "030412001"};
+    ProjectBillCodes codes(project, own);
+    std::vector<std::string> given;
+    given.reserve(own.size());  // `earlier` views them
+    std::vector<BillCodeUse> earlier;
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        const RowData& part = *own[i];
+        const char* picked = picks[i % std::size(picks)];
+        std::vector<BillCodeUse> seen = earlier;
+        seen.insert(seen.end(), others.begin(), others.end());
+        const std::string expected = SerialBillCode(picked, part.strDanwei, part.strNeirong, part.strQingdanCode, seen);
+        given.push_back(codes.Give(picked, part));
+        EXPECT_EQ(given.back(), expected) << "row " << i << " picking " << picked;
+        earlier.push_back({given.back(), part.strDanwei, part.strNeirong});
+    }
+    EXPECT_EQ(ProjectBillCode("011302001", *own[1], project, own),
+              SerialBillCode("011302001", own[1]->strDanwei, own[1]->strNeirong, own[1]->strQingdanCode, others));
 }
 
 TEST(BillCode, ATwelveDigitCodeStandsForItsNineDigitItem)
