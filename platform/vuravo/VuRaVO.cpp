@@ -167,7 +167,10 @@ void FitRow(CVuRaVO::Impl& impl, int row)
 
 short CVuRaVO::CellSetValue(long nRow, long nCol, const wxString& strValue)
 {
-    std::string utf8;
+    // One buffer for every conversion: a fill sets millions of cells, and a
+    // fresh string each would cost an allocation (and its growth) per cell
+    // on top of the cell's own.
+    thread_local std::string utf8;
     ToUtf8Into(strValue, utf8);
     return CellSetText(nRow, nCol, utf8);
 }

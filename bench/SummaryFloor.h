@@ -1,0 +1,80 @@
+// The floor of a summary table's fill over rows already in memory: the least
+// any program must do for the table it shows. Every row's formula with its
+// increment and deduction and its multiple evaluated (in review the formula
+// before review and its multiple too), summed per key in a hash map; then
+// the table's cells, as the window shows them, written into a grid's storage
+// with drawing off. Shared by the benchmarks of the summary windows.
+#pragma once
+
+#include "Ordaline/Records.h"
+#include "bench/BenchTiming.h"
+#include "calc/Formula.h"
+#include "calc/IncrementVariables.h"
+#include "calc/ReviewQuantity.h"
+#include "platform/WxText.h"
+#include "platform/vuravo/VuRaVO.h"
+
+#include <chrono>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace summaryfloor {
+
+struct Sums {
+    std::unordered_map<std::string, double> now;
+    std::unordered_map<std::string, double> before;  // in review only
+};
+
+// Every cell's text of `grid`, row by row (untimed: what the floor writes).
+inline std::vector<std::vector<std::string>> CellsOf(const CVuRaVO& grid)
+{
+    std::vector<std::vector<std::string>> cells;
+    for (long row = 0; row < grid.RowGetCount(); ++row) {
+        cells.emplace_back();
+        for (long col = 0; col < grid.ColumnGetCount(); ++col)
+            cells.back().push_back(platform::ToUtf8(grid.CellGetValue(row, col)));
+    }
+    return cells;
+}
+
+// The seconds of the floor; `keyOf(row)` is the row's key in the table.
+template <class KeyOf>
+double Floor(const std::vector<RowData*>& rows, const CValueMap* values, const IncrementVariables& variables,
+             bool review, KeyOf keyOf, const std::vector<std::vector<std::string>>& cells, Sums& sums)
+{
+    const auto start = std::chrono::steady_clock::now();
+    sums.now.clear();
+    sums.before.clear();
+    for (const RowData* r : rows) {
+        std::string formula = r->strGong;
+        CutAtEquals(formula);
+        std::string value, multiple;
+        EvaluateExpression(values, FormulaWithIncrements(variables, formula, r->strDinge, r->strQingdan), 1.0,
+                           value, 3);
+        EvaluateExpression(values, r->strXishu, 1.0, multiple, 3);
+        const std::string key = keyOf(*r);
+        sums.now[key] += calc::ReadNumber(value) * calc::ReadNumber(multiple);
+        if (review) {
+            std::string oldValue, oldMultiple;
+            EvaluateExpression(values, calc::PreReviewFormula(variables, *r), 1.0, oldValue, 3);
+            EvaluateExpression(values, r->strOldBeishu, 1.0, oldMultiple, 3);
+            sums.before[key] += calc::ReadNumber(oldValue) * calc::ReadNumber(oldMultiple);
+        }
+    }
+    CVuRaVO grid;
+    grid.GridSetAllowDraw(0);
+    grid.ColumnSetCount(cells.empty() ? 1 : static_cast<long>(cells.front().size()));
+    grid.RowSetCount(static_cast<long>(cells.size()));
+    for (std::size_t row = 0; row < cells.size(); ++row)
+        for (std::size_t col = 0; col < cells[row].size(); ++col)
+            grid.CellSetText(static_cast<long>(row), static_cast<long>(col), cells[row][col]);
+    grid.GridSetAllowDraw(1);
+    if (review && sums.before.size() != sums.now.size())
+        throw std::runtime_error("the floor lost keys");
+    return benchtiming::Seconds(start);
+}
+
+}  // namespace summaryfloor
