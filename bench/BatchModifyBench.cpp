@@ -7,7 +7,9 @@
 //                                change fills the grid of a drawing window)
 //
 //   floor   the same 20,000 row updates with statements prepared once, in
-//           one transaction
+//           one transaction, plus the texts of the lines the table shows
+//           afterwards written into a grid's storage (bench/SummaryFloor.h):
+//           the modify must show the matching rows as changed
 //   modify  ApplyBatchModify: rows, store, grid and the undo step (limit 1 s,
 //           ratio to the floor aimed under 1.5)
 //
@@ -16,6 +18,7 @@
 #include "app/VeltranoApp.h"
 #include "bench/BenchTiming.h"
 #include "bench/DeleteScenario.h"
+#include "bench/SummaryFloor.h"
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PLXiugaiDlg.h"
 #include "drawing/Chexiao.h"
@@ -164,6 +167,7 @@ int main(int argc, char** argv)
     try {
         const fs::path project = EnsureFixture(platform::ProgramFolder());
         double floor = 0;
+        double cellsFloor = 0;
         double seconds = 0;
         RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView& view, DissectCadFile&,
                                                        wxEventLoop& loop) {
@@ -216,13 +220,22 @@ int main(int argc, char** argv)
                     throw std::runtime_error("the store does not hold the changed rows");
             }
             seconds = Median(times);
+            // The shown lines' texts stored, the least a table showing
+            // them must do besides the updates.
+            const std::vector<std::vector<std::string>> cells = summaryfloor::CellsOf(table.Grid());
+            std::vector<double> cellTimes;
+            for (int run = 0; run < runs; ++run)
+                cellTimes.push_back(summaryfloor::StoreCells(cells));
+            cellsFloor = Median(cellTimes);
             return seconds;
         });
         std::printf("批量修改 of 楼层 and 倍数 over %d of %d rows (%d main rows, one related row each)\n",
                     Matching(), 2 * MainRows(), MainRows());
-        std::printf("%-36s %9.3f s\n", "floor (prepared row updates)", floor);
+        std::printf("%-36s %9.3f s\n", "  prepared row updates", floor);
+        std::printf("%-36s %9.3f s\n", "  the shown lines' cells stored", cellsFloor);
+        std::printf("%-36s %9.3f s\n", "floor (updates and cells)", floor + cellsFloor);
         benchtiming::Report("batch modify in the drawing window", seconds, "s", 1.0, "limit 1 s");
-        benchtiming::ReportRatio("ratio modify/floor", seconds, floor);
+        benchtiming::ReportRatio("ratio modify/floor", seconds, floor + cellsFloor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_batch_modify: %s\n", e.what());
         status = 1;

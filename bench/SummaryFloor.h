@@ -3,7 +3,8 @@
 // increment and deduction and its multiple evaluated (in review the formula
 // before review and its multiple too), summed per key in a hash map; then
 // the table's cells, as the window shows them, written into a grid's storage
-// with drawing off. Shared by the benchmarks of the summary windows.
+// with drawing off. Shared by the benchmarks of the summary windows; the
+// cells' part also by those of the drawing window's data table.
 #pragma once
 
 #include "Ordaline/Records.h"
@@ -40,6 +41,22 @@ inline std::vector<std::vector<std::string>> CellsOf(const CVuRaVO& grid)
     return cells;
 }
 
+// The seconds of writing `cells` into a grid's storage with drawing off: the
+// least a table window does with the texts it shows.
+inline double StoreCells(const std::vector<std::vector<std::string>>& cells)
+{
+    const auto start = std::chrono::steady_clock::now();
+    CVuRaVO grid;
+    grid.GridSetAllowDraw(0);
+    grid.ColumnSetCount(cells.empty() ? 1 : static_cast<long>(cells.front().size()));
+    grid.RowSetCount(static_cast<long>(cells.size()));
+    for (std::size_t row = 0; row < cells.size(); ++row)
+        for (std::size_t col = 0; col < cells[row].size(); ++col)
+            grid.CellSetText(static_cast<long>(row), static_cast<long>(col), cells[row][col]);
+    grid.GridSetAllowDraw(1);
+    return benchtiming::Seconds(start);
+}
+
 // The seconds of the floor; `keyOf(row)` is the row's key in the table.
 template <class KeyOf>
 double Floor(const std::vector<RowData*>& rows, const CValueMap* values, const IncrementVariables& variables,
@@ -64,14 +81,7 @@ double Floor(const std::vector<RowData*>& rows, const CValueMap* values, const I
             sums.before[key] += calc::ReadNumber(oldValue) * calc::ReadNumber(oldMultiple);
         }
     }
-    CVuRaVO grid;
-    grid.GridSetAllowDraw(0);
-    grid.ColumnSetCount(cells.empty() ? 1 : static_cast<long>(cells.front().size()));
-    grid.RowSetCount(static_cast<long>(cells.size()));
-    for (std::size_t row = 0; row < cells.size(); ++row)
-        for (std::size_t col = 0; col < cells[row].size(); ++col)
-            grid.CellSetText(static_cast<long>(row), static_cast<long>(col), cells[row][col]);
-    grid.GridSetAllowDraw(1);
+    StoreCells(cells);
     if (review && sums.before.size() != sums.now.size())
         throw std::runtime_error("the floor lost keys");
     return benchtiming::Seconds(start);
