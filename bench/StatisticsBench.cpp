@@ -125,20 +125,24 @@ void Check(const CVuRaVO& statistics, const CVuRaVO& summary)
 }
 
 // The median seconds of `runs` presses of 重新汇总 in a table window, to
-// the painted grid.
-double MedianRefill(CTableFrame& frame, CTableView& view, wxEventLoop& loop, int runs)
+// the painted grid; `processor` the median processor seconds of every
+// thread (the fill groups rows side by side).
+double MedianRefill(CTableFrame& frame, CTableView& view, wxEventLoop& loop, int runs, double& processor)
 {
     CTableGuolv* pane = frame.GetFilterPane();
     if (!pane)
         throw std::runtime_error("the table window has no filter pane");
-    std::vector<double> times;
+    std::vector<double> times, processorTimes;
     for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
+        const double processorStart = benchtiming::ProcessorSeconds();
         pane->OnResetFilter();
         view.m_Grid.GetWindow()->Update();
         times.push_back(Seconds(start));
+        processorTimes.push_back(benchtiming::ProcessorSeconds() - processorStart);
         RunPending(loop);
     }
+    processor = Median(processorTimes);
     return Median(times);
 }
 
@@ -155,6 +159,7 @@ int main(int argc, char** argv)
     try {
         const fs::path project = EnsureGeneratedProject(platform::ProgramFolder(), "quantity", MainRows(), 2);
         double summarySeconds = 0, statisticsSeconds = 0, floorSeconds = 0;
+        double summaryProcessor = 0, statisticsProcessor = 0;
         long items = 0;
         RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView&, DissectCadFile&,
                                                        wxEventLoop& loop) {
@@ -162,7 +167,7 @@ int main(int argc, char** argv)
             ManageFile().Access_WriteZJ(opened.Db(), std::vector<std::string>{"墙"},
                                         std::vector<ZJ_Val>{{"墙", "厚", "0.2", {}, 1}, {"墙", "洞", "1.5*2.1", {}, 2}});
             auto [summaryFrame, summary] = benchsummary::OpenSummaryWindow(opened, loop);
-            summarySeconds = MedianRefill(*summaryFrame, *summary, loop, runs);
+            summarySeconds = MedianRefill(*summaryFrame, *summary, loop, runs, summaryProcessor);
 
             auto* frame = dynamic_cast<CTableFrame*>(
                 OpenTableWindow(wxGetApp().GetMainFrame(), opened.pTable.get(), kStatisticsTable));
@@ -170,7 +175,7 @@ int main(int argc, char** argv)
             auto* view = frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
             if (!view)
                 throw std::runtime_error("the statistics window did not open");
-            statisticsSeconds = MedianRefill(*frame, *view, loop, runs);
+            statisticsSeconds = MedianRefill(*frame, *view, loop, runs, statisticsProcessor);
             if (view->m_iSummaryMode != 4)
                 throw std::runtime_error("the statistics is not by floor");
             items = view->m_Grid.RowGetCount() - 2;
@@ -204,6 +209,8 @@ int main(int argc, char** argv)
         std::printf("%-36s %9.3f s\n", "floor (evaluations, sums, grid)", floorSeconds);
         benchtiming::Report("statistics by floor", statisticsSeconds, "s", 0.5, "limit 0.5 s");
         benchtiming::ReportRatio("ratio statistics/floor", statisticsSeconds, floorSeconds);
+        // The floor runs on one thread: its wall clock is its processor time.
+        benchtiming::ReportRatio("  in processor seconds", statisticsProcessor, floorSeconds);
         std::printf("%-36s %9.3f s   (reference)\n", "quantity summary (mode 1)", summarySeconds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_statistics: %s\n", e.what());

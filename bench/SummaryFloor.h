@@ -43,10 +43,11 @@ inline std::vector<std::vector<std::string>> CellsOf(const CVuRaVO& grid)
 
 // The seconds of writing `cells` into a grid's storage with drawing off: the
 // least a table window does with the texts it shows.
-inline double StoreCells(const std::vector<std::vector<std::string>>& cells)
+// The seconds of writing `cells` into `grid` with drawing off; a grid that
+// holds them already (a refresh of the same lines) keeps its storage.
+inline double WriteCells(CVuRaVO& grid, const std::vector<std::vector<std::string>>& cells)
 {
     const auto start = std::chrono::steady_clock::now();
-    CVuRaVO grid;
     grid.GridSetAllowDraw(0);
     grid.ColumnSetCount(cells.empty() ? 1 : static_cast<long>(cells.front().size()));
     grid.RowSetCount(static_cast<long>(cells.size()));
@@ -54,6 +55,14 @@ inline double StoreCells(const std::vector<std::vector<std::string>>& cells)
         for (std::size_t col = 0; col < cells[row].size(); ++col)
             grid.CellSetText(static_cast<long>(row), static_cast<long>(col), cells[row][col]);
     grid.GridSetAllowDraw(1);
+    return benchtiming::Seconds(start);
+}
+
+inline double StoreCells(const std::vector<std::vector<std::string>>& cells)
+{
+    const auto start = std::chrono::steady_clock::now();
+    CVuRaVO grid;
+    WriteCells(grid, cells);
     return benchtiming::Seconds(start);
 }
 

@@ -7,9 +7,9 @@
 //                         fills the grid of a drawing window)
 //
 //   floor   the same expansions and evaluations of every row, and the
-//           texts of the grid's cells written into a grid's storage with
-//           drawing off (bench/SummaryFloor.h): the least a table that
-//           shows them must do
+//           texts of the grid's cells written again into a grid's storage
+//           that holds them, with drawing off (bench/SummaryFloor.h): the
+//           least a table that shows them must do
 //   refresh RefreshDataTable in the drawing window (limit 1.5 s, ratio to
 //           the floor aimed under 1.5)
 //
@@ -139,6 +139,7 @@ int main(int argc, char** argv)
         const fs::path project = EnsureFixture(platform::ProgramFolder());
         double floor = 0;
         double seconds = 0;
+        double processor = 0;
         RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView& view, DissectCadFile&,
                                                        wxEventLoop& loop) {
             CChildFrame* frame = view.GetChildFrame();
@@ -155,21 +156,28 @@ int main(int argc, char** argv)
             // Columns laid out and the grid filled once, as the window opens.
             table.SetupColumns();
             RunPending(loop);
-            std::vector<double> times;
+            std::vector<double> times, processorTimes;
             for (int run = 0; run < runs; ++run) {
                 const auto start = std::chrono::steady_clock::now();
+                const double processorStart = benchtiming::ProcessorSeconds();
                 table.RefreshDataTable();
                 times.push_back(Seconds(start));
+                processorTimes.push_back(benchtiming::ProcessorSeconds() - processorStart);
                 RunPending(loop);
             }
+            processor = Median(processorTimes);
             CVuRaVO& grid = table.Grid();
             if (grid.RowGetCount() != 2 * MainRows() + 1)
                 throw std::runtime_error("the grid does not show every row");
             const std::vector<std::vector<std::string>> cells = summaryfloor::CellsOf(grid);
+            // A refresh writes lines the grid shows already: the floor's grid
+            // holds them too before it is timed.
+            CVuRaVO floorGrid;
+            summaryfloor::WriteCells(floorGrid, cells);
             std::vector<double> floorTimes;
             double sum = 0;
             for (int run = 0; run < runs; ++run)
-                floorTimes.push_back(Floor(opened, variables, sum) + summaryfloor::StoreCells(cells));
+                floorTimes.push_back(Floor(opened, variables, sum) + summaryfloor::WriteCells(floorGrid, cells));
             floor = Median(floorTimes);
             double shown = 0;
             const long total = table.FindColumnByHeader(wxString::FromUTF8("合计"));
@@ -187,6 +195,8 @@ int main(int argc, char** argv)
         std::printf("%-36s %9.3f s\n", "floor (evaluations, cells stored)", floor);
         benchtiming::Report("refresh in the drawing window", seconds, "s", 1.5, "limit 1.5 s");
         benchtiming::ReportRatio("ratio refresh/floor", seconds, floor);
+        // The floor runs on one thread: its wall clock is its processor time.
+        benchtiming::ReportRatio("  in processor seconds", processor, floor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_table: %s\n", e.what());
         status = 1;
