@@ -18,8 +18,9 @@
 //            has just opened the project (its own process, its own
 //            connection), to the painted grid (limit 2 s), then a second
 //            open of the same window after closing the first; each beside
-//            the same floor over that project's rows in the window's mode
-//            and the cells it shows (ratios aimed under 1.5)
+//            the floor of that project's rows evaluated and summed in the
+//            window's mode, and a bare frame with a grid of the cells it
+//            shows, painted (ratios aimed under 1.5)
 //
 // Then, on the same rows spread over 20 floors with norm and bill codes on
 // 80 % of them, the fills of the bill summary and of the quantity summary
@@ -59,6 +60,7 @@
 #include "tables/TableView.h"
 
 #include <wx/checkbox.h>
+#include <wx/frame.h>
 #include <wx/grid.h>
 
 #include <algorithm>
@@ -241,7 +243,7 @@ int MeasureFirstOpen(const fs::path& project, char* argv0)
                 throw std::runtime_error("the second open shows another table");
             // The floor: the rows (already read with the project) evaluated
             // and summed per key of the window's mode, and the cells it
-            // shows written into a grid's storage.
+            // shows written into a grid of a bare frame, painted.
             const std::vector<std::vector<std::string>> cells = summaryfloor::CellsOf(againView->m_Grid);
             IncrementVariables variables;
             LoadIncrementVariables(variables, run.project.Db());
@@ -260,9 +262,23 @@ int MeasureFirstOpen(const fs::path& project, char* argv0)
             };
             summaryfloor::Sums sums;
             floor = summaryfloor::Floor(againView->m_ScopeRows, &run.project.m_mapVariables, variables,
-                                        run.project.iShenji == 1, key, cells, sums);
+                                        run.project.iShenji == 1, key, {}, sums);
             if (sums.now.empty() || sums.now.size() > static_cast<std::size_t>(rows))
                 throw std::runtime_error("the floor's keys are not the table's rows");
+            // An open shows its table: a bare frame with a grid of the same
+            // cells, shown and painted.
+            {
+                CVuRaVO grid;
+                start = std::chrono::steady_clock::now();
+                auto* bare = new wxFrame(nullptr, wxID_ANY, "floor", wxDefaultPosition, wxSize(1280, 900));
+                grid.Create(wxRect(wxPoint(0, 0), bare->GetClientSize()), bare, 1000);
+                summaryfloor::WriteCells(grid, cells);
+                bare->Show();
+                grid.GetWindow()->Update();
+                floor += Seconds(start);
+                bare->Destroy();
+                RunPending(run.loop);
+            }
             return first;
         });
         std::printf("first-open %.6f %.6f %ld %.6f\n", first, second, rows, floor);
@@ -506,7 +522,7 @@ int main(int argc, char** argv)
             throw std::runtime_error("the first open printed no figures");
         std::printf("first open of 工程量汇总表, %d rows (%d main rows), a fresh process: %ld summary rows\n",
                     firstOpenMainRows / 3 * 5, firstOpenMainRows, summaryRows);
-        std::printf("%-36s %9.3f s\n", "floor (evaluations, sums, grid)", openFloor);
+        std::printf("%-36s %9.3f s\n", "floor (evaluations, sums, bare window)", openFloor);
         benchtiming::Report("first open to the painted grid", first, "s", 2.0, "limit 2 s");
         benchtiming::ReportRatio("ratio first open/floor", first, openFloor);
         benchtiming::Report("second open to the painted grid", second, "s", 2.0, "limit 2 s");
