@@ -1,7 +1,8 @@
 // The floor of a summary table's fill over rows already in memory: the least
 // any program must do for the table it shows. Every row's formula with its
 // increment and deduction and its multiple evaluated (in review the formula
-// before review and its multiple too), summed per key in a hash map; then
+// before review and its multiple too; each distinct text once), summed per
+// key in a hash map; then
 // the table's cells, as the window shows them, written into a grid's storage
 // with drawing off. Shared by the benchmarks of the summary windows; the
 // cells' part also by those of the drawing window's data table.
@@ -74,21 +75,26 @@ double Floor(const std::vector<RowData*>& rows, const CValueMap* values, const I
     const auto start = std::chrono::steady_clock::now();
     sums.now.clear();
     sums.before.clear();
+    // Each distinct text is evaluated once: a project repeats its formulas
+    // and multiples, and a program need not work any out twice.
+    std::unordered_map<std::string, double> known;
+    const auto evaluate = [&](std::string text) {
+        const auto [it, added] = known.try_emplace(std::move(text), 0.0);
+        if (added) {
+            std::string value;
+            EvaluateExpression(values, it->first, 1.0, value, 3);
+            it->second = calc::ReadNumber(value);
+        }
+        return it->second;
+    };
     for (const RowData* r : rows) {
         std::string formula = r->strGong;
         CutAtEquals(formula);
-        std::string value, multiple;
-        EvaluateExpression(values, FormulaWithIncrements(variables, formula, r->strDinge, r->strQingdan), 1.0,
-                           value, 3);
-        EvaluateExpression(values, r->strXishu, 1.0, multiple, 3);
+        const double value = evaluate(FormulaWithIncrements(variables, formula, r->strDinge, r->strQingdan));
         const std::string key = keyOf(*r);
-        sums.now[key] += calc::ReadNumber(value) * calc::ReadNumber(multiple);
-        if (review) {
-            std::string oldValue, oldMultiple;
-            EvaluateExpression(values, calc::PreReviewFormula(variables, *r), 1.0, oldValue, 3);
-            EvaluateExpression(values, r->strOldBeishu, 1.0, oldMultiple, 3);
-            sums.before[key] += calc::ReadNumber(oldValue) * calc::ReadNumber(oldMultiple);
-        }
+        sums.now[key] += value * evaluate(r->strXishu);
+        if (review)
+            sums.before[key] += evaluate(calc::PreReviewFormula(variables, *r)) * evaluate(r->strOldBeishu);
     }
     StoreCells(cells);
     if (review && sums.before.size() != sums.now.size())
