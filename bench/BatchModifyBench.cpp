@@ -7,7 +7,10 @@
 //                                change fills the grid of a drawing window)
 //
 //   floor   the same 20,000 row updates with statements prepared once, in
-//           one transaction
+//           one transaction, plus the subtotals and totals of the lines
+//           the table shows afterwards evaluated and their texts written
+//           into a grid's storage (bench/SummaryFloor.h): the modify must
+//           show the matching rows as changed
 //   modify  ApplyBatchModify: rows, store, grid and the undo step (limit 1 s,
 //           ratio to the floor aimed under 1.5)
 //
@@ -16,10 +19,14 @@
 #include "app/VeltranoApp.h"
 #include "bench/BenchTiming.h"
 #include "bench/DeleteScenario.h"
+#include "bench/SummaryFloor.h"
+#include "calc/Formula.h"
+#include "calc/IncrementVariables.h"
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PLXiugaiDlg.h"
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "Ordaline/UndoPayloads.h"
 #include "ui/CommandIds.h"
 
@@ -145,6 +152,33 @@ double Floor(Project& project, ManageFile& store, int run)
     return seconds;
 }
 
+// The subtotal and total of every matching row (main rows of `floorName`
+// and their related rows) evaluated as the table shows them; answers the
+// seconds, and the sum of the totals in `sum`.
+double Evaluations(const Project& project, const IncrementVariables& variables, const std::string& floorName,
+                   double& sum)
+{
+    const auto start = std::chrono::steady_clock::now();
+    sum = 0;
+    const CValueMap* values = &project.m_mapVariables;
+    for (const auto& main : project.pTable->listRow) {
+        if (main->strDrawName != kDrawing || main->strFenbu != floorName)
+            continue;
+        for (const RowData* r : {main.get(), main->listChild.front().get()}) {
+            std::string formula = r->strGong;
+            CutAtEquals(formula);
+            const int decimals = calc::DecimalsForValues(r->strDian);
+            std::string subtotal, multiple, total;
+            EvaluateExpression(values, FormulaWithIncrements(variables, formula, r->strDinge, r->strQingdan), 1.0,
+                               subtotal, decimals);
+            EvaluateExpression(values, r->strXishu, 1.0, multiple, 3);
+            WriteEvaluatedValue(calc::ReadNumber(subtotal) * calc::ReadNumber(multiple), decimals, total);
+            sum += calc::ReadNumber(total);
+        }
+    }
+    return Seconds(start);
+}
+
 void BatchSet(CPLXiugaiDlg& dialog, int check, int edit, const std::string& text)
 {
     dynamic_cast<wxCheckBox*>(dialog.FindWindow(check))->SetValue(true);
@@ -164,6 +198,7 @@ int main(int argc, char** argv)
     try {
         const fs::path project = EnsureFixture(platform::ProgramFolder());
         double floor = 0;
+        double cellsFloor = 0;
         double seconds = 0;
         RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView& view, DissectCadFile&,
                                                        wxEventLoop& loop) {
@@ -216,13 +251,28 @@ int main(int argc, char** argv)
                     throw std::runtime_error("the store does not hold the changed rows");
             }
             seconds = Median(times);
+            // The shown lines' subtotals and totals evaluated and their
+            // texts stored, the least a table showing them must do besides
+            // the updates.
+            const std::vector<std::vector<std::string>> cells = summaryfloor::CellsOf(table.Grid());
+            std::vector<double> cellTimes;
+            const IncrementVariables& variables = frame->m_wndAddPage->m_mapIncrementValues;
+            double sum = 0;
+            for (int run = 0; run < runs; ++run)
+                cellTimes.push_back(Evaluations(opened, variables, FloorName(runs), sum) +
+                                    summaryfloor::StoreCells(cells));
+            cellsFloor = Median(cellTimes);
+            if (!(sum > 0))
+                throw std::runtime_error("the floor evaluates no matching row");
             return seconds;
         });
         std::printf("批量修改 of 楼层 and 倍数 over %d of %d rows (%d main rows, one related row each)\n",
                     Matching(), 2 * MainRows(), MainRows());
-        std::printf("%-36s %9.3f s\n", "floor (prepared row updates)", floor);
+        std::printf("%-36s %9.3f s\n", "  prepared row updates", floor);
+        std::printf("%-36s %9.3f s\n", "  the shown lines evaluated, stored", cellsFloor);
+        std::printf("%-36s %9.3f s\n", "floor (updates and cells)", floor + cellsFloor);
         benchtiming::Report("batch modify in the drawing window", seconds, "s", 1.0, "limit 1 s");
-        benchtiming::ReportRatio("ratio modify/floor", seconds, floor);
+        benchtiming::ReportRatio("ratio modify/floor", seconds, floor + cellsFloor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_batch_modify: %s\n", e.what());
         status = 1;

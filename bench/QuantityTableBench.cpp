@@ -11,20 +11,22 @@
 //   floor    every row's formula with its increment and deduction and its
 //            multiple evaluated, the old formula too, summed per key in a
 //            hash map; then the same cells written into a grid with
-//            drawing off
+//            drawing off (bench/SummaryFloor.h)
 //   refill   from 37427 to the painted grid (limit 0.5 s, ratio aimed
 //            under 1.5)
 //   first open   工程量汇总表 opened for the first time in a program that
 //            has just opened the project (its own process, its own
-//            connection), to the painted grid (limit 2 s), beside a second
-//            open of the same window after closing the first (ratio aimed
-//            under 1.5)
+//            connection), to the painted grid (limit 2 s), then a second
+//            open of the same window after closing the first; each beside
+//            the floor of that project's rows evaluated and summed in the
+//            window's mode, and a bare frame with a grid of the cells it
+//            shows, painted (ratios aimed under 1.5)
 //
 // Then, on the same rows spread over 20 floors with norm and bill codes on
 // 80 % of them, the fills of the bill summary and of the quantity summary
-// in mode 4 (floor), review mode (limit 0.5 s for the bill summary, ratio
-// bill/quantity aimed under 1.5); the bill rows' quantities are checked
-// against the rows' own sums per bill code.
+// in mode 4 (floor), review mode (limit 0.5 s each), each beside the floor
+// of its own keys and cell texts (ratios aimed under 1.5); the bill rows'
+// quantities are checked against the rows' own sums per bill code.
 //
 // Both results are checked: the grid shows one row per key of the floor;
 // each row's 工程量 and (原)工程量 are the floor's sums for its key; every
@@ -43,6 +45,7 @@
 #include "bench/BenchTiming.h"
 #include "bench/DeleteScenario.h"
 #include "bench/ProgramRun.h"
+#include "bench/SummaryFloor.h"
 #include "bench/SummaryWindow.h"
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
@@ -57,6 +60,7 @@
 #include "tables/TableView.h"
 
 #include <wx/checkbox.h>
+#include <wx/frame.h>
 #include <wx/grid.h>
 
 #include <algorithm>
@@ -126,42 +130,6 @@ std::pair<double, double> Shape(Project& project, int mainRows)
 std::string Key(const RowData& row)
 {
     return row.strFenbu + '\t' + row.strBuwei + '\t' + row.strMingcheng + '\t' + row.strGuige;
-}
-
-// The evaluations and sums of a refill without the table window, and the
-// grid writes of its cells; answers the seconds and the keys' sums.
-double Floor(const std::vector<RowData*>& rows, const CValueMap* values,
-                          const IncrementVariables& variables, const std::vector<std::vector<std::string>>& cells,
-                          std::unordered_map<std::string, double>& sums,
-                          std::unordered_map<std::string, double>& before)
-{
-    const auto start = std::chrono::steady_clock::now();
-    sums.clear();
-    before.clear();
-    for (const RowData* r : rows) {
-        std::string formula = r->strGong;
-        CutAtEquals(formula);
-        std::string value, multiple, oldValue, oldMultiple;
-        EvaluateExpression(values, FormulaWithIncrements(variables, formula, r->strDinge, r->strQingdan), 1.0,
-                           value, 3);
-        EvaluateExpression(values, r->strXishu, 1.0, multiple, 3);
-        EvaluateExpression(values, calc::PreReviewFormula(variables, *r), 1.0, oldValue, 3);
-        EvaluateExpression(values, r->strOldBeishu, 1.0, oldMultiple, 3);
-        const std::string key = Key(*r);
-        sums[key] += calc::ReadNumber(value) * calc::ReadNumber(multiple);
-        before[key] += calc::ReadNumber(oldValue) * calc::ReadNumber(oldMultiple);
-    }
-    CVuRaVO grid;
-    grid.GridSetAllowDraw(0);
-    grid.ColumnSetCount(cells.empty() ? 1 : static_cast<long>(cells.front().size()));
-    grid.RowSetCount(static_cast<long>(cells.size()));
-    for (std::size_t row = 0; row < cells.size(); ++row)
-        for (std::size_t col = 0; col < cells[row].size(); ++col)
-            grid.CellSetText(static_cast<long>(row), static_cast<long>(col), cells[row][col]);
-    grid.GridSetAllowDraw(1);
-    if (before.size() != sums.size())
-        throw std::runtime_error("the floor lost keys");
-    return Seconds(start);
 }
 
 // The table against the floor's sums and the figures the shape gives.
@@ -254,7 +222,7 @@ int MeasureFirstOpen(const fs::path& project, char* argv0)
         fs::create_directories(copy);
         CopyDatabase(project, copy);
         fs::copy_file(project / "YZN1", copy / "YZN1");
-        double first = 0, second = 0;
+        double first = 0, second = 0, floor = 0;
         long rows = 0;
         programrun::RunInProgram(copy, kProjectName, work, argv0, [&](programrun::OpenProgram& run) {
             FirstOpenShape(run.project);
@@ -273,9 +241,47 @@ int MeasureFirstOpen(const fs::path& project, char* argv0)
             second = Seconds(start);
             if (againView->m_Grid.RowGetCount() - 1 != rows)
                 throw std::runtime_error("the second open shows another table");
+            // The floor: the rows (already read with the project) evaluated
+            // and summed per key of the window's mode, and the cells it
+            // shows written into a grid of a bare frame, painted.
+            const std::vector<std::vector<std::string>> cells = summaryfloor::CellsOf(againView->m_Grid);
+            IncrementVariables variables;
+            LoadIncrementVariables(variables, run.project.Db());
+            const int mode = againView->m_iSummaryMode;
+            const bool location = againView->m_iNameWithLocation != 0;
+            const auto key = [&](const RowData& r) {
+                std::string k;
+                if (mode == 4 || mode == 5)
+                    k += r.strFenbu + '\t';
+                if (mode == 2 || mode == 5)
+                    k += r.strBuwei + '\t';
+                k += r.strMingcheng;
+                if (location)
+                    k += '\t' + r.strGuige;
+                return k;
+            };
+            summaryfloor::Sums sums;
+            floor = summaryfloor::Floor(againView->m_ScopeRows, &run.project.m_mapVariables, variables,
+                                        run.project.iShenji == 1, key, {}, sums);
+            if (sums.now.empty() || sums.now.size() > static_cast<std::size_t>(rows))
+                throw std::runtime_error("the floor's keys are not the table's rows");
+            // An open shows its table: a bare frame with a grid of the same
+            // cells, shown and painted.
+            {
+                CVuRaVO grid;
+                start = std::chrono::steady_clock::now();
+                auto* bare = new wxFrame(nullptr, wxID_ANY, "floor", wxDefaultPosition, wxSize(1280, 900));
+                grid.Create(wxRect(wxPoint(0, 0), bare->GetClientSize()), bare, 1000);
+                summaryfloor::WriteCells(grid, cells);
+                bare->Show();
+                grid.GetWindow()->Update();
+                floor += Seconds(start);
+                bare->Destroy();
+                RunPending(run.loop);
+            }
             return first;
         });
-        std::printf("first-open %.6f %.6f %ld\n", first, second, rows);
+        std::printf("first-open %.6f %.6f %ld %.6f\n", first, second, rows, floor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_quantity_table --first-open: %s\n", e.what());
         status = 1;
@@ -287,6 +293,8 @@ int MeasureFirstOpen(const fs::path& project, char* argv0)
 struct BillBenchFigures {
     double bill = 0;
     double quantity = 0;
+    double billFloor = 0;
+    double quantityFloor = 0;
     std::size_t billRows = 0;
     std::size_t rows = 0;
 };
@@ -364,6 +372,34 @@ BillBenchFigures BillBenchFills(Project& project, platform::Database& db, int ru
     if (checked != expected.size())
         throw std::runtime_error("the bill summary does not show every bill code");
     figures.billRows = checked;
+
+    // The floors: the same rows evaluated and summed per key of the table,
+    // and the table's cell texts written into a grid's storage.
+    const auto floorOf = [&](const FillResult& result, auto key) {
+        std::vector<std::vector<std::string>> cells;
+        for (const FilledRow& row : result.rows) {
+            cells.emplace_back();
+            for (const FilledCell& cell : row.cells) {
+                if (cells.back().size() <= static_cast<std::size_t>(cell.col))
+                    cells.back().resize(static_cast<std::size_t>(cell.col) + 1);
+                cells.back()[static_cast<std::size_t>(cell.col)] = cell.text;
+            }
+        }
+        std::size_t width = 1;
+        for (const auto& row : cells)
+            width = std::max(width, row.size());
+        for (auto& row : cells)
+            row.resize(width);
+        summaryfloor::Sums sums;
+        std::vector<double> times;
+        for (int run = 0; run < runs; ++run)
+            times.push_back(summaryfloor::Floor(rows, &project.m_mapVariables, variables, true, key, cells, sums));
+        return Median(times);
+    };
+    figures.billFloor = floorOf(bill, [](const RowData& r) {
+        return r.strFenbu + '\t' + r.strQingdanCode + '\t' + (r.strQingdanCode.empty() ? r.strMingcheng : "");
+    });
+    figures.quantityFloor = floorOf(quantity, [](const RowData& r) { return r.strFenbu + '\t' + r.strMingcheng; });
     return figures;
 }
 
@@ -440,26 +476,21 @@ int main(int argc, char** argv)
 
             // The floor writes the cells the table shows.
             CVuRaVO& grid = view->m_Grid;
-            std::vector<std::vector<std::string>> cells;
+            const std::vector<std::vector<std::string>> cells = summaryfloor::CellsOf(grid);
             std::unordered_map<std::string, std::size_t> column;
             for (long col = 0; col < grid.ColumnGetCount(); ++col)
                 column[platform::ToUtf8(grid.CellGetValue(0, col))] = static_cast<std::size_t>(col);
-            for (long row = 0; row < grid.RowGetCount(); ++row) {
-                cells.emplace_back();
-                for (long col = 0; col < grid.ColumnGetCount(); ++col)
-                    cells.back().push_back(platform::ToUtf8(grid.CellGetValue(row, col)));
-            }
             IncrementVariables variables;
             variables.values["墙&厚"] = "0.2";
             variables.values["墙&洞"] = "1.5*2.1";
             std::vector<double> floorTimes;
-            std::unordered_map<std::string, double> sums, before;
+            summaryfloor::Sums sums;
             for (int run = 0; run < runs; ++run)
-                floorTimes.push_back(Floor(view->m_ScopeRows, &opened.m_mapVariables, variables, cells,
-                                                        sums, before));
+                floorTimes.push_back(summaryfloor::Floor(view->m_ScopeRows, &opened.m_mapVariables, variables, true,
+                                                         Key, cells, sums));
             floor = Median(floorTimes);
-            keys = sums.size();
-            Check(cells, column, sums, before, expected, confirmed.size() / 10);
+            keys = sums.now.size();
+            Check(cells, column, sums.now, sums.before, expected, confirmed.size() / 10);
             bills = BillBenchFills(opened, *view->m_Database, runs);
             return seconds;
         });
@@ -472,24 +503,30 @@ int main(int argc, char** argv)
 
         std::printf("fills of mode 4 over %zu rows on 20 floors, codes on 80 %%: %zu bill rows\n", bills.rows,
                     bills.billRows);
-        std::printf("%-36s %9.3f s\n", "quantity summary fill", bills.quantity);
+        std::printf("%-36s %9.3f s\n", "floor of the bill summary", bills.billFloor);
         benchtiming::Report("bill summary fill", bills.bill, "s", 0.5, "limit 0.5 s");
-        benchtiming::ReportRatio("ratio bill/quantity fill", bills.bill, bills.quantity);
+        benchtiming::ReportRatio("ratio bill fill/floor", bills.bill, bills.billFloor);
+        std::printf("%-36s %9.3f s\n", "floor of the quantity summary", bills.quantityFloor);
+        benchtiming::Report("quantity summary fill", bills.quantity, "s", 0.5, "limit 0.5 s");
+        benchtiming::ReportRatio("ratio quantity fill/floor", bills.quantity, bills.quantityFloor);
 
         const fs::path firstOpenProject =
             EnsureGeneratedProject(platform::ProgramFolder(), "first-open", firstOpenMainRows, 3);
         const std::string out = benchtiming::RunSelf({"--first-open", firstOpenProject.string()});
         const size_t at = out.rfind("first-open ");
-        double first = 0, second = 0;
+        double first = 0, second = 0, openFloor = 0;
         long summaryRows = 0;
         if (at == std::string::npos ||
-            std::sscanf(out.c_str() + at, "first-open %lf %lf %ld", &first, &second, &summaryRows) != 3)
+            std::sscanf(out.c_str() + at, "first-open %lf %lf %ld %lf", &first, &second, &summaryRows,
+                        &openFloor) != 4)
             throw std::runtime_error("the first open printed no figures");
         std::printf("first open of 工程量汇总表, %d rows (%d main rows), a fresh process: %ld summary rows\n",
                     firstOpenMainRows / 3 * 5, firstOpenMainRows, summaryRows);
-        std::printf("%-36s %9.3f s\n", "floor (a second open)", second);
+        std::printf("%-36s %9.3f s\n", "floor (evaluations, sums, bare window)", openFloor);
         benchtiming::Report("first open to the painted grid", first, "s", 2.0, "limit 2 s");
-        benchtiming::ReportRatio("ratio first/second open", first, second, 1.5);
+        benchtiming::ReportRatio("ratio first open/floor", first, openFloor);
+        benchtiming::Report("second open to the painted grid", second, "s", 2.0, "limit 2 s");
+        benchtiming::ReportRatio("ratio second open/floor", second, openFloor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_quantity_table: %s\n", e.what());
         status = 1;

@@ -6,9 +6,14 @@
 //
 //   bench_statistics [runs]   (default 3; medians. Run under Xvfb)
 //
-//   summary      37427 in the quantity summary to the painted grid
+//   floor        every row's formula with its increment and deduction and
+//                its multiple evaluated and summed per floor and item in a
+//                hash map, then the statistics' cells written into a grid
+//                with drawing off (bench/SummaryFloor.h)
 //   statistics   37427 in the statistics to the painted grid (limit 0.5 s,
-//                ratio to the summary aimed under 1.5)
+//                ratio to the floor aimed under 1.5)
+//   summary      37427 in the quantity summary to the painted grid, printed
+//                for reference (its own floor is bench_quantity_table's)
 //
 // Checked: the statistics shows the 20 floors; every row's floor cells add
 // up to its 合计 and the foot row's 合计 is the summary's total.
@@ -19,8 +24,10 @@
 #include "bench/BenchTiming.h"
 #include "bench/DeleteScenario.h"
 #include "bench/ProgramRun.h"
+#include "bench/SummaryFloor.h"
 #include "bench/SummaryWindow.h"
 #include "calc/Formula.h"
+#include "calc/IncrementVariables.h"
 #include "platform/NumberFormat.h"
 #include "platform/WxText.h"
 #include "tables/TableFrame.h"
@@ -118,20 +125,24 @@ void Check(const CVuRaVO& statistics, const CVuRaVO& summary)
 }
 
 // The median seconds of `runs` presses of 重新汇总 in a table window, to
-// the painted grid.
-double MedianRefill(CTableFrame& frame, CTableView& view, wxEventLoop& loop, int runs)
+// the painted grid; `processor` the median processor seconds of every
+// thread (the fill groups rows side by side).
+double MedianRefill(CTableFrame& frame, CTableView& view, wxEventLoop& loop, int runs, double& processor)
 {
     CTableGuolv* pane = frame.GetFilterPane();
     if (!pane)
         throw std::runtime_error("the table window has no filter pane");
-    std::vector<double> times;
+    std::vector<double> times, processorTimes;
     for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
+        const double processorStart = benchtiming::ProcessorSeconds();
         pane->OnResetFilter();
         view.m_Grid.GetWindow()->Update();
         times.push_back(Seconds(start));
+        processorTimes.push_back(benchtiming::ProcessorSeconds() - processorStart);
         RunPending(loop);
     }
+    processor = Median(processorTimes);
     return Median(times);
 }
 
@@ -147,7 +158,8 @@ int main(int argc, char** argv)
     int status = 0;
     try {
         const fs::path project = EnsureGeneratedProject(platform::ProgramFolder(), "quantity", MainRows(), 2);
-        double summarySeconds = 0, statisticsSeconds = 0;
+        double summarySeconds = 0, statisticsSeconds = 0, floorSeconds = 0;
+        double summaryProcessor = 0, statisticsProcessor = 0;
         long items = 0;
         RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView&, DissectCadFile&,
                                                        wxEventLoop& loop) {
@@ -155,7 +167,7 @@ int main(int argc, char** argv)
             ManageFile().Access_WriteZJ(opened.Db(), std::vector<std::string>{"墙"},
                                         std::vector<ZJ_Val>{{"墙", "厚", "0.2", {}, 1}, {"墙", "洞", "1.5*2.1", {}, 2}});
             auto [summaryFrame, summary] = benchsummary::OpenSummaryWindow(opened, loop);
-            summarySeconds = MedianRefill(*summaryFrame, *summary, loop, runs);
+            summarySeconds = MedianRefill(*summaryFrame, *summary, loop, runs, summaryProcessor);
 
             auto* frame = dynamic_cast<CTableFrame*>(
                 OpenTableWindow(wxGetApp().GetMainFrame(), opened.pTable.get(), kStatisticsTable));
@@ -163,19 +175,43 @@ int main(int argc, char** argv)
             auto* view = frame ? dynamic_cast<CTableView*>(frame->GetView()) : nullptr;
             if (!view)
                 throw std::runtime_error("the statistics window did not open");
-            statisticsSeconds = MedianRefill(*frame, *view, loop, runs);
+            statisticsSeconds = MedianRefill(*frame, *view, loop, runs, statisticsProcessor);
             if (view->m_iSummaryMode != 4)
                 throw std::runtime_error("the statistics is not by floor");
             items = view->m_Grid.RowGetCount() - 2;
             Check(view->m_Grid, summary->m_Grid);
+
+            // The floor: the same rows evaluated and summed per floor and
+            // item, and the statistics' cells written into a grid's storage.
+            const std::vector<std::vector<std::string>> cells = summaryfloor::CellsOf(view->m_Grid);
+            IncrementVariables variables;
+            LoadIncrementVariables(variables, opened.Db());
+            const auto key = [](const RowData& r) {
+                return r.strFenbu + '\t' + r.strMingcheng + '\t' + r.strDanwei;
+            };
+            summaryfloor::Sums sums;
+            std::vector<double> floorTimes;
+            for (int run = 0; run < runs; ++run)
+                floorTimes.push_back(summaryfloor::Floor(view->m_ScopeRows, &opened.m_mapVariables, variables, false,
+                                                         key, cells, sums));
+            floorSeconds = Median(floorTimes);
+            double total = 0;
+            for (const auto& [k, value] : sums.now)
+                total += value;
+            const long columns = view->m_Grid.ColumnGetCount();
+            if (platform::FormatFixed(total, 2) != Cell(view->m_Grid, view->m_Grid.RowGetCount() - 1, columns - 1))
+                throw std::runtime_error("the floor's total is not the statistics'");
             return statisticsSeconds;
         });
         std::printf("重新汇总 of %d rows (%d main rows, one related row each), %d floors, codes on 80%% of rows: "
                     "%ld statistics rows\n",
                     2 * MainRows(), MainRows(), kFloors, items);
-        std::printf("%-36s %9.3f s\n", "quantity summary (mode 1)", summarySeconds);
+        std::printf("%-36s %9.3f s\n", "floor (evaluations, sums, grid)", floorSeconds);
         benchtiming::Report("statistics by floor", statisticsSeconds, "s", 0.5, "limit 0.5 s");
-        benchtiming::ReportRatio("ratio statistics/summary", statisticsSeconds, summarySeconds);
+        benchtiming::ReportRatio("ratio statistics/floor", statisticsSeconds, floorSeconds);
+        // The floor runs on one thread: its wall clock is its processor time.
+        benchtiming::ReportRatio("  in processor seconds", statisticsProcessor, floorSeconds);
+        std::printf("%-36s %9.3f s   (reference)\n", "quantity summary (mode 1)", summarySeconds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_statistics: %s\n", e.what());
         status = 1;

@@ -6,7 +6,10 @@
 //   bench_table [runs]   (default 3; medians. Run under Xvfb: the refresh
 //                         fills the grid of a drawing window)
 //
-//   floor   the same expansions and evaluations of every row, no grid
+//   floor   the same expansions and evaluations of every row, and the
+//           texts of the grid's cells written again into a grid's storage
+//           that holds them, with drawing off (bench/SummaryFloor.h): the
+//           least a table that shows them must do
 //   refresh RefreshDataTable in the drawing window (limit 1.5 s, ratio to
 //           the floor aimed under 1.5)
 //
@@ -15,6 +18,7 @@
 #include "app/VeltranoApp.h"
 #include "bench/BenchTiming.h"
 #include "bench/DeleteScenario.h"
+#include "bench/SummaryFloor.h"
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
 #include "calc/ReviewQuantity.h"
@@ -135,6 +139,7 @@ int main(int argc, char** argv)
         const fs::path project = EnsureFixture(platform::ProgramFolder());
         double floor = 0;
         double seconds = 0;
+        double processor = 0;
         RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView& view, DissectCadFile&,
                                                        wxEventLoop& loop) {
             CChildFrame* frame = view.GetChildFrame();
@@ -148,24 +153,32 @@ int main(int argc, char** argv)
                                        &SetRow::iDinge, &SetRow::iQingdan, &SetRow::iXiaoji, &SetRow::iBeishu})
                 widths.*field = 60;
 
-            std::vector<double> floorTimes;
-            double sum = 0;
-            for (int run = 0; run < runs; ++run)
-                floorTimes.push_back(Floor(opened, variables, sum));
-            floor = Median(floorTimes);
             // Columns laid out and the grid filled once, as the window opens.
             table.SetupColumns();
             RunPending(loop);
-            std::vector<double> times;
+            std::vector<double> times, processorTimes;
             for (int run = 0; run < runs; ++run) {
                 const auto start = std::chrono::steady_clock::now();
+                const double processorStart = benchtiming::ProcessorSeconds();
                 table.RefreshDataTable();
                 times.push_back(Seconds(start));
+                processorTimes.push_back(benchtiming::ProcessorSeconds() - processorStart);
                 RunPending(loop);
             }
+            processor = Median(processorTimes);
             CVuRaVO& grid = table.Grid();
             if (grid.RowGetCount() != 2 * MainRows() + 1)
                 throw std::runtime_error("the grid does not show every row");
+            const std::vector<std::vector<std::string>> cells = summaryfloor::CellsOf(grid);
+            // A refresh writes lines the grid shows already: the floor's grid
+            // holds them too before it is timed.
+            CVuRaVO floorGrid;
+            summaryfloor::WriteCells(floorGrid, cells);
+            std::vector<double> floorTimes;
+            double sum = 0;
+            for (int run = 0; run < runs; ++run)
+                floorTimes.push_back(Floor(opened, variables, sum) + summaryfloor::WriteCells(floorGrid, cells));
+            floor = Median(floorTimes);
             double shown = 0;
             const long total = table.FindColumnByHeader(wxString::FromUTF8("合计"));
             const long oldTotal = table.FindColumnByHeader(wxString::FromUTF8("(原)合计"));
@@ -179,9 +192,11 @@ int main(int argc, char** argv)
         });
         std::printf("RefreshDataTable of %d lines (%d main rows, one related row each), review mode\n",
                     2 * MainRows(), MainRows());
-        std::printf("%-36s %9.3f s\n", "floor (evaluations, no grid)", floor);
+        std::printf("%-36s %9.3f s\n", "floor (evaluations, cells stored)", floor);
         benchtiming::Report("refresh in the drawing window", seconds, "s", 1.5, "limit 1.5 s");
         benchtiming::ReportRatio("ratio refresh/floor", seconds, floor);
+        // The floor runs on one thread: its wall clock is its processor time.
+        benchtiming::ReportRatio("  in processor seconds", processor, floor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_table: %s\n", e.what());
         status = 1;

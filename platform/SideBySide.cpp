@@ -57,8 +57,15 @@ void RunSideBySide(std::size_t count, const std::function<void(std::size_t)>& pa
 void ForEachSideBySide(std::size_t count, std::size_t perPart, std::size_t mostParts,
                        const std::function<void(std::size_t)>& each)
 {
-    const std::size_t parts = std::max<std::size_t>(
-        1, std::min({count / std::max<std::size_t>(perPart, 1), std::size_t{UsableProcessors()}, mostParts}));
+    // Too few items for a second part: run here, without asking the system
+    // for processors (a grid's fill inserts its rows one at a time).
+    const std::size_t most = std::min(count / std::max<std::size_t>(perPart, 1), mostParts);
+    if (most <= 1) {
+        for (std::size_t i = 0; i < count; ++i)
+            each(i);
+        return;
+    }
+    const std::size_t parts = std::max<std::size_t>(1, std::min(most, std::size_t{UsableProcessors()}));
     RunSideBySide(parts, [&](std::size_t part) {
         const std::size_t end = count * (part + 1) / parts;
         for (std::size_t i = count * part / parts; i < end; ++i)

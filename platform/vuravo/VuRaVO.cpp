@@ -167,9 +167,24 @@ void FitRow(CVuRaVO::Impl& impl, int row)
 
 short CVuRaVO::CellSetValue(long nRow, long nCol, const wxString& strValue)
 {
-    std::string utf8;
-    ToUtf8Into(strValue, utf8);
-    return CellSetText(nRow, nCol, utf8);
+    // One buffer for every conversion: a fill sets millions of cells, and a
+    // fresh string each would cost an allocation (and its growth) per cell
+    // on top of the cell's own. An edit that the write ends may set cells
+    // from its handler meanwhile: such a nested call converts on its own.
+    thread_local std::string buffer;
+    thread_local bool inUse = false;
+    if (inUse) {
+        std::string utf8;
+        ToUtf8Into(strValue, utf8);
+        return CellSetText(nRow, nCol, utf8);
+    }
+    struct Hold {
+        bool& flag;
+        explicit Hold(bool& f) : flag(f) { flag = true; }
+        ~Hold() { flag = false; }
+    } hold(inUse);
+    ToUtf8Into(strValue, buffer);
+    return CellSetText(nRow, nCol, buffer);
 }
 
 short CVuRaVO::CellSetText(long nRow, long nCol, std::string_view utf8)

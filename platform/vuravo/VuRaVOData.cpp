@@ -131,10 +131,15 @@ void GridData::InsertRows(int pos, int count)
     // empty cells, and the time goes in first touches of new memory.
     constexpr std::size_t kPerPart = 512;
     constexpr std::size_t kMostParts = 4;
-    std::vector<Row> fresh(static_cast<std::size_t>(std::max(count, 0)));
-    platform::ForEachSideBySide(fresh.size(), kPerPart, kMostParts, [&](std::size_t i) { fresh[i] = MakeRow(); });
-    rows.insert(rows.begin() + pos, std::make_move_iterator(fresh.begin()),
-                std::make_move_iterator(fresh.end()));
+    if (count == 1) {
+        rows.insert(rows.begin() + pos, MakeRow());
+    } else {
+        std::vector<Row> fresh(static_cast<std::size_t>(std::max(count, 0)));
+        platform::ForEachSideBySide(fresh.size(), kPerPart, kMostParts,
+                                    [&](std::size_t i) { fresh[i] = MakeRow(); });
+        rows.insert(rows.begin() + pos, std::make_move_iterator(fresh.begin()),
+                    std::make_move_iterator(fresh.end()));
+    }
     // A merged block the new rows split is given up; blocks below move down.
     std::erase_if(merges, [&](const Merge& m) { return m.row < pos && pos < m.row + m.rows; });
     for (Merge& m : merges) {
