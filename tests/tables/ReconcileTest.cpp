@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -333,9 +334,12 @@ TEST_F(ReconcileTest, AWorkbookInflatingIntoGigabytesOfTextIsRefusedQuicklyWithO
         select.GetSheetList()->SetSelection(0);
         select.OnClickedOk();
     });
-    const auto start = std::chrono::steady_clock::now();
+    // Processor seconds of the program's threads, not the wall clock: the
+    // tests beside this one share the cores, and a read that expanded the
+    // text would spend its seconds here whatever the load.
+    const std::clock_t start = std::clock();
     Command(view, 37502);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_LT(double(std::clock() - start) / CLOCKS_PER_SEC, 5.0);
     ASSERT_EQ(m_messages.Texts().size(), 1u);
     const std::string message = platform::ToUtf8(m_messages.Texts()[0]);
     EXPECT_TRUE(message.starts_with("无法读取Excel文件“" + hostile.string() + "”")) << message;
