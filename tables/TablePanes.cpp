@@ -14,6 +14,8 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 // ---- filter pane ---------------------------------------------------------------------
 
@@ -59,8 +61,22 @@ void CTableGuolv::RebuildFilterKeySets()
     keys.systems.Clear();
     keys.names.Clear();
     view->CollectKeySets();
-    // The lists need the rows in scope to follow the floors.
-    view->m_ScopeRows = ScopeRowsOf(*view->GetTable(), keys);
+    // The lists need the rows in scope to follow the floors. The sets, made
+    // afresh from every row, tick every value: only an unticked drawing
+    // (kept from before) leaves rows out.
+    std::vector<RowData*>& scope = view->m_ScopeRows;
+    scope.clear();
+    const std::string* lastDrawing = nullptr;
+    bool drawingTakesPart = true;
+    for (const auto& row : view->GetTable()->listRow)
+        ForEachRowPart(*row, [&](RowData& part) {
+            if (!lastDrawing || *lastDrawing != part.strDrawName) {
+                lastDrawing = &part.strDrawName;
+                drawingTakesPart = keys.drawings.Tick(part.strDrawName) != 0;
+            }
+            if (drawingTakesPart)
+                scope.push_back(&part);
+        });
     m_Panel->OnFloorSwitch();
 }
 

@@ -20,6 +20,9 @@
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 
+#include <string>
+#include <vector>
+
 wxIMPLEMENT_DYNAMIC_CLASS(CTableView, wxView);
 
 namespace {
@@ -153,12 +156,27 @@ void CTableView::CollectKeySets()
     const TableClass* table = GetTable();
     if (!table)
         return;
-    auto collect = [this](const RowData& row) {
-        m_KeySets.drawings.Add(row.strDrawName);
-        m_KeySets.floors.Add(row.strFenbu);
-        m_KeySets.rooms.Add(row.strBuwei);
-        m_KeySets.systems.Add(row.strXitong);
-        m_KeySets.names.Add(row.strMingcheng);
+    // Rows in order mostly repeat the drawing, floor, room and system of the
+    // row before: a value equal to the last one a set met is not looked up.
+    struct Last {
+        KeySet& set;
+        const std::string* value = nullptr;
+        void Add(const std::string& text)
+        {
+            if (value && *value == text)
+                return;
+            set.Add(text);
+            value = &text;
+        }
+    };
+    Last drawings{m_KeySets.drawings}, floors{m_KeySets.floors}, rooms{m_KeySets.rooms},
+        systems{m_KeySets.systems}, names{m_KeySets.names};
+    auto collect = [&](const RowData& row) {
+        drawings.Add(row.strDrawName);
+        floors.Add(row.strFenbu);
+        rooms.Add(row.strBuwei);
+        systems.Add(row.strXitong);
+        names.Add(row.strMingcheng);
     };
     for (const auto& row : table->listRow)
         ForEachRowPart(*row, collect);

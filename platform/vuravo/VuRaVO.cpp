@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <charconv>
 #include <numeric>
+#include <string>
+#include <unordered_map>
 
 using platform::ColorRef;
 using platform::GridColour;
@@ -1128,18 +1130,31 @@ short CVuRaVO::GridSetFreezeLeftCols(long nCols)
 
 long CVuRaVO::GridAddImage(const wxString& strImgPath)
 {
+    CheckUiThread();
     GridData& d = *m_impl->data;
     const wxString path = Slashes(strImgPath);
-    wxImage image;
-    {
-        wxLogNull quiet;  // a missing image is answered with -1, not a box
-        if (!wxFileName::FileExists(path) || !image.LoadFile(path, wxBITMAP_TYPE_ANY))
-            image = wxImage();
+    // Every grid of a window adds the same skin images: each file is read
+    // once per program run (a bitmap is shared, not copied).
+    static std::unordered_map<std::string, wxBitmap> loaded;
+    const std::string key = path.utf8_string();
+    auto known = loaded.find(key);
+    if (known == loaded.end()) {
+        wxImage image;
+        {
+            wxLogNull quiet;  // a missing image is answered with -1, not a box
+            if (!wxFileName::FileExists(path) || !image.LoadFile(path, wxBITMAP_TYPE_ANY))
+                image = wxImage();
+        }
+        if (!image.IsOk()) {
+            d.images.push_back(wxNullBitmap);
+            return -1;
+        }
+        known = loaded.emplace(key, wxBitmap(image)).first;
     }
-    d.images.push_back(image.IsOk() ? wxBitmap(image) : wxNullBitmap);
+    d.images.push_back(known->second);
     if (GridWindow* window = m_impl->Window())
         window->Repaint();
-    return image.IsOk() ? static_cast<long>(d.images.size() - 1) : -1;
+    return static_cast<long>(d.images.size() - 1);
 }
 
 void CVuRaVO::GridSetDrawFreezeLine(short iDraw)

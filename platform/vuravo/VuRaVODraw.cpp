@@ -16,41 +16,42 @@ void WrapParagraph(wxDC& dc, const wxString& paragraph, int width, wxArrayString
         lines.Add(wxString());
         return;
     }
-    // Most paragraphs fit: one measure of the whole instead of the
-    // extents of every character.
-    wxCoord whole = 0, height = 0;
-    dc.GetTextExtent(paragraph, &whole, &height);
-    if (whole <= width) {
+    // One measure of the whole paragraph: each line's width is the
+    // difference of two of its partial extents. Shaping a text costs far
+    // more than reading its extents, and a table measures thousands of
+    // wrapped names; measuring every line's rest anew shaped most of them
+    // three times.
+    wxArrayInt widths;
+    dc.GetPartialTextExtents(paragraph, widths);
+    const size_t n = paragraph.length();
+    // A device context that measures nothing leaves the paragraph whole.
+    if (widths.size() != n || widths[n - 1] <= width) {
         wxString line = paragraph;
         lines.Add(line.Trim(true));
         return;
     }
     size_t start = 0;
-    const size_t n = paragraph.length();
+    int left = 0;  // the extent where the line starts
     while (start < n) {
-        // No line holds more characters than pixels: measuring beyond that
-        // made a long formula cost its length squared.
-        const wxString rest = paragraph.substr(start, static_cast<size_t>(width) + 1);
-        wxArrayInt widths;
-        dc.GetPartialTextExtents(rest, widths);
         size_t fit = 0;
-        while (fit < widths.size() && widths[fit] <= width)
+        while (start + fit < n && widths[start + fit] - left <= width)
             ++fit;
         if (fit == 0)
             fit = 1;  // at least one character per line
-        if (fit < rest.length()) {
+        if (start + fit < n) {
             // Prefer to break after a blank when the text has some.
             for (size_t k = fit; k > 0; --k) {
-                if (rest[k - 1] == ' ') {
+                if (paragraph[start + k - 1] == ' ') {
                     fit = k;
                     break;
                 }
             }
         }
-        wxString line = rest.substr(0, fit);
+        wxString line = paragraph.substr(start, fit);
         line.Trim(true);
         lines.Add(line);
         start += fit;
+        left = widths[start - 1];
     }
 }
 

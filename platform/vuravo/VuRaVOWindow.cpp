@@ -1040,6 +1040,19 @@ bool GridWindow::IsFixedHighlighted(int row, int col) const
     return false;
 }
 
+namespace {
+
+// Lines of wrapped texts by font, width and text, for every grid of the
+// program (UI thread only): a table filled again, or opened again in a
+// window of its own, measures none of the texts it showed before.
+std::unordered_map<std::string, int>& WrappedLineCounts()
+{
+    static std::unordered_map<std::string, int> counts;
+    return counts;
+}
+
+}  // namespace
+
 int GridWindow::FittedRowHeight(int row)
 {
     return RowFitter(*this).Height(row);
@@ -1080,7 +1093,7 @@ int GridWindow::RowFitter::Height(int row)
         if (wrap) {
             std::string key = m_fontKey;
             key.append(1, '\n').append(std::to_string(width)).append(1, '\n').append(utf8);
-            auto& memo = m_window.m_wrapLines;
+            auto& memo = WrappedLineCounts();
             if (const auto known = memo.find(key); known != memo.end()) {
                 lines = static_cast<size_t>(known->second);
             } else {

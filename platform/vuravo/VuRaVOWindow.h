@@ -5,7 +5,6 @@
 #include <wx/dcclient.h>
 
 #include <string>
-#include <unordered_map>
 
 #include "platform/vuravo/VuRaVOData.h"
 
@@ -171,9 +170,6 @@ private:
     bool m_freezeScheduled = false;
 
     int m_hotRow = -1, m_hotCol = -1;
-    // Lines of wrapped texts by font, width and text: a table filled again
-    // with the texts it showed before measures none of them twice.
-    std::unordered_map<std::string, int> m_wrapLines;
     int m_pressedRow = -1, m_pressedCol = -1;
     wxPoint m_lastClient;  // where the last mouse event happened
 

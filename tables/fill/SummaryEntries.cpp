@@ -202,13 +202,15 @@ std::string JoinedRowTexts(const HUIZONG_VAL& entry, std::string RowData::*field
 
 void KeySet::Add(const std::string& value, int tick)
 {
-    if (m_ticks.emplace(value, tick).second)
+    // try_emplace copies the value only when it is new: a window's key sets
+    // meet each value of a large project thousands of times.
+    if (m_ticks.try_emplace(value, tick).second)
         m_values.push_back(value);
 }
 
 void KeySet::SetTick(const std::string& value, int tick)
 {
-    auto [it, added] = m_ticks.emplace(value, tick);
+    auto [it, added] = m_ticks.try_emplace(value, tick);
     if (added)
         m_values.push_back(value);
     else
