@@ -1,6 +1,6 @@
 # The layer window of a drawing window on a generated base drawing of
 # 200,000 entities on 300 layers: 37520, 全选 and 刷新, each beside a bare
-# count per layer: bench_layers [entities] [runs] (opens the main window: run
+# count per layer (全选's also marking and listing the picks): bench_layers [entities] [runs] (opens the main window: run
 # under Xvfb).
 add_executable(bench_layers ${CMAKE_CURRENT_LIST_DIR}/LayersBench.cpp ${CMAKE_SOURCE_DIR}/tests/support/ProgramFiles.cpp)
 brevanta_target(bench_layers)

@@ -4,7 +4,8 @@
 //   bench_layers [entities] [runs]   (default 200,000 and 5; medians. Run under Xvfb)
 //
 //   floor    one bare pass over the entities counting them per layer into a
-//            hash map
+//            hash map; for 全选 the same pass also marking each entity and
+//            listing it as picked
 //   37520    the command: count, fill the grid, show (limit 100 ms)
 //   全选     tick every layer: every counted entity picked (limit 100 ms)
 //   刷新     with every layer ticked: recount, refill, keep the picks (limit 100 ms)
@@ -26,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -139,7 +141,7 @@ int main(int argc, char** argv)
         fs::create_directories(project);
         benchdata::GenerateProject(project, deletescenario::kProjectName, 20, 2);
         ManageFile(platform::ProgramFolder().string()).WriteDrawingFile(project / "YZN1", MakeDrawing(entities));
-        std::vector<double> floorTimes, openTimes, tickAllTimes, refreshTimes;
+        std::vector<double> floorTimes, tickFloorTimes, openTimes, tickAllTimes, refreshTimes;
         deletescenario::RunInDrawingWindow(project, work, argv[0], [&](Project&, CVeltranoView& view,
                                                                        DissectCadFile& model, wxEventLoop& loop) {
             CChildFrame* frame = view.GetChildFrame();
@@ -153,6 +155,21 @@ int main(int argc, char** argv)
                         ++perLayer[meta.pEntity->strLayer];
                 const double floor = Seconds(start);
                 Require(perLayer.size() == kLayers, "the floor counted another number of layers");
+                // 全选 must do more: each counted entity marked and listed as
+                // picked (marks in an array of their own, so that the
+                // drawing stays as the command finds it).
+                start = std::chrono::steady_clock::now();
+                std::unordered_map<std::string, int> perLayerPicked;
+                std::vector<const CAD_META*> picks;
+                std::vector<char> marks(model.m_arrEntities.size());
+                for (size_t i = 0; i < model.m_arrEntities.size(); ++i)
+                    if (const CAD_META& meta = model.m_arrEntities[i]; meta.pEntity) {
+                        ++perLayerPicked[meta.pEntity->strLayer];
+                        marks[i] = 1;
+                        picks.push_back(&meta);
+                    }
+                const double tickFloor = Seconds(start);
+                Require(picks.size() == static_cast<size_t>(entities), "the floor picked another number");
 
                 start = std::chrono::steady_clock::now();
                 wxCommandEvent command(wxEVT_MENU, cmd::ID_LAYER_MANAGER);
@@ -177,6 +194,7 @@ int main(int argc, char** argv)
                 deletescenario::RunPending(loop);
                 if (run > 0) {
                     floorTimes.push_back(floor);
+                    tickFloorTimes.push_back(tickFloor);
                     openTimes.push_back(open);
                     tickAllTimes.push_back(tickAll);
                     refreshTimes.push_back(refresh);
@@ -186,19 +204,22 @@ int main(int argc, char** argv)
         });
         const double floor = Median(floorTimes);
         std::printf("%d entities on %d layers, runs %d (medians)\n", entities, kLayers, runs);
+        const double tickFloor = Median(tickFloorTimes);
         std::printf("%-36s %9.3f s\n", "floor (count per layer, hash map)", floor);
+        std::printf("%-36s %9.3f s\n", "floor of 全选 (count, mark, list)", tickFloor);
         const struct {
             const char* figure;
             const char* ratio;
             double seconds;
+            double floor;
         } figures[] = {
-            {"37520 (count and fill)", "37520 / floor", Median(openTimes)},
-            {"全选", "全选 / floor", Median(tickAllTimes)},
-            {"刷新", "刷新 / floor", Median(refreshTimes)},
+            {"37520 (count and fill)", "37520 / floor", Median(openTimes), floor},
+            {"全选", "全选 / its floor", Median(tickAllTimes), tickFloor},
+            {"刷新", "刷新 / floor", Median(refreshTimes), floor},
         };
         for (const auto& f : figures) {
             benchtiming::Report(f.figure, f.seconds, "s", 0.1, "limit 0.1 s");
-            benchtiming::ReportRatio(f.ratio, f.seconds, floor);
+            benchtiming::ReportRatio(f.ratio, f.seconds, f.floor);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_layers: %s\n", e.what());

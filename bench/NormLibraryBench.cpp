@@ -1,10 +1,13 @@
 // The library browser over a norm library of 12 volumes, 10,000 items and
 // 40,000 sizes: opening it (the filter box and the tree of the project's
-// type) and one pinyin search, each beside one walk of the same records
-// with the same match test and no tree; and the read of the library file
-// that a drawing window's first opening adds.
+// type) beside the same drop-down and tree put into plain controls; one
+// pinyin search beside the same walk with the same match test, its hits put
+// into a plain tree as the search shows them; and the read of the library
+// file that a drawing window's first opening adds, beside its bytes read in
+// one go and walked into the same records (aim under 1.5 × each).
 #include "bench/BenchTiming.h"
 #include "libraries/DialogQingdanDinge.h"
+#include "libraries/records/LibraryRecords.h"
 #include "libraries/records/NormLibrary.h"
 #include "libraries/records/Pinyin.h"
 #include "libraries/records/TemplateFile.h"
@@ -14,15 +17,21 @@
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/evtloop.h>
+#include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/treectrl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -76,30 +85,150 @@ std::vector<testsupport::NormVolumeFixture> NormBenchLibrary()
     return volumes;
 }
 
-// The floor of opening: one walk over every record of the type.
-double FloorOpen(const LibraryMap& library, size_t& records)
+// A bare frame holding a plain tree and a plain drop-down, made before the
+// floors are timed as the browser is made before it is opened.
+struct PlainBrowser {
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "floor");
+    wxComboBox* filter = new wxComboBox(frame, wxID_ANY);
+    wxTreeCtrl* tree = new wxTreeCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(300, 300),
+                                      wxTR_DEFAULT_STYLE | wxTR_SINGLE);
+    ~PlainBrowser() { frame->Destroy(); }
+};
+
+// The floor of opening: the library's types into the drop-down, the chosen
+// one selected, and the same tree into the plain control: the type's root
+// and its volumes by name, each marked as having children (filled when
+// opened, as the browser does).
+double FloorOpen(const LibraryMap& library, size_t& volumes)
 {
+    PlainBrowser plain;
     const auto start = std::chrono::steady_clock::now();
-    records = 0;
-    for (const auto& [name, volume] : NormVolumesOfType(library, kType))
-        for (const auto& chapter : volume->listLeibie)
-            for (const auto& item : chapter->listMingcheng)
-                records += 1 + item->listGuige.size();
+    const std::string open = "【", close = "】";
+    std::set<std::string> types;
+    std::vector<std::pair<std::string, const FENLEI*>> ofType;
+    const std::string prefix = open + kType + close;
+    for (const auto& [key, volume] : library) {
+        const size_t end = key.find(close);
+        if (key.starts_with(open) && end != std::string::npos &&
+            types.insert(key.substr(open.size(), end - open.size())).second)
+            plain.filter->Append(wxString::FromUTF8(key.substr(open.size(), end - open.size())));
+        if (key.starts_with(prefix))
+            ofType.emplace_back(key.substr(prefix.size()), volume.get());
+    }
+    plain.filter->SetSelection(plain.filter->FindString(wxString::FromUTF8(kType)));
+    plain.tree->Freeze();
+    const wxTreeItemId root = plain.tree->AddRoot(wxString::FromUTF8(kType));
+    for (const auto& [name, volume] : ofType) {
+        const wxTreeItemId item = plain.tree->AppendItem(root, wxString::FromUTF8(name));
+        plain.tree->SetItemHasChildren(item, !volume->listLeibie.empty());
+    }
+    plain.tree->Expand(root);
+    plain.tree->Thaw();
+    const double seconds = benchtiming::Seconds(start);
+    volumes = plain.tree->GetChildrenCount(root, false);
+    return seconds;
+}
+
+// The floor of a search: the walk over the type's records with the same
+// match test, each hit put into the plain tree under its volume and chapter
+// as the search shows it (an item with sizes marked as having children),
+// chapters and volumes opened.
+double FloorSearch(const LibraryMap& library, size_t& hits)
+{
+    PlainBrowser plain;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string typed = platform::Utf8ToGbk(kTyped);
+    const std::string prefix = std::string("【") + kType + "】";
+    hits = 0;
+    plain.tree->Freeze();
+    const wxTreeItemId root = plain.tree->AddRoot(wxString::FromUTF8(kType));
+    std::vector<wxTreeItemId> opened;
+    for (const auto& [key, volume] : library) {
+        if (!key.starts_with(prefix))
+            continue;
+        wxTreeItemId volumeItem;
+        for (const auto& chapter : volume->listLeibie) {
+            wxTreeItemId chapterItem;
+            for (const auto& item : chapter->listMingcheng) {
+                if (!PinyinInitialMatch(platform::Utf8ToGbk(item->strName), typed))
+                    continue;
+                ++hits;
+                if (!volumeItem.IsOk())
+                    opened.push_back(volumeItem =
+                                         plain.tree->AppendItem(root, wxString::FromUTF8(key.substr(prefix.size()))));
+                if (!chapterItem.IsOk())
+                    opened.push_back(chapterItem =
+                                         plain.tree->AppendItem(volumeItem, wxString::FromUTF8(chapter->strName)));
+                const wxTreeItemId shown = plain.tree->AppendItem(chapterItem, wxString::FromUTF8(item->strName));
+                plain.tree->SetItemHasChildren(shown, !item->listGuige.empty());
+            }
+        }
+    }
+    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
+        plain.tree->Expand(*it);
+    plain.tree->Expand(root);
+    plain.tree->Thaw();
     return benchtiming::Seconds(start);
 }
 
-// The floor of a search: the same walk with the same match test.
-double FloorSearch(const LibraryMap& library, size_t& hits)
+// The floor of the read: the file's bytes read in one go, then its counts
+// and texts (GBK turned into UTF-8) walked into the same records.
+double FloorRead(const fs::path& file, size_t& volumes)
 {
     const auto start = std::chrono::steady_clock::now();
-    const std::string typed = platform::Utf8ToGbk(kTyped);
-    hits = 0;
-    for (const auto& [name, volume] : NormVolumesOfType(library, kType))
-        for (const auto& chapter : volume->listLeibie)
-            for (const auto& item : chapter->listMingcheng)
-                if (PinyinInitialMatch(platform::Utf8ToGbk(item->strName), typed))
-                    ++hits;
-    return benchtiming::Seconds(start);
+    std::string bytes;
+    if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+        bytes.resize(static_cast<size_t>(fs::file_size(file)));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+    }
+    size_t at = 0;
+    const auto count = [&] {
+        if (at + 4 > bytes.size())
+            throw std::runtime_error("the floor's read ran past the file's end");
+        std::uint32_t value = 0;
+        std::memcpy(&value, bytes.data() + at, 4);
+        at += 4;
+        return static_cast<size_t>(value);
+    };
+    const auto text = [&] {
+        const size_t n = count();
+        if (at + n > bytes.size())
+            throw std::runtime_error("the floor's read ran past the file's end");
+        at += n;
+        return platform::GbkToUtf8(std::string_view(bytes).substr(at - n, n));
+    };
+    LibraryMap library;
+    for (size_t v = count(); v > 0; --v) {
+        auto volume = std::make_unique<FENLEI>();
+        volume->strName = std::string("【") + kType + "】" + text();
+        for (size_t c = count(); c > 0; --c) {
+            auto chapter = std::make_unique<LEIBIE>();
+            chapter->strName = text();
+            chapter->pFenlei = volume.get();
+            for (size_t i = count(); i > 0; --i) {
+                auto item = std::make_unique<MINGCHENG>();
+                item->strDanwei = text();
+                item->strNum = text();
+                item->strName = text();
+                for (size_t k = count(); k > 0; --k) {
+                    auto size = std::make_unique<GUIGE>();
+                    size->strZengjia = text();
+                    size->strGuige = text();
+                    size->strD = text();
+                    size->pMingcheng = item.get();
+                    item->listGuige.push_back(std::move(size));
+                }
+                chapter->listMingcheng.push_back(std::move(item));
+            }
+            volume->listLeibie.push_back(std::move(chapter));
+        }
+        std::string key = volume->strName;
+        library[std::move(key)] = std::move(volume);
+    }
+    const double seconds = benchtiming::Seconds(start);
+    volumes = library.size();
+    return seconds;
 }
 
 }  // namespace
@@ -123,17 +252,30 @@ int main(int argc, char** argv)
         const fs::path file = work / fs::path("安装定额.bj");
         testsupport::WriteNormLibrary(file, NormBenchLibrary());
         const LibraryMap library = LoadNormLibrary(file, kType);
-        size_t records = 0, hits = 0;
-        std::vector<double> floorOpen, floorSearch, read, open, search;
+        size_t records = 0, hits = 0, volumes = 0;
+        for (const auto& [name, volume] : NormVolumesOfType(library, kType))
+            for (const auto& chapter : volume->listLeibie)
+                for (const auto& item : chapter->listMingcheng)
+                    records += 1 + item->listGuige.size();
+        std::vector<double> floorOpen, floorSearch, floorRead, read, open, search;
         for (int run = 0; run < runs; ++run) {
-            // What the first opening in a drawing window adds: the file read.
-            auto readStart = std::chrono::steady_clock::now();
-            const LibraryMap again = LoadNormLibrary(file, kType);
-            read.push_back(benchtiming::Seconds(readStart));
-            if (again.size() != library.size())
-                throw std::runtime_error("a second read of the file gives other volumes");
+            // What the first opening in a drawing window adds: the file read,
+            // its records freed again before the floor's read, so that both
+            // start from the same heap.
+            {
+                auto readStart = std::chrono::steady_clock::now();
+                const LibraryMap again = LoadNormLibrary(file, kType);
+                read.push_back(benchtiming::Seconds(readStart));
+                if (again.size() != library.size())
+                    throw std::runtime_error("a second read of the file gives other volumes");
+            }
 
-            floorOpen.push_back(FloorOpen(library, records));
+            floorRead.push_back(FloorRead(file, volumes));
+            if (volumes != library.size())
+                throw std::runtime_error("the floor's read gives other volumes");
+            floorOpen.push_back(FloorOpen(library, volumes));
+            if (volumes != static_cast<size_t>(kVolumes))
+                throw std::runtime_error("the floor's tree does not show the 12 volumes");
             floorSearch.push_back(FloorSearch(library, hits));
 
             auto* dialog = new CDialogQingdanDinge(nullptr);
@@ -157,11 +299,14 @@ int main(int argc, char** argv)
                     records, kTyped, hits);
         const double fo = benchtiming::Median(floorOpen), fs_ = benchtiming::Median(floorSearch);
         const double o = benchtiming::Median(open), s = benchtiming::Median(search);
-        std::printf("%-36s %9.4f s\n", "floor: walk of the records", fo);
+        const double fr = benchtiming::Median(floorRead), r = benchtiming::Median(read);
+        std::printf("%-36s %9.4f s\n", "floor: the same tree, plain control", fo);
         benchtiming::Report("open the browser", o, "s", 0.1, "limit 0.1 s", 4);
         benchtiming::ReportRatio("ratio open/floor", o, fo);
-        benchtiming::Report("read the file (first opening)", benchtiming::Median(read), "s", 0.1, "limit 0.1 s", 4);
-        std::printf("%-36s %9.4f s\n", "floor: walk with the match test", fs_);
+        std::printf("%-36s %9.4f s\n", "floor: bare read into the records", fr);
+        benchtiming::Report("read the file (first opening)", r, "s", 0.1, "limit 0.1 s", 4);
+        benchtiming::ReportRatio("ratio read/floor", r, fr);
+        std::printf("%-36s %9.4f s\n", "floor: match test, hits into a tree", fs_);
         benchtiming::Report("pinyin search \"gd\"", s, "s", 0.1, "limit 0.1 s", 4);
         benchtiming::ReportRatio("ratio search/floor", s, fs_);
     } catch (const std::exception& e) {

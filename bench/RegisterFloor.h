@@ -40,7 +40,8 @@ inline std::vector<std::string> ProjectRecordNodes(const std::string& folder)
 
 // The settings database opened and its register read; every registered
 // project's nodes (`nodesOf`) and the directories put into a plain
-// wxTreeCtrl in a frame of its own, painted as a fresh tree shows. Seconds;
+// wxTreeCtrl in a frame of its own, its root opened and painted as the
+// program's tree is shown. Seconds;
 // `nodes` is how many the tree holds.
 inline double RegisterTreeFloor(const std::filesystem::path& settings, const ProjectNodes& nodesOf,
                                 std::size_t& nodes)
@@ -50,6 +51,7 @@ inline double RegisterTreeFloor(const std::filesystem::path& settings, const Pro
     auto* tree = new wxTreeCtrl(frame, wxID_ANY);
     frame->Show();
     const wxTreeItemId root = tree->AddRoot("工程");
+    tree->Freeze();
     std::map<std::string, wxTreeItemId> directories;
     const auto project = [&](const wxTreeItemId& parent, const std::string& folder) {
         const std::vector<std::string> names = nodesOf(folder);
@@ -70,6 +72,10 @@ inline double RegisterTreeFloor(const std::filesystem::path& settings, const Pro
             project(directory == directories.end() ? root : directory->second, q.GetText(1));
         }
     }
+    // Shown as the program shows it: the root open on the directories and
+    // the projects outside them.
+    tree->Expand(root);
+    tree->Thaw();
     tree->Update();
     const double seconds = benchtiming::Seconds(start);
     nodes = tree->GetCount();

@@ -18,8 +18,10 @@
 //                (code 522, 41, as when it enters one of its own modes):
 //                the delete step goes and frees the 10,000 elements it
 //                holds, in the drawing grown to 300,000 elements (limit
-//                50 ms; floor: freeing 10,000 copies of those elements,
-//                aim under 1.5 ×)
+//                50 ms; floor: freeing copies of what the step holds: the
+//                10,000 elements, its 2,000 row records and the 800 rows
+//                with their related rows it took out of the table; aim
+//                under 1.5 ×)
 //
 // Every part's result is checked (elements and rows back in the database,
 // the control and the table after an undo, gone again after a redo), so that
@@ -139,15 +141,37 @@ void RequireRestoredInWindow(const char* what, Project& project, const DissectCa
         }
 }
 
-// The floor of a discard: freeing copies of the elements the step frees.
-double FreeingFloor(const std::vector<CCeliangLine*>& elements)
+// The floor of a discard: freeing what the step holds, made again as
+// copies: its elements, its records (with their lists of elements) and the
+// rows it took out of the table with their related rows.
+double FreeingFloor(const CBu& step, const std::vector<CCeliangLine*>& elements)
 {
     std::vector<std::unique_ptr<CCeliangLine>> copies;
     copies.reserve(elements.size());
     for (const CCeliangLine* e : elements)
         copies.push_back(std::make_unique<CCeliangLine>(*e));
+    std::vector<std::unique_ptr<CHEXIAO_DEL_TUYUAN>> elementRecords;
+    for (const auto& record : step.m_pDelete->elementRecords)
+        elementRecords.push_back(std::make_unique<CHEXIAO_DEL_TUYUAN>(*record));
+    std::vector<std::unique_ptr<CHEXIAO_DEL_ROW>> rowRecords;
+    for (const auto& record : step.m_pDelete->rowRecords)
+        rowRecords.push_back(std::make_unique<CHEXIAO_DEL_ROW>(*record));
+    std::vector<std::unique_ptr<RowData>> rows;
+    for (const auto& owned : step.m_ownedRows) {
+        auto row = std::make_unique<RowData>();
+        CopyRowFields(*row, *owned, row_fields::kAll);
+        for (const auto& child : owned->listChild) {
+            auto copy = std::make_unique<RowData>();
+            CopyRowFields(*copy, *child, row_fields::kAll);
+            row->AddChild(std::move(copy));
+        }
+        rows.push_back(std::move(row));
+    }
     const auto start = std::chrono::steady_clock::now();
     copies.clear();
+    elementRecords.clear();
+    rowRecords.clear();
+    rows.clear();
     return Seconds(start);
 }
 
@@ -215,7 +239,7 @@ WindowTimes WindowPart(const fs::path& project, const fs::path& work, char* argv
                                CCeliangLine* e = model.NewCeliang();
                                model.m_mapCeliang[e->iNum] = e;
                            }
-                           times.discardFloor = FreeingFloor(deleted);
+                           times.discardFloor = FreeingFloor(*step.front(), deleted);
                            const size_t poolBefore = model.PoolCeliang().size();
                            start = std::chrono::steady_clock::now();
                            view.OnDrawingEvent(522, 41);

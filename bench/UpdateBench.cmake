@@ -1,5 +1,6 @@
 # The updater's manifest, download, check and unpacking of a signed release
-# from a local HTTPS server: bench_update [megabytes].
+# from a local HTTPS server, beside the same archive fetched, digested and
+# unpacked through the bare libraries: bench_update [megabytes].
 if(NOT TARGET PkgConfig::MINIZIP)
   pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 endif()

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -198,9 +199,19 @@ CBu::~CBu()
     if (m_iMode != 0 || !m_pDrawing || !m_pDrawing->pCadManage)
         return;
     // The pool refuses an element the drawing still stores and one freed
-    // before (listed twice, or by another step).
+    // before (listed twice, or by another step). Each is looked up by
+    // address before it is read, and those the pool holds go in number
+    // order: the check against the drawing's map of stored elements then
+    // follows neighbouring paths, which a large step in a large drawing
+    // finds in the cache rather than in memory.
     DissectCadFile& dissect = m_pDrawing->pCadManage->Dissect();
-    for (CCeliangLine* element : UndoOwnedElements(*this))
+    UndoElements owned = UndoOwnedElements(*this);
+    std::sort(owned.begin(), owned.end());
+    owned.erase(std::unique(owned.begin(), owned.end()), owned.end());
+    std::erase_if(owned, [&dissect](const CCeliangLine* element) { return !dissect.HoldsCeliang(element); });
+    std::sort(owned.begin(), owned.end(),
+              [](const CCeliangLine* a, const CCeliangLine* b) { return a->iNum < b->iNum; });
+    for (CCeliangLine* element : owned)
         dissect.ReleaseCeliang(element);
 }
 

@@ -15,7 +15,10 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace managertest;
 
@@ -363,6 +366,48 @@ TEST_F(UndoHistoryTest, ADiscardedStepFreesWhatItOwnsInItsState)
     step->m_ownedRows.back()->AddChild(std::make_unique<RowData>());
     History().m_listUndo0.clear();
     EXPECT_TRUE(InPool(restored));
+}
+
+// Two steps of a larger drawing listing the same elements in mixed number
+// order, some twice and some still stored: the first discarded frees each
+// unstored element once; the second then finds them gone (it must not read
+// them) and frees nothing; the stored ones stay.
+TEST_F(UndoHistoryTest, DiscardedStepsSharingElementsFreeEachOnce)
+{
+    OpenWindow();
+    std::vector<CCeliangLine*> elements;
+    for (int i = 0; i < 300; ++i)
+        elements.push_back(i % 5 == 0 ? Stored() : Plan().NewCeliang());
+    const auto plant = [this](const std::vector<CCeliangLine*>& listed) {
+        CBu* step = PlantUndoStep(*view);
+        step->m_iKind = 2;
+        step->m_pDelete = std::make_unique<UndoDeletePayload>();
+        step->m_pDelete->iVariant = 2;
+        for (std::size_t at = 0; at < listed.size(); at += 7) {
+            auto record = std::make_unique<CHEXIAO_DEL_ROW>();
+            record->elements.assign(listed.begin() + static_cast<std::ptrdiff_t>(at),
+                                    listed.begin() + static_cast<std::ptrdiff_t>(std::min(at + 7, listed.size())));
+            step->m_pDelete->rowRecords.push_back(std::move(record));
+        }
+    };
+    std::vector<CCeliangLine*> first(elements.rbegin(), elements.rend());
+    for (std::size_t i = 0; i < elements.size(); i += 2)
+        first.push_back(elements[i]);
+    std::vector<CCeliangLine*> second;
+    for (std::size_t i = 0; i < elements.size(); i += 3)
+        second.push_back(elements[(i * 7) % elements.size()]);
+    plant(first);
+    plant(second);
+    const std::size_t pool = Plan().PoolCeliang().size();
+
+    History().m_listUndo0.pop_back();
+    EXPECT_EQ(Plan().PoolCeliang().size(), pool - elements.size() + elements.size() / 5);
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        EXPECT_EQ(InPool(elements[i]), i % 5 == 0) << i;
+    History().m_listUndo0.pop_back();
+    EXPECT_EQ(Plan().PoolCeliang().size(), pool - elements.size() + elements.size() / 5);
+    for (std::size_t i = 0; i < elements.size(); i += 5)
+        EXPECT_EQ(Plan().m_mapCeliang.at(elements[i]->iNum), elements[i]) << i;
 }
 
 // Code 522: the control's own modes keep their own unbounded history; the
