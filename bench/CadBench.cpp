@@ -18,7 +18,8 @@
 //                      parse is printed beside it as a reference
 //   load               CCadManage::InsertCadFile against the DXF floor, and
 //                      reading the entity file written from it, which is
-//                      what the drawing window loads (limit 0.5 s), against
+//                      what the drawing window loads (its wall clock
+//                      against the limit 0.5 s), against
 //                      the bare read of the file (its bytes checked and
 //                      copied into one block: bench/EntityFileFloor.h), each
 //                      read with the model before dropped and its memory
@@ -546,7 +547,7 @@ int main(int argc, char** argv)
         const fs::path dxf = benchdata::EnsureFloorPlanDxf("cad", entities);
         std::printf("DXF %s: %.1f MB\n", dxf.string().c_str(), static_cast<double>(fs::file_size(dxf)) / 1e6);
 
-        std::vector<double> tokens, dxflib, insert, read, readFloor, writeFloor;
+        std::vector<double> tokens, dxflib, insert, read, readProcessor, readFloor, writeFloor;
         for (int run = 0; run < runs; ++run) {
             tokens.push_back(benchdata::BareDxfTokenize(dxf).seconds);
             dxflib.push_back(benchdata::BareDxfParse(dxf));
@@ -578,13 +579,16 @@ int main(int argc, char** argv)
         for (int run = 0; run < runs; ++run) {
             drawing.pCadManage.reset();
             ::malloc_trim(0);
+            const double floorStart = benchtiming::ProcessorSeconds();
             const benchdata::EntityFileFloor bare = benchdata::BareEntityFileRead(entityFile);
+            readFloor.push_back(benchtiming::ProcessorSeconds() - floorStart);
             if (bare.entities != count)
                 throw std::runtime_error("the bare read meets another number of entities");
-            readFloor.push_back(bare.seconds);
             ::malloc_trim(0);
             const auto start = std::chrono::steady_clock::now();
+            const double processor = benchtiming::ProcessorSeconds();
             ReadEntityFile(entityFile, drawing);
+            readProcessor.push_back(benchtiming::ProcessorSeconds() - processor);
             read.push_back(Seconds(start));
         }
         DissectCadFile& d = drawing.pCadManage->Dissect();
@@ -612,8 +616,8 @@ int main(int argc, char** argv)
         std::printf("%-34s %9.3f s\n", "floor: entity file bytes written", Median(writeFloor));
         // The reading runs on several threads: processor seconds.
         benchtiming::ReportFloor("load: InsertCadFile (processor)", Median(insert), bare, "s");
-        benchtiming::ReportFloor("load: entity file (ReadDrawing)", Median(read), Median(readFloor), "s");
-        Report("  against its limit", Median(read), "s", 0.5, "limit 0.5 s");
+        benchtiming::ReportFloor("load: entity file (processor)", Median(readProcessor), Median(readFloor), "s");
+        Report("  wall clock against its limit", Median(read), "s", 0.5, "limit 0.5 s");
 
         // The first picture of the whole drawing, as the window opens it.
         const double fonts = LoadFonts();

@@ -2,6 +2,7 @@
 pkg_check_modules(DXFLIB REQUIRED IMPORTED_TARGET dxflib)
 target_sources(Ordaline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CadModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EntitySlabs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DxfReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DwgReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PictureReader.cpp

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -290,6 +293,86 @@ private:
 
 }  // namespace
 
+namespace {
+// Fibonacci hashing: consecutive identifiers, the usual ones, spread over
+// the whole array.
+constexpr std::uint64_t kIdMix = 0x9E3779B97F4A7C15ull;
+}  // namespace
+
+CadIdIndex::CadIdIndex(CadIdIndex&& other) noexcept
+    : m_slots(std::move(other.m_slots)), m_size(std::exchange(other.m_size, 0)), m_shift(std::exchange(other.m_shift, 64)) {
+    other.m_slots.clear();
+}
+
+CadIdIndex& CadIdIndex::operator=(CadIdIndex&& other) noexcept {
+    if (this != &other) {
+        m_slots = std::move(other.m_slots);
+        other.m_slots.clear();
+        m_size = std::exchange(other.m_size, 0);
+        m_shift = std::exchange(other.m_shift, 64);
+    }
+    return *this;
+}
+
+CadIdIndex::const_iterator CadIdIndex::find(std::uint64_t id) const {
+    if (m_size == 0) return end();
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>((id * kIdMix) >> m_shift);; i = (i + 1) & mask) {
+        const value_type& slot = m_slots[i];
+        if (!slot.second) return end();
+        if (slot.first == id) return &slot;
+    }
+}
+
+CAD_META* CadIdIndex::at(std::uint64_t id) const {
+    const const_iterator it = find(id);
+    if (it == end()) throw std::out_of_range("no entity of identifier " + std::to_string(id));
+    return it->second;
+}
+
+void CadIdIndex::clear() {
+    std::vector<value_type>().swap(m_slots);
+    m_size = 0;
+    m_shift = 64;
+}
+
+void CadIdIndex::reserve(std::size_t n) {
+    if (n * 2 > m_slots.size()) Grow(n);
+}
+
+void CadIdIndex::Grow(std::size_t entries) {
+    // At most half full, so that a search meets a free slot soon.
+    std::size_t slots = 16;
+    int bits = 4;
+    while (slots < entries * 2) {
+        slots *= 2;
+        ++bits;
+    }
+    std::vector<value_type> old(slots, value_type{0, nullptr});
+    old.swap(m_slots);
+    m_shift = 64 - bits;
+    m_size = 0;
+    for (const value_type& slot : old)
+        if (slot.second) insert_or_assign(slot.first, slot.second);
+}
+
+void CadIdIndex::insert_or_assign(std::uint64_t id, CAD_META* meta) {
+    if ((m_size + 1) * 2 > m_slots.size()) Grow(m_size + 1);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>((id * kIdMix) >> m_shift);; i = (i + 1) & mask) {
+        value_type& slot = m_slots[i];
+        if (!slot.second) {
+            slot = {id, meta};
+            ++m_size;
+            return;
+        }
+        if (slot.first == id) {
+            slot.second = meta;
+            return;
+        }
+    }
+}
+
 void DissectCadFile::RebuildIndex() {
     m_mapIndex.clear();
     m_mapIndex.reserve(m_arrEntities.size());
@@ -300,7 +383,7 @@ void DissectCadFile::RebuildIndex() {
         case CAD_KIND_LWPOLYLINE: case CAD_KIND_DIMENSION: case CAD_KIND_TEXT: case CAD_KIND_MTEXT:
         case CAD_KIND_INSERT: case CAD_KIND_SOLID: case CAD_KIND_SPLINE: case CAD_KIND_HATCH:
         case CAD_KIND_PICTURE:
-            m_mapIndex[meta.pEntity->id] = &meta;
+            m_mapIndex.insert_or_assign(meta.pEntity->id, &meta);
             break;
         default:
             break;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Entity kinds as the entity file stores them.
@@ -61,6 +62,13 @@ struct CAD_ENTITY {
     CAD_ENTITY() = default;
     CAD_ENTITY(const CAD_ENTITY&) = default;
     CAD_ENTITY& operator=(const CAD_ENTITY&) = default;
+    // Entities are carved from slabs shared by the entities a thread makes
+    // one after another, not a heap block each: reading a drawing makes
+    // hundreds of thousands of them at once, and drops them together. A
+    // slab goes back once every entity carved from it is freed, whichever
+    // thread frees it.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
     // A copy of the entity with every member (a block reference keeps
     // pointing to the same block).
     virtual std::unique_ptr<CAD_ENTITY> Clone() const { return std::make_unique<CAD_ENTITY>(*this); }
@@ -109,6 +117,41 @@ struct BaseDrawingState {
 
 class CCeliangLine;
 
+// The entries of a drawing by entity identifier, in one array (open
+// addressing): hundreds of thousands of entities are found without a heap
+// node each. It has the members of a hash map the program asks for; an
+// iterator points at an (identifier, entry) pair, and entries are never null.
+class CadIdIndex {
+public:
+    using value_type = std::pair<std::uint64_t, CAD_META*>;
+    using iterator = const value_type*;
+    using const_iterator = const value_type*;
+
+    CadIdIndex() = default;
+    CadIdIndex(CadIdIndex&& other) noexcept;
+    CadIdIndex& operator=(CadIdIndex&& other) noexcept;
+
+    const_iterator find(std::uint64_t id) const;
+    const_iterator end() const { return nullptr; }
+    std::size_t count(std::uint64_t id) const { return find(id) != end() ? 1 : 0; }
+    // Throws std::out_of_range for an identifier without entry.
+    CAD_META* at(std::uint64_t id) const;
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    // Forgets every entry and gives the array back.
+    void clear();
+    void reserve(std::size_t n);
+    // Enters `meta` (not null) under `id`, in the place of any entry before.
+    void insert_or_assign(std::uint64_t id, CAD_META* meta);
+
+private:
+    void Grow(std::size_t entries);
+
+    std::vector<value_type> m_slots;  // a power of two long; a null entry is a free slot
+    std::size_t m_size = 0;
+    int m_shift = 64;                 // 64 minus the bits of a slot number
+};
+
 class CadReadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -117,7 +160,7 @@ public:
 class DissectCadFile {
 public:
     std::vector<CAD_META> m_arrEntities;                          // in file order
-    std::unordered_map<std::uint64_t, CAD_META*> m_mapIndex;      // identifier → entry
+    CadIdIndex m_mapIndex;                                        // identifier → entry
     std::map<std::string, std::unique_ptr<CAD_BLOCK>> m_mapBlocks;  // by block name
     std::vector<CadRecord> m_listRecords;
     double dbMinX = 0, dbMinY = 0, dbMaxX = 0, dbMaxY = 0;        // extents

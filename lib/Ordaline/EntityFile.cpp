@@ -15,6 +15,8 @@
 #include <new>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -450,11 +452,58 @@ void WriteDrawingFile(const std::filesystem::path& file, const DissectCadFile& d
 
 namespace {
 
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+// The names the entities give (layers, line types, styles, blocks): a
+// drawing has a few dozen, each repeated by thousands of its entities, so
+// each is checked and converted once rather than once per entity.
+class NameMemo {
+public:
+    template <class Convert>
+    const std::string& Of(std::string_view raw, Convert convert) {
+        if (m_last && m_lastRaw == raw) return *m_last;
+        if (auto it = m_names.find(raw); it != m_names.end()) {
+            Remember(it);
+            return it->second;
+        }
+        std::string text = convert();
+        // A file whose every entity names a layer of its own gains nothing
+        // from keeping them all.
+        if (m_names.size() >= kMostNames) {
+            m_last = nullptr;
+            m_spare = std::move(text);
+            return m_spare;
+        }
+        const auto it = m_names.emplace(std::string(raw), std::move(text)).first;
+        Remember(it);
+        return it->second;
+    }
+
+private:
+    using Names = std::unordered_map<std::string, std::string, TextHash, std::equal_to<>>;
+    void Remember(Names::const_iterator it) {
+        m_lastRaw = it->first;
+        m_last = &it->second;
+    }
+
+    static constexpr size_t kMostNames = 4096;
+    Names m_names;
+    // The last name met (neighbouring entities mostly share their layer);
+    // it points into m_names, whose elements stay where they are.
+    std::string_view m_lastRaw;
+    const std::string* m_last = nullptr;
+    std::string m_spare;
+};
+
 // Every read checks the bytes left; every count is checked against them
 // before anything is allocated for it.
 class Cursor {
 public:
-    Cursor(const std::uint8_t* p, size_t n, bool utf8) : m_p(p), m_n(n), m_bUtf8(utf8) {}
+    Cursor(const std::uint8_t* p, size_t n, bool utf8, NameMemo* names = nullptr)
+        : m_p(p), m_n(n), m_bUtf8(utf8), m_names(names) {}
 
     size_t Left() const { return m_n - m_pos; }
     size_t Offset() const { return m_pos; }
@@ -500,23 +549,19 @@ public:
         if (n < 0 || static_cast<size_t>(n) > Left() / itemSize) Fail("数量无效");
         return static_cast<size_t>(n);
     }
-    std::string Text() {
-        const size_t n = Count(1);
-        const std::string_view raw(reinterpret_cast<const char*>(m_p + m_pos), n);
-        m_pos += n;
-        if (m_bUtf8 || IsAsciiView(raw)) {
-            if (m_bUtf8 && !platform::IsValidUtf8(raw)) Fail("文字编码无效");
-            return std::string(raw);
-        }
-        try {
-            return platform::GbkToUtf8(raw);
-        } catch (const platform::CodePageError&) {
-            Fail("文字编码无效");
-        }
+    std::string Text() { return Convert(Raw()); }
+    // A name (layer, line type, text style, block, hatch pattern): a text,
+    // through the memo when there is one.
+    std::string Name() {
+        const std::string_view raw = Raw();
+        if (!m_names) return Convert(raw);
+        return m_names->Of(raw, [&] { return Convert(raw); });
     }
+    // A cursor over other bytes of the same file.
+    Cursor Other(const std::uint8_t* p, size_t n, NameMemo* names) const { return Cursor(p, n, m_bUtf8, names); }
     Cursor Sub(size_t n) {
         Need(n);
-        Cursor sub(m_p + m_pos, n, m_bUtf8);
+        Cursor sub(m_p + m_pos, n, m_bUtf8, m_names);
         m_pos += n;
         return sub;
     }
@@ -528,6 +573,23 @@ public:
     }
 
 private:
+    std::string_view Raw() {
+        const size_t n = Count(1);
+        const std::string_view raw(reinterpret_cast<const char*>(m_p + m_pos), n);
+        m_pos += n;
+        return raw;
+    }
+    std::string Convert(std::string_view raw) const {
+        if (m_bUtf8 || IsAsciiView(raw)) {
+            if (m_bUtf8 && !platform::IsValidUtf8(raw)) Fail("文字编码无效");
+            return std::string(raw);
+        }
+        try {
+            return platform::GbkToUtf8(raw);
+        } catch (const platform::CodePageError&) {
+            Fail("文字编码无效");
+        }
+    }
     static bool IsAsciiView(std::string_view s) {
         for (unsigned char c : s)
             if (c >= 0x80) return false;
@@ -538,14 +600,15 @@ private:
     size_t m_n;
     size_t m_pos = 0;
     bool m_bUtf8;
+    NameMemo* m_names;
 };
 
 void ReadCommon(Cursor& c, CAD_ENTITY& e) {
     e.id = c.U64();
-    e.strLayer = c.Text();
+    e.strLayer = c.Name();
     e.iColor = c.Int();
     e.iTrueColor = c.Int();
-    e.strLineType = c.Text();
+    e.strLineType = c.Name();
     e.dLineTypeScale = c.Double();
     e.iLineWeight = c.Int();
     e.x1 = c.Double();
@@ -655,8 +718,8 @@ std::unique_ptr<CAD_ENTITY> ReadAnnotation(Cursor& c, int kind) {
         e->iAttachment = c.Int();
         e->dbLineSpacing = c.Double();
         e->strText = c.Text();
-        e->strStyle = c.Text();
-        e->strBlockName = c.Text();
+        e->strStyle = c.Name();
+        e->strBlockName = c.Name();
         return e;
     }
     case CAD_KIND_TEXT: {
@@ -671,7 +734,7 @@ std::unique_ptr<CAD_ENTITY> ReadAnnotation(Cursor& c, int kind) {
         e->iGenerationFlags = c.Int();
         e->iHJust = c.Int();
         e->iVJust = c.Int();
-        e->strStyle = c.Text();
+        e->strStyle = c.Name();
         e->strText = c.Text();
         return e;
     }
@@ -685,7 +748,7 @@ std::unique_ptr<CAD_ENTITY> ReadAnnotation(Cursor& c, int kind) {
         e->iAttachment = c.Int();
         e->iDrawingDirection = c.Int();
         e->dbLineSpacing = c.Double();
-        e->strStyle = c.Text();
+        e->strStyle = c.Name();
         e->strText = c.Text();
         e->strRawText = c.Text();
         return e;
@@ -699,7 +762,7 @@ std::unique_ptr<CAD_ENTITY> ReadAnnotation(Cursor& c, int kind) {
 std::unique_ptr<CAD_ENTITY> ReadHatch(Cursor& c) {
     auto e = std::make_unique<CAD_HATCH>();
     ReadCommon(c, *e);
-    e->strPattern = c.Text();
+    e->strPattern = c.Name();
     e->bSolid = c.Int();
     e->dbScale = c.Double();
     e->dbAngle = c.Double();
@@ -740,7 +803,7 @@ std::unique_ptr<CAD_ENTITY> ReadBody(Cursor& c, int kind) {
     case CAD_KIND_INSERT: {
         auto e = std::make_unique<CAD_INSERT>();
         ReadCommon(c, *e);
-        e->strBlockName = c.Text();
+        e->strBlockName = c.Name();
         e->ptInsert = c.Point();
         e->dbScaleX = c.Double();
         e->dbScaleY = c.Double();
@@ -805,22 +868,61 @@ private:
     size_t m_next = kStep;
 };
 
-void ReadEntities(Cursor& c, std::vector<CAD_META>& list, Progress& progress) {
+// An entity's place in the file, found before its body is read.
+struct BodyAt {
+    int kind;
+    const std::uint8_t* at;
+    size_t length;
+};
+
+// What the reading of every entity list of a file shares.
+struct EntityReading {
+    EntityReading(const std::uint8_t* start, const PassedBytes& passed) : progress(start, passed) {}
+    Progress progress;
+    // The threads a round of parts is read by.
+    size_t side = std::clamp<size_t>(platform::UsableProcessors(), 1, 8);
+    // The names met on the calling thread, which reads the first part of
+    // every round (and the whole of a short list).
+    NameMemo names;
+};
+
+void ReadEntities(Cursor& c, std::vector<CAD_META>& list, EntityReading& reading) {
     const size_t n = c.Count(8);
-    list.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        progress.At(c);
-        CAD_META meta;
-        meta.iKind = c.Int();
-        const std::int32_t length = c.Int();
-        if (length < 0) Cursor::Fail("图元长度无效");
-        Cursor body = c.Sub(static_cast<size_t>(length));
-        if (length > 0) {
-            if (!KnownKind(meta.iKind)) Cursor::Fail("未知的图元类型 " + std::to_string(meta.iKind));
-            meta.pEntity = ReadBody(body, meta.iKind);
-            if (body.Left() != 0) Cursor::Fail("图元长度不符");
+    list.resize(n);
+    // The entities in rounds of parts, the parts of a round read side by
+    // side (each thread with its own memo of names): the kinds and lengths
+    // of a round are checked in order first, then the bodies read, and the
+    // round's bytes given back before the next.
+    const size_t side = reading.side;
+    std::vector<BodyAt> bodies;
+    for (size_t first = 0; first < n;) {
+        const size_t parts = std::min(side, (n - first + kEntitiesPerPart - 1) / kEntitiesPerPart);
+        const size_t end = std::min(n, first + parts * kEntitiesPerPart);
+        bodies.clear();
+        for (size_t i = first; i < end; ++i) {
+            const std::int32_t kind = c.Int();
+            const std::int32_t length = c.Int();
+            if (length < 0) Cursor::Fail("图元长度无效");
+            const Cursor body = c.Sub(static_cast<size_t>(length));
+            if (length > 0 && !KnownKind(kind)) Cursor::Fail("未知的图元类型 " + std::to_string(kind));
+            list[i].iKind = kind;
+            bodies.push_back({kind, body.Here(), static_cast<size_t>(length)});
         }
-        list.push_back(std::move(meta));
+        const size_t count = end - first;
+        platform::RunSideBySide(parts, [&](size_t part) {
+            NameMemo own;
+            NameMemo& names = part == 0 ? reading.names : own;
+            const size_t to = count * (part + 1) / parts;
+            for (size_t k = count * part / parts; k < to; ++k) {
+                const BodyAt& at = bodies[k];
+                if (at.length == 0) continue;
+                Cursor body = c.Other(at.at, at.length, &names);
+                list[first + k].pEntity = ReadBody(body, at.kind);
+                if (body.Left() != 0) Cursor::Fail("图元长度不符");
+            }
+        });
+        first = end;
+        reading.progress.At(c);
     }
 }
 
@@ -853,7 +955,7 @@ void ReadLayers(Cursor& c, DissectCadFile& d) {
 // Reads the file into `d`; the ids of hidden top-level entities go to `hidden`.
 void Parse(std::span<const std::uint8_t> bytes, DissectCadFile& d, std::vector<std::uint64_t>& hidden,
            const PassedBytes& passed) {
-    Progress progress(bytes.data(), passed);
+    EntityReading reading(bytes.data(), passed);
     if (bytes.size() < 4 || std::memcmp(bytes.data(), kMagic, 4) != 0)
         throw DamagedEntityFile("图纸文件已损坏，或不是本程序的图纸文件。");
     Cursor head(bytes.data() + 4, bytes.size() - 4, false);
@@ -894,12 +996,12 @@ void Parse(std::span<const std::uint8_t> bytes, DissectCadFile& d, std::vector<s
         block->strName = c.Text();
         block->iHeader1 = c.Int();
         block->iHeader2 = c.Int();
-        ReadEntities(c, block->listEntities, progress);
+        ReadEntities(c, block->listEntities, reading);
         CAD_BLOCK* raw = block.get();
         if (!d.m_mapBlocks.emplace(raw->strName, std::move(block)).second) Cursor::Fail("图块名称重复");
         order.push_back(raw);
     }
-    ReadEntities(c, d.m_arrEntities, progress);
+    ReadEntities(c, d.m_arrEntities, reading);
     for (CAD_BLOCK* block : order) block->basePoint = c.Point();
     if (version >= 2) {
         ReadLayers(c, d);

@@ -13,6 +13,9 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace ordaline_test;
@@ -475,4 +478,114 @@ TEST(CadElementPool, FreeingAStepsElementsKeepsEveryOther) {
     }
     EXPECT_EQ(d.PoolCeliang().size(), stored.size());
     for (const auto& [number, element] : stored) EXPECT_TRUE(d.HoldsCeliang(element)) << number;
+}
+
+namespace {
+
+CAD_META LineEntry(std::uint64_t id, double x) {
+    auto line = std::make_unique<CAD_LINE>();
+    line->id = id;
+    line->strLayer = "墙体";
+    line->ptBegin = {x, 0};
+    line->ptEnd = {x, 1};
+    CAD_META meta;
+    meta.iKind = CAD_KIND_LINE;
+    meta.pEntity = std::move(line);
+    return meta;
+}
+
+}  // namespace
+
+// The index by identifier: every entity found by its id whatever the ids
+// (0, the largest, ids that crowd one another's slots, far more than the
+// first array holds), a later entity taking an id from an earlier one,
+// entries without entity left out, and nothing found that is not there.
+TEST(CadIdIndex, FindsEveryEntityByIdAfterRebuilds) {
+    DissectCadFile d;
+    std::vector<std::uint64_t> ids = {0, 1, 2, ~std::uint64_t{0}, std::uint64_t{1} << 63};
+    for (std::uint64_t i = 0; i < 3000; ++i) ids.push_back(1000 + i);
+    for (std::uint64_t i = 1; i <= 500; ++i) ids.push_back(i << 40);  // the same low bits
+    for (size_t i = 0; i < ids.size(); ++i) d.m_arrEntities.push_back(LineEntry(ids[i], static_cast<double>(i)));
+    d.m_arrEntities.push_back(CAD_META{7, nullptr});
+    d.m_arrEntities.push_back(LineEntry(1500, -1));  // a second entity of id 1500: the later wins
+    d.RebuildIndex();
+
+    EXPECT_EQ(d.m_mapIndex.size(), ids.size());
+    int wrong = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const auto it = d.m_mapIndex.find(ids[i]);
+        if (it == d.m_mapIndex.end() || it->first != ids[i]) {
+            ++wrong;
+            continue;
+        }
+        const CAD_META* expected = ids[i] == 1500 ? &d.m_arrEntities.back() : &d.m_arrEntities[i];
+        wrong += it->second != expected;
+    }
+    EXPECT_EQ(wrong, 0);
+    for (const std::uint64_t absent : {std::uint64_t{3}, std::uint64_t{999}, std::uint64_t{4000}, std::uint64_t{501} << 40,
+                                       ~std::uint64_t{0} - 1}) {
+        EXPECT_EQ(d.m_mapIndex.find(absent), d.m_mapIndex.end()) << absent;
+        EXPECT_EQ(d.m_mapIndex.count(absent), 0u) << absent;
+        EXPECT_THROW(d.m_mapIndex.at(absent), std::out_of_range) << absent;
+    }
+
+    // Entities removed and the index built again: the removed are gone.
+    d.m_arrEntities.erase(d.m_arrEntities.begin() + 5, d.m_arrEntities.end());
+    d.RebuildIndex();
+    EXPECT_EQ(d.m_mapIndex.size(), 5u);
+    EXPECT_EQ(d.m_mapIndex.at(~std::uint64_t{0}), &d.m_arrEntities[3]);
+    EXPECT_EQ(d.m_mapIndex.count(1000), 0u);
+
+    // A drawing moved keeps its index; the one it left finds nothing.
+    DissectCadFile moved(std::move(d));
+    EXPECT_EQ(moved.m_mapIndex.at(2), &moved.m_arrEntities[2]);
+    moved.Clear();
+    EXPECT_TRUE(moved.m_mapIndex.empty());
+    EXPECT_EQ(moved.m_mapIndex.find(2), moved.m_mapIndex.end());
+}
+
+// Entities made on one thread (the window reads a drawing on a worker) live
+// on after it has ended and are freed on another, in any order, whether
+// the drawing goes first or a copy of its entities does; the sanitizers
+// of the test build see any entity used after it was freed and any left.
+TEST(CadEntityMemory, EntitiesOutliveTheThreadThatMadeThem) {
+    constexpr int kLines = 20000;  // many slabs' worth
+    auto d = std::make_unique<DissectCadFile>();
+    std::thread([&] {
+        for (int i = 0; i < kLines; ++i) {
+            d->m_arrEntities.push_back(LineEntry(d->NewId(), i));
+            if (i % 1000 == 0) {
+                // A polyline between the lines: entities of other sizes share the slabs.
+                auto polyline = std::make_unique<CAD_LWPOLYLINE>();
+                polyline->id = d->NewId();
+                polyline->listPoints.resize(static_cast<size_t>(i / 1000 + 2), CAD_LPLINE_POS{static_cast<double>(i)});
+                d->m_arrEntities.push_back(CAD_META{CAD_KIND_LWPOLYLINE, std::move(polyline)});
+            }
+        }
+    }).join();
+
+    // Copies of every seventh entity, made here, then the drawing dropped from
+    // its second half backwards on yet another thread.
+    std::vector<std::unique_ptr<CAD_ENTITY>> copies;
+    std::vector<std::pair<double, size_t>> expected;  // first x, points (a line: 2)
+    const auto shape = [](const CAD_ENTITY& e) {
+        if (const auto* line = dynamic_cast<const CAD_LINE*>(&e)) return std::pair{line->ptBegin.x, size_t{2}};
+        const auto& polyline = dynamic_cast<const CAD_LWPOLYLINE&>(e);
+        return std::pair{polyline.listPoints.front().x, polyline.listPoints.size()};
+    };
+    for (size_t i = 0; i < d->m_arrEntities.size(); i += 7) {
+        copies.push_back(d->m_arrEntities[i].pEntity->Clone());
+        expected.push_back(shape(*d->m_arrEntities[i].pEntity));
+    }
+    std::thread([&] {
+        while (d->m_arrEntities.size() > kLines / 2) d->m_arrEntities.pop_back();
+    }).join();
+    d.reset();
+
+    ASSERT_EQ(copies.size(), expected.size());
+    int wrong = 0;
+    for (size_t k = 0; k < copies.size(); ++k)
+        wrong += shape(*copies[k]) != expected[k] || copies[k]->strLayer != (dynamic_cast<CAD_LINE*>(copies[k].get()) ? "墙体" : "");
+    EXPECT_EQ(wrong, 0);
+    copies.clear();
 }

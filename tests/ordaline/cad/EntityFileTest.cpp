@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -344,6 +345,42 @@ TEST(EntityFile, TextsAreGbkUnlessOneCannotBe) {
     const DissectCadFile back = Parse(bytes);
     EXPECT_EQ(static_cast<CAD_TEXT&>(*back.m_arrEntities.at(0).pEntity).strText, "中文 \xF0\x9F\x98\x80");
     EXPECT_EQ(static_cast<CAD_TEXT&>(*back.m_arrEntities.at(0).pEntity).strLayer, "图层1");
+}
+
+// Neighbouring entities mostly share their names, and names may differ in a
+// byte only, or be a prefix of another: every entity reads back with its
+// own layer, line type and text style, in GBK and in UTF-8 files.
+TEST(EntityFile, RepeatedNamesReadBackPerEntity) {
+    const std::string layers[] = {"墙体", "墙", "墙体2", "0", "墙体", "", "WALL", "wall", "墙体"};
+    for (const std::string emoji : {"", "\xF0\x9F\x98\x80"}) {
+        SCOPED_TRACE(emoji.empty() ? "GBK" : "UTF-8");
+        DissectCadFile d;
+        for (int i = 0; i < 300; ++i) {
+            const std::string& layer = layers[(i / 3 + i % 2) % std::size(layers)];
+            if (i % 5 == 0) {
+                auto& text = Add<CAD_TEXT>(d.m_arrEntities, d);
+                text.strStyle = i % 10 ? "仿宋" : "仿宋体";
+                text.strText = "门" + emoji;
+            } else {
+                Add<CAD_LINE>(d.m_arrEntities, d);
+            }
+            d.m_arrEntities.back().pEntity->strLayer = layer;
+            d.m_arrEntities.back().pEntity->strLineType = i % 3 ? "虚线" : "DASHED";
+        }
+        d.RebuildIndex();
+        const DissectCadFile back = Parse(ordaline::SerializeDrawing(d));
+        ASSERT_EQ(back.m_arrEntities.size(), d.m_arrEntities.size());
+        for (size_t i = 0; i < d.m_arrEntities.size(); ++i) {
+            const CAD_ENTITY& was = *d.m_arrEntities[i].pEntity;
+            const CAD_ENTITY& is = *back.m_arrEntities[i].pEntity;
+            EXPECT_EQ(is.strLayer, was.strLayer) << i;
+            EXPECT_EQ(is.strLineType, was.strLineType) << i;
+            if (const auto* text = dynamic_cast<const CAD_TEXT*>(&was)) {
+                EXPECT_EQ(static_cast<const CAD_TEXT&>(is).strStyle, text->strStyle) << i;
+                EXPECT_EQ(static_cast<const CAD_TEXT&>(is).strText, text->strText) << i;
+            }
+        }
+    }
 }
 
 void ExpectRefused(const std::string& bytes, const std::string& what) {
