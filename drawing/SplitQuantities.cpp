@@ -387,7 +387,6 @@ void CVeltranoView::SplitQuantities()
         return;
     }
     m_pProject->iChanged = 1;
-    cad.QuXiaoXuanZe();
 }
 
 void RegisterSplitEvents(DrawingEventTable& table)

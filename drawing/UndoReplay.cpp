@@ -825,6 +825,7 @@ void UndoAdd(ReplayContext& ctx, CBu& step)
             ctx.Unlink(row, e->iNum);
         }
         ctx.RecomputeAndStore(row);
+        SwapSelection(ctx, {}, p.selectedBefore, {}, p.pickedBefore);
         ctx.NoteFormula();
         ctx.NoteRepaint();
         break;
@@ -899,10 +900,7 @@ void RedoAdd(ReplayContext& ctx, CBu& step)
         const CeliangColor colour{p.red, p.green, p.blue};
         // The selection goes, as the user may have changed it since the
         // step was undone: this redo's undo gives back what it finds.
-        const COrdaline& cad = *ctx.View().m_wndCad;
-        p.selectedBefore.assign(cad.m_listSelected.begin(), cad.m_listSelected.end());
-        p.pickedBefore = UndoEntitiesOf(cad.m_listPicked);
-        ctx.ClearSelection();
+        LetSelectionGo(ctx, p.selectedBefore, p.pickedBefore);
         ctx.StoreElementCount();
         for (CCeliangLine* e : p.elements) {
             UndoReplaySetRowNumAndColour(ctx, e, row.iCount, &colour);
@@ -984,10 +982,12 @@ void RedoAdd(ReplayContext& ctx, CBu& step)
         break;
     case 5: {
         // The current measurement linked to a row of the table (the data
-        // table's 关联): the first doing is this redo too.
+        // table's 关联): the first doing is this redo too. The selection
+        // goes, whatever the user selected since an undo.
         RowData& row = UndoReplayRow(p.pRow);
         ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
         const CeliangColor colour{p.red, p.green, p.blue};
+        LetSelectionGo(ctx, p.selectedBefore, p.pickedBefore);
         ctx.StoreElementCount();
         p.coloursBefore.clear();
         for (CCeliangLine* e : p.elements) {

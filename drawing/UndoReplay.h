@@ -273,6 +273,10 @@ void RegisterModifyReplays(ReplayTable& table);
 // The selected, split, reordered, pasted, replaced and broken steps (kinds 4
 // and 6 to 10, UndoReplayOther.cpp).
 void RegisterOtherReplays(ReplayTable& table);
+// Lets every selected element and picked entity go, keeping them as they
+// were in `selected` and `picked` for the undo to select again
+// (SwapSelection): a redo lets go of what it finds, as the doing did.
+void LetSelectionGo(ReplayContext& ctx, UndoElements& selected, UndoEntities& picked);
 // Deselects `leaving`, selects `coming` (never listing one twice), unpicks
 // `unpicked` and picks `picked`.
 void SwapSelection(ReplayContext& ctx, const UndoElements& leaving, const UndoElements& coming,

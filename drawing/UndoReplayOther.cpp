@@ -45,11 +45,14 @@ void UndoCurrent(ReplayContext& ctx, CBu& step)
     SwapSelection(ctx, p.selected, p.selectedBefore, p.picked, p.pickedBefore);
 }
 
+// The command's selection takes the place of whatever is selected: the
+// first doing and a redo after the user selected something else alike.
 void RedoCurrent(ReplayContext& ctx, CBu& step)
 {
     ReplayContext::Require(step.m_pCurrent != nullptr, "step without payload");
-    const UndoCurrentPayload& p = *step.m_pCurrent;
-    SwapSelection(ctx, p.selectedBefore, p.selected, p.pickedBefore, p.picked);
+    UndoCurrentPayload& p = *step.m_pCurrent;
+    LetSelectionGo(ctx, p.selectedBefore, p.pickedBefore);
+    SwapSelection(ctx, {}, p.selected, {}, p.picked);
 }
 
 // ---- kind 6: split quantities ---------------------------------------------------
@@ -114,7 +117,9 @@ void UndoSplit(ReplayContext& ctx, CBu& step)
         else
             ctx.RecomputeAndStore(source);
     }
-    UndoReplayOtherSplitOrders(ctx, *step.m_pSplit->front(), true);
+    CHEXIAO_CAIFEN_CL& first = *step.m_pSplit->front();
+    UndoReplayOtherSplitOrders(ctx, first, true);
+    SwapSelection(ctx, {}, first.selectedBefore, {}, first.pickedBefore);
     ctx.NoteTable();
     ctx.NoteRepaint();
 }
@@ -127,6 +132,9 @@ void UndoSplit(ReplayContext& ctx, CBu& step)
 void RedoSplit(ReplayContext& ctx, CBu& step)
 {
     ReplayContext::Require(step.m_pSplit != nullptr && !step.m_pSplit->empty(), "step without payload");
+    CHEXIAO_CAIFEN_CL& first = *step.m_pSplit->front();
+    // The selection goes, whatever the user selected since an undo.
+    LetSelectionGo(ctx, first.selectedBefore, first.pickedBefore);
     std::vector<RowData*> emptied;
     for (const auto& record : *step.m_pSplit) {
         RowData& source = UndoReplayOtherRow(record->pSourceRow);
@@ -159,7 +167,6 @@ void RedoSplit(ReplayContext& ctx, CBu& step)
     }
     ctx.RaiseRowCount(lastRow);
     ctx.RaiseElementCount(nextElement);
-    const CHEXIAO_CAIFEN_CL& first = *step.m_pSplit->front();
     UndoReplayOtherSplitOrders(ctx, first, false);
     if (first.bInPlace)
         UndoReplayOtherListInOrder(ctx);
@@ -383,6 +390,14 @@ void SwapSelection(ReplayContext& ctx, const UndoElements& leaving, const UndoEl
     for (std::uint64_t entity : picked)
         ctx.Pick(entity);
     ctx.NoteRepaint();
+}
+
+void LetSelectionGo(ReplayContext& ctx, UndoElements& selected, UndoEntities& picked)
+{
+    const COrdaline& cad = *ctx.View().m_wndCad;
+    selected.assign(cad.m_listSelected.begin(), cad.m_listSelected.end());
+    picked = UndoEntitiesOf(cad.m_listPicked);
+    ctx.ClearSelection();
 }
 
 void RegisterOtherReplays(ReplayTable& table)

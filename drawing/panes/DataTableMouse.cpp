@@ -307,7 +307,6 @@ void COutputWnd::AddCurrentElementToRow()
         return;
     }
     lock.unlock();
-    cad->QuXiaoXuanZe();
     RowData* row = RowOfLine(line);
     if (!row)
         return;
@@ -344,8 +343,8 @@ void COutputWnd::AddCurrentElementToRow()
         colour = CeliangColor{cad->m_pCurrentColour->red, cad->m_pCurrentColour->green, cad->m_pCurrentColour->blue};
     lock.unlock();
 
-    // The step's redo links, stores and shows the elements: the first doing
-    // and every redo are one piece of code.
+    // The step's redo lets the selection go and links, stores and shows the
+    // elements: the first doing and every redo are one piece of code.
     std::unique_ptr<CBu> step = view->NewUndoStep();
     step->m_iKind = undo_kind::kAdd;
     step->m_pAdd = UndoAddPayload::Linking(5, &main, std::move(elements), colour);

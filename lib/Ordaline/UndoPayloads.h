@@ -58,8 +58,9 @@ struct UndoAddPayload {
     // out of the current measurement (those its rows link and, for a tool's
     // pending rows, what no row took); its undo puts none of them back.
     UndoElements fromCurrent;
-    // The data-add page's row (variant 2): the selection and picks its redo
-    // let go of, as that redo found them, which the undo gives back.
+    // The data-add page's row (variant 2) and the current measurement linked
+    // to a row (5): the selection and picks its redo let go of, as that redo
+    // found them, which the undo gives back.
     UndoElements selectedBefore;
     UndoEntities pickedBefore;
     // The current measurement linked to a row (variant 5): each element's
@@ -246,6 +247,10 @@ struct CHEXIAO_CAIFEN_CL {
     // anew; the step's first record holds that renumbering.
     bool bInPlace = false;
     std::vector<CHEXIAO_SHUNXU_ROW> orders;
+    // The selection and picks the split's redo let go of, as it found them
+    // (held by the first record), which the undo gives back.
+    UndoElements selectedBefore;
+    UndoEntities pickedBefore;
 };
 
 // Kind 7, one record per row moved.
