@@ -139,7 +139,7 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
         return;
     }
     auto payload = std::make_unique<UndoModifyPayload>();
-    payload->iVariant = 1;
+    payload->iVariant = modify_variant::kValues;
     bool stored = false;
     {
         const auto lock = control->LockData();
@@ -399,7 +399,7 @@ void CVeltranoView::RecolourElementsByIValue()
     if (!d || !m_pProject || !m_pDrawing)
         return;
     auto payload = std::make_unique<UndoModifyPayload>();
-    payload->iVariant = 3;
+    payload->iVariant = modify_variant::kColours;
     {
         const auto lock = control->LockData();
         // Shown lines, arcs and risers; one that has its colour already is

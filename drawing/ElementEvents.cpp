@@ -151,7 +151,7 @@ std::unique_ptr<UndoDeletePayload> PlanDelete(CVeltranoView& view, COrdaline& ca
 {
     const bool wiringOpen = cad.m_iFireWiringOpen == 1;
     auto payload = std::make_unique<UndoDeletePayload>();
-    payload->iVariant = 1;
+    payload->iVariant = delete_variant::kElements;
     std::vector<std::unique_ptr<CHEXIAO_DEL_TUYUAN>> rowRecords;
     std::unordered_map<const RowData*, CHEXIAO_DEL_TUYUAN*> recordOfRow;
     CHEXIAO_DEL_TUYUAN* current = nullptr;

@@ -391,7 +391,7 @@ void CVeltranoView::MeasureNewElements(const std::vector<CCeliangLine*>& element
         std::unique_ptr<CBu> step = NewUndoStep();
         step->m_iKind = undo_kind::kAdd;
         step->m_pAdd = std::make_unique<UndoAddPayload>();
-        step->m_pAdd->iVariant = 1;
+        step->m_pAdd->iVariant = add_variant::kToolElements;
         step->m_pAdd->elements = elements;
         // The commit marks the control's element index stale, repaints and
         // rebuilds the page's formula. Failing, one message says so and the

@@ -200,7 +200,7 @@ void RegisterNewRowEvents(DrawingEventTable& table)
 // the drawing is as it was.
 bool RowEventsMakeGeometryStep(CVeltranoView& view, COrdaline& cad, std::unique_ptr<UndoModifyPayload> payload)
 {
-    payload->iVariant = 2;
+    payload->iVariant = modify_variant::kGeometry;
     {
         const auto lock = cad.LockData();
         // A stored element of the selection is written with the others

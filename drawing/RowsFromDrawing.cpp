@@ -217,7 +217,7 @@ std::optional<std::vector<RowData*>> RowsFromDrawingMakeStep(CVeltranoView& view
     const CAD_COLOR colour = view.m_wndCad->m_pCurrentColour ? *view.m_wndCad->m_pCurrentColour : CAD_COLOR{};
     RowsFromDrawingNumber(view, batch);
     auto payload = std::make_unique<UndoAddPayload>();
-    payload->iVariant = 7;
+    payload->iVariant = add_variant::kRowsFromDrawing;
     payload->red = colour.red;
     payload->green = colour.green;
     payload->blue = colour.blue;

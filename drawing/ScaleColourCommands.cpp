@@ -131,7 +131,7 @@ void CChildFrame::ApplyElementColour()
         return;
     const CMFCToolBarMenuColorButton& button = mainFrame->GetMainToolBar().GetColorButton();
     auto payload = std::make_unique<UndoModifyPayload>();
-    payload->iVariant = 3;
+    payload->iVariant = modify_variant::kColours;
     // Added elements and descriptions take the colour; new ones take it
     // when they are added. An element that has the colour already is
     // neither stored nor recorded.

@@ -30,7 +30,7 @@ UndoElements UndoOwnedElements(const CBu& step)
     switch (step.m_iKind) {
     case undo_kind::kAdd:
         if (undone && step.m_pAdd) {
-            if (step.m_pAdd->iVariant == 1)
+            if (step.m_pAdd->iVariant == add_variant::kToolElements)
                 add(step.m_pAdd->elements);
             for (const auto& record : step.m_pAdd->riserRecords)
                 add(record->elements);
@@ -38,7 +38,7 @@ UndoElements UndoOwnedElements(const CBu& step)
         break;
     case undo_kind::kDelete:
         if (!undone && step.m_pDelete) {
-            if (step.m_pDelete->iVariant == 1)
+            if (step.m_pDelete->iVariant == delete_variant::kElements)
                 for (const auto& record : step.m_pDelete->elementRecords)
                     add(record->elements);
             else {
@@ -281,7 +281,7 @@ void CVeltranoView::DropCurrentMeasurementWithUndo()
     if (record->elements.empty())
         return;
     auto payload = std::make_unique<UndoDeletePayload>();
-    payload->iVariant = 1;
+    payload->iVariant = delete_variant::kElements;
     payload->elementRecords.push_back(std::move(record));
     std::unique_ptr<CBu> step = NewUndoStep();
     step->m_iKind = undo_kind::kDelete;
@@ -309,7 +309,7 @@ void RegisterUndoEvents(DrawingEventTable& table)
         if (!element)
             return;
         auto payload = std::make_unique<UndoAddPayload>();
-        payload->iVariant = 4;
+        payload->iVariant = add_variant::kDescription;
         payload->elements.push_back(element);
         if (MakeHandedOver(view, undo_kind::kAdd, &CBu::m_pAdd, std::move(payload), "图元未能保存。"))
             return;
@@ -326,7 +326,7 @@ void RegisterUndoEvents(DrawingEventTable& table)
     // another variant is no change of the drawing: it goes.
     table.Add(514, [](CVeltranoView& view, std::intptr_t lParam) {
         std::unique_ptr<UndoAddPayload> payload = TakeUndoPayload<UndoAddPayload>(lParam);
-        if (payload && payload->iVariant == 8)
+        if (payload && payload->iVariant == add_variant::kRisers)
             MakeHandedOver(view, undo_kind::kAdd, &CBu::m_pAdd, std::move(payload), "未能布置立管，数据没有改变。");
     });
     // Duct lines extended to the walls (通风管道延伸) come as copies the

@@ -22,19 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace other_replay {
 namespace {
-
-RowData& UndoReplayOtherRow(RowData* row)
-{
-    ReplayContext::Require(row != nullptr, "step without its row");
-    return *row;
-}
-
-bool UndoReplayOtherSelected(ReplayContext& ctx, const CCeliangLine* e)
-{
-    const std::list<CCeliangLine*>& selected = ctx.View().m_wndCad->m_listSelected;
-    return std::find(selected.begin(), selected.end(), e) != selected.end();
-}
 
 // ---- kind 4: the selection and the picked entities ----------------------------
 
@@ -62,10 +51,10 @@ void RedoCurrent(ReplayContext& ctx, CBu& step)
 // place, the table's new numbering, and the redo makes them the project's.
 
 // Each renumbered row's order number before (`undo`) or after the split.
-void UndoReplayOtherSplitOrders(ReplayContext& ctx, const CHEXIAO_CAIFEN_CL& first, bool undo)
+void SetSplitOrders(ReplayContext& ctx, const CHEXIAO_CAIFEN_CL& first, bool undo)
 {
     for (const CHEXIAO_SHUNXU_ROW& order : first.orders) {
-        RowData& row = UndoReplayOtherRow(order.pRow);
+        RowData& row = ReplayContext::RequireRow(order.pRow);
         ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
         ctx.SetRowColumn(row, "iShunxu", std::to_string(undo ? order.iOldShunxu : order.iNewShunxu));
     }
@@ -73,7 +62,7 @@ void UndoReplayOtherSplitOrders(ReplayContext& ctx, const CHEXIAO_CAIFEN_CL& fir
 
 // In place the table lists its rows in their new order, each new row after
 // its source, as the renumbering counted them.
-void UndoReplayOtherListInOrder(ReplayContext& ctx)
+void ListInOrder(ReplayContext& ctx)
 {
     std::vector<std::unique_ptr<RowData>>& list = ctx.View().m_pProject->pTable->listRow;
     std::vector<const RowData*> was;
@@ -97,8 +86,8 @@ void UndoSplit(ReplayContext& ctx, CBu& step)
 {
     ReplayContext::Require(step.m_pSplit != nullptr && !step.m_pSplit->empty(), "step without payload");
     for (const auto& record : *step.m_pSplit) {
-        RowData& source = UndoReplayOtherRow(record->pSourceRow);
-        RowData& made = UndoReplayOtherRow(record->pNewRow);
+        RowData& source = ReplayContext::RequireRow(record->pSourceRow);
+        RowData& made = ReplayContext::RequireRow(record->pNewRow);
         ReplayContext::Require(ctx.IsLive(&made), "new row not in the table");
         const bool held = ctx.IsHeld(&source);
         ReplayContext::Require(held || ctx.IsLive(&source), "source row not in the table");
@@ -118,7 +107,7 @@ void UndoSplit(ReplayContext& ctx, CBu& step)
             ctx.RecomputeAndStore(source);
     }
     CHEXIAO_CAIFEN_CL& first = *step.m_pSplit->front();
-    UndoReplayOtherSplitOrders(ctx, first, true);
+    SetSplitOrders(ctx, first, true);
     SwapSelection(ctx, {}, first.selectedBefore, {}, first.pickedBefore);
     ctx.NoteTable();
     ctx.NoteRepaint();
@@ -137,8 +126,8 @@ void RedoSplit(ReplayContext& ctx, CBu& step)
     LetSelectionGo(ctx, first.selectedBefore, first.pickedBefore);
     std::vector<RowData*> emptied;
     for (const auto& record : *step.m_pSplit) {
-        RowData& source = UndoReplayOtherRow(record->pSourceRow);
-        RowData& made = UndoReplayOtherRow(record->pNewRow);
+        RowData& source = ReplayContext::RequireRow(record->pSourceRow);
+        RowData& made = ReplayContext::RequireRow(record->pNewRow);
         ReplayContext::Require(ctx.IsHeld(&made), "new row not held by the step");
         ReplayContext::Require(ctx.IsLive(&source), "source row not in the table");
         for (CCeliangLine* e : record->elements) {
@@ -167,20 +156,20 @@ void RedoSplit(ReplayContext& ctx, CBu& step)
     }
     ctx.RaiseRowCount(lastRow);
     ctx.RaiseElementCount(nextElement);
-    UndoReplayOtherSplitOrders(ctx, first, false);
+    SetSplitOrders(ctx, first, false);
     if (first.bInPlace)
-        UndoReplayOtherListInOrder(ctx);
+        ListInOrder(ctx);
     ctx.NoteTable();
     ctx.NoteRepaint();
 }
 
 // ---- kind 7: row order ------------------------------------------------------------
 
-void UndoReplayOtherOrder(ReplayContext& ctx, CBu& step, bool undo)
+void SetOrders(ReplayContext& ctx, CBu& step, bool undo)
 {
     ReplayContext::Require(step.m_pOrder != nullptr, "step without payload");
     for (const auto& record : *step.m_pOrder) {
-        RowData& row = UndoReplayOtherRow(record->pRow);
+        RowData& row = ReplayContext::RequireRow(record->pRow);
         ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
         ctx.SetRowColumn(row, "iShunxu", std::to_string(undo ? record->iOldShunxu : record->iNewShunxu));
     }
@@ -189,12 +178,12 @@ void UndoReplayOtherOrder(ReplayContext& ctx, CBu& step, bool undo)
 
 void UndoOrder(ReplayContext& ctx, CBu& step)
 {
-    UndoReplayOtherOrder(ctx, step, true);
+    SetOrders(ctx, step, true);
 }
 
 void RedoOrder(ReplayContext& ctx, CBu& step)
 {
-    UndoReplayOtherOrder(ctx, step, false);
+    SetOrders(ctx, step, false);
 }
 
 // ---- kind 8: elements pasted with their rows ------------------------------------------
@@ -210,7 +199,7 @@ void UndoPaste(ReplayContext& ctx, CBu& step)
         ctx.RemoveElement(e);
     ctx.NoteFormula();
     for (const auto& record : p.rows) {
-        RowData& row = UndoReplayOtherRow(record->pRow);
+        RowData& row = ReplayContext::RequireRow(record->pRow);
         for (CCeliangLine* e : record->elements)
             ctx.RemoveElement(e);
         ctx.TakeRowOut(row);
@@ -241,7 +230,7 @@ void RedoPaste(ReplayContext& ctx, CBu& step)
     rows.reserve(p.rows.size());
     int lastRow = 0;
     for (const auto& record : p.rows) {
-        RowData& row = UndoReplayOtherRow(record->pRow);
+        RowData& row = ReplayContext::RequireRow(record->pRow);
         ctx.StoreElements(record->elements);
         numbered(record->elements);
         rows.push_back(&row);
@@ -267,20 +256,20 @@ void RedoPaste(ReplayContext& ctx, CBu& step)
 // them; a replace that names no pipe row replays as in mode 0.
 
 // The pipe row of a replace in the pipe-row mode; it must still be one.
-RowData& UndoReplayOtherPipeRow(ReplayContext& ctx, const UndoReplacePayload& p)
+RowData& PipeRowOf(ReplayContext& ctx, const UndoReplacePayload& p)
 {
-    RowData& row = UndoReplayOtherRow(p.pPipeRow);
+    RowData& row = ReplayContext::RequireRow(p.pPipeRow);
     const std::list<RowData*>& pipeRows = ctx.View().m_wndCad->m_listPipeRows;
     ReplayContext::Require(std::find(pipeRows.begin(), pipeRows.end(), &row) != pipeRows.end(),
                            "pipe row gone");
     return row;
 }
 
-void UndoReplayOtherReplace(ReplayContext& ctx, CBu& step, bool undo, bool pipeMode)
+void ReplaceElements(ReplayContext& ctx, CBu& step, bool undo, bool pipeMode)
 {
     ReplayContext::Require(step.m_pReplace != nullptr, "step without payload");
     const UndoReplacePayload& p = *step.m_pReplace;
-    RowData* pipe = pipeMode && p.pPipeRow ? &UndoReplayOtherPipeRow(ctx, p) : nullptr;
+    RowData* pipe = pipeMode && p.pPipeRow ? &PipeRowOf(ctx, p) : nullptr;
     const UndoElements& leaving = undo ? p.after : p.before;
     const UndoElements& coming = undo ? p.before : p.after;
     for (CCeliangLine* e : leaving) {
@@ -291,7 +280,7 @@ void UndoReplayOtherReplace(ReplayContext& ctx, CBu& step, bool undo, bool pipeM
     }
     for (CCeliangLine* e : coming) {
         ctx.PutCurrent(e);
-        if (!UndoReplayOtherSelected(ctx, e))
+        if (!ctx.IsSelected(e))
             ctx.Select(e);
         if (pipe)
             ctx.Link(*pipe, e->iNum);
@@ -304,22 +293,22 @@ void UndoReplayOtherReplace(ReplayContext& ctx, CBu& step, bool undo, bool pipeM
 
 void UndoReplace(ReplayContext& ctx, CBu& step)
 {
-    UndoReplayOtherReplace(ctx, step, true, false);
+    ReplaceElements(ctx, step, true, false);
 }
 
 void RedoReplace(ReplayContext& ctx, CBu& step)
 {
-    UndoReplayOtherReplace(ctx, step, false, false);
+    ReplaceElements(ctx, step, false, false);
 }
 
 void UndoPipeReplace(ReplayContext& ctx, CBu& step)
 {
-    UndoReplayOtherReplace(ctx, step, true, true);
+    ReplaceElements(ctx, step, true, true);
 }
 
 void RedoPipeReplace(ReplayContext& ctx, CBu& step)
 {
-    UndoReplayOtherReplace(ctx, step, false, true);
+    ReplaceElements(ctx, step, false, true);
 }
 
 // ---- kind 10: broken elements -------------------------------------------------------------
@@ -327,7 +316,7 @@ void RedoPipeReplace(ReplayContext& ctx, CBu& step)
 // A break cuts stored elements only: what leaves and what comes back is the
 // drawing's, linked to its row when it names one.
 
-void UndoReplayOtherBreak(ReplayContext& ctx, CBu& step, bool undo)
+void BreakElements(ReplayContext& ctx, CBu& step, bool undo)
 {
     ReplayContext::Require(step.m_pBreak != nullptr, "step without payload");
     const UndoBreakPayload& p = *step.m_pBreak;
@@ -364,15 +353,16 @@ void UndoReplayOtherBreak(ReplayContext& ctx, CBu& step, bool undo)
 
 void UndoBreak(ReplayContext& ctx, CBu& step)
 {
-    UndoReplayOtherBreak(ctx, step, true);
+    BreakElements(ctx, step, true);
 }
 
 void RedoBreak(ReplayContext& ctx, CBu& step)
 {
-    UndoReplayOtherBreak(ctx, step, false);
+    BreakElements(ctx, step, false);
 }
 
 }  // namespace
+}  // namespace other_replay
 
 void SwapSelection(ReplayContext& ctx, const UndoElements& leaving, const UndoElements& coming,
                    const UndoEntities& unpicked, const UndoEntities& picked)
@@ -383,7 +373,7 @@ void SwapSelection(ReplayContext& ctx, const UndoElements& leaving, const UndoEl
     for (CCeliangLine* e : leaving)
         ctx.Deselect(e);
     for (CCeliangLine* e : coming)
-        if (!UndoReplayOtherSelected(ctx, e))
+        if (!ctx.IsSelected(e))
             ctx.Select(e);
     for (std::uint64_t entity : unpicked)
         ctx.Unpick(entity);
@@ -402,6 +392,7 @@ void LetSelectionGo(ReplayContext& ctx, UndoElements& selected, UndoEntities& pi
 
 void RegisterOtherReplays(ReplayTable& table)
 {
+    using namespace other_replay;
     table.Add(undo_kind::kCurrent, {0, 1, 3}, UndoCurrent, RedoCurrent);
     table.Add(undo_kind::kSplit, {0, 1, 3}, UndoSplit, RedoSplit);
     table.Add(undo_kind::kOrder, {0, 1, 3}, UndoOrder, RedoOrder);

@@ -427,7 +427,7 @@ bool CPropertiesWnd::StoreAddedRow(AddDataRun& run, ManageFile& store)
     const CAD_COLOR colour = cad.m_pCurrentColour ? *cad.m_pCurrentColour : CAD_COLOR{};
     std::unique_ptr<CBu> step = view->NewUndoStep();
     step->m_iKind = undo_kind::kAdd;
-    step->m_pAdd = UndoAddPayload::Linking(2, row.get(), run.elements, {colour.red, colour.green, colour.blue});
+    step->m_pAdd = UndoAddPayload::Linking(add_variant::kPageRow, row.get(), run.elements, {colour.red, colour.green, colour.blue});
     run.added = row.get();
     step->m_ownedRows.push_back(std::move(row));
     return view->MakeStep(std::move(step), wxString::FromUTF8("数据未能添加到工程。"));
@@ -475,7 +475,7 @@ bool CPropertiesWnd::AddRelatedItemRows(std::span<RowData* const> parents)
     std::unique_ptr<CBu> step = view->NewUndoStep();
     step->m_iKind = undo_kind::kAdd;
     step->m_pAdd = std::make_unique<UndoAddPayload>();
-    step->m_pAdd->iVariant = 6;
+    step->m_pAdd->iVariant = add_variant::kRelatedRows;
     int id = project.pTable->iRowCount;
     for (RowData* parent : parents) {
         if (!parent || (review && parent->iDelFlag == 1))

@@ -140,7 +140,7 @@ void COutputWnd::OnModifyTickedRows()
         rows.push_back(RowOfLine(line));
     RowDrafts drafts;
     auto payload = std::make_unique<UndoModifyPayload>();
-    payload->iVariant = 4;
+    payload->iVariant = modify_variant::kRowValues;
     std::vector<RowData*> ruleChanged;
     for (RowData* real : rows) {
         RowData* row = &drafts.Of(*real);

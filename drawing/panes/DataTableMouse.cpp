@@ -347,7 +347,7 @@ void COutputWnd::AddCurrentElementToRow()
     // elements: the first doing and every redo are one piece of code.
     std::unique_ptr<CBu> step = view->NewUndoStep();
     step->m_iKind = undo_kind::kAdd;
-    step->m_pAdd = UndoAddPayload::Linking(5, &main, std::move(elements), colour);
+    step->m_pAdd = UndoAddPayload::Linking(add_variant::kLinkCurrent, &main, std::move(elements), colour);
     view->MakeStep(std::move(step), wxString::FromUTF8("测量图元没有添加到数据行，数据没有改变。"));
 }
 

@@ -242,7 +242,7 @@ void COutputWnd::OnModifySelectedRow()
         }
     }
     auto payload = std::make_unique<UndoModifyPayload>();
-    payload->iVariant = 5;
+    payload->iVariant = modify_variant::kTakenOut;
     payload->takenOutRows.push_back(std::move(record));
     std::unique_ptr<CBu> step = view->NewUndoStep();
     step->m_iKind = undo_kind::kModify;
