@@ -198,11 +198,15 @@ WindowTimes WindowPart(const fs::path& project, const fs::path& work, char* argv
 
                            std::vector<CCeliangLine*> deleted;
                            const auto& step = view.m_pChexiao->m_listUndo0;
-                           if (step.empty() || step.front()->m_iKind != undo_kind::kDelete || !step.front()->m_pDelete)
+                           const UndoDeletePayload* payload =
+                               step.empty() || step.front()->m_iKind != undo_kind::kDelete
+                                   ? nullptr
+                                   : step.front()->Payload<UndoDeletePayload>();
+                           if (!payload)
                                throw std::runtime_error("the redo left no delete step in effect");
-                           for (const auto& record : step.front()->m_pDelete->elementRecords)
+                           for (const auto& record : payload->elementRecords)
                                deleted.insert(deleted.end(), record->elements.begin(), record->elements.end());
-                           for (const auto& record : step.front()->m_pDelete->rowRecords)
+                           for (const auto& record : payload->rowRecords)
                                deleted.insert(deleted.end(), record->elements.begin(), record->elements.end());
                            std::sort(deleted.begin(), deleted.end());
                            deleted.erase(std::unique(deleted.begin(), deleted.end()), deleted.end());

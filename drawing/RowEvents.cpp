@@ -222,7 +222,7 @@ bool RowEventsMakeGeometryStep(CVeltranoView& view, COrdaline& cad, std::unique_
     }
     std::unique_ptr<CBu> step = view.NewUndoStep();
     step->m_iKind = undo_kind::kModify;
-    step->m_pModify = std::move(payload);
+    step->m_payload = std::move(payload);
     return view.MakeStep(std::move(step), wxString::FromUTF8("图元的修改未能保存。"));
 }
 

@@ -24,14 +24,17 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 // ---- the context ------------------------------------------------------------
@@ -706,16 +709,21 @@ void ReplayTable::Add(int kind, int variant, std::initializer_list<int> modeClas
 
 int ReplayTable::VariantOf(const CBu& step)
 {
-    switch (step.m_iKind) {
-    case undo_kind::kAdd:
-        return step.m_pAdd ? step.m_pAdd->iVariant : 0;
-    case undo_kind::kDelete:
-        return step.m_pDelete ? step.m_pDelete->iVariant : 0;
-    case undo_kind::kModify:
-        return step.m_pModify ? step.m_pModify->iVariant : 0;
-    default:
+    // Only added, deleted and modified steps come in variants; a payload of
+    // another kind than the step's is none.
+    if (static_cast<int>(step.m_payload.index()) != step.m_iKind)
         return 0;
-    }
+    return std::visit(
+        [](const auto& held) -> int {
+            using Held = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<Held, std::unique_ptr<UndoAddPayload>> ||
+                          std::is_same_v<Held, std::unique_ptr<UndoDeletePayload>> ||
+                          std::is_same_v<Held, std::unique_ptr<UndoModifyPayload>>)
+                return held ? held->iVariant : 0;
+            else
+                return 0;
+        },
+        step.m_payload);
 }
 
 const std::pair<ReplayFunction, ReplayFunction>* ReplayTable::Find(const CBu& step, int mode) const
@@ -773,18 +781,6 @@ void SetRowNumAndColour(ReplayContext& ctx, CCeliangLine* e, int rowNum, const C
         e->color = *colour;
 }
 
-UndoAddPayload& AddPayload(CBu& step)
-{
-    ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
-    return *step.m_pAdd;
-}
-
-UndoDeletePayload& DeletePayload(CBu& step)
-{
-    ReplayContext::Require(step.m_pDelete != nullptr, "step without payload");
-    return *step.m_pDelete;
-}
-
 // ---- kind 1, added ----
 
 // New elements of a tool join the current measurement (18, 19, 20, 33):
@@ -792,7 +788,7 @@ UndoDeletePayload& DeletePayload(CBu& step)
 // drawing does not let go of what the user selected.
 void RedoToolElements(ReplayContext& ctx, CBu& step)
 {
-    for (CCeliangLine* e : AddPayload(step).elements)
+    for (CCeliangLine* e : ReplayContext::RequirePayload<UndoAddPayload>(step).elements)
         ctx.PutCurrent(e);
     ctx.NoteFormula();
     ctx.NoteRepaint();
@@ -804,7 +800,7 @@ void RedoToolElements(ReplayContext& ctx, CBu& step)
 // there is nothing to take.
 void UndoToolElements(ReplayContext& ctx, CBu& step)
 {
-    for (CCeliangLine* e : AddPayload(step).elements) {
+    for (CCeliangLine* e : ReplayContext::RequirePayload<UndoAddPayload>(step).elements) {
         ReplayContext::Require(!ctx.IsStored(e), "element stored");
         ctx.Deselect(e);
         if (ctx.IsCurrent(e))
@@ -832,7 +828,7 @@ bool GoesLast(CVeltranoView& view, const RowData& row)
 // doing is this redo too.
 void RedoPageRow(ReplayContext& ctx, CBu& step)
 {
-    UndoAddPayload& p = AddPayload(step);
+    UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
     RowData& row = ReplayContext::RequireRow(p.pRow);
     const CeliangColor colour{p.red, p.green, p.blue};
     // The selection goes, as the user may have changed it since the step
@@ -870,7 +866,7 @@ void RedoPageRow(ReplayContext& ctx, CBu& step)
 
 void UndoPageRow(ReplayContext& ctx, CBu& step)
 {
-    UndoAddPayload& p = AddPayload(step);
+    UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
     RowData& row = ReplayContext::RequireRow(p.pRow);
     for (CCeliangLine* e : p.elements) {
         ctx.RemoveElement(e);
@@ -901,7 +897,7 @@ void RaiseRowCountOver(ReplayContext& ctx, const std::vector<RowData*>& rows)
 // down by their order numbers.
 void RedoEmptyRows(ReplayContext& ctx, CBu& step)
 {
-    UndoAddPayload& p = AddPayload(step);
+    UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
     RaiseRowCountOver(ctx, p.rows);
     for (const CHEXIAO_SHUNXU_ROW& order : p.orders)
         ctx.SetRowColumn(ReplayContext::RequireRow(order.pRow), "iShunxu", std::to_string(order.iNewShunxu));
@@ -914,7 +910,7 @@ void RedoEmptyRows(ReplayContext& ctx, CBu& step)
 // order numbers back.
 void UndoEmptyRows(ReplayContext& ctx, CBu& step)
 {
-    UndoAddPayload& p = AddPayload(step);
+    UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
     for (RowData* row : p.rows)
         ctx.TakeRowOut(ReplayContext::RequireRow(row));
     for (const CHEXIAO_SHUNXU_ROW& order : p.orders)
@@ -925,14 +921,14 @@ void UndoEmptyRows(ReplayContext& ctx, CBu& step)
 // A description placed (511).
 void RedoDescription(ReplayContext& ctx, CBu& step)
 {
-    for (CCeliangLine* e : AddPayload(step).elements)
+    for (CCeliangLine* e : ReplayContext::RequirePayload<UndoAddPayload>(step).elements)
         ctx.StoreElement(e);
     ctx.NoteRepaint();
 }
 
 void UndoDescription(ReplayContext& ctx, CBu& step)
 {
-    for (CCeliangLine* e : AddPayload(step).elements)
+    for (CCeliangLine* e : ReplayContext::RequirePayload<UndoAddPayload>(step).elements)
         ctx.RemoveElement(e);
     ctx.NoteRepaint();
 }
@@ -942,7 +938,7 @@ void UndoDescription(ReplayContext& ctx, CBu& step)
 // user selected since an undo.
 void RedoLinkCurrent(ReplayContext& ctx, CBu& step)
 {
-    UndoAddPayload& p = AddPayload(step);
+    UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
     RowData& row = ReplayContext::RequireRow(p.pRow);
     ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
     const CeliangColor colour{p.red, p.green, p.blue};
@@ -963,7 +959,7 @@ void RedoLinkCurrent(ReplayContext& ctx, CBu& step)
 
 void UndoLinkCurrent(ReplayContext& ctx, CBu& step)
 {
-    UndoAddPayload& p = AddPayload(step);
+    UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
     RowData& row = ReplayContext::RequireRow(p.pRow);
     ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
     for (std::size_t k = 0; k < p.elements.size(); ++k) {
@@ -986,7 +982,7 @@ void UndoLinkCurrent(ReplayContext& ctx, CBu& step)
 // related items once, which no undo takes back.
 void RedoRelatedRows(ReplayContext& ctx, CBu& step)
 {
-    UndoAddPayload& p = AddPayload(step);
+    UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
     RaiseRowCountOver(ctx, p.rows);
     ManageFile& store = ctx.Store();
     platform::Database& db = ctx.Db();
@@ -1007,7 +1003,7 @@ void RedoRelatedRows(ReplayContext& ctx, CBu& step)
 
 void UndoRelatedRows(ReplayContext& ctx, CBu& step)
 {
-    for (RowData* row : AddPayload(step).rows)
+    for (RowData* row : ReplayContext::RequirePayload<UndoAddPayload>(step).rows)
         ctx.TakeRowOut(ReplayContext::RequireRow(row));
     ctx.NoteTable();
 }
@@ -1019,7 +1015,7 @@ void UndoRelatedRows(ReplayContext& ctx, CBu& step)
 // leaves it.
 void RedoRowsFromDrawing(ReplayContext& ctx, CBu& step)
 {
-    UndoAddPayload& p = AddPayload(step);
+    UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
     std::unordered_map<int, CCeliangLine*> byNumber;
     for (CCeliangLine* e : p.elements)
         byNumber.emplace(e->iNum, e);
@@ -1057,7 +1053,7 @@ void RedoRowsFromDrawing(ReplayContext& ctx, CBu& step)
 // by then).
 void UndoRowsFromDrawing(ReplayContext& ctx, CBu& step)
 {
-    UndoAddPayload& p = AddPayload(step);
+    UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
     for (CCeliangLine* e : p.elements) {
         ctx.Deselect(e);
         ctx.RemoveElement(e);
@@ -1073,7 +1069,7 @@ void UndoRowsFromDrawing(ReplayContext& ctx, CBu& step)
 // Risers placed at tray risers (514), each record a row and its new risers.
 void RedoRisers(ReplayContext& ctx, CBu& step)
 {
-    for (const auto& record : AddPayload(step).riserRecords) {
+    for (const auto& record : ReplayContext::RequirePayload<UndoAddPayload>(step).riserRecords) {
         RowData& row = ReplayContext::RequireRow(record->pRow);
         ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
         for (CCeliangLine* e : record->elements) {
@@ -1098,7 +1094,7 @@ void EmptySelectionList(ReplayContext& ctx)
 
 void UndoRisers(ReplayContext& ctx, CBu& step)
 {
-    for (const auto& record : AddPayload(step).riserRecords) {
+    for (const auto& record : ReplayContext::RequirePayload<UndoAddPayload>(step).riserRecords) {
         RowData& row = ReplayContext::RequireRow(record->pRow);
         ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
         for (CCeliangLine* e : record->elements) {
@@ -1118,7 +1114,7 @@ void UndoRisers(ReplayContext& ctx, CBu& step)
 void RedoDeletedElements(ReplayContext& ctx, CBu& step)
 {
     std::vector<RowData*> emptied;
-    for (const auto& record : DeletePayload(step).elementRecords) {
+    for (const auto& record : ReplayContext::RequirePayload<UndoDeletePayload>(step).elementRecords) {
         switch (record->iType) {
         case 1: {
             RowData& row = ReplayContext::RequireRow(record->pRow);
@@ -1163,7 +1159,7 @@ void RedoDeletedElements(ReplayContext& ctx, CBu& step)
 
 void UndoDeletedElements(ReplayContext& ctx, CBu& step)
 {
-    for (const auto& record : DeletePayload(step).elementRecords) {
+    for (const auto& record : ReplayContext::RequirePayload<UndoDeletePayload>(step).elementRecords) {
         switch (record->iType) {
         case 1: {
             RowData& row = ReplayContext::RequireRow(record->pRow);
@@ -1205,7 +1201,7 @@ void UndoDeletedElements(ReplayContext& ctx, CBu& step)
 // however many they are.
 void RedoDeletedRows(ReplayContext& ctx, CBu& step)
 {
-    UndoDeletePayload& p = DeletePayload(step);
+    UndoDeletePayload& p = ReplayContext::RequirePayload<UndoDeletePayload>(step);
     FlagRowsDeletedInReview(ctx, p);
     std::vector<RowData*> rows;
     for (const auto& record : p.rowRecords) {
@@ -1222,7 +1218,7 @@ void RedoDeletedRows(ReplayContext& ctx, CBu& step)
 
 void UndoDeletedRows(ReplayContext& ctx, CBu& step)
 {
-    UndoDeletePayload& p = DeletePayload(step);
+    UndoDeletePayload& p = ReplayContext::RequirePayload<UndoDeletePayload>(step);
     for (const auto& record : p.rowRecords) {
         ctx.StoreElements(record->elements);
         ctx.BringRowBack(ReplayContext::RequireRow(record->pRow));
@@ -1238,8 +1234,7 @@ void UndoDeletedRows(ReplayContext& ctx, CBu& step)
 // colour they had there; a row they had emptied comes back with them.
 void UndoChange(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pChange != nullptr, "step without payload");
-    UndoChangePayload& p = *step.m_pChange;
+    UndoChangePayload& p = ReplayContext::RequirePayload<UndoChangePayload>(step);
     for (const auto& record : p.records) {
         const CeliangColor colour{record->red, record->green, record->blue};
         if (!record->pRow) {
@@ -1273,8 +1268,7 @@ void UndoChange(ReplayContext& ctx, CBu& step)
 
 void RedoChange(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pChange != nullptr, "step without payload");
-    UndoChangePayload& p = *step.m_pChange;
+    UndoChangePayload& p = ReplayContext::RequirePayload<UndoChangePayload>(step);
     std::vector<RowData*> emptied;
     for (const auto& record : p.records) {
         // Taken out, an element leaves the selection too.
@@ -1320,9 +1314,9 @@ bool IsLinked(const RowData& row, int number)
 // current measurement's and the rows the control's pipe rows.
 void UndoPipeAdd(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
-    RowData& row = ReplayContext::RequireRow(step.m_pAdd->pRow);
-    for (CCeliangLine* e : step.m_pAdd->elements) {
+    const UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
+    RowData& row = ReplayContext::RequireRow(p.pRow);
+    for (CCeliangLine* e : p.elements) {
         if (!IsLinked(row, e->iNum))
             continue;
         ctx.Unlink(row, e->iNum);
@@ -1335,10 +1329,10 @@ void UndoPipeAdd(ReplayContext& ctx, CBu& step)
 
 void RedoPipeAdd(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
-    RowData& row = ReplayContext::RequireRow(step.m_pAdd->pRow);
+    const UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
+    RowData& row = ReplayContext::RequireRow(p.pRow);
     ctx.NotePipeRow(row, true);
-    for (CCeliangLine* e : step.m_pAdd->elements) {
+    for (CCeliangLine* e : p.elements) {
         ctx.Link(row, e->iNum);
         ctx.PutCurrent(e);
     }

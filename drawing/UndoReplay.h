@@ -28,11 +28,11 @@
 #include <utility>
 #include <vector>
 
+#include "drawing/Chexiao.h"
 #include "drawing/RowUpdates.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/UndoPayloads.h"
 
-class CBu;
 class CCeliangLine;
 class CVeltranoView;
 class DissectCadFile;
@@ -67,6 +67,14 @@ public:
     static void Require(bool holds, const char* what);
     // The row a step names; stale when the step names none.
     static RowData& RequireRow(RowData* row);
+    // The step's payload of type P; stale when the step holds none.
+    template <class P>
+    static P& RequirePayload(CBu& step)
+    {
+        P* payload = step.Payload<P>();
+        Require(payload != nullptr, "step without payload");
+        return *payload;
+    }
 
     // ---- elements -------------------------------------------------------
     // Whether the element is the drawing's stored element of its number.

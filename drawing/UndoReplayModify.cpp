@@ -20,12 +20,6 @@
 namespace modify_replay {
 namespace {
 
-UndoModifyPayload& Payload(CBu& step)
-{
-    ReplayContext::Require(step.m_pModify != nullptr, "step without payload");
-    return *step.m_pModify;
-}
-
 CeliangColor ColourOf(const CHEXIAO_XIUGAI_YANSE& record, bool undo)
 {
     return undo ? CeliangColor{record.oldRed, record.oldGreen, record.oldBlue}
@@ -208,7 +202,7 @@ void TakenOutRows(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 template <void (*change)(ReplayContext&, const UndoModifyPayload&, bool), bool undo>
 void Replay(ReplayContext& ctx, CBu& step)
 {
-    change(ctx, Payload(step), undo);
+    change(ctx, ReplayContext::RequirePayload<UndoModifyPayload>(step), undo);
 }
 
 }  // namespace

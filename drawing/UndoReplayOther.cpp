@@ -29,8 +29,7 @@ namespace {
 
 void UndoCurrent(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pCurrent != nullptr, "step without payload");
-    const UndoCurrentPayload& p = *step.m_pCurrent;
+    const UndoCurrentPayload& p = ReplayContext::RequirePayload<UndoCurrentPayload>(step);
     SwapSelection(ctx, p.selected, p.selectedBefore, p.picked, p.pickedBefore);
 }
 
@@ -38,8 +37,7 @@ void UndoCurrent(ReplayContext& ctx, CBu& step)
 // first doing and a redo after the user selected something else alike.
 void RedoCurrent(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pCurrent != nullptr, "step without payload");
-    UndoCurrentPayload& p = *step.m_pCurrent;
+    UndoCurrentPayload& p = ReplayContext::RequirePayload<UndoCurrentPayload>(step);
     LetSelectionGo(ctx, p.selectedBefore, p.pickedBefore);
     SwapSelection(ctx, {}, p.selected, {}, p.picked);
 }
@@ -84,8 +82,9 @@ void ListInOrder(ReplayContext& ctx)
 // split is undone. The counters stay raised: no id is handed out twice.
 void UndoSplit(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pSplit != nullptr && !step.m_pSplit->empty(), "step without payload");
-    for (const auto& record : *step.m_pSplit) {
+    const UndoSplitPayload& records = ReplayContext::RequirePayload<UndoSplitPayload>(step);
+    ReplayContext::Require(!records.empty(), "step without payload");
+    for (const auto& record : records) {
         RowData& source = ReplayContext::RequireRow(record->pSourceRow);
         RowData& made = ReplayContext::RequireRow(record->pNewRow);
         ReplayContext::Require(ctx.IsLive(&made), "new row not in the table");
@@ -106,7 +105,7 @@ void UndoSplit(ReplayContext& ctx, CBu& step)
         else
             ctx.RecomputeAndStore(source);
     }
-    CHEXIAO_CAIFEN_CL& first = *step.m_pSplit->front();
+    CHEXIAO_CAIFEN_CL& first = *records.front();
     SetSplitOrders(ctx, first, true);
     SwapSelection(ctx, {}, first.selectedBefore, {}, first.pickedBefore);
     ctx.NoteTable();
@@ -120,12 +119,13 @@ void UndoSplit(ReplayContext& ctx, CBu& step)
 // store however often the split is undone and made again.
 void RedoSplit(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pSplit != nullptr && !step.m_pSplit->empty(), "step without payload");
-    CHEXIAO_CAIFEN_CL& first = *step.m_pSplit->front();
+    const UndoSplitPayload& records = ReplayContext::RequirePayload<UndoSplitPayload>(step);
+    ReplayContext::Require(!records.empty(), "step without payload");
+    CHEXIAO_CAIFEN_CL& first = *records.front();
     // The selection goes, whatever the user selected since an undo.
     LetSelectionGo(ctx, first.selectedBefore, first.pickedBefore);
     std::vector<RowData*> emptied;
-    for (const auto& record : *step.m_pSplit) {
+    for (const auto& record : records) {
         RowData& source = ReplayContext::RequireRow(record->pSourceRow);
         RowData& made = ReplayContext::RequireRow(record->pNewRow);
         ReplayContext::Require(ctx.IsHeld(&made), "new row not held by the step");
@@ -141,7 +141,7 @@ void RedoSplit(ReplayContext& ctx, CBu& step)
     ctx.TakeRowsOut(emptied);
     int lastRow = 0;
     int nextElement = 0;
-    for (const auto& record : *step.m_pSplit) {
+    for (const auto& record : records) {
         RowData& source = *record->pSourceRow;
         RowData& made = *record->pNewRow;
         for (CCeliangLine* e : record->madeElements) {
@@ -167,8 +167,7 @@ void RedoSplit(ReplayContext& ctx, CBu& step)
 
 void SetOrders(ReplayContext& ctx, CBu& step, bool undo)
 {
-    ReplayContext::Require(step.m_pOrder != nullptr, "step without payload");
-    for (const auto& record : *step.m_pOrder) {
+    for (const auto& record : ReplayContext::RequirePayload<UndoOrderPayload>(step)) {
         RowData& row = ReplayContext::RequireRow(record->pRow);
         ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
         ctx.SetRowColumn(row, "iShunxu", std::to_string(undo ? record->iOldShunxu : record->iNewShunxu));
@@ -190,8 +189,7 @@ void RedoOrder(ReplayContext& ctx, CBu& step)
 
 void UndoPaste(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pPaste != nullptr, "step without payload");
-    const UndoPastePayload& p = *step.m_pPaste;
+    const UndoPastePayload& p = ReplayContext::RequirePayload<UndoPastePayload>(step);
     ctx.ClearSelection();
     for (CCeliangLine* e : p.elements)
         ctx.TakeCurrent(e);
@@ -212,8 +210,7 @@ void UndoPaste(ReplayContext& ctx, CBu& step)
 // unstored, the rows held by the step, the elements in the drawing's pool.
 void RedoPaste(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pPaste != nullptr, "step without payload");
-    const UndoPastePayload& p = *step.m_pPaste;
+    const UndoPastePayload& p = ReplayContext::RequirePayload<UndoPastePayload>(step);
     ctx.ClearSelection();
     int nextElement = 0;
     const auto numbered = [&nextElement](const UndoElements& elements) {
@@ -267,8 +264,7 @@ RowData& PipeRowOf(ReplayContext& ctx, const UndoReplacePayload& p)
 
 void ReplaceElements(ReplayContext& ctx, CBu& step, bool undo, bool pipeMode)
 {
-    ReplayContext::Require(step.m_pReplace != nullptr, "step without payload");
-    const UndoReplacePayload& p = *step.m_pReplace;
+    const UndoReplacePayload& p = ReplayContext::RequirePayload<UndoReplacePayload>(step);
     RowData* pipe = pipeMode && p.pPipeRow ? &PipeRowOf(ctx, p) : nullptr;
     const UndoElements& leaving = undo ? p.after : p.before;
     const UndoElements& coming = undo ? p.before : p.after;
@@ -318,8 +314,7 @@ void RedoPipeReplace(ReplayContext& ctx, CBu& step)
 
 void BreakElements(ReplayContext& ctx, CBu& step, bool undo)
 {
-    ReplayContext::Require(step.m_pBreak != nullptr, "step without payload");
-    const UndoBreakPayload& p = *step.m_pBreak;
+    const UndoBreakPayload& p = ReplayContext::RequirePayload<UndoBreakPayload>(step);
     const UndoElements& leaving = undo ? p.after : p.before;
     const UndoElements& coming = undo ? p.before : p.after;
     for (const auto& [id, row] : p.rows)

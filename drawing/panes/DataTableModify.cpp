@@ -105,7 +105,7 @@ bool COutputWnd::MakeRowChanges(std::unique_ptr<UndoModifyPayload> payload, bool
     CVeltranoView* view = View();
     std::unique_ptr<CBu> step = view->NewUndoStep();
     step->m_iKind = undo_kind::kModify;
-    step->m_pModify = std::move(payload);
+    step->m_payload = std::move(payload);
     if (!view->MakeStep(std::move(step), wxString::FromUTF8(failure)))
         return false;
     view->m_pProject->iChanged = 1;

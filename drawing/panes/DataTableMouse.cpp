@@ -347,7 +347,7 @@ void COutputWnd::AddCurrentElementToRow()
     // elements: the first doing and every redo are one piece of code.
     std::unique_ptr<CBu> step = view->NewUndoStep();
     step->m_iKind = undo_kind::kAdd;
-    step->m_pAdd = UndoAddPayload::Linking(add_variant::kLinkCurrent, &main, std::move(elements), colour);
+    step->m_payload = UndoAddPayload::Linking(add_variant::kLinkCurrent, &main, std::move(elements), colour);
     view->MakeStep(std::move(step), wxString::FromUTF8("测量图元没有添加到数据行，数据没有改变。"));
 }
 
@@ -425,7 +425,7 @@ void COutputWnd::OnGridDblClick(CVuRaVOEvent& event)
     if (found || !payload->selectedBefore.empty() || !payload->pickedBefore.empty()) {
         std::unique_ptr<CBu> step = view->NewUndoStep();
         step->m_iKind = undo_kind::kCurrent;
-        step->m_pCurrent = std::move(payload);
+        step->m_payload = std::move(payload);
         if (!view->MakeStep(std::move(step), wxString::FromUTF8("图元没有选中，选择没有改变。")))
             return;
     }

@@ -163,7 +163,7 @@ void COutputWnd::InsertEmptyRows(int count)
     }
     const RowData* first = payload->rows.front();
     step->m_iKind = undo_kind::kAdd;
-    step->m_pAdd = std::move(payload);
+    step->m_payload = std::move(payload);
     // The table is laid out afresh, its lines' tick boxes staying where
     // they are: each tick goes back to its row.
     const std::vector<const RowData*> ticked = TickedRows();
@@ -285,7 +285,7 @@ bool COutputWnd::DeleteRows(const std::vector<RowData*>& flag, const std::vector
     } else {
         std::unique_ptr<CBu> step = view->NewUndoStep();
         step->m_iKind = undo_kind::kDelete;
-        step->m_pDelete = std::move(payload);
+        step->m_payload = std::move(payload);
         if (!view->MakeStep(std::move(step), failure))
             return false;
         TickRows(ticked);

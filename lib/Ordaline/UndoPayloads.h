@@ -281,11 +281,17 @@ struct CHEXIAO_CAIFEN_CL {
     UndoEntities pickedBefore;
 };
 
+// Kind 6: quantities split off into new rows.
+using UndoSplitPayload = std::vector<std::unique_ptr<CHEXIAO_CAIFEN_CL>>;
+
 // Kind 7, one record per row moved.
 struct CHEXIAO_SHUNXU_ROW {
     RowData* pRow = nullptr;
     int iOldShunxu = 0, iNewShunxu = 0;
 };
+
+// Kind 7: rows given other order numbers.
+using UndoOrderPayload = std::vector<std::unique_ptr<CHEXIAO_SHUNXU_ROW>>;
 
 struct CHEXIAO_ZHANTIE_ROW {
     UndoElements elements;
