@@ -241,7 +241,7 @@ int main(int argc, char** argv)
                 if (table.Grid().RowGetCount() != Matching() + 1)
                     throw std::runtime_error("the grid does not show the matching rows");
                 if (view.m_pChexiao->m_listUndo0.size() != steps + 1 ||
-                    view.m_pChexiao->m_listUndo0.back()->m_pModify->rowRecords.size() != 2u * Matching())
+                    view.m_pChexiao->m_listUndo0.back()->Payload<UndoModifyPayload>()->rowRecords.size() != 2u * Matching())
                     throw std::runtime_error("the change is not one step of every changed field");
                 auto stored = opened.Db().Prepare(
                     "SELECT (SELECT COUNT(*) FROM Row WHERE strFenbu=?1 AND strXishu=?2) + "

@@ -151,10 +151,10 @@ double FreeingFloor(const CBu& step, const std::vector<CCeliangLine*>& elements)
     for (const CCeliangLine* e : elements)
         copies.push_back(std::make_unique<CCeliangLine>(*e));
     std::vector<std::unique_ptr<CHEXIAO_DEL_TUYUAN>> elementRecords;
-    for (const auto& record : step.m_pDelete->elementRecords)
+    for (const auto& record : step.Payload<UndoDeletePayload>()->elementRecords)
         elementRecords.push_back(std::make_unique<CHEXIAO_DEL_TUYUAN>(*record));
     std::vector<std::unique_ptr<CHEXIAO_DEL_ROW>> rowRecords;
-    for (const auto& record : step.m_pDelete->rowRecords)
+    for (const auto& record : step.Payload<UndoDeletePayload>()->rowRecords)
         rowRecords.push_back(std::make_unique<CHEXIAO_DEL_ROW>(*record));
     std::vector<std::unique_ptr<RowData>> rows;
     for (const auto& owned : step.m_ownedRows) {
@@ -222,11 +222,15 @@ WindowTimes WindowPart(const fs::path& project, const fs::path& work, char* argv
 
                            std::vector<CCeliangLine*> deleted;
                            const auto& step = view.m_pChexiao->m_listUndo0;
-                           if (step.empty() || step.front()->m_iKind != undo_kind::kDelete || !step.front()->m_pDelete)
+                           const UndoDeletePayload* payload =
+                               step.empty() || step.front()->m_iKind != undo_kind::kDelete
+                                   ? nullptr
+                                   : step.front()->Payload<UndoDeletePayload>();
+                           if (!payload)
                                throw std::runtime_error("the redo left no delete step in effect");
-                           for (const auto& record : step.front()->m_pDelete->elementRecords)
+                           for (const auto& record : payload->elementRecords)
                                deleted.insert(deleted.end(), record->elements.begin(), record->elements.end());
-                           for (const auto& record : step.front()->m_pDelete->rowRecords)
+                           for (const auto& record : payload->rowRecords)
                                deleted.insert(deleted.end(), record->elements.begin(), record->elements.end());
                            std::sort(deleted.begin(), deleted.end());
                            deleted.erase(std::unique(deleted.begin(), deleted.end()), deleted.end());

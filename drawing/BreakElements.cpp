@@ -63,7 +63,7 @@ void CVeltranoView::BreakByCurrentElement()
     const bool rowsChanged = !payload->rows.empty();
     std::unique_ptr<CBu> step = NewUndoStep();
     step->m_iKind = undo_kind::kBreak;
-    step->m_pBreak = std::move(payload);
+    step->m_payload = std::move(payload);
     if (!MakeStep(std::move(step), wxString::FromUTF8("图元未能打断，图纸和数据没有改变。")))
         return;
     // A cut element belongs to the step from now on and left the selection

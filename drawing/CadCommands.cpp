@@ -410,7 +410,7 @@ void CChildFrame::BindSelectCurrentCommands()
                 // selects the current measurement's elements the command takes.
                 std::unique_ptr<CBu> step = view->NewUndoStep();
                 step->m_iKind = undo_kind::kCurrent;
-                step->m_pCurrent = std::move(payload);
+                step->m_payload = std::move(payload);
                 if (!view->MakeStep(std::move(step), wxString::FromUTF8("选择没有改变。")))
                     return;
             }

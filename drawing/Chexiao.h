@@ -9,6 +9,8 @@
 
 #include <list>
 #include <memory>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 class CChildFrame;
@@ -18,17 +20,41 @@ class Project;
 
 // The kinds of undo step, CBu::m_iKind: which payload the step holds.
 namespace undo_kind {
-inline constexpr int kAdd = 1;       // m_pAdd
-inline constexpr int kDelete = 2;    // m_pDelete
-inline constexpr int kModify = 3;    // m_pModify
-inline constexpr int kCurrent = 4;   // m_pCurrent
-inline constexpr int kChange = 5;    // m_pChange
-inline constexpr int kSplit = 6;     // m_pSplit
-inline constexpr int kOrder = 7;     // m_pOrder
-inline constexpr int kPaste = 8;     // m_pPaste
-inline constexpr int kReplace = 9;   // m_pReplace
-inline constexpr int kBreak = 10;    // m_pBreak
+inline constexpr int kAdd = 1;       // UndoAddPayload
+inline constexpr int kDelete = 2;    // UndoDeletePayload
+inline constexpr int kModify = 3;    // UndoModifyPayload
+inline constexpr int kCurrent = 4;   // UndoCurrentPayload
+inline constexpr int kChange = 5;    // UndoChangePayload
+inline constexpr int kSplit = 6;     // UndoSplitPayload
+inline constexpr int kOrder = 7;     // UndoOrderPayload
+inline constexpr int kPaste = 8;     // UndoPastePayload
+inline constexpr int kReplace = 9;   // UndoReplacePayload
+inline constexpr int kBreak = 10;    // UndoBreakPayload
 }  // namespace undo_kind
+
+// A step's payload, at the index of its kind (none before the creator gives
+// it one). Payloads are held by pointer: one the control hands over stays
+// where the control made it.
+using UndoPayload =
+    std::variant<std::monostate, std::unique_ptr<UndoAddPayload>, std::unique_ptr<UndoDeletePayload>,
+                 std::unique_ptr<UndoModifyPayload>, std::unique_ptr<UndoCurrentPayload>,
+                 std::unique_ptr<UndoChangePayload>, std::unique_ptr<UndoSplitPayload>,
+                 std::unique_ptr<UndoOrderPayload>, std::unique_ptr<UndoPastePayload>,
+                 std::unique_ptr<UndoReplacePayload>, std::unique_ptr<UndoBreakPayload>>;
+template <int Kind, class P>
+inline constexpr bool kUndoPayloadOfKind =
+    std::is_same_v<std::variant_alternative_t<Kind, UndoPayload>, std::unique_ptr<P>>;
+static_assert(std::variant_size_v<UndoPayload> == undo_kind::kBreak + 1 &&
+              kUndoPayloadOfKind<undo_kind::kAdd, UndoAddPayload> &&
+              kUndoPayloadOfKind<undo_kind::kDelete, UndoDeletePayload> &&
+              kUndoPayloadOfKind<undo_kind::kModify, UndoModifyPayload> &&
+              kUndoPayloadOfKind<undo_kind::kCurrent, UndoCurrentPayload> &&
+              kUndoPayloadOfKind<undo_kind::kChange, UndoChangePayload> &&
+              kUndoPayloadOfKind<undo_kind::kSplit, UndoSplitPayload> &&
+              kUndoPayloadOfKind<undo_kind::kOrder, UndoOrderPayload> &&
+              kUndoPayloadOfKind<undo_kind::kPaste, UndoPastePayload> &&
+              kUndoPayloadOfKind<undo_kind::kReplace, UndoReplacePayload> &&
+              kUndoPayloadOfKind<undo_kind::kBreak, UndoBreakPayload>);
 
 class CBu {
 public:
@@ -37,17 +63,28 @@ public:
     CBu& operator=(const CBu&) = delete;
     virtual ~CBu();
 
+    // The payload when the step holds one of type P, else null.
+    template <class P>
+    P* Payload()
+    {
+        const auto* held = std::get_if<std::unique_ptr<P>>(&m_payload);
+        return held ? held->get() : nullptr;
+    }
+    template <class P>
+    const P* Payload() const
+    {
+        const auto* held = std::get_if<std::unique_ptr<P>>(&m_payload);
+        return held ? held->get() : nullptr;
+    }
+    // Gives the step a new, empty payload of type P in place of any other.
+    template <class P>
+    P& NewPayload()
+    {
+        return *m_payload.emplace<std::unique_ptr<P>>(std::make_unique<P>());
+    }
+
     int m_iKind = 0;   // an undo_kind; 0 until the creator sets it
-    std::unique_ptr<UndoDeletePayload> m_pDelete;                        // kind 2
-    std::unique_ptr<UndoAddPayload> m_pAdd;                              // kind 1
-    std::unique_ptr<UndoModifyPayload> m_pModify;                        // kind 3
-    std::unique_ptr<UndoCurrentPayload> m_pCurrent;                      // kind 4
-    std::unique_ptr<UndoChangePayload> m_pChange;                        // kind 5
-    std::unique_ptr<std::vector<std::unique_ptr<CHEXIAO_CAIFEN_CL>>> m_pSplit;   // kind 6
-    std::unique_ptr<std::vector<std::unique_ptr<CHEXIAO_SHUNXU_ROW>>> m_pOrder;  // kind 7
-    std::unique_ptr<UndoPastePayload> m_pPaste;                          // kind 8
-    std::unique_ptr<UndoReplacePayload> m_pReplace;                      // kind 9
-    std::unique_ptr<UndoBreakPayload> m_pBreak;                          // kind 10
+    UndoPayload m_payload;
     CVeltranoView* m_pView = nullptr;
     CChildFrame* m_pFrame = nullptr;
     Project* m_pProject = nullptr;

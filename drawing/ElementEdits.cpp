@@ -139,7 +139,7 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
         return;
     }
     auto payload = std::make_unique<UndoModifyPayload>();
-    payload->iVariant = 1;
+    payload->iVariant = modify_variant::kValues;
     bool stored = false;
     {
         const auto lock = control->LockData();
@@ -185,7 +185,7 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
     }
     std::unique_ptr<CBu> step = NewUndoStep();
     step->m_iKind = undo_kind::kModify;
-    step->m_pModify = std::move(payload);
+    step->m_payload = std::move(payload);
     if (!MakeStep(std::move(step), wxString::FromUTF8("测量图元的修改没有保存。"))) {
         control->Refresh(false);
         return;
@@ -399,7 +399,7 @@ void CVeltranoView::RecolourElementsByIValue()
     if (!d || !m_pProject || !m_pDrawing)
         return;
     auto payload = std::make_unique<UndoModifyPayload>();
-    payload->iVariant = 3;
+    payload->iVariant = modify_variant::kColours;
     {
         const auto lock = control->LockData();
         // Shown lines, arcs and risers; one that has its colour already is
@@ -418,7 +418,7 @@ void CVeltranoView::RecolourElementsByIValue()
     if (!payload->colourRecords.empty()) {
         std::unique_ptr<CBu> step = NewUndoStep();
         step->m_iKind = undo_kind::kModify;
-        step->m_pModify = std::move(payload);
+        step->m_payload = std::move(payload);
         if (MakeStep(std::move(step), wxString::FromUTF8("测量图元的颜色没有保存。")))
             m_pProject->iChanged = 1;
     }

@@ -151,7 +151,7 @@ std::unique_ptr<UndoDeletePayload> PlanDelete(CVeltranoView& view, COrdaline& ca
 {
     const bool wiringOpen = cad.m_iFireWiringOpen == 1;
     auto payload = std::make_unique<UndoDeletePayload>();
-    payload->iVariant = 1;
+    payload->iVariant = delete_variant::kElements;
     std::vector<std::unique_ptr<CHEXIAO_DEL_TUYUAN>> rowRecords;
     std::unordered_map<const RowData*, CHEXIAO_DEL_TUYUAN*> recordOfRow;
     CHEXIAO_DEL_TUYUAN* current = nullptr;
@@ -230,7 +230,7 @@ void DeleteOutsideReview(CVeltranoView& view, COrdaline& cad, DissectCadFile& pl
 {
     std::unique_ptr<CBu> step = view.NewUndoStep();
     step->m_iKind = undo_kind::kDelete;
-    step->m_pDelete = PlanDelete(view, cad, plan);
+    step->m_payload = PlanDelete(view, cad, plan);
     const std::vector<CCeliangLine*> selected(cad.m_listSelected.begin(), cad.m_listSelected.end());
     lock.unlock();
     if (!view.MakeStep(std::move(step), wxString::FromUTF8(kDeleteFailed)))
@@ -454,14 +454,14 @@ void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
         return;
     std::unique_ptr<CBu> step = NewUndoStep();
     step->m_iKind = undo_kind::kChange;
-    step->m_pChange = std::make_unique<UndoChangePayload>();
+    UndoChangePayload& change = step->NewPayload<UndoChangePayload>();
     std::vector<CCeliangLine*> selected;
     {
         const auto lock = cad.LockData();
         // Nothing to take out and nothing to drop is no step.
         if (cad.m_listSelected.empty() && (flag != 1 || cad.m_pCurrentMap->empty()))
             return;
-        PlanTakeOut(*this, cad, *plan, *step->m_pChange);
+        PlanTakeOut(*this, cad, *plan, change);
         selected.assign(cad.m_listSelected.begin(), cad.m_listSelected.end());
         if (flag == 1) {
             // A selected element of the current measurement stays in it, so
@@ -469,7 +469,7 @@ void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
             const std::unordered_set<const CCeliangLine*> chosen(selected.begin(), selected.end());
             for (const auto& [number, e] : *cad.m_pCurrentMap)
                 if (!chosen.count(e))
-                    step->m_pChange->droppedCurrent.push_back(e);
+                    change.droppedCurrent.push_back(e);
         }
     }
     if (!MakeStep(std::move(step), wxString::FromUTF8(kTakeOutFailed)))

@@ -390,9 +390,9 @@ void CVeltranoView::MeasureNewElements(const std::vector<CCeliangLine*>& element
     if (!elements.empty()) {
         std::unique_ptr<CBu> step = NewUndoStep();
         step->m_iKind = undo_kind::kAdd;
-        step->m_pAdd = std::make_unique<UndoAddPayload>();
-        step->m_pAdd->iVariant = 1;
-        step->m_pAdd->elements = elements;
+        UndoAddPayload& added = step->NewPayload<UndoAddPayload>();
+        added.iVariant = add_variant::kToolElements;
+        added.elements = elements;
         // The commit marks the control's element index stale, repaints and
         // rebuilds the page's formula. Failing, one message says so and the
         // elements stay in the pool only: neither measured, stored nor in

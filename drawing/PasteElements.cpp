@@ -561,7 +561,7 @@ std::unique_ptr<CBu> MakePasteStep(CVeltranoView& view, PasteRun& run, DissectCa
     }
     run.rows.clear();
     run.unlinked.clear();
-    step->m_pPaste = std::move(payload);
+    step->m_payload = std::move(payload);
     return step;
 }
 

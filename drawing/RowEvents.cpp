@@ -200,7 +200,7 @@ void RegisterNewRowEvents(DrawingEventTable& table)
 // the drawing is as it was.
 bool RowEventsMakeGeometryStep(CVeltranoView& view, COrdaline& cad, std::unique_ptr<UndoModifyPayload> payload)
 {
-    payload->iVariant = 2;
+    payload->iVariant = modify_variant::kGeometry;
     {
         const auto lock = cad.LockData();
         // A stored element of the selection is written with the others
@@ -222,7 +222,7 @@ bool RowEventsMakeGeometryStep(CVeltranoView& view, COrdaline& cad, std::unique_
     }
     std::unique_ptr<CBu> step = view.NewUndoStep();
     step->m_iKind = undo_kind::kModify;
-    step->m_pModify = std::move(payload);
+    step->m_payload = std::move(payload);
     return view.MakeStep(std::move(step), wxString::FromUTF8("图元的修改未能保存。"));
 }
 

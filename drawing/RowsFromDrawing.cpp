@@ -217,7 +217,7 @@ std::optional<std::vector<RowData*>> RowsFromDrawingMakeStep(CVeltranoView& view
     const CAD_COLOR colour = view.m_wndCad->m_pCurrentColour ? *view.m_wndCad->m_pCurrentColour : CAD_COLOR{};
     RowsFromDrawingNumber(view, batch);
     auto payload = std::make_unique<UndoAddPayload>();
-    payload->iVariant = 7;
+    payload->iVariant = add_variant::kRowsFromDrawing;
     payload->red = colour.red;
     payload->green = colour.green;
     payload->blue = colour.blue;
@@ -239,7 +239,7 @@ std::optional<std::vector<RowData*>> RowsFromDrawingMakeStep(CVeltranoView& view
     batch.rows.clear();
     std::vector<RowData*> made = payload->rows;
     step->m_iKind = undo_kind::kAdd;
-    step->m_pAdd = std::move(payload);
+    step->m_payload = std::move(payload);
     if (!view.MakeStep(std::move(step), wxString::FromUTF8(batch.failure)))
         return std::nullopt;
     view.m_pProject->iChanged = 1;

@@ -131,7 +131,7 @@ void CChildFrame::ApplyElementColour()
         return;
     const CMFCToolBarMenuColorButton& button = mainFrame->GetMainToolBar().GetColorButton();
     auto payload = std::make_unique<UndoModifyPayload>();
-    payload->iVariant = 3;
+    payload->iVariant = modify_variant::kColours;
     // Added elements and descriptions take the colour; new ones take it
     // when they are added. An element that has the colour already is
     // neither stored nor recorded.
@@ -154,7 +154,7 @@ void CChildFrame::ApplyElementColour()
     if (!payload->colourRecords.empty()) {
         std::unique_ptr<CBu> step = view->NewUndoStep();
         step->m_iKind = undo_kind::kModify;
-        step->m_pModify = std::move(payload);
+        step->m_payload = std::move(payload);
         view->MakeStep(std::move(step), platform::ToWx("测量图元的颜色没有保存。"));
     }
     control->Refresh(false);

@@ -310,7 +310,7 @@ std::unique_ptr<CBu> BuildSplitStep(CVeltranoView& view, SplitRun& run, std::vec
 {
     std::unique_ptr<CBu> step = view.NewUndoStep();
     step->m_iKind = undo_kind::kSplit;
-    step->m_pSplit = std::make_unique<std::vector<std::unique_ptr<CHEXIAO_CAIFEN_CL>>>();
+    UndoSplitPayload& records = step->NewPayload<UndoSplitPayload>();
     for (SplitWork& work : run.works) {
         auto record = std::make_unique<CHEXIAO_CAIFEN_CL>();
         record->elements = work.moved;
@@ -322,9 +322,9 @@ std::unique_ptr<CBu> BuildSplitStep(CVeltranoView& view, SplitRun& run, std::vec
         record->pNewRow = work.made.get();
         record->bInPlace = run.inPlace;
         step->m_ownedRows.push_back(std::move(work.made));
-        step->m_pSplit->push_back(std::move(record));
+        records.push_back(std::move(record));
     }
-    step->m_pSplit->front()->orders = std::move(run.orders);
+    records.front()->orders = std::move(run.orders);
     return step;
 }
 
@@ -387,7 +387,6 @@ void CVeltranoView::SplitQuantities()
         return;
     }
     m_pProject->iChanged = 1;
-    cad.QuXiaoXuanZe();
 }
 
 void RegisterSplitEvents(DrawingEventTable& table)

@@ -30,22 +30,22 @@ UndoElements UndoOwnedElements(const CBu& step)
     const bool undone = step.m_iUndone != 0;
     switch (step.m_iKind) {
     case undo_kind::kAdd:
-        if (undone && step.m_pAdd) {
-            if (step.m_pAdd->iVariant == 1)
-                add(step.m_pAdd->elements);
-            for (const auto& record : step.m_pAdd->riserRecords)
+        if (const UndoAddPayload* p = step.Payload<UndoAddPayload>(); undone && p) {
+            if (p->iVariant == add_variant::kToolElements)
+                add(p->elements);
+            for (const auto& record : p->riserRecords)
                 add(record->elements);
         }
         break;
     case undo_kind::kDelete:
-        if (!undone && step.m_pDelete) {
-            if (step.m_pDelete->iVariant == 1)
-                for (const auto& record : step.m_pDelete->elementRecords)
+        if (const UndoDeletePayload* p = step.Payload<UndoDeletePayload>(); !undone && p) {
+            if (p->iVariant == delete_variant::kElements)
+                for (const auto& record : p->elementRecords)
                     add(record->elements);
             else {
-                for (const auto& record : step.m_pDelete->rowRecords)
+                for (const auto& record : p->rowRecords)
                     add(record->elements);
-                add(step.m_pDelete->droppedElements);
+                add(p->droppedElements);
             }
         }
         break;
@@ -56,24 +56,24 @@ UndoElements UndoOwnedElements(const CBu& step)
         // m_ownedRows, while it is taken out).
         break;
     case undo_kind::kChange:
-        if (!undone && step.m_pChange)
-            add(step.m_pChange->droppedCurrent);
+        if (const UndoChangePayload* p = step.Payload<UndoChangePayload>(); !undone && p)
+            add(p->droppedCurrent);
         break;
     case undo_kind::kPaste:
-        if (undone && step.m_pPaste) {
-            add(step.m_pPaste->elements);
-            add(step.m_pPaste->descriptions);
-            for (const auto& record : step.m_pPaste->rows)
+        if (const UndoPastePayload* p = step.Payload<UndoPastePayload>(); undone && p) {
+            add(p->elements);
+            add(p->descriptions);
+            for (const auto& record : p->rows)
                 add(record->elements);
         }
         break;
     case undo_kind::kReplace:
-        if (step.m_pReplace)
-            add(undone ? step.m_pReplace->after : step.m_pReplace->before);
+        if (const UndoReplacePayload* p = step.Payload<UndoReplacePayload>())
+            add(undone ? p->after : p->before);
         break;
     case undo_kind::kBreak:
-        if (step.m_pBreak)
-            add(undone ? step.m_pBreak->after : step.m_pBreak->before);
+        if (const UndoBreakPayload* p = step.Payload<UndoBreakPayload>())
+            add(undone ? p->after : p->before);
         break;
     default:
         break;
@@ -162,16 +162,15 @@ std::unique_ptr<Payload> TakeUndoPayload(std::intptr_t lParam)
     return std::unique_ptr<Payload>(reinterpret_cast<Payload*>(lParam));
 }
 
-// Makes a change the control handed over unmade as a step of `kind` whose
-// member `member` takes the payload: MakeStep plays the kind's redo, or
-// shows `failure` and changes nothing.
+// Makes a change the control handed over unmade as a step of `kind` that
+// takes the payload: MakeStep plays the kind's redo, or shows `failure` and
+// changes nothing.
 template <class Payload>
-bool MakeHandedOver(CVeltranoView& view, int kind, std::unique_ptr<Payload> CBu::*member,
-                    std::unique_ptr<Payload> payload, const char* failure)
+bool MakeHandedOver(CVeltranoView& view, int kind, std::unique_ptr<Payload> payload, const char* failure)
 {
     std::unique_ptr<CBu> step = view.NewUndoStep();
     step->m_iKind = kind;
-    (*step).*member = std::move(payload);
+    step->m_payload = std::move(payload);
     return view.MakeStep(std::move(step), wxString::FromUTF8(failure));
 }
 
@@ -292,11 +291,11 @@ void CVeltranoView::DropCurrentMeasurementWithUndo()
     if (record->elements.empty())
         return;
     auto payload = std::make_unique<UndoDeletePayload>();
-    payload->iVariant = 1;
+    payload->iVariant = delete_variant::kElements;
     payload->elementRecords.push_back(std::move(record));
     std::unique_ptr<CBu> step = NewUndoStep();
     step->m_iKind = undo_kind::kDelete;
-    step->m_pDelete = std::move(payload);
+    step->m_payload = std::move(payload);
     // The step's redo takes the elements out of the current measurement and
     // the selection.
     if (!MakeStep(std::move(step), wxString::FromUTF8("当前测量没有放下，图纸没有改变。")))
@@ -320,9 +319,9 @@ void RegisterUndoEvents(DrawingEventTable& table)
         if (!element)
             return;
         auto payload = std::make_unique<UndoAddPayload>();
-        payload->iVariant = 4;
+        payload->iVariant = add_variant::kDescription;
         payload->elements.push_back(element);
-        if (MakeHandedOver(view, undo_kind::kAdd, &CBu::m_pAdd, std::move(payload), "图元未能保存。"))
+        if (MakeHandedOver(view, undo_kind::kAdd, std::move(payload), "图元未能保存。"))
             return;
         if (COrdaline* cad = view.m_wndCad) {
             const auto lock = cad->LockData();
@@ -337,8 +336,8 @@ void RegisterUndoEvents(DrawingEventTable& table)
     // another variant is no change of the drawing: it goes.
     table.Add(514, [](CVeltranoView& view, std::intptr_t lParam) {
         std::unique_ptr<UndoAddPayload> payload = TakeUndoPayload<UndoAddPayload>(lParam);
-        if (payload && payload->iVariant == 8)
-            MakeHandedOver(view, undo_kind::kAdd, &CBu::m_pAdd, std::move(payload), "未能布置立管，数据没有改变。");
+        if (payload && payload->iVariant == add_variant::kRisers)
+            MakeHandedOver(view, undo_kind::kAdd, std::move(payload), "未能布置立管，数据没有改变。");
     });
     // Duct lines extended to the walls (通风管道延伸) come as copies the
     // control only made: the step's redo puts them in their lines' places in
@@ -351,7 +350,7 @@ void RegisterUndoEvents(DrawingEventTable& table)
             return;
         if (view.m_pChexiao->m_iMode == 1 && !payload->pPipeRow && view.m_wndCad)
             payload->pPipeRow = PipeRowOfReplaced(*view.m_wndCad, payload->before);
-        MakeHandedOver(view, undo_kind::kReplace, &CBu::m_pReplace, std::move(payload),
+        MakeHandedOver(view, undo_kind::kReplace, std::move(payload),
                        "通风管道没有延伸，图纸没有改变。");
     });
     // Duplicates given a colour (查找重复测量图元) come as their old and new
@@ -359,7 +358,7 @@ void RegisterUndoEvents(DrawingEventTable& table)
     // elements, all of them or none.
     table.Add(519, [](CVeltranoView& view, std::intptr_t lParam) {
         if (std::unique_ptr<UndoModifyPayload> payload = TakeUndoPayload<UndoModifyPayload>(lParam))
-            MakeHandedOver(view, undo_kind::kModify, &CBu::m_pModify, std::move(payload),
+            MakeHandedOver(view, undo_kind::kModify, std::move(payload),
                            "重复测量图元的颜色没有保存。");
     });
     table.Add(522, SwitchUndoMode);

@@ -24,14 +24,17 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <variant>
 #include <vector>
 
 // ---- the context ------------------------------------------------------------
@@ -60,6 +63,12 @@ void ReplayContext::Require(bool holds, const char* what)
         throw UndoReplayStale(what);
 }
 
+RowData& ReplayContext::RequireRow(RowData* row)
+{
+    Require(row != nullptr, "step without its row");
+    return *row;
+}
+
 bool ReplayContext::InPool(const CCeliangLine* e) const
 {
     return e && m_plan.HoldsCeliang(e);
@@ -68,6 +77,12 @@ bool ReplayContext::InPool(const CCeliangLine* e) const
 bool ReplayContext::IsStored(const CCeliangLine* e) const
 {
     return m_plan.StoresCeliang(*e);
+}
+
+bool ReplayContext::IsSelected(const CCeliangLine* e) const
+{
+    const std::list<CCeliangLine*>& selected = m_cad.m_listSelected;
+    return std::find(selected.begin(), selected.end(), e) != selected.end();
 }
 
 bool ReplayContext::IsCurrent(const CCeliangLine* e) const
@@ -284,21 +299,23 @@ void ReplayContext::RecomputeAndStore(RowData& row)
     NoteRowLine(&row);
 }
 
+namespace undo_replay {
 namespace {
 
 // The list that holds a row: the table's rows or its parent's child rows.
-std::vector<std::unique_ptr<RowData>>& UndoReplayHolder(CVeltranoView& view, RowData& row)
+std::vector<std::unique_ptr<RowData>>& HolderOf(CVeltranoView& view, RowData& row)
 {
     return row.pParent ? row.pParent->listChild : view.m_pProject->pTable->listRow;
 }
 
 }  // namespace
+}  // namespace undo_replay
 
 void ReplayContext::TakeRowOut(RowData& row)
 {
     Require(IsLive(&row), "row not in the table");
     m_store->Access_DelRow(*m_db, row, DrawName());
-    std::vector<std::unique_ptr<RowData>>& holder = UndoReplayHolder(m_view, row);
+    std::vector<std::unique_ptr<RowData>>& holder = undo_replay::HolderOf(m_view, row);
     const auto it = std::find_if(holder.begin(), holder.end(), [&row](const auto& owned) { return owned.get() == &row; });
     const std::size_t position = static_cast<std::size_t>(it - holder.begin());
     m_step.m_ownedRows.push_back(std::move(*it));
@@ -365,7 +382,7 @@ void ReplayContext::BringRowBack(RowData& row, bool recompute)
         m_rowWriter->AddChild(row);
     else
         m_rowWriter->Add(row);
-    std::vector<std::unique_ptr<RowData>>& holder = UndoReplayHolder(m_view, row);
+    std::vector<std::unique_ptr<RowData>>& holder = undo_replay::HolderOf(m_view, row);
     holder.push_back(std::move(m_step.m_ownedRows[slot]));
     m_heldSlots->erase(&row);
     Journal([this, &holder, slot] {
@@ -683,15 +700,35 @@ void ReplayContext::SetModifyRow(RowData* row)
 
 // ---- the table ----------------------------------------------------------------
 
-void ReplayTable::Add(int kind, std::initializer_list<int> modeClasses, ReplayFunction undo, ReplayFunction redo)
+void ReplayTable::Add(int kind, int variant, std::initializer_list<int> modeClasses, ReplayFunction undo,
+                      ReplayFunction redo)
 {
     for (int modeClass : modeClasses)
-        m_entries[{kind, modeClass}] = {undo, redo};
+        m_entries[{kind, variant, modeClass}] = {undo, redo};
 }
 
-const std::pair<ReplayFunction, ReplayFunction>* ReplayTable::Find(int kind, int mode) const
+int ReplayTable::VariantOf(const CBu& step)
 {
-    const auto it = m_entries.find({kind, ModeClass(mode)});
+    // Only added, deleted and modified steps come in variants; a payload of
+    // another kind than the step's is none.
+    if (static_cast<int>(step.m_payload.index()) != step.m_iKind)
+        return 0;
+    return std::visit(
+        [](const auto& held) -> int {
+            using Held = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<Held, std::unique_ptr<UndoAddPayload>> ||
+                          std::is_same_v<Held, std::unique_ptr<UndoDeletePayload>> ||
+                          std::is_same_v<Held, std::unique_ptr<UndoModifyPayload>>)
+                return held ? held->iVariant : 0;
+            else
+                return 0;
+        },
+        step.m_payload);
+}
+
+const std::pair<ReplayFunction, ReplayFunction>* ReplayTable::Find(const CBu& step, int mode) const
+{
+    const auto it = m_entries.find({step.m_iKind, VariantOf(step), ModeClass(mode)});
     return it == m_entries.end() ? nullptr : &it->second;
 }
 
@@ -713,6 +750,7 @@ void FlagRowsDeletedInReview(ReplayContext& ctx, const UndoDeletePayload& p)
     ctx.NoteRepaint();
 }
 
+namespace undo_replay {
 namespace {
 
 // The undo of FlagRowsDeletedInReview: the review's own elements come back
@@ -735,9 +773,7 @@ void UnflagRowsDeletedInReview(ReplayContext& ctx, const UndoDeletePayload& p)
     ctx.NoteRepaint();
 }
 
-constexpr CeliangColor kUndoReplayCurrentColour{0, 255, 0};
-
-void UndoReplaySetRowNumAndColour(ReplayContext& ctx, CCeliangLine* e, int rowNum, const CeliangColor* colour)
+void SetRowNumAndColour(ReplayContext& ctx, CCeliangLine* e, int rowNum, const CeliangColor* colour)
 {
     ctx.Keep(*e);
     e->iRowNum = rowNum;
@@ -745,128 +781,38 @@ void UndoReplaySetRowNumAndColour(ReplayContext& ctx, CCeliangLine* e, int rowNu
         e->color = *colour;
 }
 
-// The selection emptied as the control's deselect does it (marks cleared),
-// or, with `keepMarks`, only the list.
-void UndoReplayClearSelection(ReplayContext& ctx, COrdaline& cad, bool keepMarks)
+// ---- kind 1, added ----
+
+// New elements of a tool join the current measurement (18, 19, 20, 33):
+// the first doing is this redo too. The selection stays as it is, so that
+// drawing does not let go of what the user selected.
+void RedoToolElements(ReplayContext& ctx, CBu& step)
 {
-    const std::vector<CCeliangLine*> selected(cad.m_listSelected.begin(), cad.m_listSelected.end());
-    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
-        ctx.Deselect(*it, !keepMarks);
+    for (CCeliangLine* e : ReplayContext::RequirePayload<UndoAddPayload>(step).elements)
+        ctx.PutCurrent(e);
+    ctx.NoteFormula();
+    ctx.NoteRepaint();
 }
 
-RowData& UndoReplayRow(RowData* row)
+// The doing left the selection as it was: only the new elements leave it
+// (a discarded step frees them), the rest stays selected. One that a
+// tool's rows took and their undo took away with them is measured no more:
+// there is nothing to take.
+void UndoToolElements(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(row != nullptr, "step without its row");
-    return *row;
-}
-
-void UndoAdd(ReplayContext& ctx, CBu& step)
-{
-    ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
-    UndoAddPayload& p = *step.m_pAdd;
-    COrdaline& cad = *ctx.View().m_wndCad;
-    switch (p.iVariant) {
-    case 1:
-        // The doing left the selection as it was: only the new elements
-        // leave it (a discarded step frees them), the rest stays selected.
-        // One that a tool's rows took and their undo took away with them
-        // is measured no more: there is nothing to take.
-        for (CCeliangLine* e : p.elements) {
-            ReplayContext::Require(!ctx.IsStored(e), "element stored");
-            ctx.Deselect(e);
-            if (ctx.IsCurrent(e))
-                ctx.TakeCurrent(e);
-        }
-        ctx.NoteFormula();
-        ctx.NoteRepaint();
-        break;
-    case 2: {
-        RowData& row = UndoReplayRow(p.pRow);
-        for (CCeliangLine* e : p.elements) {
-            ctx.RemoveElement(e);
-            ctx.PutCurrent(e);
-            UndoReplaySetRowNumAndColour(ctx, e, -1, &kUndoReplayCurrentColour);
-        }
-        ctx.TakeRowOut(row);
-        // What the doing let go of is selected again, the page's elements
-        // among it back in the current measurement.
-        SwapSelection(ctx, {}, p.selectedBefore, {}, p.pickedBefore);
-        ctx.NoteFormula();
-        ctx.NoteRepaint();
-        break;
+    for (CCeliangLine* e : ReplayContext::RequirePayload<UndoAddPayload>(step).elements) {
+        ReplayContext::Require(!ctx.IsStored(e), "element stored");
+        ctx.Deselect(e);
+        if (ctx.IsCurrent(e))
+            ctx.TakeCurrent(e);
     }
-    case 3:
-        // The empty rows leave, and the rows they were inserted between
-        // take their order numbers back.
-        for (RowData* row : p.rows)
-            ctx.TakeRowOut(UndoReplayRow(row));
-        for (const CHEXIAO_SHUNXU_ROW& order : p.orders)
-            ctx.SetRowColumn(UndoReplayRow(order.pRow), "iShunxu", std::to_string(order.iOldShunxu));
-        ctx.NoteTable();
-        break;
-    case 6:
-        for (RowData* row : p.rows)
-            ctx.TakeRowOut(UndoReplayRow(row));
-        ctx.NoteTable();
-        break;
-    case 4:
-        for (CCeliangLine* e : p.elements)
-            ctx.RemoveElement(e);
-        ctx.NoteRepaint();
-        break;
-    case 5: {
-        RowData& row = UndoReplayRow(p.pRow);
-        ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
-        for (std::size_t k = 0; k < p.elements.size(); ++k) {
-            CCeliangLine* e = p.elements[k];
-            ctx.RemoveElement(e);
-            ctx.PutCurrent(e);
-            UndoReplaySetRowNumAndColour(ctx, e, -1, k < p.coloursBefore.size() ? &p.coloursBefore[k] : nullptr);
-            ctx.Unlink(row, e->iNum);
-        }
-        ctx.RecomputeAndStore(row);
-        ctx.NoteFormula();
-        ctx.NoteRepaint();
-        break;
-    }
-    case 7:
-        // The tool's elements go with its rows, out of the drawing: none
-        // goes back into the current measurement, where the next 添加 would
-        // sweep it into a row of the user's (the history that could take
-        // it out again may be gone by then).
-        for (CCeliangLine* e : p.elements) {
-            ctx.Deselect(e);
-            ctx.RemoveElement(e);
-            UndoReplaySetRowNumAndColour(ctx, e, -1, nullptr);
-        }
-        for (RowData* row : p.rows)
-            ctx.TakeRowOut(UndoReplayRow(row));
-        ctx.NoteTable();
-        ctx.NoteFormula();
-        ctx.NoteRepaint();
-        break;
-    case 8:
-        for (const auto& record : p.riserRecords) {
-            RowData& row = UndoReplayRow(record->pRow);
-            ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
-            for (CCeliangLine* e : record->elements) {
-                ctx.Unlink(row, e->iNum);
-                ctx.RemoveElement(e);
-                UndoReplayClearSelection(ctx, cad, true);
-            }
-            ctx.RecomputeAndStore(row);
-        }
-        ctx.NoteTable();
-        ctx.NoteRepaint(true);
-        break;
-    default:
-        break;
-    }
+    ctx.NoteFormula();
+    ctx.NoteRepaint();
 }
 
 // Whether the row sorts after every line the data table shows, so that its
 // lines may be appended where they stand.
-bool UndoReplayGoesLast(CVeltranoView& view, const RowData& row)
+bool GoesLast(CVeltranoView& view, const RowData& row)
 {
     CChildFrame* frame = view.GetChildFrame();
     COutputWnd* table = frame ? frame->m_wndOutput : nullptr;
@@ -878,310 +824,422 @@ bool UndoReplayGoesLast(CVeltranoView& view, const RowData& row)
     return !last || last->iShunxu < row.iShunxu;
 }
 
-void RedoAdd(ReplayContext& ctx, CBu& step)
+// The data-add page's row with the current measurement (添加): the first
+// doing is this redo too.
+void RedoPageRow(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
-    UndoAddPayload& p = *step.m_pAdd;
-    switch (p.iVariant) {
-    case 1:
-        // New elements of a tool join the current measurement (18, 19, 20,
-        // 33): the first doing is this redo too. The selection stays as it
-        // is, so that drawing does not let go of what the user selected.
-        for (CCeliangLine* e : p.elements)
-            ctx.PutCurrent(e);
-        ctx.NoteFormula();
-        ctx.NoteRepaint();
-        break;
-    case 2: {
-        // The data-add page's row with the current measurement (添加): the
-        // first doing is this redo too.
-        RowData& row = UndoReplayRow(p.pRow);
-        const CeliangColor colour{p.red, p.green, p.blue};
-        // The selection goes, as the user may have changed it since the
-        // step was undone: this redo's undo gives back what it finds.
-        const COrdaline& cad = *ctx.View().m_wndCad;
-        p.selectedBefore.assign(cad.m_listSelected.begin(), cad.m_listSelected.end());
-        p.pickedBefore = UndoEntitiesOf(cad.m_listPicked);
-        ctx.ClearSelection();
-        ctx.StoreElementCount();
-        for (CCeliangLine* e : p.elements) {
-            UndoReplaySetRowNumAndColour(ctx, e, row.iCount, &colour);
+    UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
+    RowData& row = ReplayContext::RequireRow(p.pRow);
+    const CeliangColor colour{p.red, p.green, p.blue};
+    // The selection goes, as the user may have changed it since the step
+    // was undone: this redo's undo gives back what it finds.
+    LetSelectionGo(ctx, p.selectedBefore, p.pickedBefore);
+    ctx.StoreElementCount();
+    for (CCeliangLine* e : p.elements) {
+        SetRowNumAndColour(ctx, e, row.iCount, &colour);
+        ctx.TakeCurrent(e);
+        ctx.StoreElement(e);
+    }
+    int last = row.iCount;
+    ForEachRowPart(row, [&last](const RowData& part) { last = std::max(last, part.iCount); });
+    ctx.RaiseRowCount(last);
+    // The item the row names joins the page's list of added items once.
+    ManageFile& store = ctx.Store();
+    if (!store.Access_FindQingdanDingeAdded(ctx.Db(), row.strMingcheng, row.strGuige, row.strQingdan, row.strDinge,
+                                            row.strDanwei))
+        store.Access_WriteQingdanDingeAdded(ctx.Db(), row.strMingcheng, row.strGuige, row.strQingdan, row.strDinge,
+                                            row.strDanwei);
+    // The row as the page made it, its formula with the value the page
+    // showed: counting it again would write the formula without it. A new
+    // row takes the project's next order number: its lines are appended to
+    // the data table as they are. A row saved over one taken out for change
+    // keeps that row's place, and the table is laid out again.
+    if (GoesLast(ctx.View(), row)) {
+        RowData* const rows[] = {&row};
+        ctx.BringRowsBackAtEnd(rows, false);
+    } else {
+        ctx.BringRowBack(row, false);
+    }
+    ctx.NoteEmptyFormula();
+    ctx.NoteRepaint();
+}
+
+void UndoPageRow(ReplayContext& ctx, CBu& step)
+{
+    UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
+    RowData& row = ReplayContext::RequireRow(p.pRow);
+    for (CCeliangLine* e : p.elements) {
+        ctx.RemoveElement(e);
+        ctx.PutCurrent(e);
+        SetRowNumAndColour(ctx, e, -1, &kCurrentColour);
+    }
+    ctx.TakeRowOut(row);
+    // What the doing let go of is selected again, the page's elements among
+    // it back in the current measurement.
+    SwapSelection(ctx, {}, p.selectedBefore, {}, p.pickedBefore);
+    ctx.NoteFormula();
+    ctx.NoteRepaint();
+}
+
+// The row counter raised to the highest id of the rows (made by the
+// command, stored with them).
+void RaiseRowCountOver(ReplayContext& ctx, const std::vector<RowData*>& rows)
+{
+    int top = 0;
+    for (RowData* row : rows)
+        top = std::max(top, ReplayContext::RequireRow(row).iCount);
+    ctx.RaiseRowCount(top);
+}
+
+// Empty rows inserted below a group (the data table's 添加): the first
+// inserting is this redo too. Their ids are the counter's next, stored with
+// them; they come back as they were made, and the rows below them move
+// down by their order numbers.
+void RedoEmptyRows(ReplayContext& ctx, CBu& step)
+{
+    UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
+    RaiseRowCountOver(ctx, p.rows);
+    for (const CHEXIAO_SHUNXU_ROW& order : p.orders)
+        ctx.SetRowColumn(ReplayContext::RequireRow(order.pRow), "iShunxu", std::to_string(order.iNewShunxu));
+    for (RowData* row : p.rows)
+        ctx.BringRowBack(ReplayContext::RequireRow(row), false);
+    ctx.NoteTable();
+}
+
+// The empty rows leave, and the rows they were inserted between take their
+// order numbers back.
+void UndoEmptyRows(ReplayContext& ctx, CBu& step)
+{
+    UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
+    for (RowData* row : p.rows)
+        ctx.TakeRowOut(ReplayContext::RequireRow(row));
+    for (const CHEXIAO_SHUNXU_ROW& order : p.orders)
+        ctx.SetRowColumn(ReplayContext::RequireRow(order.pRow), "iShunxu", std::to_string(order.iOldShunxu));
+    ctx.NoteTable();
+}
+
+// A description placed (511).
+void RedoDescription(ReplayContext& ctx, CBu& step)
+{
+    for (CCeliangLine* e : ReplayContext::RequirePayload<UndoAddPayload>(step).elements)
+        ctx.StoreElement(e);
+    ctx.NoteRepaint();
+}
+
+void UndoDescription(ReplayContext& ctx, CBu& step)
+{
+    for (CCeliangLine* e : ReplayContext::RequirePayload<UndoAddPayload>(step).elements)
+        ctx.RemoveElement(e);
+    ctx.NoteRepaint();
+}
+
+// The current measurement linked to a row of the table (the data table's
+// 关联): the first doing is this redo too. The selection goes, whatever the
+// user selected since an undo.
+void RedoLinkCurrent(ReplayContext& ctx, CBu& step)
+{
+    UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
+    RowData& row = ReplayContext::RequireRow(p.pRow);
+    ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
+    const CeliangColor colour{p.red, p.green, p.blue};
+    LetSelectionGo(ctx, p.selectedBefore, p.pickedBefore);
+    ctx.StoreElementCount();
+    p.coloursBefore.clear();
+    for (CCeliangLine* e : p.elements) {
+        p.coloursBefore.push_back(e->color);
+        SetRowNumAndColour(ctx, e, row.iCount, &colour);
+        ctx.TakeCurrent(e);
+        ctx.StoreElement(e);
+        ctx.Link(row, e->iNum);
+    }
+    ctx.RecomputeAndStore(row);
+    ctx.NoteFormula();
+    ctx.NoteRepaint();
+}
+
+void UndoLinkCurrent(ReplayContext& ctx, CBu& step)
+{
+    UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
+    RowData& row = ReplayContext::RequireRow(p.pRow);
+    ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
+    for (std::size_t k = 0; k < p.elements.size(); ++k) {
+        CCeliangLine* e = p.elements[k];
+        ctx.RemoveElement(e);
+        ctx.PutCurrent(e);
+        SetRowNumAndColour(ctx, e, -1, k < p.coloursBefore.size() ? &p.coloursBefore[k] : nullptr);
+        ctx.Unlink(row, e->iNum);
+    }
+    ctx.RecomputeAndStore(row);
+    SwapSelection(ctx, {}, p.selectedBefore, {}, p.pickedBefore);
+    ctx.NoteFormula();
+    ctx.NoteRepaint();
+}
+
+// The data-add page's ticked related items under rows of the table
+// (添加页上勾选的相关项添加到本组 / 勾选组): the first doing is this redo
+// too. The rows come back as made (their formulas with the values shown),
+// their ids the counter's next; each item joins the project's lists of
+// related items once, which no undo takes back.
+void RedoRelatedRows(ReplayContext& ctx, CBu& step)
+{
+    UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
+    RaiseRowCountOver(ctx, p.rows);
+    ManageFile& store = ctx.Store();
+    platform::Database& db = ctx.Db();
+    for (RowData* row : p.rows) {
+        const RowData& r = *row;
+        if (!store.Access_FindXiangguanxiangAdded(db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
+                                                  r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu))
+            store.Access_WriteXiangguanxiangAdded(db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
+                                                  r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu);
+        if (!store.Access_FindXiangguanxiang(db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
+                                             r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu))
+            store.Access_WriteXiangguanxiang(db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
+                                             r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu);
+        ctx.BringRowBack(*row, false);
+    }
+    ctx.NoteTable();
+}
+
+void UndoRelatedRows(ReplayContext& ctx, CBu& step)
+{
+    for (RowData* row : ReplayContext::RequirePayload<UndoAddPayload>(step).rows)
+        ctx.TakeRowOut(ReplayContext::RequireRow(row));
+    ctx.NoteTable();
+}
+
+// Rows made from the drawing with the elements they link (count groups, a
+// tool's pending rows, circuits): the first doing is this redo too. Each
+// element takes its row's id and the measurement colour and the review's
+// added mark with its row; what the doing found in the current measurement
+// leaves it.
+void RedoRowsFromDrawing(ReplayContext& ctx, CBu& step)
+{
+    UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
+    std::unordered_map<int, CCeliangLine*> byNumber;
+    for (CCeliangLine* e : p.elements)
+        byNumber.emplace(e->iNum, e);
+    const CeliangColor colour{p.red, p.green, p.blue};
+    ctx.StoreElementCount();
+    int last = 0;
+    for (RowData* row : p.rows) {
+        RowData& made = ReplayContext::RequireRow(row);
+        for (int number : made.listCL)
+            if (const auto at = byNumber.find(number); at != byNumber.end()) {
+                SetRowNumAndColour(ctx, at->second, made.iCount, &colour);
+                if (made.iDelFlag == 2)
+                    at->second->iDelFlag = 2;
+            }
+        ForEachRowPart(made, [&last](const RowData& part) { last = std::max(last, part.iCount); });
+    }
+    // After an undo the tool's elements are measured no more (unless the
+    // step that measured them was undone and made again).
+    for (CCeliangLine* e : p.fromCurrent)
+        if (ctx.IsCurrent(e))
             ctx.TakeCurrent(e);
-            ctx.StoreElement(e);
-        }
-        int last = row.iCount;
-        ForEachRowPart(row, [&last](const RowData& part) { last = std::max(last, part.iCount); });
-        ctx.RaiseRowCount(last);
-        // The item the row names joins the page's list of added items once.
-        ManageFile& store = ctx.Store();
-        if (!store.Access_FindQingdanDingeAdded(ctx.Db(), row.strMingcheng, row.strGuige, row.strQingdan,
-                                                row.strDinge, row.strDanwei))
-            store.Access_WriteQingdanDingeAdded(ctx.Db(), row.strMingcheng, row.strGuige, row.strQingdan,
-                                                row.strDinge, row.strDanwei);
-        // The row as the page made it, its formula with the value the page
-        // showed: counting it again would write the formula without it.
-        // A new row takes the project's next order number: its lines are
-        // appended to the data table as they are. A row saved over one taken
-        // out for change keeps that row's place, and the table is laid out
-        // again.
-        if (UndoReplayGoesLast(ctx.View(), row)) {
-            RowData* const rows[] = {&row};
-            ctx.BringRowsBackAtEnd(rows, false);
-        } else {
-            ctx.BringRowBack(row, false);
-        }
-        ctx.NoteEmptyFormula();
-        ctx.NoteRepaint();
-        break;
+    for (CCeliangLine* e : p.elements)
+        ctx.StoreElement(e);
+    ctx.RaiseRowCount(last);
+    for (RowData* row : p.rows)
+        ctx.BringRowBack(ReplayContext::RequireRow(row), false);
+    ctx.NoteTable();
+    ctx.NoteFormula();
+    ctx.NoteRepaint();
+}
+
+// The tool's elements go with its rows, out of the drawing: none goes back
+// into the current measurement, where the next 添加 would sweep it into a
+// row of the user's (the history that could take it out again may be gone
+// by then).
+void UndoRowsFromDrawing(ReplayContext& ctx, CBu& step)
+{
+    UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
+    for (CCeliangLine* e : p.elements) {
+        ctx.Deselect(e);
+        ctx.RemoveElement(e);
+        SetRowNumAndColour(ctx, e, -1, nullptr);
     }
-    case 3: {
-        // Empty rows inserted below a group (the data table's 添加): the
-        // first inserting is this redo too. Their ids are the counter's
-        // next, stored with them; they come back as they were made, and the
-        // rows below them move down by their order numbers.
-        int top = 0;
-        for (RowData* row : p.rows)
-            top = std::max(top, UndoReplayRow(row).iCount);
-        ctx.RaiseRowCount(top);
-        for (const CHEXIAO_SHUNXU_ROW& order : p.orders)
-            ctx.SetRowColumn(UndoReplayRow(order.pRow), "iShunxu", std::to_string(order.iNewShunxu));
-        for (RowData* row : p.rows)
-            ctx.BringRowBack(UndoReplayRow(row), false);
-        ctx.NoteTable();
-        break;
-    }
-    case 6: {
-        // The data-add page's ticked related items under rows of the table
-        // (添加页上勾选的相关项添加到本组 / 勾选组): the first doing is this
-        // redo too. The rows come back as made (their formulas with the
-        // values shown), their ids the counter's next; each item joins the
-        // project's lists of related items once, which no undo takes back.
-        int last = 0;
-        for (RowData* row : p.rows)
-            last = std::max(last, UndoReplayRow(row).iCount);
-        ctx.RaiseRowCount(last);
-        ManageFile& store = ctx.Store();
-        platform::Database& db = ctx.Db();
-        for (RowData* row : p.rows) {
-            const RowData& r = *row;
-            if (!store.Access_FindXiangguanxiangAdded(db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
-                                                      r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu))
-                store.Access_WriteXiangguanxiangAdded(db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
-                                                      r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu);
-            if (!store.Access_FindXiangguanxiang(db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
-                                                 r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu))
-                store.Access_WriteXiangguanxiang(db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
-                                                 r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu);
-            ctx.BringRowBack(*row, false);
-        }
-        ctx.NoteTable();
-        break;
-    }
-    case 4:
-        for (CCeliangLine* e : p.elements)
-            ctx.StoreElement(e);
-        ctx.NoteRepaint();
-        break;
-    case 5: {
-        // The current measurement linked to a row of the table (the data
-        // table's 关联): the first doing is this redo too.
-        RowData& row = UndoReplayRow(p.pRow);
+    for (RowData* row : p.rows)
+        ctx.TakeRowOut(ReplayContext::RequireRow(row));
+    ctx.NoteTable();
+    ctx.NoteFormula();
+    ctx.NoteRepaint();
+}
+
+// Risers placed at tray risers (514), each record a row and its new risers.
+void RedoRisers(ReplayContext& ctx, CBu& step)
+{
+    for (const auto& record : ReplayContext::RequirePayload<UndoAddPayload>(step).riserRecords) {
+        RowData& row = ReplayContext::RequireRow(record->pRow);
         ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
-        const CeliangColor colour{p.red, p.green, p.blue};
-        ctx.StoreElementCount();
-        p.coloursBefore.clear();
-        for (CCeliangLine* e : p.elements) {
-            p.coloursBefore.push_back(e->color);
-            UndoReplaySetRowNumAndColour(ctx, e, row.iCount, &colour);
-            ctx.TakeCurrent(e);
-            ctx.StoreElement(e);
+        for (CCeliangLine* e : record->elements) {
             ctx.Link(row, e->iNum);
+            ctx.StoreElement(e);
+            ctx.Select(e);
         }
         ctx.RecomputeAndStore(row);
-        ctx.NoteFormula();
-        ctx.NoteRepaint();
-        break;
     }
-    case 7: {
-        // Rows made from the drawing with the elements they link (count
-        // groups, a tool's pending rows, circuits): the first doing is this
-        // redo too. Each element takes its row's id and the measurement
-        // colour and the review's added mark with its row; what the doing
-        // found in the current measurement leaves it.
-        std::unordered_map<int, CCeliangLine*> byNumber;
-        for (CCeliangLine* e : p.elements)
-            byNumber.emplace(e->iNum, e);
-        const CeliangColor colour{p.red, p.green, p.blue};
-        ctx.StoreElementCount();
-        int last = 0;
-        for (RowData* row : p.rows) {
-            RowData& made = UndoReplayRow(row);
-            for (int number : made.listCL)
-                if (const auto at = byNumber.find(number); at != byNumber.end()) {
-                    UndoReplaySetRowNumAndColour(ctx, at->second, made.iCount, &colour);
-                    if (made.iDelFlag == 2)
-                        at->second->iDelFlag = 2;
-                }
-            ForEachRowPart(made, [&last](const RowData& part) { last = std::max(last, part.iCount); });
+    ctx.NoteTable();
+    ctx.NoteRepaint(true);
+}
+
+// The selection list emptied with the marks left as they are.
+void EmptySelectionList(ReplayContext& ctx)
+{
+    const std::list<CCeliangLine*>& list = ctx.View().m_wndCad->m_listSelected;
+    const std::vector<CCeliangLine*> selected(list.begin(), list.end());
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        ctx.Deselect(*it, false);
+}
+
+void UndoRisers(ReplayContext& ctx, CBu& step)
+{
+    for (const auto& record : ReplayContext::RequirePayload<UndoAddPayload>(step).riserRecords) {
+        RowData& row = ReplayContext::RequireRow(record->pRow);
+        ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
+        for (CCeliangLine* e : record->elements) {
+            ctx.Unlink(row, e->iNum);
+            ctx.RemoveElement(e);
+            EmptySelectionList(ctx);
         }
-        // After an undo the tool's elements are measured no more (unless
-        // the step that measured them was undone and made again).
-        for (CCeliangLine* e : p.fromCurrent)
-            if (ctx.IsCurrent(e))
-                ctx.TakeCurrent(e);
-        for (CCeliangLine* e : p.elements)
-            ctx.StoreElement(e);
-        ctx.RaiseRowCount(last);
-        for (RowData* row : p.rows)
-            ctx.BringRowBack(UndoReplayRow(row), false);
-        ctx.NoteTable();
-        ctx.NoteFormula();
-        ctx.NoteRepaint();
-        break;
+        ctx.RecomputeAndStore(row);
     }
-    case 8:
-        for (const auto& record : p.riserRecords) {
-            RowData& row = UndoReplayRow(record->pRow);
+    ctx.NoteTable();
+    ctx.NoteRepaint(true);
+}
+
+// ---- kind 2, deleted ----
+
+// Elements deleted (the Delete key) or the current measurement dropped.
+void RedoDeletedElements(ReplayContext& ctx, CBu& step)
+{
+    std::vector<RowData*> emptied;
+    for (const auto& record : ReplayContext::RequirePayload<UndoDeletePayload>(step).elementRecords) {
+        switch (record->iType) {
+        case 1: {
+            RowData& row = ReplayContext::RequireRow(record->pRow);
             ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
             for (CCeliangLine* e : record->elements) {
-                ctx.Link(row, e->iNum);
-                ctx.StoreElement(e);
-                ctx.Select(e);
+                ctx.RemoveElement(e);
+                ctx.Unlink(row, e->iNum);
+                ctx.Deselect(e);
             }
-            ctx.RecomputeAndStore(row);
+            if (row.listCL.empty())
+                emptied.push_back(&row);
+            else
+                ctx.RecomputeAndStore(row);
+            break;
         }
-        ctx.NoteTable();
-        ctx.NoteRepaint(true);
-        break;
-    default:
-        break;
-    }
-}
-
-void UndoDelete(ReplayContext& ctx, CBu& step)
-{
-    ReplayContext::Require(step.m_pDelete != nullptr, "step without payload");
-    UndoDeletePayload& p = *step.m_pDelete;
-    if (p.iVariant == 1) {
-        for (const auto& record : p.elementRecords) {
-            switch (record->iType) {
-            case 1: {
-                RowData& row = UndoReplayRow(record->pRow);
-                // A row that lost its last element is the step's; any
-                // other must still be in the table.
-                const bool held = ctx.IsHeld(&row);
-                ReplayContext::Require(held || ctx.IsLive(&row), "row not in the table");
-                ctx.StoreElements(record->elements);
-                ctx.Link(row, record->elements);
-                ctx.Select(record->elements);
-                if (held)
-                    ctx.BringRowBack(row);
-                else
-                    ctx.RecomputeAndStore(row);
-                break;
+        case 2:
+            // A selected element of neither the store nor the current
+            // measurement goes with the step all the same.
+            for (CCeliangLine* e : record->elements) {
+                ctx.RequireElement(e);
+                if (ctx.IsCurrent(e))
+                    ctx.TakeCurrent(e);
+                ctx.Deselect(e);
             }
-            case 2:
-                for (CCeliangLine* e : record->elements) {
-                    ctx.PutCurrent(e);
-                    ctx.Select(e);
-                }
-                ctx.NoteFormula();
-                break;
-            case 3:
-                ctx.StoreElements(record->elements);
-                ctx.Select(record->elements);
-                break;
-            default:
-                break;
-            }
-        }
-    } else {
-        for (const auto& record : p.rowRecords) {
-            ctx.StoreElements(record->elements);
-            ctx.BringRowBack(UndoReplayRow(record->pRow));
-        }
-        UnflagRowsDeletedInReview(ctx, p);
-    }
-    ctx.NoteTable();
-    ctx.NoteRepaint();
-}
-
-void RedoDelete(ReplayContext& ctx, CBu& step)
-{
-    ReplayContext::Require(step.m_pDelete != nullptr, "step without payload");
-    UndoDeletePayload& p = *step.m_pDelete;
-    if (p.iVariant == 1) {
-        std::vector<RowData*> emptied;
-        for (const auto& record : p.elementRecords) {
-            switch (record->iType) {
-            case 1: {
-                RowData& row = UndoReplayRow(record->pRow);
-                ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
-                for (CCeliangLine* e : record->elements) {
-                    ctx.RemoveElement(e);
-                    ctx.Unlink(row, e->iNum);
-                    ctx.Deselect(e);
-                }
-                if (row.listCL.empty())
-                    emptied.push_back(&row);
-                else
-                    ctx.RecomputeAndStore(row);
-                break;
-            }
-            case 2:
-                // A selected element of neither the store nor the current
-                // measurement goes with the step all the same.
-                for (CCeliangLine* e : record->elements) {
-                    ctx.RequireElement(e);
-                    if (ctx.IsCurrent(e))
-                        ctx.TakeCurrent(e);
-                    ctx.Deselect(e);
-                }
-                break;
-            case 3:
-                for (CCeliangLine* e : record->elements) {
-                    ctx.RemoveElement(e);
-                    ctx.Deselect(e);
-                }
-                break;
-            default:
-                break;
-            }
-        }
-        ctx.TakeRowsOut(emptied);
-        // The page's formula is built from the selection, which lost them.
-        ctx.NoteFormula();
-    } else {
-        // The data table's deletion (the first deleting is this redo too):
-        // what a review flags, then the rows that go with their elements,
-        // related rows before their main rows, the main rows out of the
-        // table in one pass however many they are.
-        FlagRowsDeletedInReview(ctx, p);
-        std::vector<RowData*> rows;
-        for (const auto& record : p.rowRecords) {
+            break;
+        case 3:
             for (CCeliangLine* e : record->elements) {
                 ctx.RemoveElement(e);
-                ctx.Deselect(e, false);
+                ctx.Deselect(e);
             }
-            rows.push_back(&UndoReplayRow(record->pRow));
+            break;
+        default:
+            break;
         }
-        ctx.TakeRowsOut(rows);
+    }
+    ctx.TakeRowsOut(emptied);
+    // The page's formula is built from the selection, which lost them.
+    ctx.NoteFormula();
+    ctx.NoteTable();
+    ctx.NoteRepaint();
+}
+
+void UndoDeletedElements(ReplayContext& ctx, CBu& step)
+{
+    for (const auto& record : ReplayContext::RequirePayload<UndoDeletePayload>(step).elementRecords) {
+        switch (record->iType) {
+        case 1: {
+            RowData& row = ReplayContext::RequireRow(record->pRow);
+            // A row that lost its last element is the step's; any other
+            // must still be in the table.
+            const bool held = ctx.IsHeld(&row);
+            ReplayContext::Require(held || ctx.IsLive(&row), "row not in the table");
+            ctx.StoreElements(record->elements);
+            ctx.Link(row, record->elements);
+            ctx.Select(record->elements);
+            if (held)
+                ctx.BringRowBack(row);
+            else
+                ctx.RecomputeAndStore(row);
+            break;
+        }
+        case 2:
+            for (CCeliangLine* e : record->elements) {
+                ctx.PutCurrent(e);
+                ctx.Select(e);
+            }
+            ctx.NoteFormula();
+            break;
+        case 3:
+            ctx.StoreElements(record->elements);
+            ctx.Select(record->elements);
+            break;
+        default:
+            break;
+        }
     }
     ctx.NoteTable();
     ctx.NoteRepaint();
 }
+
+// The data table's deletion (the first deleting is this redo too): what a
+// review flags, then the rows that go with their elements, related rows
+// before their main rows, the main rows out of the table in one pass
+// however many they are.
+void RedoDeletedRows(ReplayContext& ctx, CBu& step)
+{
+    UndoDeletePayload& p = ReplayContext::RequirePayload<UndoDeletePayload>(step);
+    FlagRowsDeletedInReview(ctx, p);
+    std::vector<RowData*> rows;
+    for (const auto& record : p.rowRecords) {
+        for (CCeliangLine* e : record->elements) {
+            ctx.RemoveElement(e);
+            ctx.Deselect(e, false);
+        }
+        rows.push_back(&ReplayContext::RequireRow(record->pRow));
+    }
+    ctx.TakeRowsOut(rows);
+    ctx.NoteTable();
+    ctx.NoteRepaint();
+}
+
+void UndoDeletedRows(ReplayContext& ctx, CBu& step)
+{
+    UndoDeletePayload& p = ReplayContext::RequirePayload<UndoDeletePayload>(step);
+    for (const auto& record : p.rowRecords) {
+        ctx.StoreElements(record->elements);
+        ctx.BringRowBack(ReplayContext::RequireRow(record->pRow));
+    }
+    UnflagRowsDeletedInReview(ctx, p);
+    ctx.NoteTable();
+    ctx.NoteRepaint();
+}
+
+// ---- kind 5, taken out of rows ----
 
 // The elements go back into the row they were taken out of, with the
 // colour they had there; a row they had emptied comes back with them.
 void UndoChange(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pChange != nullptr, "step without payload");
-    UndoChangePayload& p = *step.m_pChange;
+    UndoChangePayload& p = ReplayContext::RequirePayload<UndoChangePayload>(step);
     for (const auto& record : p.records) {
         const CeliangColor colour{record->red, record->green, record->blue};
         if (!record->pRow) {
             for (CCeliangLine* e : record->elements) {
-                UndoReplaySetRowNumAndColour(ctx, e, e->iRowNum, &colour);
+                SetRowNumAndColour(ctx, e, e->iRowNum, &colour);
                 ctx.TakeCurrent(e);
                 ctx.StoreElement(e);
             }
@@ -1191,7 +1249,7 @@ void UndoChange(ReplayContext& ctx, CBu& step)
         const bool held = ctx.IsHeld(&row);
         ReplayContext::Require(held || ctx.IsLive(&row), "row not in the table");
         for (CCeliangLine* e : record->elements) {
-            UndoReplaySetRowNumAndColour(ctx, e, row.iCount, &colour);
+            SetRowNumAndColour(ctx, e, row.iCount, &colour);
             ctx.TakeCurrent(e);
             ctx.Link(row, e->iNum);
             ctx.StoreElement(e);
@@ -1210,14 +1268,13 @@ void UndoChange(ReplayContext& ctx, CBu& step)
 
 void RedoChange(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pChange != nullptr, "step without payload");
-    UndoChangePayload& p = *step.m_pChange;
+    UndoChangePayload& p = ReplayContext::RequirePayload<UndoChangePayload>(step);
     std::vector<RowData*> emptied;
     for (const auto& record : p.records) {
         // Taken out, an element leaves the selection too.
         if (!record->pRow) {
             for (CCeliangLine* e : record->elements) {
-                UndoReplaySetRowNumAndColour(ctx, e, -1, &kUndoReplayCurrentColour);
+                SetRowNumAndColour(ctx, e, -1, &kCurrentColour);
                 ctx.RemoveElement(e);
                 ctx.PutCurrent(e);
                 ctx.Deselect(e);
@@ -1227,7 +1284,7 @@ void RedoChange(ReplayContext& ctx, CBu& step)
         RowData& row = *record->pRow;
         ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
         for (CCeliangLine* e : record->elements) {
-            UndoReplaySetRowNumAndColour(ctx, e, -1, &kUndoReplayCurrentColour);
+            SetRowNumAndColour(ctx, e, -1, &kCurrentColour);
             ctx.RemoveElement(e);
             ctx.PutCurrent(e);
             ctx.Unlink(row, e->iNum);
@@ -1246,19 +1303,21 @@ void RedoChange(ReplayContext& ctx, CBu& step)
     ctx.NoteRepaint();
 }
 
-bool UndoReplayLinked(const RowData& row, int number)
+bool IsLinked(const RowData& row, int number)
 {
     return std::find(row.listCL.begin(), row.listCL.end(), number) != row.listCL.end();
 }
+
+// ---- the control's pipe-row mode ----
 
 // The control's pipe-row mode: nothing is stored; the elements are the
 // current measurement's and the rows the control's pipe rows.
 void UndoPipeAdd(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
-    RowData& row = UndoReplayRow(step.m_pAdd->pRow);
-    for (CCeliangLine* e : step.m_pAdd->elements) {
-        if (!UndoReplayLinked(row, e->iNum))
+    const UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
+    RowData& row = ReplayContext::RequireRow(p.pRow);
+    for (CCeliangLine* e : p.elements) {
+        if (!IsLinked(row, e->iNum))
             continue;
         ctx.Unlink(row, e->iNum);
         ctx.TakeCurrent(e);
@@ -1270,68 +1329,17 @@ void UndoPipeAdd(ReplayContext& ctx, CBu& step)
 
 void RedoPipeAdd(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pAdd != nullptr, "step without payload");
-    RowData& row = UndoReplayRow(step.m_pAdd->pRow);
+    const UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
+    RowData& row = ReplayContext::RequireRow(p.pRow);
     ctx.NotePipeRow(row, true);
-    for (CCeliangLine* e : step.m_pAdd->elements) {
+    for (CCeliangLine* e : p.elements) {
         ctx.Link(row, e->iNum);
         ctx.PutCurrent(e);
     }
     ctx.NoteRepaint(true);
 }
 
-void UndoPipeDelete(ReplayContext& ctx, CBu& step)
-{
-    ReplayContext::Require(step.m_pDelete != nullptr, "step without payload");
-    for (const auto& record : step.m_pDelete->rowRecords) {
-        RowData& row = UndoReplayRow(record->pRow);
-        ctx.NotePipeRow(row, true);
-        for (CCeliangLine* e : record->elements) {
-            ctx.Link(row, e->iNum);
-            ctx.PutCurrent(e);
-        }
-    }
-}
-
-void RedoPipeDelete(ReplayContext& ctx, CBu& step)
-{
-    ReplayContext::Require(step.m_pDelete != nullptr, "step without payload");
-    for (const auto& record : step.m_pDelete->rowRecords) {
-        RowData& row = UndoReplayRow(record->pRow);
-        for (CCeliangLine* e : record->elements) {
-            ctx.Unlink(row, e->iNum);
-            ctx.TakeCurrent(e);
-        }
-        if (row.listCL.empty())
-            ctx.NotePipeRow(row, false);
-    }
-}
-
-// Risers placed at tray risers (variant 8) are stored and linked to the
-// project's rows while a pipe wiring window's history is in force too:
-// their step replays as it does in mode 0. So do the data table's empty
-// rows (variant 3) and the rows it deletes (row records, variant 2): they
-// are the project's, never the control's pipe rows; and the elements the
-// Delete key deletes (element records, variant 1), the drawing's. A wiring
-// tool's new elements join the current measurement (variant 1) with no
-// pipe row, in that mode as in any other.
-bool UndoReplayIsTheProjects(const CBu& step)
-{
-    return (step.m_pAdd && (step.m_pAdd->iVariant == 8 || step.m_pAdd->iVariant == 3 ||
-                            step.m_pAdd->iVariant == 1)) ||
-           (step.m_pDelete && (step.m_pDelete->iVariant == 2 || step.m_pDelete->iVariant == 1));
-}
-
-template <ReplayFunction own, ReplayFunction projects>
-void UndoReplayOwnOrProjects(ReplayContext& ctx, CBu& step)
-{
-    if (UndoReplayIsTheProjects(step))
-        projects(ctx, step);
-    else
-        own(ctx, step);
-}
-
-const ReplayTable& UndoReplayTable()
+const ReplayTable& Replays()
 {
     static const ReplayTable table = [] {
         ReplayTable t;
@@ -1343,17 +1351,17 @@ const ReplayTable& UndoReplayTable()
     return table;
 }
 
-constexpr const char* kUndoReplayNotYet[2] = {"这一步暂时不能重复。", "这一步暂时不能撤销。"};
-constexpr const char* kUndoReplayFailed[2] = {"未能重复，图纸和数据没有改变。", "未能撤销，图纸和数据没有改变。"};
-constexpr const char* kUndoReplayStaleText =
+constexpr const char* kNotYet[2] = {"这一步暂时不能重复。", "这一步暂时不能撤销。"};
+constexpr const char* kFailed[2] = {"未能重复，图纸和数据没有改变。", "未能撤销，图纸和数据没有改变。"};
+constexpr const char* kStaleText =
     "这一步涉及的图元或数据行已经改变，不能再撤销或重复；撤销记录已清空。";
 
 // Runs one replay function over the step as one whole under the control's
 // lock. On success the context is committed and handed back for
 // ShowChanges in `ctx`; otherwise memory and the database are as before,
 // `ctx` is empty and the exception that stopped it is rethrown.
-void UndoReplayRun(CVeltranoView& view, CBu& step, const std::function<void(ReplayContext&, CBu&)>& run,
-                   std::optional<ReplayContext>& ctx)
+void Run(CVeltranoView& view, CBu& step, const std::function<void(ReplayContext&, CBu&)>& run,
+         std::optional<ReplayContext>& ctx)
 {
     const auto lock = view.m_wndCad->LockData();
     try {
@@ -1368,16 +1376,16 @@ void UndoReplayRun(CVeltranoView& view, CBu& step, const std::function<void(Repl
     }
 }
 
-bool UndoReplayReady(const CVeltranoView& view)
+bool IsReady(const CVeltranoView& view)
 {
     return view.m_pChexiao && view.m_wndCad && view.m_wndCad->Dissect() && view.m_pProject && view.m_pDrawing;
 }
 
 // The newest step of the current mode's undo (or redo) list, replayed as
 // one whole; only a replay that committed moves the step to the other list.
-void UndoReplayNewest(CVeltranoView& view, bool undo)
+void PlayNewest(CVeltranoView& view, bool undo)
 {
-    if (!UndoReplayReady(view))
+    if (!IsReady(view))
         return;
     CChexiao& history = *view.m_pChexiao;
     const int mode = history.m_iMode;
@@ -1387,20 +1395,20 @@ void UndoReplayNewest(CVeltranoView& view, bool undo)
         return;
     CBu& step = *from.front();
     CChildFrame* frame = view.GetChildFrame();
-    const auto* entry = UndoReplayTable().Find(step.m_iKind, mode);
+    const auto* entry = Replays().Find(step, mode);
     if (!entry) {
-        platform::Inform(wxString::FromUTF8(kUndoReplayNotYet[undo ? 1 : 0]), frame);
+        platform::Inform(wxString::FromUTF8(kNotYet[undo ? 1 : 0]), frame);
         return;
     }
     std::optional<ReplayContext> ctx;
     try {
-        UndoReplayRun(view, step, undo ? entry->first : entry->second, ctx);
+        Run(view, step, undo ? entry->first : entry->second, ctx);
     } catch (const UndoReplayStale&) {
-        platform::Inform(wxString::FromUTF8(kUndoReplayStaleText), frame);
+        platform::Inform(wxString::FromUTF8(kStaleText), frame);
         view.ClearUndoHistories();
         return;
     } catch (const std::exception& e) {
-        platform::ShowFailure(frame, wxString::FromUTF8(kUndoReplayFailed[undo ? 1 : 0]), e);
+        platform::ShowFailure(frame, wxString::FromUTF8(kFailed[undo ? 1 : 0]), e);
         return;
     }
     to.splice(to.begin(), from, from.begin());
@@ -1413,29 +1421,43 @@ void UndoReplayNewest(CVeltranoView& view, bool undo)
 }
 
 }  // namespace
+}  // namespace undo_replay
 
 void RegisterAddDeleteReplays(ReplayTable& table)
 {
+    using namespace undo_replay;
     // The system wiring windows keep their circuits to themselves until they
     // hand them over: what their mode records is the drawing's and the
-    // project's, replayed as in the normal mode.
-    table.Add(undo_kind::kAdd, {0, 3}, UndoAdd, RedoAdd);
-    table.Add(undo_kind::kDelete, {0, 3}, UndoDelete, RedoDelete);
-    table.Add(undo_kind::kAdd, {1}, UndoReplayOwnOrProjects<UndoPipeAdd, UndoAdd>,
-              UndoReplayOwnOrProjects<RedoPipeAdd, RedoAdd>);
-    table.Add(undo_kind::kDelete, {1}, UndoReplayOwnOrProjects<UndoPipeDelete, UndoDelete>,
-              UndoReplayOwnOrProjects<RedoPipeDelete, RedoDelete>);
+    // project's, replayed as in the normal mode. So, in the pipe-row mode
+    // too, are a tool's new elements (joining the current measurement with
+    // no pipe row), the data table's empty rows and deleted rows, the
+    // elements the Delete key deletes and risers placed at tray risers: they
+    // are the drawing's and the project's, never the control's pipe rows.
+    table.Add(undo_kind::kAdd, add_variant::kToolElements, {0, 1, 3}, UndoToolElements, RedoToolElements);
+    table.Add(undo_kind::kAdd, add_variant::kEmptyRows, {0, 1, 3}, UndoEmptyRows, RedoEmptyRows);
+    table.Add(undo_kind::kAdd, add_variant::kRisers, {0, 1, 3}, UndoRisers, RedoRisers);
+    table.Add(undo_kind::kAdd, add_variant::kPageRow, {0, 3}, UndoPageRow, RedoPageRow);
+    table.Add(undo_kind::kAdd, add_variant::kDescription, {0, 3}, UndoDescription, RedoDescription);
+    table.Add(undo_kind::kAdd, add_variant::kLinkCurrent, {0, 3}, UndoLinkCurrent, RedoLinkCurrent);
+    table.Add(undo_kind::kAdd, add_variant::kRelatedRows, {0, 3}, UndoRelatedRows, RedoRelatedRows);
+    table.Add(undo_kind::kAdd, add_variant::kRowsFromDrawing, {0, 3}, UndoRowsFromDrawing, RedoRowsFromDrawing);
+    // The control's own pipe rows record their additions with no variant.
+    for (const int variant : {0, add_variant::kPageRow, add_variant::kDescription, add_variant::kLinkCurrent,
+                              add_variant::kRelatedRows, add_variant::kRowsFromDrawing})
+        table.Add(undo_kind::kAdd, variant, {1}, UndoPipeAdd, RedoPipeAdd);
+    table.Add(undo_kind::kDelete, delete_variant::kElements, {0, 1, 3}, UndoDeletedElements, RedoDeletedElements);
+    table.Add(undo_kind::kDelete, delete_variant::kRows, {0, 1, 3}, UndoDeletedRows, RedoDeletedRows);
     table.Add(undo_kind::kChange, {0, 1, 3}, UndoChange, RedoChange);
 }
 
 void CVeltranoView::Undo()
 {
-    UndoReplayNewest(*this, true);
+    undo_replay::PlayNewest(*this, true);
 }
 
 void CVeltranoView::Redo()
 {
-    UndoReplayNewest(*this, false);
+    undo_replay::PlayNewest(*this, false);
 }
 
 bool CVeltranoView::MakeStep(std::unique_ptr<CBu> step, const wxString& failure)
@@ -1449,14 +1471,14 @@ bool CVeltranoView::MakeStep(std::unique_ptr<CBu> step, const wxString& failure)
         step->m_iKind = 0;
         return false;
     };
-    if (!UndoReplayReady(*this))
+    if (!undo_replay::IsReady(*this))
         return notMade();
-    const auto* entry = UndoReplayTable().Find(step->m_iKind, m_pChexiao->m_iMode);
+    const auto* entry = undo_replay::Replays().Find(*step, m_pChexiao->m_iMode);
     if (!entry)
         return notMade();
     std::optional<ReplayContext> ctx;
     try {
-        UndoReplayRun(*this, *step, entry->second, ctx);
+        undo_replay::Run(*this, *step, entry->second, ctx);
     } catch (const std::exception& e) {
         platform::ShowFailure(GetChildFrame(), failure, e);
         return notMade();
@@ -1477,7 +1499,7 @@ bool CVeltranoView::Commit(const std::function<void(ReplayContext&)>& work, cons
     CBu unrecorded;
     std::optional<ReplayContext> ctx;
     try {
-        UndoReplayRun(*this, unrecorded, [&work](ReplayContext& c, CBu&) { work(c); }, ctx);
+        undo_replay::Run(*this, unrecorded, [&work](ReplayContext& c, CBu&) { work(c); }, ctx);
     } catch (const std::exception& e) {
         platform::ShowFailure(parent ? parent : GetChildFrame(), failure, e);
         return false;

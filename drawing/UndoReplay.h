@@ -23,15 +23,16 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "drawing/Chexiao.h"
 #include "drawing/RowUpdates.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/UndoPayloads.h"
 
-class CBu;
 class CCeliangLine;
 class CVeltranoView;
 class DissectCadFile;
@@ -64,11 +65,22 @@ public:
 
     // Throws UndoReplayStale with `what` unless `holds`.
     static void Require(bool holds, const char* what);
+    // The row a step names; stale when the step names none.
+    static RowData& RequireRow(RowData* row);
+    // The step's payload of type P; stale when the step holds none.
+    template <class P>
+    static P& RequirePayload(CBu& step)
+    {
+        P* payload = step.Payload<P>();
+        Require(payload != nullptr, "step without payload");
+        return *payload;
+    }
 
     // ---- elements -------------------------------------------------------
     // Whether the element is the drawing's stored element of its number.
     bool IsStored(const CCeliangLine* e) const;
     bool IsCurrent(const CCeliangLine* e) const;
+    bool IsSelected(const CCeliangLine* e) const;
     // Into the store and the element map; the element must be the pool's and
     // its number free in the map.
     void StoreElement(CCeliangLine* e);
@@ -246,17 +258,30 @@ private:
 
 using ReplayFunction = void (*)(ReplayContext&, CBu&);
 
-// Replay functions by kind and mode class (0 for modes 0 and 2, 1, 3).
+// Replay functions by kind, variant and mode class (0 for modes 0 and 2,
+// 1, 3). The added, deleted and modified steps (kinds 1 to 3) have a pair
+// for each variant of their payload (add_variant, delete_variant,
+// modify_variant); every other kind has one pair, under variant 0.
 class ReplayTable {
 public:
-    void Add(int kind, std::initializer_list<int> modeClasses, ReplayFunction undo, ReplayFunction redo);
-    // Null when the step of that kind cannot be replayed in that mode.
-    const std::pair<ReplayFunction, ReplayFunction>* Find(int kind, int mode) const;
+    void Add(int kind, std::initializer_list<int> modeClasses, ReplayFunction undo, ReplayFunction redo)
+    {
+        Add(kind, 0, modeClasses, undo, redo);
+    }
+    void Add(int kind, int variant, std::initializer_list<int> modeClasses, ReplayFunction undo,
+             ReplayFunction redo);
+    // Null when the step (its kind and variant) cannot be replayed in that mode.
+    const std::pair<ReplayFunction, ReplayFunction>* Find(const CBu& step, int mode) const;
     static int ModeClass(int mode) { return mode == 2 ? 0 : mode; }
+    // The variant of the step's payload; 0 for a kind without variants.
+    static int VariantOf(const CBu& step);
 
 private:
-    std::map<std::pair<int, int>, std::pair<ReplayFunction, ReplayFunction>> m_entries;
+    std::map<std::tuple<int, int, int>, std::pair<ReplayFunction, ReplayFunction>> m_entries;
 };
+
+// The colour of the current measurement's elements.
+inline constexpr CeliangColor kCurrentColour{0, 255, 0};
 
 // The added, deleted and taken-out steps (kinds 1, 2 and 5).
 void RegisterAddDeleteReplays(ReplayTable& table);
@@ -273,6 +298,10 @@ void RegisterModifyReplays(ReplayTable& table);
 // The selected, split, reordered, pasted, replaced and broken steps (kinds 4
 // and 6 to 10, UndoReplayOther.cpp).
 void RegisterOtherReplays(ReplayTable& table);
+// Lets every selected element and picked entity go, keeping them as they
+// were in `selected` and `picked` for the undo to select again
+// (SwapSelection): a redo lets go of what it finds, as the doing did.
+void LetSelectionGo(ReplayContext& ctx, UndoElements& selected, UndoEntities& picked);
 // Deselects `leaving`, selects `coming` (never listing one twice), unpicks
 // `unpicked` and picks `picked`.
 void SwapSelection(ReplayContext& ctx, const UndoElements& leaving, const UndoElements& coming,

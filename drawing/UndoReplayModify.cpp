@@ -1,7 +1,7 @@
 // The replays of changed element values, geometry and colours, changed row
 // values and rows taken out for modification (kind 3) are registered here,
-// each as ReplayTable::Add(3, mode classes, undo, redo) with functions built
-// on ReplayContext. They replay the same in every mode: the undo applies the
+// each variant as ReplayTable::Add(3, variant, mode classes, undo, redo)
+// with functions built on ReplayContext. They replay the same in every mode: the undo applies the
 // old side of every record, the redo the new side.
 #include "drawing/UndoReplay.h"
 
@@ -17,24 +17,17 @@
 #include <string>
 #include <vector>
 
+namespace modify_replay {
 namespace {
 
-constexpr CeliangColor kUndoReplayModifyCurrentColour{0, 255, 0};
-
-UndoModifyPayload& UndoReplayModifyPayload(CBu& step)
-{
-    ReplayContext::Require(step.m_pModify != nullptr, "step without payload");
-    return *step.m_pModify;
-}
-
-CeliangColor UndoReplayModifyColour(const CHEXIAO_XIUGAI_YANSE& record, bool undo)
+CeliangColor ColourOf(const CHEXIAO_XIUGAI_YANSE& record, bool undo)
 {
     return undo ? CeliangColor{record.oldRed, record.oldGreen, record.oldBlue}
                 : CeliangColor{record.newRed, record.newGreen, record.newBlue};
 }
 
 // Rows whose quantities follow the changed elements, recomputed and stored.
-void UndoReplayModifyRecompute(ReplayContext& ctx, const std::vector<RowData*>& rows)
+void Recompute(ReplayContext& ctx, const std::vector<RowData*>& rows)
 {
     for (RowData* row : rows) {
         ReplayContext::Require(ctx.IsLive(row), "row not in the table");
@@ -42,22 +35,22 @@ void UndoReplayModifyRecompute(ReplayContext& ctx, const std::vector<RowData*>& 
     }
 }
 
-void UndoReplayModifyColours(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
+void Colours(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 {
     for (const auto& record : p.colourRecords) {
         CCeliangLine* e = record->pElement;
         ctx.RequireElement(e);
-        ctx.SetColour(e, UndoReplayModifyColour(*record, undo), ctx.IsStored(e));
+        ctx.SetColour(e, ColourOf(*record, undo), ctx.IsStored(e));
     }
 }
 
 // Element values. The control's index of elements (what it keeps drawn
 // from them) is rebuilt after the commit.
-void UndoReplayModifyValues(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
+void Values(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 {
     for (const auto& record : p.elementRecords)
         ctx.SetElementColumn(record->pElement, record->strColumn, undo ? record->strOld : record->strNew);
-    UndoReplayModifyRecompute(ctx, p.rowsToRecompute);
+    Recompute(ctx, p.rowsToRecompute);
     // The page's formula reads the current measurement's values: it is
     // built anew only when one of them changed and no tool holds the
     // measurement, so that a formula being typed is not overwritten.
@@ -65,11 +58,11 @@ void UndoReplayModifyValues(ReplayContext& ctx, const UndoModifyPayload& p, bool
         std::any_of(p.elementRecords.begin(), p.elementRecords.end(),
                     [&ctx](const auto& record) { return ctx.IsCurrent(record->pElement); }))
         ctx.NoteFormula();
-    UndoReplayModifyColours(ctx, p, undo);
+    Colours(ctx, p, undo);
     ctx.NoteRepaint();
 }
 
-void UndoReplayModifyGeometry(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
+void Geometry(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 {
     for (const auto& record : p.geometryRecords) {
         CCeliangLine* e = record->pElement;
@@ -89,7 +82,7 @@ void UndoReplayModifyGeometry(ReplayContext& ctx, const UndoModifyPayload& p, bo
         const std::vector<CeliangPoint>& outline = undo ? record->outlineBefore : record->outlineAfter;
         ctx.SetGeometry(e, undo ? record->before : record->after, outlined ? &outline : nullptr, ctx.IsStored(e));
     }
-    UndoReplayModifyRecompute(ctx, p.rowsToRecompute);
+    Recompute(ctx, p.rowsToRecompute);
     ctx.NoteFormula();
     ctx.NoteRepaint();
 }
@@ -99,7 +92,7 @@ void UndoReplayModifyGeometry(ReplayContext& ctx, const UndoModifyPayload& p, bo
 // review flags and the formulas that follow last) and how it is undone.
 // The elements' values a new rule changed (lengths a keyword rule takes out
 // of X) come first, so that the rows are recomputed from them either way.
-void UndoReplayModifyRows(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
+void RowValues(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 {
     for (const auto& record : p.elementRecords)
         ctx.SetElementColumn(record->pElement, record->strColumn, undo ? record->strOld : record->strNew);
@@ -112,8 +105,7 @@ void UndoReplayModifyRows(ReplayContext& ctx, const UndoModifyPayload& p, bool u
     const auto& records = p.rowRecords;
     std::vector<ColumnValue> shown;
     for (std::size_t i = 0; i < records.size();) {
-        ReplayContext::Require(records[i]->pRow != nullptr, "step without its row");
-        RowData& row = *records[i]->pRow;
+        RowData& row = ReplayContext::RequireRow(records[i]->pRow);
         if (recomputes(*records[i])) {
             ctx.SetRowColumn(row, records[i]->strColumn, *value(*records[i]));
             ctx.RecomputeAndStore(row);
@@ -131,25 +123,18 @@ void UndoReplayModifyRows(ReplayContext& ctx, const UndoModifyPayload& p, bool u
     }
 }
 
-bool UndoReplayModifySelected(ReplayContext& ctx, const CCeliangLine* e)
-{
-    const auto& selected = ctx.View().m_wndCad->m_listSelected;
-    return std::find(selected.begin(), selected.end(), e) != selected.end();
-}
-
 // The row goes back into the table with its elements, stored and linked in
 // the colour they had there; the window's state before the row was taken
 // out comes back.
-void UndoReplayModifyPutBack(ReplayContext& ctx, const CHEXIAO_XIUGAI_SHUJUHANG& record)
+void PutBack(ReplayContext& ctx, const CHEXIAO_XIUGAI_SHUJUHANG& record)
 {
-    ReplayContext::Require(record.pRow != nullptr, "step without its row");
-    RowData& row = *record.pRow;
+    RowData& row = ReplayContext::RequireRow(record.pRow);
     ReplayContext::Require(ctx.IsHeld(&row), "row not held by the step");
     for (int number : std::vector<int>(row.listCL))
         ctx.Unlink(row, number);
     for (const auto& colour : record.rowElements) {
         CCeliangLine* e = colour->pElement;
-        ctx.SetColour(e, UndoReplayModifyColour(*colour, true), false);
+        ctx.SetColour(e, ColourOf(*colour, true), false);
         ctx.Keep(*e);
         e->iRowNum = row.iCount;
         ctx.TakeCurrent(e);
@@ -162,7 +147,7 @@ void UndoReplayModifyPutBack(ReplayContext& ctx, const CHEXIAO_XIUGAI_SHUJUHANG&
     for (CCeliangLine* e : record.selectedBefore) {
         ctx.RequireElement(e);
         ReplayContext::Require(ctx.IsStored(e) || ctx.IsCurrent(e), "element not in the drawing");
-        if (!UndoReplayModifySelected(ctx, e))
+        if (!ctx.IsSelected(e))
             ctx.Select(e);
     }
     for (std::uint64_t entity : record.pickedBefore)
@@ -172,16 +157,15 @@ void UndoReplayModifyPutBack(ReplayContext& ctx, const CHEXIAO_XIUGAI_SHUJUHANG&
 
 // The row leaves the table into the step, its elements into the current
 // measurement in the current colour; the page holds the row for change.
-void UndoReplayModifyTakeOut(ReplayContext& ctx, const CHEXIAO_XIUGAI_SHUJUHANG& record)
+void TakeOut(ReplayContext& ctx, const CHEXIAO_XIUGAI_SHUJUHANG& record)
 {
-    ReplayContext::Require(record.pRow != nullptr, "step without its row");
-    RowData& row = *record.pRow;
+    RowData& row = ReplayContext::RequireRow(record.pRow);
     ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
     for (int number : std::vector<int>(row.listCL))
         ctx.Unlink(row, number);
     for (const auto& colour : record.rowElements) {
         CCeliangLine* e = colour->pElement;
-        ctx.SetColour(e, UndoReplayModifyColour(*colour, false), false);
+        ctx.SetColour(e, ColourOf(*colour, false), false);
         ctx.Keep(*e);
         e->iRowNum = -1;
         ctx.RemoveElement(e);
@@ -199,48 +183,41 @@ void UndoReplayModifyTakeOut(ReplayContext& ctx, const CHEXIAO_XIUGAI_SHUJUHANG&
     ctx.SetModifyRow(&row);
 }
 
-void UndoReplayModify(ReplayContext& ctx, CBu& step, bool undo)
+void ColoursShown(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 {
-    UndoModifyPayload& p = UndoReplayModifyPayload(step);
-    switch (p.iVariant) {
-    case 1:
-        UndoReplayModifyValues(ctx, p, undo);
-        break;
-    case 2:
-        UndoReplayModifyGeometry(ctx, p, undo);
-        break;
-    case 3:
-        UndoReplayModifyColours(ctx, p, undo);
-        ctx.NoteRepaint();
-        break;
-    case 4:
-        UndoReplayModifyRows(ctx, p, undo);
-        break;
-    case 5:
-        for (const auto& record : p.takenOutRows)
-            undo ? UndoReplayModifyPutBack(ctx, *record) : UndoReplayModifyTakeOut(ctx, *record);
-        ctx.NoteFormula();
-        ctx.NoteRepaint();
-        ctx.NoteTable();
-        break;
-    default:
-        break;
-    }
+    Colours(ctx, p, undo);
+    ctx.NoteRepaint();
 }
 
-void UndoModify(ReplayContext& ctx, CBu& step)
+void TakenOutRows(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 {
-    UndoReplayModify(ctx, step, true);
+    for (const auto& record : p.takenOutRows)
+        undo ? PutBack(ctx, *record) : TakeOut(ctx, *record);
+    ctx.NoteFormula();
+    ctx.NoteRepaint();
+    ctx.NoteTable();
 }
 
-void RedoModify(ReplayContext& ctx, CBu& step)
+// A change's undo applies the old side of every record, its redo the new.
+template <void (*change)(ReplayContext&, const UndoModifyPayload&, bool), bool undo>
+void Replay(ReplayContext& ctx, CBu& step)
 {
-    UndoReplayModify(ctx, step, false);
+    change(ctx, ReplayContext::RequirePayload<UndoModifyPayload>(step), undo);
 }
 
 }  // namespace
+}  // namespace modify_replay
 
 void RegisterModifyReplays(ReplayTable& table)
 {
-    table.Add(undo_kind::kModify, {0, 1, 3}, UndoModify, RedoModify);
+    using namespace modify_replay;
+    table.Add(undo_kind::kModify, modify_variant::kValues, {0, 1, 3}, Replay<Values, true>, Replay<Values, false>);
+    table.Add(undo_kind::kModify, modify_variant::kGeometry, {0, 1, 3}, Replay<Geometry, true>,
+              Replay<Geometry, false>);
+    table.Add(undo_kind::kModify, modify_variant::kColours, {0, 1, 3}, Replay<ColoursShown, true>,
+              Replay<ColoursShown, false>);
+    table.Add(undo_kind::kModify, modify_variant::kRowValues, {0, 1, 3}, Replay<RowValues, true>,
+              Replay<RowValues, false>);
+    table.Add(undo_kind::kModify, modify_variant::kTakenOut, {0, 1, 3}, Replay<TakenOutRows, true>,
+              Replay<TakenOutRows, false>);
 }

@@ -22,34 +22,24 @@
 #include <unordered_map>
 #include <vector>
 
+namespace other_replay {
 namespace {
-
-RowData& UndoReplayOtherRow(RowData* row)
-{
-    ReplayContext::Require(row != nullptr, "step without its row");
-    return *row;
-}
-
-bool UndoReplayOtherSelected(ReplayContext& ctx, const CCeliangLine* e)
-{
-    const std::list<CCeliangLine*>& selected = ctx.View().m_wndCad->m_listSelected;
-    return std::find(selected.begin(), selected.end(), e) != selected.end();
-}
 
 // ---- kind 4: the selection and the picked entities ----------------------------
 
 void UndoCurrent(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pCurrent != nullptr, "step without payload");
-    const UndoCurrentPayload& p = *step.m_pCurrent;
+    const UndoCurrentPayload& p = ReplayContext::RequirePayload<UndoCurrentPayload>(step);
     SwapSelection(ctx, p.selected, p.selectedBefore, p.picked, p.pickedBefore);
 }
 
+// The command's selection takes the place of whatever is selected: the
+// first doing and a redo after the user selected something else alike.
 void RedoCurrent(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pCurrent != nullptr, "step without payload");
-    const UndoCurrentPayload& p = *step.m_pCurrent;
-    SwapSelection(ctx, p.selectedBefore, p.selected, p.pickedBefore, p.picked);
+    UndoCurrentPayload& p = ReplayContext::RequirePayload<UndoCurrentPayload>(step);
+    LetSelectionGo(ctx, p.selectedBefore, p.pickedBefore);
+    SwapSelection(ctx, {}, p.selected, {}, p.picked);
 }
 
 // ---- kind 6: split quantities ---------------------------------------------------
@@ -59,10 +49,10 @@ void RedoCurrent(ReplayContext& ctx, CBu& step)
 // place, the table's new numbering, and the redo makes them the project's.
 
 // Each renumbered row's order number before (`undo`) or after the split.
-void UndoReplayOtherSplitOrders(ReplayContext& ctx, const CHEXIAO_CAIFEN_CL& first, bool undo)
+void SetSplitOrders(ReplayContext& ctx, const CHEXIAO_CAIFEN_CL& first, bool undo)
 {
     for (const CHEXIAO_SHUNXU_ROW& order : first.orders) {
-        RowData& row = UndoReplayOtherRow(order.pRow);
+        RowData& row = ReplayContext::RequireRow(order.pRow);
         ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
         ctx.SetRowColumn(row, "iShunxu", std::to_string(undo ? order.iOldShunxu : order.iNewShunxu));
     }
@@ -70,7 +60,7 @@ void UndoReplayOtherSplitOrders(ReplayContext& ctx, const CHEXIAO_CAIFEN_CL& fir
 
 // In place the table lists its rows in their new order, each new row after
 // its source, as the renumbering counted them.
-void UndoReplayOtherListInOrder(ReplayContext& ctx)
+void ListInOrder(ReplayContext& ctx)
 {
     std::vector<std::unique_ptr<RowData>>& list = ctx.View().m_pProject->pTable->listRow;
     std::vector<const RowData*> was;
@@ -92,10 +82,11 @@ void UndoReplayOtherListInOrder(ReplayContext& ctx)
 // split is undone. The counters stay raised: no id is handed out twice.
 void UndoSplit(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pSplit != nullptr && !step.m_pSplit->empty(), "step without payload");
-    for (const auto& record : *step.m_pSplit) {
-        RowData& source = UndoReplayOtherRow(record->pSourceRow);
-        RowData& made = UndoReplayOtherRow(record->pNewRow);
+    const UndoSplitPayload& records = ReplayContext::RequirePayload<UndoSplitPayload>(step);
+    ReplayContext::Require(!records.empty(), "step without payload");
+    for (const auto& record : records) {
+        RowData& source = ReplayContext::RequireRow(record->pSourceRow);
+        RowData& made = ReplayContext::RequireRow(record->pNewRow);
         ReplayContext::Require(ctx.IsLive(&made), "new row not in the table");
         const bool held = ctx.IsHeld(&source);
         ReplayContext::Require(held || ctx.IsLive(&source), "source row not in the table");
@@ -114,7 +105,9 @@ void UndoSplit(ReplayContext& ctx, CBu& step)
         else
             ctx.RecomputeAndStore(source);
     }
-    UndoReplayOtherSplitOrders(ctx, *step.m_pSplit->front(), true);
+    CHEXIAO_CAIFEN_CL& first = *records.front();
+    SetSplitOrders(ctx, first, true);
+    SwapSelection(ctx, {}, first.selectedBefore, {}, first.pickedBefore);
     ctx.NoteTable();
     ctx.NoteRepaint();
 }
@@ -126,11 +119,15 @@ void UndoSplit(ReplayContext& ctx, CBu& step)
 // store however often the split is undone and made again.
 void RedoSplit(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pSplit != nullptr && !step.m_pSplit->empty(), "step without payload");
+    const UndoSplitPayload& records = ReplayContext::RequirePayload<UndoSplitPayload>(step);
+    ReplayContext::Require(!records.empty(), "step without payload");
+    CHEXIAO_CAIFEN_CL& first = *records.front();
+    // The selection goes, whatever the user selected since an undo.
+    LetSelectionGo(ctx, first.selectedBefore, first.pickedBefore);
     std::vector<RowData*> emptied;
-    for (const auto& record : *step.m_pSplit) {
-        RowData& source = UndoReplayOtherRow(record->pSourceRow);
-        RowData& made = UndoReplayOtherRow(record->pNewRow);
+    for (const auto& record : records) {
+        RowData& source = ReplayContext::RequireRow(record->pSourceRow);
+        RowData& made = ReplayContext::RequireRow(record->pNewRow);
         ReplayContext::Require(ctx.IsHeld(&made), "new row not held by the step");
         ReplayContext::Require(ctx.IsLive(&source), "source row not in the table");
         for (CCeliangLine* e : record->elements) {
@@ -144,7 +141,7 @@ void RedoSplit(ReplayContext& ctx, CBu& step)
     ctx.TakeRowsOut(emptied);
     int lastRow = 0;
     int nextElement = 0;
-    for (const auto& record : *step.m_pSplit) {
+    for (const auto& record : records) {
         RowData& source = *record->pSourceRow;
         RowData& made = *record->pNewRow;
         for (CCeliangLine* e : record->madeElements) {
@@ -159,21 +156,19 @@ void RedoSplit(ReplayContext& ctx, CBu& step)
     }
     ctx.RaiseRowCount(lastRow);
     ctx.RaiseElementCount(nextElement);
-    const CHEXIAO_CAIFEN_CL& first = *step.m_pSplit->front();
-    UndoReplayOtherSplitOrders(ctx, first, false);
+    SetSplitOrders(ctx, first, false);
     if (first.bInPlace)
-        UndoReplayOtherListInOrder(ctx);
+        ListInOrder(ctx);
     ctx.NoteTable();
     ctx.NoteRepaint();
 }
 
 // ---- kind 7: row order ------------------------------------------------------------
 
-void UndoReplayOtherOrder(ReplayContext& ctx, CBu& step, bool undo)
+void SetOrders(ReplayContext& ctx, CBu& step, bool undo)
 {
-    ReplayContext::Require(step.m_pOrder != nullptr, "step without payload");
-    for (const auto& record : *step.m_pOrder) {
-        RowData& row = UndoReplayOtherRow(record->pRow);
+    for (const auto& record : ReplayContext::RequirePayload<UndoOrderPayload>(step)) {
+        RowData& row = ReplayContext::RequireRow(record->pRow);
         ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
         ctx.SetRowColumn(row, "iShunxu", std::to_string(undo ? record->iOldShunxu : record->iNewShunxu));
     }
@@ -182,20 +177,19 @@ void UndoReplayOtherOrder(ReplayContext& ctx, CBu& step, bool undo)
 
 void UndoOrder(ReplayContext& ctx, CBu& step)
 {
-    UndoReplayOtherOrder(ctx, step, true);
+    SetOrders(ctx, step, true);
 }
 
 void RedoOrder(ReplayContext& ctx, CBu& step)
 {
-    UndoReplayOtherOrder(ctx, step, false);
+    SetOrders(ctx, step, false);
 }
 
 // ---- kind 8: elements pasted with their rows ------------------------------------------
 
 void UndoPaste(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pPaste != nullptr, "step without payload");
-    const UndoPastePayload& p = *step.m_pPaste;
+    const UndoPastePayload& p = ReplayContext::RequirePayload<UndoPastePayload>(step);
     ctx.ClearSelection();
     for (CCeliangLine* e : p.elements)
         ctx.TakeCurrent(e);
@@ -203,7 +197,7 @@ void UndoPaste(ReplayContext& ctx, CBu& step)
         ctx.RemoveElement(e);
     ctx.NoteFormula();
     for (const auto& record : p.rows) {
-        RowData& row = UndoReplayOtherRow(record->pRow);
+        RowData& row = ReplayContext::RequireRow(record->pRow);
         for (CCeliangLine* e : record->elements)
             ctx.RemoveElement(e);
         ctx.TakeRowOut(row);
@@ -216,8 +210,7 @@ void UndoPaste(ReplayContext& ctx, CBu& step)
 // unstored, the rows held by the step, the elements in the drawing's pool.
 void RedoPaste(ReplayContext& ctx, CBu& step)
 {
-    ReplayContext::Require(step.m_pPaste != nullptr, "step without payload");
-    const UndoPastePayload& p = *step.m_pPaste;
+    const UndoPastePayload& p = ReplayContext::RequirePayload<UndoPastePayload>(step);
     ctx.ClearSelection();
     int nextElement = 0;
     const auto numbered = [&nextElement](const UndoElements& elements) {
@@ -234,7 +227,7 @@ void RedoPaste(ReplayContext& ctx, CBu& step)
     rows.reserve(p.rows.size());
     int lastRow = 0;
     for (const auto& record : p.rows) {
-        RowData& row = UndoReplayOtherRow(record->pRow);
+        RowData& row = ReplayContext::RequireRow(record->pRow);
         ctx.StoreElements(record->elements);
         numbered(record->elements);
         rows.push_back(&row);
@@ -260,20 +253,19 @@ void RedoPaste(ReplayContext& ctx, CBu& step)
 // them; a replace that names no pipe row replays as in mode 0.
 
 // The pipe row of a replace in the pipe-row mode; it must still be one.
-RowData& UndoReplayOtherPipeRow(ReplayContext& ctx, const UndoReplacePayload& p)
+RowData& PipeRowOf(ReplayContext& ctx, const UndoReplacePayload& p)
 {
-    RowData& row = UndoReplayOtherRow(p.pPipeRow);
+    RowData& row = ReplayContext::RequireRow(p.pPipeRow);
     const std::list<RowData*>& pipeRows = ctx.View().m_wndCad->m_listPipeRows;
     ReplayContext::Require(std::find(pipeRows.begin(), pipeRows.end(), &row) != pipeRows.end(),
                            "pipe row gone");
     return row;
 }
 
-void UndoReplayOtherReplace(ReplayContext& ctx, CBu& step, bool undo, bool pipeMode)
+void ReplaceElements(ReplayContext& ctx, CBu& step, bool undo, bool pipeMode)
 {
-    ReplayContext::Require(step.m_pReplace != nullptr, "step without payload");
-    const UndoReplacePayload& p = *step.m_pReplace;
-    RowData* pipe = pipeMode && p.pPipeRow ? &UndoReplayOtherPipeRow(ctx, p) : nullptr;
+    const UndoReplacePayload& p = ReplayContext::RequirePayload<UndoReplacePayload>(step);
+    RowData* pipe = pipeMode && p.pPipeRow ? &PipeRowOf(ctx, p) : nullptr;
     const UndoElements& leaving = undo ? p.after : p.before;
     const UndoElements& coming = undo ? p.before : p.after;
     for (CCeliangLine* e : leaving) {
@@ -284,7 +276,7 @@ void UndoReplayOtherReplace(ReplayContext& ctx, CBu& step, bool undo, bool pipeM
     }
     for (CCeliangLine* e : coming) {
         ctx.PutCurrent(e);
-        if (!UndoReplayOtherSelected(ctx, e))
+        if (!ctx.IsSelected(e))
             ctx.Select(e);
         if (pipe)
             ctx.Link(*pipe, e->iNum);
@@ -297,22 +289,22 @@ void UndoReplayOtherReplace(ReplayContext& ctx, CBu& step, bool undo, bool pipeM
 
 void UndoReplace(ReplayContext& ctx, CBu& step)
 {
-    UndoReplayOtherReplace(ctx, step, true, false);
+    ReplaceElements(ctx, step, true, false);
 }
 
 void RedoReplace(ReplayContext& ctx, CBu& step)
 {
-    UndoReplayOtherReplace(ctx, step, false, false);
+    ReplaceElements(ctx, step, false, false);
 }
 
 void UndoPipeReplace(ReplayContext& ctx, CBu& step)
 {
-    UndoReplayOtherReplace(ctx, step, true, true);
+    ReplaceElements(ctx, step, true, true);
 }
 
 void RedoPipeReplace(ReplayContext& ctx, CBu& step)
 {
-    UndoReplayOtherReplace(ctx, step, false, true);
+    ReplaceElements(ctx, step, false, true);
 }
 
 // ---- kind 10: broken elements -------------------------------------------------------------
@@ -320,10 +312,9 @@ void RedoPipeReplace(ReplayContext& ctx, CBu& step)
 // A break cuts stored elements only: what leaves and what comes back is the
 // drawing's, linked to its row when it names one.
 
-void UndoReplayOtherBreak(ReplayContext& ctx, CBu& step, bool undo)
+void BreakElements(ReplayContext& ctx, CBu& step, bool undo)
 {
-    ReplayContext::Require(step.m_pBreak != nullptr, "step without payload");
-    const UndoBreakPayload& p = *step.m_pBreak;
+    const UndoBreakPayload& p = ReplayContext::RequirePayload<UndoBreakPayload>(step);
     const UndoElements& leaving = undo ? p.after : p.before;
     const UndoElements& coming = undo ? p.before : p.after;
     for (const auto& [id, row] : p.rows)
@@ -357,15 +348,16 @@ void UndoReplayOtherBreak(ReplayContext& ctx, CBu& step, bool undo)
 
 void UndoBreak(ReplayContext& ctx, CBu& step)
 {
-    UndoReplayOtherBreak(ctx, step, true);
+    BreakElements(ctx, step, true);
 }
 
 void RedoBreak(ReplayContext& ctx, CBu& step)
 {
-    UndoReplayOtherBreak(ctx, step, false);
+    BreakElements(ctx, step, false);
 }
 
 }  // namespace
+}  // namespace other_replay
 
 void SwapSelection(ReplayContext& ctx, const UndoElements& leaving, const UndoElements& coming,
                    const UndoEntities& unpicked, const UndoEntities& picked)
@@ -376,7 +368,7 @@ void SwapSelection(ReplayContext& ctx, const UndoElements& leaving, const UndoEl
     for (CCeliangLine* e : leaving)
         ctx.Deselect(e);
     for (CCeliangLine* e : coming)
-        if (!UndoReplayOtherSelected(ctx, e))
+        if (!ctx.IsSelected(e))
             ctx.Select(e);
     for (std::uint64_t entity : unpicked)
         ctx.Unpick(entity);
@@ -385,8 +377,17 @@ void SwapSelection(ReplayContext& ctx, const UndoElements& leaving, const UndoEl
     ctx.NoteRepaint();
 }
 
+void LetSelectionGo(ReplayContext& ctx, UndoElements& selected, UndoEntities& picked)
+{
+    const COrdaline& cad = *ctx.View().m_wndCad;
+    selected.assign(cad.m_listSelected.begin(), cad.m_listSelected.end());
+    picked = UndoEntitiesOf(cad.m_listPicked);
+    ctx.ClearSelection();
+}
+
 void RegisterOtherReplays(ReplayTable& table)
 {
+    using namespace other_replay;
     table.Add(undo_kind::kCurrent, {0, 1, 3}, UndoCurrent, RedoCurrent);
     table.Add(undo_kind::kSplit, {0, 1, 3}, UndoSplit, RedoSplit);
     table.Add(undo_kind::kOrder, {0, 1, 3}, UndoOrder, RedoOrder);

@@ -427,7 +427,7 @@ bool CPropertiesWnd::StoreAddedRow(AddDataRun& run, ManageFile& store)
     const CAD_COLOR colour = cad.m_pCurrentColour ? *cad.m_pCurrentColour : CAD_COLOR{};
     std::unique_ptr<CBu> step = view->NewUndoStep();
     step->m_iKind = undo_kind::kAdd;
-    step->m_pAdd = UndoAddPayload::Linking(2, row.get(), run.elements, {colour.red, colour.green, colour.blue});
+    step->m_payload = UndoAddPayload::Linking(add_variant::kPageRow, row.get(), run.elements, {colour.red, colour.green, colour.blue});
     run.added = row.get();
     step->m_ownedRows.push_back(std::move(row));
     return view->MakeStep(std::move(step), wxString::FromUTF8("数据未能添加到工程。"));
@@ -474,8 +474,8 @@ bool CPropertiesWnd::AddRelatedItemRows(std::span<RowData* const> parents)
     // rows: their ids, formulas and links are given here.
     std::unique_ptr<CBu> step = view->NewUndoStep();
     step->m_iKind = undo_kind::kAdd;
-    step->m_pAdd = std::make_unique<UndoAddPayload>();
-    step->m_pAdd->iVariant = 6;
+    UndoAddPayload& added = step->NewPayload<UndoAddPayload>();
+    added.iVariant = add_variant::kRelatedRows;
     int id = project.pTable->iRowCount;
     for (RowData* parent : parents) {
         if (!parent || (review && parent->iDelFlag == 1))
@@ -488,13 +488,13 @@ bool CPropertiesWnd::AddRelatedItemRows(std::span<RowData* const> parents)
             child->listCL = parent->listCL;
             child->iCount = ++id;
             child->pParent = parent;
-            step->m_pAdd->rows.push_back(child.get());
+            added.rows.push_back(child.get());
             step->m_ownedRows.push_back(std::move(child));
         }
     }
-    if (step->m_pAdd->rows.empty())
+    if (added.rows.empty())
         return false;
-    GiveProjectBillCodes(step->m_pAdd->rows, *project.pTable);
+    GiveProjectBillCodes(added.rows, *project.pTable);
 
     const wxString failure = wxString::FromUTF8("相关项未能添加。");
     // The remembered rules of the settings are another database: kept even

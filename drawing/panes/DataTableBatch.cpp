@@ -165,7 +165,7 @@ void COutputWnd::ApplyBatchModify()
     });
     RowDrafts drafts;
     auto payload = std::make_unique<UndoModifyPayload>();
-    payload->iVariant = 4;
+    payload->iVariant = modify_variant::kRowValues;
     std::vector<RowData*> ruleChanged;
     for (RowData* row : matched) {
         RowData* draft = rules ? &drafts.Of(*row) : nullptr;

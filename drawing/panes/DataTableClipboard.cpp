@@ -217,7 +217,7 @@ void COutputWnd::MoveCutRows()
     const std::vector<int> numbers = OrdersInNewOrder(order);
     // The step's redo stores the new numbers: the first moving and every
     // redo are one piece of code.
-    auto records = std::make_unique<std::vector<std::unique_ptr<CHEXIAO_SHUNXU_ROW>>>();
+    auto records = std::make_unique<UndoOrderPayload>();
     for (std::size_t i = 0; i < order.size(); ++i) {
         auto record = std::make_unique<CHEXIAO_SHUNXU_ROW>();
         record->pRow = order[i];
@@ -227,7 +227,7 @@ void COutputWnd::MoveCutRows()
     }
     std::unique_ptr<CBu> step = view->NewUndoStep();
     step->m_iKind = undo_kind::kOrder;
-    step->m_pOrder = std::move(records);
+    step->m_payload = std::move(records);
     // The table is laid out afresh in the new order, its lines' tick boxes
     // staying where they are: the ticks go back to the rows that stayed,
     // and the moved groups come unticked.

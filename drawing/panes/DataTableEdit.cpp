@@ -294,7 +294,7 @@ void COutputWnd::WriteBackCells(const std::function<void(CellWrites&)>& write)
     // review renumbered, the changed cells coloured): the first doing and
     // every redo are one piece of code.
     auto payload = std::make_unique<UndoModifyPayload>();
-    payload->iVariant = 4;
+    payload->iVariant = modify_variant::kRowValues;
     for (auto* list : {&writes.fields, &writes.formulas})
         for (auto& record : *list)
             payload->rowRecords.push_back(std::move(record));

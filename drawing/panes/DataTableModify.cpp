@@ -105,7 +105,7 @@ bool COutputWnd::MakeRowChanges(std::unique_ptr<UndoModifyPayload> payload, bool
     CVeltranoView* view = View();
     std::unique_ptr<CBu> step = view->NewUndoStep();
     step->m_iKind = undo_kind::kModify;
-    step->m_pModify = std::move(payload);
+    step->m_payload = std::move(payload);
     if (!view->MakeStep(std::move(step), wxString::FromUTF8(failure)))
         return false;
     view->m_pProject->iChanged = 1;
@@ -140,7 +140,7 @@ void COutputWnd::OnModifyTickedRows()
         rows.push_back(RowOfLine(line));
     RowDrafts drafts;
     auto payload = std::make_unique<UndoModifyPayload>();
-    payload->iVariant = 4;
+    payload->iVariant = modify_variant::kRowValues;
     std::vector<RowData*> ruleChanged;
     for (RowData* real : rows) {
         RowData* row = &drafts.Of(*real);

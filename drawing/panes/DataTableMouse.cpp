@@ -307,7 +307,6 @@ void COutputWnd::AddCurrentElementToRow()
         return;
     }
     lock.unlock();
-    cad->QuXiaoXuanZe();
     RowData* row = RowOfLine(line);
     if (!row)
         return;
@@ -344,11 +343,11 @@ void COutputWnd::AddCurrentElementToRow()
         colour = CeliangColor{cad->m_pCurrentColour->red, cad->m_pCurrentColour->green, cad->m_pCurrentColour->blue};
     lock.unlock();
 
-    // The step's redo links, stores and shows the elements: the first doing
-    // and every redo are one piece of code.
+    // The step's redo lets the selection go and links, stores and shows the
+    // elements: the first doing and every redo are one piece of code.
     std::unique_ptr<CBu> step = view->NewUndoStep();
     step->m_iKind = undo_kind::kAdd;
-    step->m_pAdd = UndoAddPayload::Linking(5, &main, std::move(elements), colour);
+    step->m_payload = UndoAddPayload::Linking(add_variant::kLinkCurrent, &main, std::move(elements), colour);
     view->MakeStep(std::move(step), wxString::FromUTF8("测量图元没有添加到数据行，数据没有改变。"));
 }
 
@@ -426,7 +425,7 @@ void COutputWnd::OnGridDblClick(CVuRaVOEvent& event)
     if (found || !payload->selectedBefore.empty() || !payload->pickedBefore.empty()) {
         std::unique_ptr<CBu> step = view->NewUndoStep();
         step->m_iKind = undo_kind::kCurrent;
-        step->m_pCurrent = std::move(payload);
+        step->m_payload = std::move(payload);
         if (!view->MakeStep(std::move(step), wxString::FromUTF8("图元没有选中，选择没有改变。")))
             return;
     }

@@ -149,7 +149,7 @@ void COutputWnd::InsertEmptyRows(int count)
     // The step's redo stores the rows, their orders and the row counter:
     // the first inserting and every redo are one piece of code.
     auto payload = std::make_unique<UndoAddPayload>();
-    payload->iVariant = 3;
+    payload->iVariant = add_variant::kEmptyRows;
     for (std::size_t i = 0; i < ordered.size(); ++i) {
         if (made.count(ordered[i]))
             ordered[i]->iShunxu = numbers[i];
@@ -163,7 +163,7 @@ void COutputWnd::InsertEmptyRows(int count)
     }
     const RowData* first = payload->rows.front();
     step->m_iKind = undo_kind::kAdd;
-    step->m_pAdd = std::move(payload);
+    step->m_payload = std::move(payload);
     // The table is laid out afresh, its lines' tick boxes staying where
     // they are: each tick goes back to its row.
     const std::vector<const RowData*> ticked = TickedRows();
@@ -256,7 +256,7 @@ bool COutputWnd::DeleteRows(const std::vector<RowData*>& flag, const std::vector
     // The step's redo flags and removes: the first deleting and every redo
     // are one piece of code.
     auto payload = std::make_unique<UndoDeletePayload>();
-    payload->iVariant = 2;
+    payload->iVariant = delete_variant::kRows;
     payload->flaggedRows = std::move(deletion.flagged);
     payload->flaggedElements = std::move(deletion.flaggedElements);
     payload->droppedElements = std::move(deletion.droppedElements);
@@ -285,7 +285,7 @@ bool COutputWnd::DeleteRows(const std::vector<RowData*>& flag, const std::vector
     } else {
         std::unique_ptr<CBu> step = view->NewUndoStep();
         step->m_iKind = undo_kind::kDelete;
-        step->m_pDelete = std::move(payload);
+        step->m_payload = std::move(payload);
         if (!view->MakeStep(std::move(step), failure))
             return false;
         TickRows(ticked);

@@ -242,11 +242,11 @@ void COutputWnd::OnModifySelectedRow()
         }
     }
     auto payload = std::make_unique<UndoModifyPayload>();
-    payload->iVariant = 5;
+    payload->iVariant = modify_variant::kTakenOut;
     payload->takenOutRows.push_back(std::move(record));
     std::unique_ptr<CBu> step = view->NewUndoStep();
     step->m_iKind = undo_kind::kModify;
-    step->m_pModify = std::move(payload);
+    step->m_payload = std::move(payload);
     if (!view->MakeStep(std::move(step), wxString::FromUTF8("未能把数据行提取到数据添加页，数据没有改变。")))
         return;
 

@@ -43,9 +43,22 @@ struct CHEXIAO_ADD_LIGUAN {
 
 struct CHEXIAO_SHUNXU_ROW;
 
+// What an added step (UndoAddPayload::iVariant) adds; each is replayed by
+// its own pair of functions.
+namespace add_variant {
+inline constexpr int kToolElements = 1;      // a tool's new elements into the current measurement
+inline constexpr int kPageRow = 2;           // the data-add page's row with the current measurement
+inline constexpr int kEmptyRows = 3;         // empty rows inserted below a group
+inline constexpr int kDescription = 4;       // a description placed
+inline constexpr int kLinkCurrent = 5;       // the current measurement linked to a row of the table
+inline constexpr int kRelatedRows = 6;       // related rows under rows of the table
+inline constexpr int kRowsFromDrawing = 7;   // rows the control hands over with their elements
+inline constexpr int kRisers = 8;            // risers at tray risers linked to their rows
+}  // namespace add_variant
+
 // Kind 1: elements, rows or child rows added.
 struct UndoAddPayload {
-    int iVariant = 0;
+    int iVariant = 0;   // an add_variant
     UndoElements elements;
     RowData* pRow = nullptr;
     std::vector<RowData*> rows;
@@ -58,8 +71,9 @@ struct UndoAddPayload {
     // out of the current measurement (those its rows link and, for a tool's
     // pending rows, what no row took); its undo puts none of them back.
     UndoElements fromCurrent;
-    // The data-add page's row (variant 2): the selection and picks its redo
-    // let go of, as that redo found them, which the undo gives back.
+    // The data-add page's row (variant 2) and the current measurement linked
+    // to a row (5): the selection and picks its redo let go of, as that redo
+    // found them, which the undo gives back.
     UndoElements selectedBefore;
     UndoEntities pickedBefore;
     // The current measurement linked to a row (variant 5): each element's
@@ -94,9 +108,15 @@ struct CHEXIAO_DEL_ROW {
     UndoElements elements;
 };
 
+// What a deleted step (UndoDeletePayload::iVariant) records.
+namespace delete_variant {
+inline constexpr int kElements = 1;   // element records: the Delete key, the current measurement dropped
+inline constexpr int kRows = 2;       // row records: the data table's deletion
+}  // namespace delete_variant
+
 // Kind 2: elements or rows deleted, or the current measurement dropped.
 struct UndoDeletePayload {
-    int iVariant = 0;   // 1 element records, else row records
+    int iVariant = 0;   // a delete_variant
     std::vector<std::unique_ptr<CHEXIAO_DEL_TUYUAN>> elementRecords;
     std::vector<std::unique_ptr<CHEXIAO_DEL_ROW>> rowRecords;
     // A deletion in review: the rows and elements it flags deleted (none
@@ -188,9 +208,18 @@ struct CHEXIAO_XIUGAI_SHUJUHANG {
     RowData* pModifyRowBefore = nullptr;
 };
 
+// What a modified step (UndoModifyPayload::iVariant) changes.
+namespace modify_variant {
+inline constexpr int kValues = 1;      // elements' values (the attribute box)
+inline constexpr int kGeometry = 2;    // elements' geometry (a drag, a flip)
+inline constexpr int kColours = 3;     // elements' colours
+inline constexpr int kRowValues = 4;   // rows' fields (cells, 修改勾选行, 批量修改)
+inline constexpr int kTakenOut = 5;    // a row taken into the data-add page for change
+}  // namespace modify_variant
+
 // Kind 3: values, geometry or colours of elements or rows changed.
 struct UndoModifyPayload {
-    int iVariant = 0;   // 1 values, 2 geometry, 3 colours, 4 row values, 5 row taken out
+    int iVariant = 0;   // a modify_variant
     std::vector<std::unique_ptr<CHEXIAO_XIUGAI_YANSE>> colourRecords;
     std::vector<std::unique_ptr<CHEXIAO_XIUGAI_WEIZHI>> geometryRecords;
     std::vector<std::unique_ptr<CHEXIAO_XIUGAI_TUYUAN>> elementRecords;
@@ -246,13 +275,23 @@ struct CHEXIAO_CAIFEN_CL {
     // anew; the step's first record holds that renumbering.
     bool bInPlace = false;
     std::vector<CHEXIAO_SHUNXU_ROW> orders;
+    // The selection and picks the split's redo let go of, as it found them
+    // (held by the first record), which the undo gives back.
+    UndoElements selectedBefore;
+    UndoEntities pickedBefore;
 };
+
+// Kind 6: quantities split off into new rows.
+using UndoSplitPayload = std::vector<std::unique_ptr<CHEXIAO_CAIFEN_CL>>;
 
 // Kind 7, one record per row moved.
 struct CHEXIAO_SHUNXU_ROW {
     RowData* pRow = nullptr;
     int iOldShunxu = 0, iNewShunxu = 0;
 };
+
+// Kind 7: rows given other order numbers.
+using UndoOrderPayload = std::vector<std::unique_ptr<CHEXIAO_SHUNXU_ROW>>;
 
 struct CHEXIAO_ZHANTIE_ROW {
     UndoElements elements;

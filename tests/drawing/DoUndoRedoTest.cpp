@@ -38,10 +38,12 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -92,6 +94,13 @@ public:
         second->strL = "8";
     }
     void LinkCurrentToRow() { DoubleClick(table->LineOfRow(Row(11)), "关联"); }
+    // The same two drawn while 顶棚's element stands selected: the link lets
+    // it go.
+    void DrawTwoWithOneSelected()
+    {
+        DrawTwo();
+        Select({element[6]});
+    }
     // One element drawn, linked through a related row to its main row.
     void DrawOne()
     {
@@ -364,17 +373,21 @@ public:
             EXPECT_TRUE(RemoveBackup(std::filesystem::path(a), name, ec)) << name;
     }
     // Element 2 of 墙面 and both of 地面's selected and split, 数据设置
-    // answered with 放在原行之后 ticked or not: 地面 is emptied and leaves.
+    // answered with 放在原行之后 ticked or not: 地面 is emptied and leaves,
+    // and the selection goes.
     void Split(bool inPlace)
     {
-        PickForTheSplit();
         AnswerOk<CDialogZhantieSet>([inPlace](CDialogZhantieSet& d) {
             if (inPlace)
                 testsupport::ClickCheckBox(d, CDialogZhantieSet::IDC_APPEND_AFTER);
         });
         Command(frame, cmd::ID_SPLIT_QUANTITIES);
     }
-    void PickForTheSplit() { Select({element[2], element[3], element[4]}); }
+    void PickForTheSplit()
+    {
+        LetTheLoadsBackupGo();
+        Select({element[2], element[3], element[4]});
+    }
     void PickForTheTakeOut() { Select({element[1], element[3], element[4]}); }
     void SplitInPlace() { Split(true); }
     void SplitToTheEnd() { Split(false); }
@@ -755,7 +768,8 @@ protected:
 
 // The kinds, each as a user makes it.
 const Kind kKinds[] = {
-    Kind{"LinkCurrentToRow", undo_kind::kAdd, &DoUndoRedoTest::DrawTwo, &DoUndoRedoTest::LinkCurrentToRow},
+    Kind{"LinkCurrentToRow", undo_kind::kAdd, &DoUndoRedoTest::DrawTwoWithOneSelected,
+         &DoUndoRedoTest::LinkCurrentToRow},
     Kind{"LinkCurrentThroughRelatedRow", undo_kind::kAdd, &DoUndoRedoTest::DrawOne,
          &DoUndoRedoTest::LinkCurrentThroughRelatedRow},
     Kind{"TakeRowIntoPageForChange", undo_kind::kModify, nullptr, &DoUndoRedoTest::TakeRowIntoPageForChange},
@@ -792,12 +806,10 @@ const Kind kKinds[] = {
          &DoUndoRedoTest::BatchModifyByName},
     Kind{"CountGroupsBecomeRows", undo_kind::kAdd, &DoUndoRedoTest::SelectTheDescription,
          &DoUndoRedoTest::CommitCountGroups},
-    Kind{"SplitQuantitiesInPlace", undo_kind::kSplit, &DoUndoRedoTest::LetTheLoadsBackupGo,
-         &DoUndoRedoTest::SplitInPlace, nullptr, &DoUndoRedoTest::LetTheLoadsBackupGo,
-         &DoUndoRedoTest::PickForTheSplit},
-    Kind{"SplitQuantitiesToTheEnd", undo_kind::kSplit, &DoUndoRedoTest::LetTheLoadsBackupGo,
-         &DoUndoRedoTest::SplitToTheEnd, nullptr, &DoUndoRedoTest::LetTheLoadsBackupGo,
-         &DoUndoRedoTest::PickForTheSplit},
+    Kind{"SplitQuantitiesInPlace", undo_kind::kSplit, &DoUndoRedoTest::PickForTheSplit,
+         &DoUndoRedoTest::SplitInPlace, nullptr, &DoUndoRedoTest::LetTheLoadsBackupGo},
+    Kind{"SplitQuantitiesToTheEnd", undo_kind::kSplit, &DoUndoRedoTest::PickForTheSplit,
+         &DoUndoRedoTest::SplitToTheEnd, nullptr, &DoUndoRedoTest::LetTheLoadsBackupGo},
     Kind{"PasteElementsWithRows", undo_kind::kPaste, &DoUndoRedoTest::CopyElementsOfTwoRows,
          &DoUndoRedoTest::PasteWithTheMultipleDoubled},
     Kind{"LinkWithRelatedItems", undo_kind::kAdd, &DoUndoRedoTest::TickARelatedItemOnThePage,
@@ -821,6 +833,14 @@ const Kind kKinds[] = {
          &DoUndoRedoTest::DragTheLinesEnd, &DoUndoRedoTest::TheLineIsMeasuredAgain},
 };
 
+// The kinds whose doing lets the user's selection go (each of the others
+// leaves it as it is).
+constexpr std::string_view kLetTheSelectionGo[] = {
+    "LinkCurrentToRow",       "LinkCurrentThroughRelatedRow", "AddThePageWithTheCurrentMeasurement",
+    "SelectTheCurrentLines",  "SelectAGroupsElements",        "SplitQuantitiesInPlace",
+    "SplitQuantitiesToTheEnd", "PasteElementsWithRows",       "BreakALine",
+};
+
 TEST_P(DoUndoRedoTest, DoingUndoingAndRedoingIsDoingItOnce)
 {
     const Kind& kind = GetParam();
@@ -828,6 +848,7 @@ TEST_P(DoUndoRedoTest, DoingUndoingAndRedoingIsDoingItOnce)
     if (kind.ready)
         (this->*kind.ready)();
     const std::string before = Everything(true);
+    const std::vector<CCeliangLine*> selectedBefore = Selected();
     (this->*kind.make)();
     ASSERT_EQ(Undo().size(), 1u);
     EXPECT_EQ(Undo().front()->m_iKind, kind.undoKind);
@@ -835,6 +856,22 @@ TEST_P(DoUndoRedoTest, DoingUndoingAndRedoingIsDoingItOnce)
     if (kind.made)
         (this->*kind.made)();
     const std::string done = Everything(true);
+    // The state after the doing had the user selected 顶棚's element in
+    // place of what stood selected: what a redo gives when it leaves the
+    // selection alone, adding only what the change itself selects.
+    const std::vector<CCeliangLine*> selected = Selected();
+    std::vector<CCeliangLine*> withTheOther{element[6]};
+    for (CCeliangLine* e : selected)
+        if (std::find(selectedBefore.begin(), selectedBefore.end(), e) == selectedBefore.end())
+            withTheOther.push_back(e);
+    Select({});
+    Select(withTheOther);
+    const std::string doneWithTheOther = Everything(true);
+    Select({});
+    Select(selected);
+    ASSERT_EQ(Everything(true), done);
+    const bool letsGo = std::find(std::begin(kLetTheSelectionGo), std::end(kLetTheSelectionGo),
+                                  std::string_view(kind.name)) != std::end(kLetTheSelectionGo);
 
     // Each undo gives back the state before the doing, and each redo the
     // state after it: a redone step is undone as the first doing was.
@@ -844,6 +881,13 @@ TEST_P(DoUndoRedoTest, DoingUndoingAndRedoingIsDoingItOnce)
         RedoCommand();
         EXPECT_EQ(Everything(true), done) << "redo " << round;
     }
+    // Between an undo and the redo the user selects another element: the
+    // redo lets it go where the doing lets a standing selection go, and
+    // leaves it selected where the doing leaves the selection alone.
+    UndoCommand();
+    Select({element[6]});
+    RedoCommand();
+    EXPECT_EQ(Everything(true), letsGo ? done : doneWithTheOther) << "redo after selecting";
     EXPECT_EQ(Told(), 0u);
 }
 

@@ -107,8 +107,8 @@ TEST_F(ElementEditsTest, AnEditStoresTheElementsRecomputesTheirRowsAndRecordsOne
     ASSERT_EQ(Undo().size(), stepsBefore + 1);
     const CBu& step = NewestStep();
     EXPECT_EQ(step.m_iKind, 3);
-    ASSERT_NE(step.m_pModify, nullptr);
-    const UndoModifyPayload& p = *step.m_pModify;
+    ASSERT_NE(step.Payload<UndoModifyPayload>(), nullptr);
+    const UndoModifyPayload& p = *step.Payload<UndoModifyPayload>();
     EXPECT_EQ(p.iVariant, 1);
     EXPECT_EQ(p.rowsToRecompute, (std::vector<RowData*>{Row(10), Row(11)}));
     std::vector<std::tuple<CCeliangLine*, std::string, std::string, std::string>> values;
@@ -147,8 +147,8 @@ TEST_F(ElementEditsTest, AnEditStoresTheElementsRecomputesTheirRowsAndRecordsOne
         EXPECT_EQ(ColourOf(element[2]), (Colour{20, 20, 30}));
         EXPECT_EQ(StoredColour(4), (Colour{40, 20, 30}));
         ASSERT_EQ(Undo().size(), before + 1);
-        EXPECT_EQ(NewestStep().m_pModify->elementRecords.size(), 2u);
-        EXPECT_TRUE(NewestStep().m_pModify->colourRecords.empty());
+        EXPECT_EQ(NewestStep().Payload<UndoModifyPayload>()->elementRecords.size(), 2u);
+        EXPECT_TRUE(NewestStep().Payload<UndoModifyPayload>()->colourRecords.empty());
     }
 
     // Without a record (after the scale was set): stored, no step.
@@ -321,10 +321,10 @@ TEST_F(ElementEditsTest, RecolouringByIValueStoresOnlyChangedElementsAndIsRefuse
     ASSERT_EQ(Undo().size(), before + 1);
     const CBu& step = NewestStep();
     EXPECT_EQ(step.m_iKind, 3);
-    ASSERT_NE(step.m_pModify, nullptr);
-    EXPECT_EQ(step.m_pModify->iVariant, 3);
+    ASSERT_NE(step.Payload<UndoModifyPayload>(), nullptr);
+    EXPECT_EQ(step.Payload<UndoModifyPayload>()->iVariant, 3);
     std::vector<std::tuple<CCeliangLine*, Colour, Colour>> records;
-    for (const auto& r : step.m_pModify->colourRecords)
+    for (const auto& r : step.Payload<UndoModifyPayload>()->colourRecords)
         records.emplace_back(r->pElement, Colour{r->oldRed, r->oldGreen, r->oldBlue},
                              Colour{r->newRed, r->newGreen, r->newBlue});
     EXPECT_EQ(records, (decltype(records){{element[1], Colour{10, 20, 30}, ColourOfI(2)},

@@ -60,9 +60,9 @@ TEST_F(ElementEventsTest, DeletingElementsEmptiesRowsAndRecomputesTheRest)
     ASSERT_EQ(Undo().size(), 1u);
     const CBu& step = *Undo().front();
     EXPECT_EQ(step.m_iKind, 2);
-    ASSERT_NE(step.m_pDelete, nullptr);
-    EXPECT_EQ(step.m_pDelete->iVariant, 1);
-    const auto& records = step.m_pDelete->elementRecords;
+    ASSERT_NE(step.Payload<UndoDeletePayload>(), nullptr);
+    EXPECT_EQ(step.Payload<UndoDeletePayload>()->iVariant, 1);
+    const auto& records = step.Payload<UndoDeletePayload>()->elementRecords;
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[0]->iType, 2);
     EXPECT_EQ(records[0]->elements, (UndoElements{current}));
@@ -106,8 +106,8 @@ TEST_F(ElementEventsTest, WhileTheWiringWindowIsOpenLinkedElementsAndDescription
     EXPECT_EQ(element[5]->m_bSelected, 0);
     EXPECT_TRUE(cad->m_pCurrentMap->empty());
     ASSERT_EQ(Undo().size(), 1u);
-    ASSERT_EQ(Undo().front()->m_pDelete->elementRecords.size(), 1u);
-    EXPECT_EQ(Undo().front()->m_pDelete->elementRecords[0]->elements, (UndoElements{current}));
+    ASSERT_EQ(Undo().front()->Payload<UndoDeletePayload>()->elementRecords.size(), 1u);
+    EXPECT_EQ(Undo().front()->Payload<UndoDeletePayload>()->elementRecords[0]->elements, (UndoElements{current}));
     Undo().clear();
     EXPECT_TRUE(InPool(element[1]));
     EXPECT_TRUE(InPool(element[5]));
@@ -125,7 +125,7 @@ TEST_F(ElementEventsTest, InReviewOldElementsAndRowsAreMarkedAndReviewAdditionsG
     // A step from before: it could name the rows the review deletes for good.
     CBu* before = PlantUndoStep(*view);
     before->m_iKind = 4;
-    before->m_pCurrent = std::make_unique<UndoCurrentPayload>();
+    before->m_payload = std::make_unique<UndoCurrentPayload>();
     Select({element[2], element[3], element[4], element[6], element[5]});
     view->OnDrawingEvent(3, 0);
 
@@ -182,10 +182,10 @@ TEST_F(ElementEventsTest, TakenOutElementsJoinTheCurrentMeasurement)
     {
         const CBu& step = *Undo().front();
         EXPECT_EQ(step.m_iKind, 5);
-        ASSERT_NE(step.m_pChange, nullptr);
-        EXPECT_TRUE(step.m_pChange->droppedCurrent.empty());
-        ASSERT_EQ(step.m_pChange->records.size(), 1u);
-        const CHEXIAO_BIANGENG_CL& record = *step.m_pChange->records[0];
+        ASSERT_NE(step.Payload<UndoChangePayload>(), nullptr);
+        EXPECT_TRUE(step.Payload<UndoChangePayload>()->droppedCurrent.empty());
+        ASSERT_EQ(step.Payload<UndoChangePayload>()->records.size(), 1u);
+        const CHEXIAO_BIANGENG_CL& record = *step.Payload<UndoChangePayload>()->records[0];
         EXPECT_EQ(record.pRow, Row(10));
         EXPECT_EQ(record.elements, (UndoElements{element[1]}));
         EXPECT_EQ(std::tuple(record.red, record.green, record.blue), std::tuple(10, 20, 30));
@@ -201,10 +201,10 @@ TEST_F(ElementEventsTest, TakenOutElementsJoinTheCurrentMeasurement)
     EXPECT_EQ(Keys(*cad->m_pCurrentMap), (std::set<int>{3, 4, 6, picked->iNum}));
     ASSERT_EQ(Undo().size(), 2u);
     const CBu& step = *Undo().front();
-    EXPECT_EQ(step.m_pChange->droppedCurrent, (UndoElements{element[1], kept}));
-    ASSERT_EQ(step.m_pChange->records.size(), 2u);
-    EXPECT_EQ(step.m_pChange->records[0]->elements, (UndoElements{element[3], element[4]}));
-    EXPECT_EQ(step.m_pChange->records[1]->elements, (UndoElements{element[6]}));
+    EXPECT_EQ(step.Payload<UndoChangePayload>()->droppedCurrent, (UndoElements{element[1], kept}));
+    ASSERT_EQ(step.Payload<UndoChangePayload>()->records.size(), 2u);
+    EXPECT_EQ(step.Payload<UndoChangePayload>()->records[0]->elements, (UndoElements{element[3], element[4]}));
+    EXPECT_EQ(step.Payload<UndoChangePayload>()->records[1]->elements, (UndoElements{element[6]}));
     ASSERT_EQ(step.m_ownedRows.size(), 2u);
     EXPECT_EQ(step.m_ownedRows[0]->iCount, 11);
     EXPECT_EQ(step.m_ownedRows[1]->iCount, 12);

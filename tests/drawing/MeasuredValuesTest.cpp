@@ -174,9 +174,9 @@ TEST_F(MeasuredValuesTest, RulerAndAreaClickedOnTheDrawingGetTheirValues)
     auto& steps = view->m_pChexiao->UndoList(0);
     ASSERT_EQ(steps.size(), stepsBefore + 1);
     ASSERT_EQ(steps.front()->m_iKind, 1);
-    ASSERT_NE(steps.front()->m_pAdd, nullptr);
-    EXPECT_EQ(steps.front()->m_pAdd->iVariant, 1);
-    EXPECT_EQ(steps.front()->m_pAdd->elements, std::vector<CCeliangLine*>{Current(0).front()});
+    ASSERT_NE(steps.front()->Payload<UndoAddPayload>(), nullptr);
+    EXPECT_EQ(steps.front()->Payload<UndoAddPayload>()->iVariant, 1);
+    EXPECT_EQ(steps.front()->Payload<UndoAddPayload>()->elements, std::vector<CCeliangLine*>{Current(0).front()});
 
     m_mouse.Char(WXK_ESCAPE);
     testsupport::RunEventLoopFor(50ms);

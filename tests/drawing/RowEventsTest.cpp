@@ -228,8 +228,8 @@ TEST_F(RowEventsTest, ChangedElementsAreStoredAndTheirRowsFollow)
     ASSERT_EQ(view->m_pChexiao->UndoList(0).size(), steps + 1);
     const CBu& step = *view->m_pChexiao->UndoList(0).front();
     EXPECT_EQ(step.m_iKind, 3);
-    EXPECT_EQ(step.m_pModify.get(), handed);
-    EXPECT_EQ(step.m_pModify->iVariant, 2);
+    EXPECT_EQ(step.Payload<UndoModifyPayload>(), handed);
+    EXPECT_EQ(step.Payload<UndoModifyPayload>()->iVariant, 2);
     EXPECT_EQ(s_disposed, 0);
     EXPECT_TRUE(m_messages.Shown().empty());
 }

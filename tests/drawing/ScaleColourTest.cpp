@@ -245,10 +245,10 @@ TEST_F(ScaleColourTest, PresetColourStoresAndRecordsOnlyTheElementsItChanges)
     ASSERT_EQ(steps.size(), stepsBefore + 1);
     const CBu& step = *steps.front();
     EXPECT_EQ(step.m_iKind, 3);
-    ASSERT_NE(step.m_pModify, nullptr);
-    EXPECT_EQ(step.m_pModify->iVariant, 3);
-    ASSERT_EQ(step.m_pModify->colourRecords.size(), 1u) << "the red element kept its colour";
-    const CHEXIAO_XIUGAI_YANSE& record = *step.m_pModify->colourRecords.front();
+    ASSERT_NE(step.Payload<UndoModifyPayload>(), nullptr);
+    EXPECT_EQ(step.Payload<UndoModifyPayload>()->iVariant, 3);
+    ASSERT_EQ(step.Payload<UndoModifyPayload>()->colourRecords.size(), 1u) << "the red element kept its colour";
+    const CHEXIAO_XIUGAI_YANSE& record = *step.Payload<UndoModifyPayload>()->colourRecords.front();
     EXPECT_EQ(record.pElement, Element(kGreen));
     EXPECT_EQ((std::array{record.oldRed, record.oldGreen, record.oldBlue, record.newRed, record.newGreen,
                           record.newBlue}),

@@ -112,10 +112,10 @@ protected:
 TEST_F(SplitQuantitiesTest, TheElementsMoveIntoNewRowsAndTheStepTakesItBackAndMakesItAgain)
 {
     ASSERT_NO_FATAL_FAILURE(OpenForSplit());
-    const std::string before = Dump();
     // Element 2 leaves row 10 (which keeps element 1); both elements of
     // row 11 leave it, which empties it.
     Select({element[2], element[3], element[4]});
+    const std::string before = Dump();
     AnswerDialog({}, wxID_CANCEL);
     cad->Send(600);
     m_answer.Stop();
@@ -173,8 +173,8 @@ TEST_F(SplitQuantitiesTest, TheIncrementAndDeductionStayWithOneRow)
         floor.strDinge = "1.2";
         floor.strQingdan = "0.2";
     }));
-    const std::string before = Dump();
     Select({element[2], element[3], element[4]});
+    const std::string before = Dump();
     AnswerDialog({}, wxID_CANCEL);
     Command(frame, 37364);
     m_answer.Stop();
@@ -375,8 +375,8 @@ TEST_F(SplitQuantitiesTest, AKeptLocatorIsCopiedAndALoneOneGoesAlong)
     CCeliangLine* floorLocator = Plan().m_mapCeliang.at(8);
     // Sizes s1..s6 of 1..6: the copy moves by a quarter of s3.
     frame->m_wndAddPage->WriteElementSizes(1, 2, 3, 4, 5, 6);
-    const std::string before = Dump();
     Select({element[2], element[3], element[4]});
+    const std::string before = Dump();
     AnswerDialog({}, wxID_CANCEL);
     Command(frame, 37364);
     m_answer.Stop();

@@ -80,7 +80,7 @@ TEST_F(ToolStepsTest, ExtendedDuctTakesItsLinesPlace)
     EXPECT_TRUE(m_messages.Shown().empty());
     ASSERT_EQ(Undo().size(), 1u);
     ASSERT_EQ(Undo().front()->m_iKind, undo_kind::kReplace);
-    const UndoReplacePayload& step = *Undo().front()->m_pReplace;
+    const UndoReplacePayload& step = *Undo().front()->Payload<UndoReplacePayload>();
     ASSERT_EQ(step.before, UndoElements{duct});
     ASSERT_EQ(step.after.size(), 1u);
     CCeliangLine* extended = step.after.front();

@@ -95,19 +95,18 @@ TEST_F(UndoHistoryTest, EachHandedOverStepIsRecordedWithItsPayload)
         std::function<const void*(const CBu&)> recorded;
     };
     std::vector<Case> cases;
-    const auto add = [&]<class Payload>(int code, int kind, std::unique_ptr<Payload> CBu::*member,
-                                        std::function<void(Payload&)> fill) {
+    const auto add = [&]<class Payload>(int code, int kind, std::function<void(Payload&)> fill) {
         auto holder = std::make_shared<std::unique_ptr<Payload>>(std::make_unique<Payload>());
         if (fill)
             fill(**holder);
-        Case c{code, kind, nullptr, holder->get(), [member](const CBu& s) { return (s.*member).get(); }};
+        Case c{code, kind, nullptr, holder->get(), [](const CBu& s) -> const void* { return s.Payload<Payload>(); }};
         c.send = [this, code, holder] { HandOver(code, std::move(*holder)); };
         cases.push_back(std::move(c));
     };
-    add(515, 9, &CBu::m_pReplace, std::function<void(UndoReplacePayload&)>([&](UndoReplacePayload& p) {
+    add(515, 9, std::function<void(UndoReplacePayload&)>([&](UndoReplacePayload& p) {
             p.after = {Plan().NewCeliang()};
         }));
-    add(519, 3, &CBu::m_pModify, std::function<void(UndoModifyPayload&)>([&](UndoModifyPayload& p) {
+    add(519, 3, std::function<void(UndoModifyPayload&)>([&](UndoModifyPayload& p) {
             p.iVariant = 1;
         }));
 
@@ -142,9 +141,9 @@ TEST_F(UndoHistoryTest, StepsTheViewBuildsAndABreakOfNothing)
     ASSERT_EQ(History().m_listUndo0.size(), 1u);
     const CBu& added = *History().m_listUndo0.front();
     EXPECT_EQ(added.m_iKind, 1);
-    ASSERT_NE(added.m_pAdd, nullptr);
-    EXPECT_EQ(added.m_pAdd->iVariant, 4);
-    EXPECT_EQ(added.m_pAdd->elements, UndoElements{note});
+    ASSERT_NE(added.Payload<UndoAddPayload>(), nullptr);
+    EXPECT_EQ(added.Payload<UndoAddPayload>()->iVariant, 4);
+    EXPECT_EQ(added.Payload<UndoAddPayload>()->elements, UndoElements{note});
     EXPECT_TRUE(Plan().StoresCeliang(*note));
 
     auto row = std::make_unique<RowData>();
@@ -179,10 +178,10 @@ TEST_F(UndoHistoryTest, StepsTheViewBuildsAndABreakOfNothing)
         EXPECT_EQ(moved->dbBx, 20) << "the step moved it";
         const CBu& step = *History().m_listUndo0.front();
         EXPECT_EQ(step.m_iKind, 3);
-        ASSERT_NE(step.m_pModify, nullptr);
-        EXPECT_EQ(step.m_pModify->iVariant, 2);
-        ASSERT_EQ(step.m_pModify->geometryRecords.size(), 1u);
-        const CHEXIAO_XIUGAI_WEIZHI& kept = *step.m_pModify->geometryRecords.front();
+        ASSERT_NE(step.Payload<UndoModifyPayload>(), nullptr);
+        EXPECT_EQ(step.Payload<UndoModifyPayload>()->iVariant, 2);
+        ASSERT_EQ(step.Payload<UndoModifyPayload>()->geometryRecords.size(), 1u);
+        const CHEXIAO_XIUGAI_WEIZHI& kept = *step.Payload<UndoModifyPayload>()->geometryRecords.front();
         EXPECT_EQ(&kept, sent);
         EXPECT_EQ(kept.iType, 2);
         EXPECT_EQ(kept.pElement, moved);
@@ -190,7 +189,7 @@ TEST_F(UndoHistoryTest, StepsTheViewBuildsAndABreakOfNothing)
         EXPECT_EQ(kept.strNewX, "2");
         EXPECT_EQ(kept.before.dbBx, 10);
         EXPECT_EQ(kept.after.dbBx, 20);
-        EXPECT_EQ(step.m_pModify->rowsToRecompute, c.recompute);
+        EXPECT_EQ(step.Payload<UndoModifyPayload>()->rowsToRecompute, c.recompute);
     }
 
     const std::size_t steps = History().m_listUndo0.size();
@@ -212,9 +211,9 @@ TEST_F(UndoHistoryTest, TheEleventhStepFreesTheOldestDeletion)
     record->elements = {oldest, stillStored, oldest};
     CBu* first = PlantUndoStep(*view);
     first->m_iKind = 2;
-    first->m_pDelete = std::make_unique<UndoDeletePayload>();
-    first->m_pDelete->iVariant = 1;
-    first->m_pDelete->elementRecords.push_back(std::move(record));
+    UndoDeletePayload& deleted = first->NewPayload<UndoDeletePayload>();
+    deleted.iVariant = 1;
+    deleted.elementRecords.push_back(std::move(record));
 
     std::vector<CCeliangLine*> kept;
     for (int i = 0; i < 9; ++i)
@@ -285,41 +284,41 @@ TEST_F(UndoHistoryTest, ADiscardedStepFreesWhatItOwnsInItsState)
     };
     const auto del = [](int variant, bool byRow) {
         return [variant, byRow](CBu& s, CCeliangLine* freed, CCeliangLine*) {
-            s.m_pDelete = std::make_unique<UndoDeletePayload>();
-            s.m_pDelete->iVariant = variant;
+            UndoDeletePayload& deleted = s.NewPayload<UndoDeletePayload>();
+            deleted.iVariant = variant;
             if (byRow) {
                 auto record = std::make_unique<CHEXIAO_DEL_ROW>();
                 record->elements = {freed};
-                s.m_pDelete->rowRecords.push_back(std::move(record));
+                deleted.rowRecords.push_back(std::move(record));
             } else {
                 auto record = std::make_unique<CHEXIAO_DEL_TUYUAN>();
                 record->iType = 1;
                 record->elements = {freed};
-                s.m_pDelete->elementRecords.push_back(std::move(record));
+                deleted.elementRecords.push_back(std::move(record));
             }
         };
     };
     const auto add = [](int variant) {
         return [variant](CBu& s, CCeliangLine* freed, CCeliangLine* kept) {
-            s.m_pAdd = std::make_unique<UndoAddPayload>();
-            s.m_pAdd->iVariant = variant;
-            s.m_pAdd->elements = {variant == 1 ? freed : kept};
+            UndoAddPayload& added = s.NewPayload<UndoAddPayload>();
+            added.iVariant = variant;
+            added.elements = {variant == 1 ? freed : kept};
             if (variant != 1) {
                 auto riser = std::make_unique<CHEXIAO_ADD_LIGUAN>();
                 riser->elements = {freed};
-                s.m_pAdd->riserRecords.push_back(std::move(riser));
+                added.riserRecords.push_back(std::move(riser));
             }
         };
     };
     const auto replace = [](CBu& s, CCeliangLine* freed, CCeliangLine* kept) {
-        s.m_pReplace = std::make_unique<UndoReplacePayload>();
-        (s.m_iUndone ? s.m_pReplace->after : s.m_pReplace->before) = {freed};
-        (s.m_iUndone ? s.m_pReplace->before : s.m_pReplace->after) = {kept};
+        UndoReplacePayload& replaced = s.NewPayload<UndoReplacePayload>();
+        (s.m_iUndone ? replaced.after : replaced.before) = {freed};
+        (s.m_iUndone ? replaced.before : replaced.after) = {kept};
     };
     const auto brk = [](CBu& s, CCeliangLine* freed, CCeliangLine* kept) {
-        s.m_pBreak = std::make_unique<UndoBreakPayload>();
-        (s.m_iUndone ? s.m_pBreak->after : s.m_pBreak->before) = {freed};
-        (s.m_iUndone ? s.m_pBreak->before : s.m_pBreak->after) = {kept};
+        UndoBreakPayload& broken = s.NewPayload<UndoBreakPayload>();
+        (s.m_iUndone ? broken.after : broken.before) = {freed};
+        (s.m_iUndone ? broken.before : broken.after) = {kept};
     };
     const Case cases[] = {
         {"deleted elements, in effect", 2, 0, del(1, false)},
@@ -328,16 +327,16 @@ TEST_F(UndoHistoryTest, ADiscardedStepFreesWhatItOwnsInItsState)
         {"stored and linked elements, undone", 1, 1, add(8)},
         {"dropped current measurement, in effect", 5, 0,
          [](CBu& s, CCeliangLine* freed, CCeliangLine* kept) {
-             s.m_pChange = std::make_unique<UndoChangePayload>();
-             s.m_pChange->droppedCurrent = {freed};
+             UndoChangePayload& change = s.NewPayload<UndoChangePayload>();
+             change.droppedCurrent = {freed};
              auto record = std::make_unique<CHEXIAO_BIANGENG_CL>();
              record->elements = {kept};
-             s.m_pChange->records.push_back(std::move(record));
+             change.records.push_back(std::move(record));
          }},
         {"pasted elements, undone", 8, 1,
          [](CBu& s, CCeliangLine* freed, CCeliangLine*) {
-             s.m_pPaste = std::make_unique<UndoPastePayload>();
-             s.m_pPaste->elements = {freed};
+             UndoPastePayload& pasted = s.NewPayload<UndoPastePayload>();
+             pasted.elements = {freed};
          }},
         {"replaced, in effect", 9, 0, replace},
         {"replaced, undone", 9, 1, replace},
@@ -381,13 +380,13 @@ TEST_F(UndoHistoryTest, DiscardedStepsSharingElementsFreeEachOnce)
     const auto plant = [this](const std::vector<CCeliangLine*>& listed) {
         CBu* step = PlantUndoStep(*view);
         step->m_iKind = 2;
-        step->m_pDelete = std::make_unique<UndoDeletePayload>();
-        step->m_pDelete->iVariant = 2;
+        UndoDeletePayload& payload = step->NewPayload<UndoDeletePayload>();
+        payload.iVariant = delete_variant::kRows;
         for (std::size_t at = 0; at < listed.size(); at += 7) {
             auto record = std::make_unique<CHEXIAO_DEL_ROW>();
             record->elements.assign(listed.begin() + static_cast<std::ptrdiff_t>(at),
                                     listed.begin() + static_cast<std::ptrdiff_t>(std::min(at + 7, listed.size())));
-            step->m_pDelete->rowRecords.push_back(std::move(record));
+            payload.rowRecords.push_back(std::move(record));
         }
     };
     std::vector<CCeliangLine*> first(elements.rbegin(), elements.rend());
@@ -511,10 +510,10 @@ TEST_F(UndoHistoryTest, DropTheCurrentMeasurementAsAStep)
     ASSERT_EQ(History().m_listUndo0.size(), 1u);
     const CBu& step = *History().m_listUndo0.front();
     EXPECT_EQ(step.m_iKind, 2);
-    ASSERT_NE(step.m_pDelete, nullptr);
-    EXPECT_EQ(step.m_pDelete->iVariant, 1);
-    ASSERT_EQ(step.m_pDelete->elementRecords.size(), 1u);
-    const CHEXIAO_DEL_TUYUAN& record = *step.m_pDelete->elementRecords.front();
+    ASSERT_NE(step.Payload<UndoDeletePayload>(), nullptr);
+    EXPECT_EQ(step.Payload<UndoDeletePayload>()->iVariant, 1);
+    ASSERT_EQ(step.Payload<UndoDeletePayload>()->elementRecords.size(), 1u);
+    const CHEXIAO_DEL_TUYUAN& record = *step.Payload<UndoDeletePayload>()->elementRecords.front();
     EXPECT_EQ(record.iType, 2);
     EXPECT_EQ(record.pRow, nullptr);
     EXPECT_EQ(record.elements, (UndoElements{first, second}));
@@ -561,7 +560,7 @@ TEST_F(UndoHistoryTest, CommandsDropTheCurrentMeasurementFirst)
         ASSERT_FALSE(History().m_listUndo0.empty());
         const CBu& step = *History().m_listUndo0.front();
         ASSERT_EQ(step.m_iKind, 2);
-        EXPECT_EQ(step.m_pDelete->elementRecords.front()->elements, UndoElements{current});
+        EXPECT_EQ(step.Payload<UndoDeletePayload>()->elementRecords.front()->elements, UndoElements{current});
     }
 
     view->m_pProject->iShenji = 1;

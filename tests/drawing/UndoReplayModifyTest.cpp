@@ -126,7 +126,7 @@ protected:
     {
         CBu* step = PlantUndoStep(*view);
         step->m_iKind = 3;
-        step->m_pModify = std::move(payload);
+        step->m_payload = std::move(payload);
         return *step;
     }
 
@@ -396,7 +396,7 @@ TEST_F(UndoReplayModifyTest, GeometryOfStoredElementsGoesBackAndForthWithTheirRo
         payload->geometryRecords.push_back(std::move(record));
         view->OnDrawingEvent(513, reinterpret_cast<std::intptr_t>(payload.release()));
         ASSERT_EQ(Undo().size(), 1u);
-        ASSERT_EQ(Undo().front()->m_pModify->rowsToRecompute, (std::vector<RowData*>{Row(10)}));
+        ASSERT_EQ(Undo().front()->Payload<UndoModifyPayload>()->rowsToRecompute, (std::vector<RowData*>{Row(10)}));
         EXPECT_EQ(e->dbBx, to.dbBx);
         EXPECT_EQ(e->dbEy, to.dbEy);
         const std::string gong = Row(10)->strGong;
@@ -451,7 +451,7 @@ TEST_F(UndoReplayModifyTest, TheColourCommandsStepGoesBackAndForth)
     const std::string before = State();
     Command(frame, 32963);  // 红色
     ASSERT_EQ(Undo().size(), 1u);
-    ASSERT_EQ(Undo().front()->m_pModify->colourRecords.size(), 2u);
+    ASSERT_EQ(Undo().front()->Payload<UndoModifyPayload>()->colourRecords.size(), 2u);
     ASSERT_NO_FATAL_FAILURE(UndoAndRedo(before, State()));
     EXPECT_EQ(StoredText("celiangbiao", "red", 5), "255");
 }

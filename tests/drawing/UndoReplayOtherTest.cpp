@@ -117,9 +117,9 @@ protected:
         Restore(*wall);
         CBu* step = PlantUndoStep(*view);
         step->m_iKind = 6;
-        step->m_pSplit = std::make_unique<std::vector<std::unique_ptr<CHEXIAO_CAIFEN_CL>>>();
-        step->m_pSplit->push_back(record({element[2]}, wall, a));
-        step->m_pSplit->push_back(record({element[3], element[4]}, floor, b));
+        UndoSplitPayload& records = step->NewPayload<UndoSplitPayload>();
+        records.push_back(record({element[2]}, wall, a));
+        records.push_back(record({element[3], element[4]}, floor, b));
         Store().Access_DelRow(Db(), *floor, "一层");
         step->m_ownedRows.push_back(view->m_pProject->pTable->RemoveVal(floor));
         table->RefreshDataTable();
@@ -145,11 +145,11 @@ protected:
         table->RefreshDataTable();
         CBu* step = PlantUndoStep(*view);
         step->m_iKind = 8;
-        step->m_pPaste = std::make_unique<UndoPastePayload>();
-        step->m_pPaste->elements = {pieces[0], pieces[1]};
-        step->m_pPaste->rows.push_back(std::make_unique<CHEXIAO_ZHANTIE_ROW>());
-        step->m_pPaste->rows.back()->pRow = row;
-        step->m_pPaste->rows.back()->elements = {pieces[2], pieces[3]};
+        UndoPastePayload& payload = step->NewPayload<UndoPastePayload>();
+        payload.elements = {pieces[0], pieces[1]};
+        payload.rows.push_back(std::make_unique<CHEXIAO_ZHANTIE_ROW>());
+        payload.rows.back()->pRow = row;
+        payload.rows.back()->elements = {pieces[2], pieces[3]};
         return step;
     }
 };
@@ -176,7 +176,7 @@ TEST_F(UndoReplayOtherTest, SelectionAndPicksComeBackInEveryMode)
         payload->picked = {pillarLine->pEntity->id};
         std::unique_ptr<CBu> step = view->NewUndoStep();
         step->m_iKind = undo_kind::kCurrent;
-        step->m_pCurrent = std::move(payload);
+        step->m_payload = std::move(payload);
         ASSERT_TRUE(view->MakeStep(std::move(step), "selection"));
         ASSERT_EQ(Steps().size(), 1u);
         const std::string after = Dump();
@@ -220,7 +220,7 @@ TEST_F(UndoReplayOtherTest, ASplitIsUndoneAndRedoneWithTheRowsItMadeAndEmptied)
     // Undone and then discarded by a new step: the new rows go with it.
     UndoCommand();
     PlantUndoStep(*view)->m_iKind = 7;
-    Undo().front()->m_pOrder = std::make_unique<std::vector<std::unique_ptr<CHEXIAO_SHUNXU_ROW>>>();
+    Undo().front()->m_payload = std::make_unique<UndoOrderPayload>();
     EXPECT_TRUE(Redo().empty());
     EXPECT_EQ(Dump(), before);
 }
@@ -267,7 +267,7 @@ TEST_F(UndoReplayOtherTest, ARowOrderIsUndoneAndRedoneAsIntegers)
     struct Move {
         int id, from, to;
     };
-    auto records = std::make_unique<std::vector<std::unique_ptr<CHEXIAO_SHUNXU_ROW>>>();
+    auto records = std::make_unique<UndoOrderPayload>();
     for (const Move& m : {Move{10, 1, 3}, Move{12, 3, 1}, Move{21, 0, 5}}) {
         RowData* row = m.id == 21 ? Row(12)->listChild[0].get() : Row(m.id);
         ASSERT_NE(row, nullptr);
@@ -278,7 +278,7 @@ TEST_F(UndoReplayOtherTest, ARowOrderIsUndoneAndRedoneAsIntegers)
     }
     CBu* step = PlantUndoStep(*view);
     step->m_iKind = 7;
-    step->m_pOrder = std::move(records);
+    step->m_payload = std::move(records);
     table->RefreshDataTable();
     const std::string moved = Dump();
 
@@ -345,7 +345,7 @@ TEST_F(UndoReplayOtherTest, APasteIsUndoneAndRedoneAndFreedOnlyOnceOut)
     for (CCeliangLine* e : more)
         element.erase(e->iNum);
     PlantUndoStep(*view)->m_iKind = 4;
-    Undo().front()->m_pCurrent = std::make_unique<UndoCurrentPayload>();
+    Undo().front()->m_payload = std::make_unique<UndoCurrentPayload>();
     EXPECT_TRUE(Redo().empty());
     EXPECT_TRUE(std::none_of(more.begin(), more.end(), [&](auto* e) { return InPool(e); }));
     EXPECT_EQ(Dump(), pasted);
@@ -389,7 +389,7 @@ TEST_F(UndoReplayOtherTest, ReplacedCurrentElementsComeBackAndWhatLeftIsFreedSaf
         const int freshNumber = fresh->iNum;
         EXPECT_TRUE(m_messages.Shown().empty());
         ASSERT_EQ(Steps().size(), 1u);
-        EXPECT_EQ(Steps().front()->m_pReplace->pPipeRow, c.inPipeRow ? &pipe : nullptr);
+        EXPECT_EQ(Steps().front()->Payload<UndoReplacePayload>()->pPipeRow, c.inPipeRow ? &pipe : nullptr);
         // The new one took the old one's place in the current measurement
         // and in the selection.
         EXPECT_EQ(Keys(*cad->m_pCurrentMap), (std::set<int>{kept->iNum, fresh->iNum}));
@@ -421,7 +421,7 @@ TEST_F(UndoReplayOtherTest, ReplacedCurrentElementsComeBackAndWhatLeftIsFreedSaf
         UndoCommand();
         element.erase(freshNumber);
         PlantUndoStep(*view)->m_iKind = 4;
-        Steps().front()->m_pCurrent = std::make_unique<UndoCurrentPayload>();
+        Steps().front()->m_payload = std::make_unique<UndoCurrentPayload>();
         EXPECT_EQ(InPool(fresh), pipeMode) << "only a mode-0 step frees elements";
         EXPECT_TRUE(InPool(old));
         EXPECT_EQ(Selected(), (std::vector<CCeliangLine*>{old}));
@@ -471,7 +471,7 @@ TEST_F(UndoReplayOtherTest, BrokenElementsComeBackStoredAndLinkedAsTheyWere)
         }
         CBu* step = PlantUndoStep(*view);
         step->m_iKind = 10;
-        step->m_pBreak = std::move(payload);
+        step->m_payload = std::move(payload);
         const std::string broken = Dump();
         ASSERT_NE(broken, before);
 

@@ -126,7 +126,7 @@ TEST_F(UndoReplayTest, AStoredElementStepIsUndoneAndTheEleventhStepDropsTheOldes
         added.push_back(e);
     }
     ASSERT_EQ(Undo().size(), 10u);
-    EXPECT_EQ(Undo().back()->m_pAdd->elements[0], added[1]) << "the first step went";
+    EXPECT_EQ(Undo().back()->Payload<UndoAddPayload>()->elements[0], added[1]) << "the first step went";
     for (int i = 0; i < 10; ++i)
         UndoCommand();
     EXPECT_TRUE(m_messages.Shown().empty());
@@ -160,7 +160,7 @@ TEST_F(UndoReplayTest, AddStepsOfALinkAndOfANewRowAreUndoneAndRedone)
     link->elements = {linked};
     std::unique_ptr<CBu> linkStep = view->NewUndoStep();
     linkStep->m_iKind = undo_kind::kAdd;
-    linkStep->m_pAdd = std::move(link);
+    linkStep->m_payload = std::move(link);
     ASSERT_TRUE(view->MakeStep(std::move(linkStep), wxString()));
     ASSERT_EQ(Undo().size(), 1u);
     UndoCommand();
@@ -203,7 +203,7 @@ TEST_F(UndoReplayTest, AddStepsOfALinkAndOfANewRowAreUndoneAndRedone)
     add->red = 1, add->green = 2, add->blue = 3;
     CBu* step = PlantUndoStep(*view);
     step->m_iKind = 1;
-    step->m_pAdd = std::move(add);
+    step->m_payload = std::move(add);
     table->RefreshDataTable();
     const std::string withRow = Dump();
     UndoCommand();
@@ -240,7 +240,7 @@ TEST_F(UndoReplayTest, TheWiringWindowsModesReplayTheirStepsAndKeepTheUndoneFlag
     // Recorded as done, in the mode's own history.
     CBu* pipeStep = PlantUndoStep(*view);
     pipeStep->m_iKind = undo_kind::kAdd;
-    pipeStep->m_pAdd = std::move(add);
+    pipeStep->m_payload = std::move(add);
     const std::string stored = Dump();
     UndoCommand();
     EXPECT_TRUE(m_messages.Shown().empty());

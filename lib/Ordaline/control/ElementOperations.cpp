@@ -87,7 +87,7 @@ void ElemOpsSegmentCuts(CadPoint a, CadPoint b, CadPoint c, CadPoint d, std::vec
 void ElemOpsFlipSelection(COrdaline& ctl, bool aboutVertical)
 {
     auto payload = std::make_unique<UndoModifyPayload>();
-    payload->iVariant = 2;
+    payload->iVariant = modify_variant::kGeometry;
     {
         const auto lock = ctl.LockData();
         std::vector<CCeliangLine*> elements;
@@ -420,7 +420,7 @@ void COrdaline::BuzhiliguanWithQiaojiaLiguan()
     // linked, their rows recomputed, in one transaction, or nothing at all
     // (the risers then stay outside the element map and the rows).
     auto payload = std::make_unique<UndoAddPayload>();
-    payload->iVariant = 8;
+    payload->iVariant = add_variant::kRisers;
     std::vector<RowData*> rows;
     for (const Made& m : made) {
         auto at = std::find(rows.begin(), rows.end(), m.row);

@@ -941,7 +941,7 @@ void COrdaline::FindChongfu(int mode, CAD_COLOR* colour)
     // The new colours are only recorded: the view makes them as its step, in
     // memory and for the stored elements in the project, all of them or none.
     auto payload = std::make_unique<UndoModifyPayload>();
-    payload->iVariant = 3;
+    payload->iVariant = modify_variant::kColours;
     {
         std::lock_guard lock(m_csData);
         for (CCeliangLine* e : repeats) {

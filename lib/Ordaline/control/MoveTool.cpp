@@ -165,7 +165,7 @@ void MoveTool::OnLeftUp(COrdaline& ctl, const ToolPoint& p)
     // move by its undo step; until then, and when no view takes it, the
     // elements stay where they were.
     auto payload = std::make_unique<UndoModifyPayload>();
-    payload->iVariant = 2;
+    payload->iVariant = modify_variant::kGeometry;
     {
         const auto lock = ctl.LockData();
         for (const auto& [element, preview] : m_work) {

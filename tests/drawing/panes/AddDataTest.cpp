@@ -583,9 +583,9 @@ TEST_F(AddDataTest, RelatedItemsJoinAnExistingRowAndTheStepTakesThemBack)
     ASSERT_EQ(Undo().size(), 1u);
     const CBu& step = *Undo().front();
     EXPECT_EQ(step.m_iKind, undo_kind::kAdd);
-    ASSERT_NE(step.m_pAdd, nullptr);
-    EXPECT_EQ(step.m_pAdd->iVariant, 6);
-    EXPECT_EQ(step.m_pAdd->rows, (std::vector<RowData*>{floor.listChild[0].get(), floor.listChild[1].get()}));
+    ASSERT_NE(step.Payload<UndoAddPayload>(), nullptr);
+    EXPECT_EQ(step.Payload<UndoAddPayload>()->iVariant, 6);
+    EXPECT_EQ(step.Payload<UndoAddPayload>()->rows, (std::vector<RowData*>{floor.listChild[0].get(), floor.listChild[1].get()}));
     // The group's line is selected.
     long top = -1, left = -1, bottom = -1, right = -1;
     table->Grid().GridGetSelectRange(&top, &left, &bottom, &right);
@@ -648,7 +648,7 @@ TEST_F(AddDataTest, RelatedItemsJoinEveryTickedGroupInOneStepOrNone)
     // The ticks that chose the groups go.
     EXPECT_TRUE(TickedLines().empty());
     ASSERT_EQ(Undo().size(), 1u);
-    EXPECT_EQ(Undo().front()->m_pAdd->rows.size(), 2u);
+    EXPECT_EQ(Undo().front()->Payload<UndoAddPayload>()->rows.size(), 2u);
     EXPECT_EQ(Query("SELECT COUNT(*) FROM XiangguanxiangAdded WHERE strName='刷漆'"), std::set<int>{1});
 
     UndoCommand();

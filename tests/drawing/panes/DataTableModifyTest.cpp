@@ -6,6 +6,8 @@
 #include "drawing/panes/DialogXiugaiGouxuan.h"
 #include "drawing/panes/PLXiugaiDlg.h"
 #include "drawing/ChildFrame.h"
+#include "drawing/Chexiao.h"
+#include "Ordaline/UndoPayloads.h"
 #include "platform/WxText.h"
 
 #include <wx/button.h>
@@ -488,7 +490,7 @@ TEST_F(DataTableModifyTest, BatchWithoutARuleRecordsOnlyTheFieldsItChanges)
     EXPECT_TRUE(m_messages.Shown().empty());
     ASSERT_EQ(Undo().size(), 1u);
     std::vector<std::string> records;
-    for (const auto& r : Undo().front()->m_pModify->rowRecords)
+    for (const auto& r : Undo().front()->Payload<UndoModifyPayload>()->rowRecords)
         records.push_back(std::to_string(r->pRow->iCount) + ' ' + r->strColumn + ' ' + r->strOld + '>' + r->strNew);
     EXPECT_EQ(records, (std::vector<std::string>{"11 strFenbu 3层>4层", "21 strFenbu 3层>4层", "21 strXishu 1>2"}));
     EXPECT_EQ(Lines(), (std::vector<std::string>{"1 地面", "2 清理"}));
