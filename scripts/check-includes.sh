@@ -6,8 +6,12 @@
 #
 #   scripts/check-includes.sh [--headers] [build-dir] [path-prefix...]
 #
-# Without --headers every .cpp and every .h is checked; with it only the
-# headers (what the test command runs: a full pass costs several minutes).
+# Without --headers every .cpp and every .h is checked (what the test
+# command runs); with it only the headers. With ccache installed each file
+# is compiled (at -O0, into an object thrown away) through the cache, so a
+# pass over files unchanged since an earlier check, in any checkout, costs
+# lookups only: the first full pass takes several processor minutes, a
+# later one seconds. Without ccache the files are parsed only, every time.
 # Path prefixes (from the repository's root) restrict the check to files
 # under them.
 #
@@ -32,7 +36,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
         -DBREVANTA_UNITY=OFF -DBREVANTA_PCH=OFF -DBREVANTA_BENCH=ON >/dev/null
 fi
 exec python3 - "$root" "$build" "${CHECK_INCLUDES_JOBS:-$(nproc)}" "$headers_only" "$@" <<'EOF'
-import json, os, re, resource, shlex, shutil, subprocess, sys, time
+import json, os, re, resource, shlex, shutil, subprocess, sys, threading, time
 from concurrent.futures import ThreadPoolExecutor
 
 root, build, jobs, headers_only = sys.argv[1], os.path.abspath(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == '1'
@@ -137,21 +141,42 @@ for f in sorted(files):
             unchecked.append(f)   # in no target of this configuration
             continue
         d, fl = sources[f]
-        tasks.append((f, d, fl + ['-fsyntax-only', '-w', f], None))
+        tasks.append((f, d, fl, f))
     else:
         v = flags_for_header(f)
         if v is None:
             unchecked.append(f)
             continue
         d, fl = v
-        tasks.append((f, d, fl + ['-fsyntax-only', '-w', '-x', 'c++', '-'],
-                      '#include "%s"\n' % f))
+        # A translation unit of one line, kept in the build tree under the
+        # header's own path and naming it relatively, so that its text is the
+        # same in every checkout and the compiler cache knows it again.
+        unit = os.path.join(build, 'include-units', os.path.relpath(f, root) + '.cpp')
+        os.makedirs(os.path.dirname(unit), exist_ok=True)
+        text = '#include "%s"\n' % os.path.relpath(f, os.path.dirname(unit))
+        if not os.path.isfile(unit) or open(unit).read() != text:
+            with open(unit, 'w') as out:
+                out.write(text)
+        tasks.append((f, d, fl, unit))
+
+# With ccache each file is compiled into a throw-away object through it: a
+# file whose text and includes have not changed since any earlier check (in
+# any checkout under the cache's base directory) costs a cache lookup. Without
+# it the check parses only.
+ccache = shutil.which('ccache')
+objects = os.path.join(build, 'include-objects')
+os.makedirs(objects, exist_ok=True)
 
 def compile_one(t):
-    f, d, fl, stdin = t
+    f, d, fl, unit = t
     cc = clang or first_compiler
     start = time.monotonic()
-    r = subprocess.run([cc] + fl, cwd=d, input=stdin, capture_output=True, text=True)
+    if ccache:
+        obj = os.path.join(objects, '%d.o' % threading.get_ident())
+        cmd = [ccache, cc] + fl + ['-O0', '-g0', '-w', '-c', unit, '-o', obj]
+    else:
+        cmd = [cc] + fl + ['-fsyntax-only', '-w', unit]
+    r = subprocess.run(cmd, cwd=d, capture_output=True, text=True)
     return f, r.returncode, r.stderr, time.monotonic() - start
 
 first = entries[0]

@@ -11,10 +11,12 @@ build="$root/build/test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       -DBREVANTA_SANITIZE=ON -DBREVANTA_BENCH=OFF >/dev/null
-# Each header compiles on its own, and no folder includes one ranked above it.
-# A failed check fails the run, after the tests have run all the same.
+# Each source and each header compiles on its own (the build's unity batches
+# and precompiled headers cannot hide a missing #include), and no folder
+# includes one ranked above it. A failed check fails the run, after the tests
+# have run all the same.
 checks=0
-bash "$root/scripts/check-includes.sh" --headers "$build" || checks=1
+bash "$root/scripts/check-includes.sh" "$build" || checks=1
 python3 "$root/scripts/check-layers.py" "$root" || checks=1
 # The drawing window changes its project only through its undo steps.
 python3 "$root/scripts/check-commits.py" "$root" || checks=1

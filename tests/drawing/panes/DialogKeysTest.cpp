@@ -24,6 +24,7 @@
 #include "tables/reconcile/DuiliangShowNo.h"
 #include "ui/CommandIds.h"
 
+#include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/grid.h>
 #include <wx/timer.h>
