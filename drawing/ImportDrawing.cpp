@@ -7,7 +7,8 @@
 #include "Ordaline/BaseDrawingOps.h"
 #include "Ordaline/CadGeometry.h"
 #include "Ordaline/CadModel.h"
-#include "Ordaline/ManageFile.h"
+#include "Ordaline/EntityFile.h"
+#include "Ordaline/ProjectReads.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/AtomicFile.h"
@@ -140,7 +141,6 @@ void MoveImportedPart(DissectCadFile& part, const CadPoint& origin)
 
 struct ImportJob {
     Drawing* pDrawing = nullptr;   // the new drawing; its extents are set by the worker
-    std::string strAppFolder;
     fs::path folder;               // the project folder
     int iFileCount = 0;            // the project's counter, as the new drawing left it
 };
@@ -176,8 +176,7 @@ void ImportWorker(JinduState& progress, const ImportJob& job, Snapshot& snapshot
         if (platform::PathExists(taken))
             throw std::runtime_error("项目文件夹中已有文件“" + platform::PathUtf8(taken.filename()) + "”");
     try {
-        ManageFile store(job.strAppFolder);
-        store.WriteDrawingFile(file, part);
+        ordaline::WriteDrawingFile(file, part);
         snapshot.written.push_back(file);
         progress.Step(3);
         if (!snapshot.sourcePicture.empty()) {
@@ -203,7 +202,6 @@ bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideIn
 
     ImportJob job;
     job.pDrawing = &drawing;
-    job.strAppFolder = view.m_strAppFolderA;
     job.folder = platform::Utf8Path(project->strFolder);
     job.iFileCount = project->iFileCount;
     Snapshot snapshot;
@@ -225,8 +223,7 @@ bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideIn
     const bool stored = view.Commit(
         [&](ReplayContext& ctx) {
             ctx.OnRollback([&snapshot] { RemoveWritten(snapshot); });
-            ctx.Store().Access_UpdataProjieFileCount(ctx.Db(), job.iFileCount);
-            ctx.Store().Access_AddDraw(ctx.Db(), drawing);
+            ctx.AddDrawing(drawing, job.iFileCount);
         },
         what, parent);
     if (!stored) {

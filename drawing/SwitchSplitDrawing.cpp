@@ -16,7 +16,7 @@
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
-#include "Ordaline/ManageFile.h"
+#include "Ordaline/ProjectReads.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
@@ -64,7 +64,7 @@ void CVeltranoView::ReadCeliangChicun()
         return;
     auto& sizes = m_fCeliangChicun;
     try {
-        ManageFile(m_strAppFolderA)
+        ProjectReads()
             .Access_ReadCeliangChicun(m_pProject->Db(), m_pDrawing->strName, sizes[0], sizes[1], sizes[2], sizes[3],
                                       sizes[4], sizes[5]);
     } catch (const std::exception&) {
