@@ -142,7 +142,6 @@ void MoveImportedPart(DissectCadFile& part, const CadPoint& origin)
 struct ImportJob {
     Drawing* pDrawing = nullptr;   // the new drawing; its extents are set by the worker
     fs::path folder;               // the project folder
-    int iFileCount = 0;            // the project's counter, as the new drawing left it
 };
 
 void RemoveWritten(const Snapshot& snapshot)
@@ -192,7 +191,7 @@ void ImportWorker(JinduState& progress, const ImportJob& job, Snapshot& snapshot
 
 }  // namespace
 
-bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideInSource)
+bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideInSource, int fileCount)
 {
     COrdaline* control = view.m_wndCad;
     DissectCadFile* source = control ? control->Dissect() : nullptr;
@@ -203,7 +202,6 @@ bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideIn
     ImportJob job;
     job.pDrawing = &drawing;
     job.folder = platform::Utf8Path(project->strFolder);
-    job.iFileCount = project->iFileCount;
     Snapshot snapshot;
     TakeSnapshot(*control, *source, snapshot);
 
@@ -223,7 +221,7 @@ bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideIn
     const bool stored = view.Commit(
         [&](ReplayContext& ctx) {
             ctx.OnRollback([&snapshot] { RemoveWritten(snapshot); });
-            ctx.AddDrawing(drawing, job.iFileCount);
+            ctx.AddDrawing(drawing, fileCount);
         },
         what, parent);
     if (!stored) {

@@ -146,11 +146,8 @@ void CVeltranoView::SplitDrawing()
     drawing->strDanwei = m_pDrawing->strDanwei;
     drawing->strBilichi = m_pDrawing->strBilichi;
     drawing->pProject = &project;
-    const int counterBefore = std::exchange(project.iFileCount, file.next);
-    if (!ImportDrawingIntoProject(*this, *drawing, dialog.m_iHide)) {
-        project.iFileCount = counterBefore;
+    if (!ImportDrawingIntoProject(*this, *drawing, dialog.m_iHide, file.next))
         return;
-    }
     int lastOrder = 0;
     for (const auto& d : project.listDrawing)
         lastOrder = std::max(lastOrder, d->iShunxu);

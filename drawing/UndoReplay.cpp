@@ -712,6 +712,9 @@ void ReplayContext::AddDrawing(const Drawing& drawing, int fileCount)
 {
     m_store->Access_UpdataProjieFileCount(*m_db, fileCount);
     m_store->Access_AddDraw(*m_db, drawing);
+    Project& project = *m_view.m_pProject;
+    Journal([&project, old = project.iFileCount] { project.iFileCount = old; });
+    project.iFileCount = fileCount;
 }
 
 void ReplayContext::RememberAddedItem(const RowData& r)

@@ -195,8 +195,9 @@ public:
     // drawing's record; the control hears of them from the caller after
     // the commit.
     void SetElementSizes(const std::array<float, 6>& sizes);
-    // A drawing split off into the project: its record and the project's
-    // drawing-file counter `fileCount` into the store.
+    // A drawing split off into the project: its record into the store, and
+    // the project's drawing-file counter set to `fileCount` in memory and
+    // in the store.
     void AddDrawing(const Drawing& drawing, int fileCount);
 
     // ---- the control's own modes ------------------------------------------
