@@ -13,7 +13,7 @@
 #include "drawing/VeltranoView.h"
 #include "settings/store/ProgramState.h"
 #include "Ordaline/BaseCopy.h"
-#include "Ordaline/ManageFile.h"
+#include "Ordaline/EntityFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
@@ -91,10 +91,10 @@ void CVeltranoView::PasteBaseElements()
             // old state is written back over a file already replaced, and
             // the picks and the index follow the entity array as it is.
             auto fileWritten = std::make_shared<bool>(false);
-            ctx.OnRollback([&ctx, cad, d, file, fileWritten, picked] {
+            ctx.OnRollback([cad, d, file, fileWritten, picked] {
                 if (*fileWritten) {
                     try {
-                        ctx.Store().WriteDrawingFile(file, *d);
+                        ordaline::WriteDrawingFile(file, *d);
                     } catch (const std::exception&) {
                         // The message of the failure is all the user can be told.
                     }
@@ -106,7 +106,7 @@ void CVeltranoView::PasteBaseElements()
                 ordaline::PlaceCopiedBase(buffer, *d, cad->m_fPickX, cad->m_fPickY);
             ctx.OnRollback([d, placement] { ordaline::UndoBasePlacement(*d, placement); });
             ctx.StoreDrawingExtents(false);
-            ctx.Store().WriteDrawingFile(file, *d);
+            ordaline::WriteDrawingFile(file, *d);
             *fileWritten = true;
             Repick(*cad, *d, picked);
             cad->BaseIndex().Build(*d);

@@ -17,7 +17,7 @@
 #include "Ordaline/CadModel.h"
 #include "Ordaline/ColumnSetters.h"
 #include "Ordaline/ElementEdit.h"
-#include "Ordaline/ManageFile.h"
+#include "Ordaline/EntityFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
@@ -103,7 +103,7 @@ void StoreSelected(CVeltranoView& view, COrdaline& control, DissectCadFile& plan
                 // Stored is what the element map holds, linked or not: a
                 // review purge or a break leaves stored elements without a row.
                 if (plan.StoresCeliang(*e)) {
-                    ctx.Store().Access_UpdataCL(ctx.Db(), *e, ctx.DrawName());
+                    ctx.StoreElementRecord(*e);
                     stored = true;
                 }
                 if (e->iRowNum != -1 && e->iFlag != element_kind::kDescription)
@@ -210,8 +210,6 @@ void CVeltranoView::RecalculateInto(ReplayContext& ctx, RecalcOutcome& outcome)
     const LengthMode mode = MeasureMode(true);
     const bool review = m_pProject->iShenji == 1;
     static const std::string kScaleMark = "(比例)";
-    ManageFile& store = ctx.Store();
-    platform::Database& db = ctx.Db();
     const RecalcContext context{*m_pProject, plan.m_mapCeliang, true};
     for (const auto& owned : m_pProject->pTable->listRow) {
         RowData& row = *owned;
@@ -241,7 +239,7 @@ void CVeltranoView::RecalculateInto(ReplayContext& ctx, RecalcOutcome& outcome)
                     e.strBeizhu += kScaleMark;
             }
             measured = MeasureValueText(*value);
-            store.Access_UpdataCL(db, e, drawing.strName);
+            ctx.StoreElementRecord(e);
             outcome.changed = true;
         }
         if (row.listCL.empty())
@@ -253,14 +251,14 @@ void CVeltranoView::RecalculateInto(ReplayContext& ctx, RecalcOutcome& outcome)
             ++outcome.recomputed;
         else
             outcome.kept.push_back(&row);
-        store.Access_UpdataRow(db, row);
+        ctx.StoreRow(row);
         for (const auto& child : row.listChild) {
             thickness += calc::ReadNumber(child->strHoudu);
             if (RecalcRowKeepingFormula(*child, context, platform::FormatFixed(thickness, 3)))
                 ++outcome.recomputed;
             else
                 outcome.kept.push_back(child.get());
-            store.Access_UpdataRow(db, *child);
+            ctx.StoreRow(*child);
         }
         outcome.changed = true;
     }
@@ -345,7 +343,7 @@ void CVeltranoView::EnlargeDrawing(double factor)
                         ++outcome.skipped;
                 }
                 if (d->StoresCeliang(*e))
-                    ctx.Store().Access_UpdataCL(ctx.Db(), *e, record.strName);
+                    ctx.StoreElementRecord(*e);
             }
             RecalculateInto(ctx, outcome);
             if (control->m_pCurrentMap && !control->m_pCurrentMap->empty())
@@ -360,11 +358,11 @@ void CVeltranoView::EnlargeDrawing(double factor)
                 record.strFileName.empty()
                     ? std::filesystem::path()
                     : platform::PathInside(platform::Utf8Path(m_strProjectFolder), record.strFileName);
-            ctx.OnRollback([&ctx, control, d, keep, file, fileWritten] {
+            ctx.OnRollback([control, d, keep, file, fileWritten] {
                 keep->Restore(*d);
                 if (*fileWritten) {
                     try {
-                        ctx.Store().WriteDrawingFile(file, *d);
+                        ordaline::WriteDrawingFile(file, *d);
                     } catch (const std::exception&) {
                         // The message of the failure is all the user can be told.
                     }
@@ -374,7 +372,7 @@ void CVeltranoView::EnlargeDrawing(double factor)
             ordaline::ScaleDrawing(*d, factor, keep.get());
             ctx.StoreDrawingExtents(true);
             if (!file.empty()) {
-                ctx.Store().WriteDrawingFile(file, *d);
+                ordaline::WriteDrawingFile(file, *d);
                 *fileWritten = true;
             }
             control->BaseIndex().Build(*d);

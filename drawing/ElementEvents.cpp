@@ -22,7 +22,6 @@
 #include "drawing/RowUpdates.h"
 #include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
@@ -97,23 +96,6 @@ void UnlinkNumbers(RowWork& work)
         std::erase_if(work.row->listCL, [&work](int number) { return work.numbers.count(number) != 0; });
 }
 
-void LeaveMap(std::map<int, CCeliangLine*>& map, const CCeliangLine* e)
-{
-    const auto it = map.find(e->iNum);
-    if (it != map.end() && it->second == e)
-        map.erase(it);
-}
-
-// The selected elements that are not linked leave the current measurement.
-void PruneCurrent(COrdaline& cad)
-{
-    if (!cad.m_pCurrentMap)
-        return;
-    for (const CCeliangLine* e : cad.m_listSelected)
-        if (e->iRowNum == -1)
-            LeaveMap(*cad.m_pCurrentMap, e);
-}
-
 void SelectNothing(COrdaline& cad)
 {
     cad.SelectElements({}, COrdaline::SelectHow::Replace);
@@ -128,17 +110,6 @@ void RefitFirstLine(COutputWnd* table)
     CVuRaVO& grid = table->Grid();
     if (grid.RowGetCount() > 1)
         grid.RowSetHeight(1, grid.RowGetHeight(1));
-}
-
-// Nothing of the window keeps pointing at a row that is freed.
-void ForgetRow(CVeltranoView& view, COutputWnd* table, const RowData* row)
-{
-    if (table)
-        std::erase_if(table->m_mapSelectionRows, [row](const auto& entry) { return entry.second == row; });
-    if (view.m_wndCad && view.m_wndCad->m_pCurrentRow == row)
-        view.m_wndCad->m_pCurrentRow = nullptr;
-    if (CChildFrame* frame = view.GetChildFrame(); frame && frame->m_wndAddPage && frame->m_wndAddPage->m_pRowBeingModified == row)
-        frame->m_wndAddPage->m_pRowBeingModified = nullptr;
 }
 
 constexpr const char* kDeleteFailed = "选中的图元未能删除，图纸和数据没有改变。";
@@ -276,69 +247,39 @@ void PlanReviewDelete(CVeltranoView& view, COrdaline& cad, RowWorks& rows,
     }
 }
 
-// After a delete in review: the rows that went for good leave the table,
-// the window and the undo histories; the changed and marked rows show anew.
-void DropReviewRows(CVeltranoView& view, COutputWnd* table, const std::vector<RowData*>& emptied,
-                    std::vector<RowData*>& changed, const std::vector<RowData*>& markedRows,
-                    const std::vector<RowData*>& droppedChildren)
-{
-    if (table) {
-        std::vector<RowData*> gone = emptied;
-        gone.insert(gone.end(), droppedChildren.begin(), droppedChildren.end());
-        table->RemoveRowsFromTable(gone);
-    }
-    // Rows the review added and that lost their last element go for good:
-    // nothing can bring them back, and no older step may still name them.
-    if (!droppedChildren.empty() || !emptied.empty())
-        view.ClearUndoHistories();
-    for (RowData* child : droppedChildren) {
-        ForgetRow(view, table, child);
-        RowData* parent = child->pParent;
-        std::erase_if(parent->listChild, [child](const auto& owned) { return owned.get() == child; });
-    }
-    for (RowData* row : emptied)
-        ForEachRowPart(*row, [&](RowData& part) { ForgetRow(view, table, &part); });
-    view.m_pProject->pTable->RemoveRows(emptied);
-    if (table) {
-        changed.insert(changed.end(), markedRows.begin(), markedRows.end());
-        table->UpdateRowsInTable(changed);
-    }
-}
-
 // Code 3 in review: elements and rows from before the review are marked
 // deleted and stay; what the review added goes for good. No undo step.
 void DeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, COutputWnd* table,
                     std::unique_lock<std::recursive_mutex>& lock)
 {
-    const std::string& drawName = view.m_pDrawing->strName;
-
     RowWorks rows;
     std::vector<CCeliangLine*> removed;   // added in the review: leave the store and the map
     std::vector<CCeliangLine*> marked;
     PlanReviewDelete(view, cad, rows, removed, marked);
     lock.unlock();
 
-    std::vector<RowData*> emptied, changed, markedRows;
-    std::vector<RowData*> droppedChildren;
-    // No step: the change is made as one whole, and the rows it frees go
-    // once it is committed.
+    bool dropped = false, flagged = false;
+    // No step: the change is made as one whole. The rows that go for good
+    // leave the table inside it with the unrecorded step the commit plays,
+    // and are freed with it once the commit is done.
     const auto make = [&](ReplayContext& ctx) {
         for (const auto& work : rows.All())
             ctx.Keep(*work->row);
         for (CCeliangLine* e : marked)
             ctx.Keep(*e);
-        platform::Database& db = ctx.Db();
-        ManageFile& store = ctx.Store();
-        for (const CCeliangLine* e : removed)
-            store.Access_DelCL(db, *e, drawName);
+        // The elements added in the review stay in the drawing's pool,
+        // which owns every element of the drawing, so nothing else may
+        // still point at freed memory.
+        for (CCeliangLine* e : removed)
+            if (ctx.IsStored(e))
+                ctx.RemoveElement(e);
         for (CCeliangLine* e : marked)
             ctx.SetDeleteFlag(*e, 1);
+        std::vector<RowData*> emptied;
         for (const auto& work : rows.All()) {
             RowData& row = *work->row;
             UnlinkNumbers(*work);
-            RecomputeRow(view, row);
             if (row.iDelFlag == 2 && row.listCL.empty()) {
-                store.Access_DelRow(db, row, drawName);
                 emptied.push_back(&row);
                 continue;
             }
@@ -347,40 +288,45 @@ void DeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, C
                                   return it != plan.m_mapCeliang.end() && it->second->iDelFlag != 1;
                               });
             if (live) {
-                StoreRowWithChildren(view, db, row);
-                changed.push_back(&row);
+                ctx.RecomputeAndStore(row);
                 continue;
             }
+            RecomputeRow(view, row);
             ctx.SetDeleteFlag(row, 1);
+            flagged = true;
+            std::vector<RowData*> droppedChildren;
             for (const auto& child : row.listChild) {
-                if (child->iDelFlag == 0) {
+                if (child->iDelFlag == 0)
                     ctx.SetDeleteFlag(*child, 1);
-                } else if (child->iDelFlag == 2) {
-                    store.Access_DelRow(db, *child, drawName);
+                else if (child->iDelFlag == 2)
                     droppedChildren.push_back(child.get());
-                }
             }
-            markedRows.push_back(&row);
+            for (RowData* child : droppedChildren)
+                ctx.TakeRowOut(*child);
+            dropped = dropped || !droppedChildren.empty();
         }
+        if (!emptied.empty())
+            ctx.TakeRowsOut(emptied);
+        dropped = dropped || !emptied.empty();
+        // The unlinked elements of the selection leave the current measurement.
+        for (CCeliangLine* e : cad.m_listSelected)
+            if (e->iRowNum == -1 && ctx.IsCurrent(e))
+                ctx.TakeCurrent(e);
     };
     if (!view.Commit(make, wxString::FromUTF8(kDeleteFailed)))
         return;
 
     const auto relock = cad.LockData();
     GridPause pause(table);
-    DropReviewRows(view, table, emptied, changed, markedRows, droppedChildren);
-
-    // The elements added in the review stay in the drawing's pool, which
-    // owns every element of the drawing, so nothing else may still point
-    // at freed memory.
-    PruneCurrent(cad);
-    for (const CCeliangLine* e : removed)
-        LeaveMap(plan.m_mapCeliang, e);
+    // Rows the review added and that lost their last element went for good:
+    // nothing can bring them back, and no older step may still name them.
+    if (dropped)
+        view.ClearUndoHistories();
     SelectNothing(cad);
     view.RefreshAddPageFormula();
 
     if (table)
-        table->RenumberRows(emptied.empty() && droppedChildren.empty() && markedRows.empty() ? 1 : 0);
+        table->RenumberRows(dropped || flagged ? 0 : 1);
     pause.Resume();
     RefitFirstLine(table);
 }

@@ -7,7 +7,8 @@
 #include "Ordaline/BaseDrawingOps.h"
 #include "Ordaline/CadGeometry.h"
 #include "Ordaline/CadModel.h"
-#include "Ordaline/ManageFile.h"
+#include "Ordaline/EntityFile.h"
+#include "Ordaline/ProjectReads.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/AtomicFile.h"
@@ -140,9 +141,7 @@ void MoveImportedPart(DissectCadFile& part, const CadPoint& origin)
 
 struct ImportJob {
     Drawing* pDrawing = nullptr;   // the new drawing; its extents are set by the worker
-    std::string strAppFolder;
     fs::path folder;               // the project folder
-    int iFileCount = 0;            // the project's counter, as the new drawing left it
 };
 
 void RemoveWritten(const Snapshot& snapshot)
@@ -176,8 +175,7 @@ void ImportWorker(JinduState& progress, const ImportJob& job, Snapshot& snapshot
         if (platform::PathExists(taken))
             throw std::runtime_error("项目文件夹中已有文件“" + platform::PathUtf8(taken.filename()) + "”");
     try {
-        ManageFile store(job.strAppFolder);
-        store.WriteDrawingFile(file, part);
+        ordaline::WriteDrawingFile(file, part);
         snapshot.written.push_back(file);
         progress.Step(3);
         if (!snapshot.sourcePicture.empty()) {
@@ -193,7 +191,7 @@ void ImportWorker(JinduState& progress, const ImportJob& job, Snapshot& snapshot
 
 }  // namespace
 
-bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideInSource)
+bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideInSource, int fileCount)
 {
     COrdaline* control = view.m_wndCad;
     DissectCadFile* source = control ? control->Dissect() : nullptr;
@@ -203,9 +201,7 @@ bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideIn
 
     ImportJob job;
     job.pDrawing = &drawing;
-    job.strAppFolder = view.m_strAppFolderA;
     job.folder = platform::Utf8Path(project->strFolder);
-    job.iFileCount = project->iFileCount;
     Snapshot snapshot;
     TakeSnapshot(*control, *source, snapshot);
 
@@ -225,8 +221,7 @@ bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideIn
     const bool stored = view.Commit(
         [&](ReplayContext& ctx) {
             ctx.OnRollback([&snapshot] { RemoveWritten(snapshot); });
-            ctx.Store().Access_UpdataProjieFileCount(ctx.Db(), job.iFileCount);
-            ctx.Store().Access_AddDraw(ctx.Db(), drawing);
+            ctx.AddDrawing(drawing, fileCount);
         },
         what, parent);
     if (!stored) {

@@ -7,7 +7,7 @@
 //   // counter already raised past n), its unit and scale and its project
 //   // (the drawing window adds it to the project's list and tree only
 //   // once it is stored):
-//   ImportDrawingIntoProject(view, drawing, hideInSource);
+//   ImportDrawingIntoProject(view, drawing, hideInSource, fileCount);
 //
 // On the user-interface thread the picked entities and the block table are
 // copied; a worker under the progress dialog moves the copies and writes the
@@ -27,6 +27,7 @@ class Drawing;
 // message, and then `drawing` has left the project's list and tree and,
 // when the list held it, is freed (a drawing not yet in the list stays its caller's). A view
 // without a drawing shown does nothing (false, no message, `drawing`
-// untouched).
-bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideInSource);
+// untouched). `fileCount` is the project's drawing-file counter once the
+// drawing is in, set in memory and stored with the drawing's record.
+bool ImportDrawingIntoProject(CVeltranoView& view, Drawing& drawing, int bHideInSource, int fileCount);
 

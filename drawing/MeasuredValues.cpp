@@ -15,7 +15,6 @@
 #include "drawing/DrawingEvents.h"
 #include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
@@ -226,10 +225,7 @@ bool MeasureStoreHeight(CVeltranoView& view, const std::string& height)
     if (!view.m_pProject || !view.m_pProject->database)
         return false;
     return view.Commit(
-        [&height](ReplayContext& ctx) {
-            ctx.Store().Access_DelLiguan(ctx.Db(), height);
-            ctx.Store().Access_WriteLiguan(ctx.Db(), std::string(), height);
-        },
+        [&height](ReplayContext& ctx) { ctx.RememberRiserHeight(height); },
         wxString::FromUTF8("立管高度未能保存。"));
 }
 
@@ -305,7 +301,7 @@ void CVeltranoView::FollowPageRule()
                 ctx.Keep(*e);
                 TakeLengthOutOfX(*e);
                 if (ctx.IsStored(e))
-                    ctx.Store().Access_UpdataCLValue(ctx.Db(), *e, ctx.DrawName());
+                    ctx.StoreElementValues(*e);
             }
         },
         wxString::FromUTF8("测量图元的长度没有保存。"));
@@ -563,27 +559,30 @@ void CVeltranoView::RecomputeElementValues(CCeliangLine& e)
             changed.strBeizhu += "(X)";
         changed.strXiugaiFlag = "1";
     }
+    const auto takeValues = [&e, &changed] {
+        e.iPointFlag = changed.iPointFlag;
+        e.dbBBx = changed.dbBBx;
+        e.strL = changed.strL;
+        e.strS = changed.strS;
+        e.strBeizhu = changed.strBeizhu;
+        e.strXiugaiFlag = changed.strXiugaiFlag;
+    };
     // The counter and the change mark keep no undo step: the control
     // measured the element, and its own step records the values.
-    if (m_pProject && m_pProject->database && m_pDrawing && m_wndCad &&
-        !Commit(
-            [&](ReplayContext& ctx) {
-                ctx.StoreElementCount();
-                if (markChange) {
-                    ctx.Store().Access_Xiugai(ctx.Db(), "celiangbiao", "strBeizhu", changed.strBeizhu, 0, 0, 0, "iNum",
-                                              "", e.iNum, 1, ctx.DrawName());
-                    ctx.Store().Access_Xiugai(ctx.Db(), "celiangbiao", "strXiugaiFlag", "1", 0, 0, 0, "iNum", "",
-                                              e.iNum, 1, ctx.DrawName());
-                }
-            },
-            wxString::FromUTF8("图元的修改未能保存。")))
-        return;
-    e.iPointFlag = changed.iPointFlag;
-    e.dbBBx = changed.dbBBx;
-    e.strL = changed.strL;
-    e.strS = changed.strS;
-    e.strBeizhu = changed.strBeizhu;
-    e.strXiugaiFlag = changed.strXiugaiFlag;
+    if (m_pProject && m_pProject->database && m_pDrawing && m_wndCad) {
+        if (!Commit(
+                [&](ReplayContext& ctx) {
+                    ctx.StoreElementCount();
+                    ctx.Keep(e);
+                    takeValues();
+                    if (markChange)
+                        ctx.StoreReviewMark(e);
+                },
+                wxString::FromUTF8("图元的修改未能保存。")))
+            return;
+    } else {
+        takeValues();
+    }
     if (!scaled)
         MeasureAskForScale();
 }

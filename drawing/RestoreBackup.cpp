@@ -6,7 +6,6 @@
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
 #include "settings/store/ProgramState.h"

@@ -21,7 +21,6 @@
 #include "drawing/JisuanshiShow.h"
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PropertiesWnd.h"
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
@@ -39,17 +38,13 @@
 
 namespace {
 
-using RowEventsWrites =
-    std::function<void(ReplayContext& ctx, ManageFile& store, platform::Database& db, const std::string& drawName)>;
-
 // Runs an event's writes as one commit (no undo step: the control already
 // made the change); false after one message when they fail, and false
 // without one when the window shows no drawing of an open project (there is
 // nothing to write to). Memory the writes change is kept with ctx.Keep.
-bool RowEventsStore(CVeltranoView& view, const char* what, const RowEventsWrites& writes)
+bool RowEventsStore(CVeltranoView& view, const char* what, const std::function<void(ReplayContext&)>& writes)
 {
-    return view.Commit([&writes](ReplayContext& ctx) { writes(ctx, ctx.Store(), ctx.Db(), ctx.DrawName()); },
-                       wxString::FromUTF8(what));
+    return view.Commit(writes, wxString::FromUTF8(what));
 }
 
 COutputWnd* RowEventsTable(CVeltranoView& view)
@@ -67,30 +62,14 @@ void RowEventsPipe(CVeltranoView& view, std::intptr_t lParam, bool add, int kind
     if (meta->pEntity->id > static_cast<std::uint64_t>(INT_MAX))
         return;
     const int number = static_cast<int>(meta->pEntity->id);
-    RowEventsStore(view, "管道记录未能保存。", [&](ReplayContext&, ManageFile& store, platform::Database& db, const std::string& name) {
-        if (add)
-            store.Access_AddZhuguanOrZhiguan(db, number, name, kind);
-        else
-            store.Access_DeleteZhuguanOrZhiguan(db, number, name, kind);
-    });
+    RowEventsStore(view, "管道记录未能保存。", [&](ReplayContext& ctx) { ctx.StorePipeMark(number, kind, add); });
 }
 
-// A new row's id: the table's counter raised by one, stored; the row and
-// the counter change once it is stored.
+// A new row's id: the table's counter raised by one, in memory and in the
+// store together.
 bool RowEventsRegister(CVeltranoView& view, RowData& row)
 {
-    TableClass& table = *view.m_pProject->pTable;
-    const int id = table.iRowCount + 1;
-    const bool stored = RowEventsStore(view, "数据行未能保存。", [&](ReplayContext&, ManageFile& store, platform::Database& db,
-                                                                   const std::string&) {
-        store.Access_UpdataProjieRowCount(db, id);
-    });
-    if (!stored)
-        return false;
-    table.iRowCount = id;
-    row.iCount = id;
-    row.strDrawName = view.m_pDrawing->strName;
-    return true;
+    return RowEventsStore(view, "数据行未能保存。", [&row](ReplayContext& ctx) { ctx.RegisterNewRow(row); });
 }
 
 // What the window shows of an element once its change is stored: an
@@ -135,10 +114,7 @@ void CVeltranoView::StoreUpdatedElement(CCeliangLine& e)
     if (e.iRowNum == -1) {
         // Only a description is stored while it is not linked.
         if (e.iFlag == element_kind::kDescription &&
-            !RowEventsStore(*this, "图元的修改未能保存。",
-                            [&](ReplayContext&, ManageFile& store, platform::Database& db, const std::string& name) {
-                                store.Access_UpdataCL(db, e, name);
-                            }))
+            !RowEventsStore(*this, "图元的修改未能保存。", [&e](ReplayContext& ctx) { ctx.StoreElementRecord(e); }))
             return;
         RowEventsShowChanged(*this, e, nullptr);
         return;
@@ -146,16 +122,14 @@ void CVeltranoView::StoreUpdatedElement(CCeliangLine& e)
     RowData* row = FindRowOfElement(e);
     // The element's record with an area's outline written anew, and the
     // row's formula that follows its values.
-    const bool stored = RowEventsStore(*this, "图元的修改未能保存。",
-                                       [&](ReplayContext& ctx, ManageFile& store, platform::Database& db,
-                                           const std::string& name) {
-                                           store.Access_UpdataCL(db, e, name);
-                                           if (!row)
-                                               return;
-                                           ctx.Keep(*row);
-                                           RecomputeRow(*this, *row);
-                                           StoreRowWithChildren(*this, db, *row);
-                                       });
+    const bool stored = RowEventsStore(*this, "图元的修改未能保存。", [&](ReplayContext& ctx) {
+        ctx.StoreElementRecord(e);
+        if (!row)
+            return;
+        ctx.Keep(*row);
+        RecomputeRow(*this, *row);
+        ctx.StoreRowWithChildren(*row);
+    });
     if (!stored)
         return;
     RowEventsShowChanged(*this, e, row);
@@ -287,11 +261,7 @@ void RegisterRowTableEvents(DrawingEventTable& table)
     table.Add(313, [](CVeltranoView& view, std::intptr_t) {
         if (!view.m_pProject)
             return;
-        const int counter = view.m_pProject->pTable->iRowCount;
-        if (!RowEventsStore(view, "数据行未能保存。",
-                            [&](ReplayContext&, ManageFile& store, platform::Database& db, const std::string&) {
-                                store.Access_UpdataProjieRowCount(db, counter);
-                            }))
+        if (!RowEventsStore(view, "数据行未能保存。", [](ReplayContext& ctx) { ctx.StoreRowCount(); }))
             return;
         if (COutputWnd* output = RowEventsTable(view))
             output->RefreshDataTable();

@@ -5,10 +5,8 @@
 #include "calc/RowFormula.h"
 #include "Ordaline/UndoPayloads.h"
 #include "drawing/VeltranoView.h"
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
-#include "platform/Sqlite.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -211,21 +209,6 @@ std::string ResetRowMultiple(const std::string& old, const std::string& value, i
         return old + "*" + by;
     default:
         return by;
-    }
-}
-
-void StoreRowWithChildren(CVeltranoView& view, platform::Database& db, RowData& row)
-{
-    ManageFile::RowWriter write(db);
-    StoreRowWithChildren(view, write, row);
-}
-
-void StoreRowWithChildren(CVeltranoView& view, ManageFile::RowWriter& write, RowData& row)
-{
-    write.Update(row);
-    for (const auto& child : row.listChild) {
-        RecomputeRow(view, *child);
-        write.Update(*child);
     }
 }
 

@@ -7,7 +7,6 @@
 // project only through CVeltranoView::MakeStep or Commit).
 #pragma once
 
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 
 #include <cstddef>
@@ -22,10 +21,6 @@
 class CVeltranoView;
 class RowDrafts;
 struct UndoModifyPayload;
-
-namespace platform {
-class Database;
-}
 
 // The row's formula from its rule and the drawing's elements (the main
 // row's elements for a related row); holds the control's lock.
@@ -62,12 +57,6 @@ std::string ResetRowText(const std::string& old, const std::string& value, int h
 // by it (a sum, difference or quotient in brackets first, so that the
 // product covers all of it). An empty value counts as `emptyAs`.
 std::string ResetRowMultiple(const std::string& old, const std::string& value, int how, const std::string& emptyAs);
-
-// Stores the row, then recomputes and stores each of its related rows in
-// list order. The caller holds the transaction.
-void StoreRowWithChildren(CVeltranoView& view, platform::Database& db, RowData& row);
-// The same through the caller's writer, for many rows in one transaction.
-void StoreRowWithChildren(CVeltranoView& view, ManageFile::RowWriter& write, RowData& row);
 
 // Copies of the row groups a change touches (a main row with its related
 // rows, every field): a command works its change out on them, and the

@@ -14,7 +14,6 @@
 #include "drawing/VeltranoView.h"
 #include "libraries/records/LibraryRecords.h"
 #include "Ordaline/CadEntities.h"
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
@@ -134,71 +133,53 @@ int RowsFromDrawingNumber(CVeltranoView& view, RowsFromDrawingBatch& batch)
 }
 
 // Numbers, links and stores the batch in one commit (element counter,
-// elements, rows, row counter). Only after the commit do the elements join
-// the drawing's element map and the rows the project's table (in batch
-// order) and the data table. Returns the rows now the table's; nothing
-// after one message when the writes failed: the rows are freed and the
-// elements are as they were. The elements keep the colour they were made
-// with. The caller holds the control's lock.
+// elements, rows, row counter): the elements join the drawing's element
+// map and the rows the project's table (in batch order) inside it, and the
+// rows' lines are appended to the data table after it. Returns the rows now
+// the table's; nothing after one message when the writes failed: the rows
+// are freed and the elements are as they were. The elements keep the colour
+// they were made with. The caller holds the control's lock.
 std::optional<std::vector<RowData*>> RowsFromDrawingStore(CVeltranoView& view, RowsFromDrawingBatch& batch)
 {
     if (!view.m_pProject || !view.m_pDrawing)
         return std::nullopt;
     Project& project = *view.m_pProject;
-    TableClass& table = *project.pTable;
     COrdaline* cad = view.m_wndCad;
     DissectCadFile* d = cad ? cad->Dissect() : nullptr;
     CChildFrame* frame = view.GetChildFrame();
     const int review = project.iShenji == 1 ? 2 : 0;
 
     const int id = RowsFromDrawingNumber(view, batch);
+    std::vector<RowData*> made;
+    for (const RowsFromDrawingRow& r : batch.rows)
+        made.push_back(r.row.get());
     // No undo step: these rows are the drawing's own (text rows, boxes).
+    // They join the table from the step the commit plays, which frees
+    // them with itself when the writes fail.
     const bool stored = view.Commit(
         [&](ReplayContext& ctx) {
-            ManageFile& store = ctx.Store();
-            platform::Database& db = ctx.Db();
-            const std::string& drawName = ctx.DrawName();
             if (batch.storeElementCounter && d)
-                store.Access_UpdataCLCount(db, drawName, d->m_iCeliangNum);
+                ctx.StoreElementCount();
             for (RowsFromDrawingRow& r : batch.rows) {
                 for (CCeliangLine* e : r.elements) {
                     ctx.Keep(*e);
                     e->iRowNum = r.row->iCount;
                     if (review)
                         e->iDelFlag = review;
-                    store.Access_AddCL(db, *e, drawName);
                 }
-                store.Access_AddRow(db, *r.row);
+                ctx.StoreElements(r.elements);
+                ctx.Step().m_ownedRows.push_back(std::move(r.row));
             }
-            store.Access_UpdataProjieRowCount(db, id);
+            ctx.BringRowsBackAtEnd(made, false);
+            ctx.RaiseRowCount(id);
+            ctx.NoteRepaint();
         },
         wxString::FromUTF8(batch.failure), frame);
-    if (!stored) {
-        batch.rows.clear();
-        return std::nullopt;
-    }
-    table.iRowCount = id;
-    std::vector<RowData*> made;
-    for (RowsFromDrawingRow& r : batch.rows) {
-        if (d)
-            for (CCeliangLine* e : r.elements)
-                d->m_mapCeliang[e->iNum] = e;
-        made.push_back(r.row.get());
-        table.listRow.push_back(std::move(r.row));
-    }
     batch.rows.clear();
-    if (!made.empty()) {
+    if (!stored)
+        return std::nullopt;
+    if (!made.empty())
         project.iChanged = 1;
-        // Rows joined without a step: the open tables refill as after one.
-        Program().RequestTableRefresh();
-    }
-    if (COutputWnd* output = frame ? frame->m_wndOutput : nullptr)
-        for (RowData* row : made)
-            output->AddRowToTable(row);
-    if (cad) {
-        cad->ElementsChanged();
-        cad->Refresh(false);
-    }
     return made;
 }
 
@@ -506,7 +487,7 @@ void CommitBlockGroups(CVeltranoView& view, std::map<std::string, BlockGroup>& g
     const bool named = view.Commit(
         [&](ReplayContext& ctx) {
             for (std::size_t i = 0; i < blocks.size(); ++i)
-                ctx.Store().Access_WriteBolckName(ctx.Db(), blocks[i], batch.rows[i].row->strMingcheng);
+                ctx.StoreBlockName(blocks[i], batch.rows[i].row->strMingcheng);
         },
         wxString::FromUTF8(batch.failure), view.GetChildFrame());
     if (!named || !RowsFromDrawingMakeStep(view, batch))

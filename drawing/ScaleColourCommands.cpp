@@ -3,7 +3,6 @@
 // and the two Excel exports.
 #include "drawing/ChildFrame.h"
 
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
@@ -106,7 +105,7 @@ void CChildFrame::OnSetScale()
                 LengthTextOf(*view, line) = platform::ToUtf8(side.real);
                 if (!ctx.IsStored(&line))
                     continue;
-                ctx.Store().Access_UpdataCLValue(ctx.Db(), line, ctx.DrawName());
+                ctx.StoreElementValues(line);
                 if (RowData* row = view->FindRowOfElement(line);
                     row && std::find(rows.begin(), rows.end(), row) == rows.end())
                     rows.push_back(row);

@@ -16,7 +16,7 @@
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
-#include "Ordaline/ManageFile.h"
+#include "Ordaline/ProjectReads.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
@@ -64,7 +64,7 @@ void CVeltranoView::ReadCeliangChicun()
         return;
     auto& sizes = m_fCeliangChicun;
     try {
-        ManageFile(m_strAppFolderA)
+        ProjectReads()
             .Access_ReadCeliangChicun(m_pProject->Db(), m_pDrawing->strName, sizes[0], sizes[1], sizes[2], sizes[3],
                                       sizes[4], sizes[5]);
     } catch (const std::exception&) {
@@ -146,11 +146,8 @@ void CVeltranoView::SplitDrawing()
     drawing->strDanwei = m_pDrawing->strDanwei;
     drawing->strBilichi = m_pDrawing->strBilichi;
     drawing->pProject = &project;
-    const int counterBefore = std::exchange(project.iFileCount, file.next);
-    if (!ImportDrawingIntoProject(*this, *drawing, dialog.m_iHide)) {
-        project.iFileCount = counterBefore;
+    if (!ImportDrawingIntoProject(*this, *drawing, dialog.m_iHide, file.next))
         return;
-    }
     int lastOrder = 0;
     for (const auto& d : project.listDrawing)
         lastOrder = std::max(lastOrder, d->iShunxu);

@@ -4,6 +4,7 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PropertiesWnd.h"
+#include "drawing/RowUpdates.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ColumnSetters.h"
 #include "Ordaline/ManageFile.h"
@@ -26,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -39,6 +41,12 @@
 
 // ---- the context ------------------------------------------------------------
 
+struct ReplayContext::Writers {
+    explicit Writers(platform::Database& db) : rows(db) {}
+    std::optional<ManageFile::ElementInserter> elements;
+    ManageFile::RowWriter rows;
+};
+
 ReplayContext::ReplayContext(CVeltranoView& view, CBu& step)
     : m_view(view), m_step(step), m_cad(*view.m_wndCad), m_plan(*view.m_wndCad->Dissect())
 {
@@ -47,7 +55,7 @@ ReplayContext::ReplayContext(CVeltranoView& view, CBu& step)
     m_tx = std::make_unique<platform::Transaction>(*m_db);
     // Inside the replay's one transaction: the row writes keep their
     // statements for all the rows a step brings back or stores again.
-    m_rowWriter = std::make_unique<ManageFile::RowWriter>(*m_db);
+    m_writers = std::make_unique<Writers>(*m_db);
 }
 
 ReplayContext::~ReplayContext() = default;
@@ -99,8 +107,8 @@ void ReplayContext::StoreElements(std::span<CCeliangLine* const> elements)
 {
     // Inside the replay's one transaction: the inserts are prepared once
     // for all the elements a step brings back.
-    if (!m_elementInserter)
-        m_elementInserter = std::make_unique<ManageFile::ElementInserter>(*m_db);
+    if (!m_writers->elements)
+        m_writers->elements.emplace(*m_db);
     // The pool is asked about all of them first: its look-ups miss the
     // cache one after another rather than between the writes.
     for (const CCeliangLine* e : elements)
@@ -116,7 +124,7 @@ void ReplayContext::StoreElements(std::span<CCeliangLine* const> elements)
             Require(stored.try_emplace(stored.end(), e->iNum, e) != stored.end() && stored.size() != count,
                     "element number taken");
             numbers.push_back(e->iNum);
-            m_elementInserter->Add(*e, DrawName());
+            m_writers->elements->Add(*e, DrawName());
         }
     } catch (...) {
         for (int number : numbers)
@@ -163,6 +171,24 @@ void ReplayContext::RemoveElement(CCeliangLine* e)
     m_plan.m_mapCeliang.erase(e->iNum);
     Journal([this, e] { m_plan.m_mapCeliang[e->iNum] = e; });
     m_elementsChanged = true;
+}
+
+void ReplayContext::StoreElementRecord(const CCeliangLine& e)
+{
+    m_store->Access_UpdataCL(*m_db, e, DrawName());
+}
+
+void ReplayContext::StoreElementValues(const CCeliangLine& e)
+{
+    m_store->Access_UpdataCLValue(*m_db, e, DrawName());
+}
+
+void ReplayContext::StoreReviewMark(const CCeliangLine& e)
+{
+    m_store->Access_Xiugai(*m_db, "celiangbiao", "strBeizhu", e.strBeizhu, 0, 0, 0, "iNum", "", e.iNum, 1,
+                           DrawName());
+    m_store->Access_Xiugai(*m_db, "celiangbiao", "strXiugaiFlag", e.strXiugaiFlag, 0, 0, 0, "iNum", "", e.iNum, 1,
+                           DrawName());
 }
 
 void ReplayContext::PutCurrent(CCeliangLine* e)
@@ -295,8 +321,35 @@ void ReplayContext::RecomputeAndStore(RowData& row)
 {
     m_keep.Keep(row);
     RecomputeRow(m_view, row);
-    StoreRowWithChildren(m_view, *m_rowWriter, row);
+    StoreRowWithChildren(row);
     NoteRowLine(&row);
+}
+
+void ReplayContext::StoreRowWithChildren(RowData& row)
+{
+    m_writers->rows.Update(row);
+    for (const auto& child : row.listChild) {
+        RecomputeRow(m_view, *child);
+        m_writers->rows.Update(*child);
+    }
+}
+
+void ReplayContext::StoreRow(const RowData& row)
+{
+    m_writers->rows.Update(row);
+}
+
+void ReplayContext::RegisterNewRow(RowData& row)
+{
+    RaiseRowCount(m_view.m_pProject->pTable->iRowCount + 1);
+    Keep(row);
+    row.iCount = m_view.m_pProject->pTable->iRowCount;
+    row.strDrawName = DrawName();
+}
+
+void ReplayContext::StoreRowCount()
+{
+    m_store->Access_UpdataProjieRowCount(*m_db, m_view.m_pProject->pTable->iRowCount);
 }
 
 namespace undo_replay {
@@ -379,9 +432,9 @@ void ReplayContext::BringRowBack(RowData& row, bool recompute)
     if (recompute)
         ForEachRowPart(row, [this](RowData& part) { RecomputeRow(m_view, part); });
     if (row.pParent)
-        m_rowWriter->AddChild(row);
+        m_writers->rows.AddChild(row);
     else
-        m_rowWriter->Add(row);
+        m_writers->rows.Add(row);
     std::vector<std::unique_ptr<RowData>>& holder = undo_replay::HolderOf(m_view, row);
     holder.push_back(std::move(m_step.m_ownedRows[slot]));
     m_heldSlots->erase(&row);
@@ -485,8 +538,7 @@ void ReplayContext::SetElementRowNum(CCeliangLine& e, int rowNum)
 
 void ReplayContext::Commit()
 {
-    m_elementInserter.reset();
-    m_rowWriter.reset();
+    m_writers.reset();
     m_tx->Commit();
     m_journal.clear();
     // The slots of the rows brought back close up, the others keep their order.
@@ -496,8 +548,7 @@ void ReplayContext::Commit()
 
 void ReplayContext::Rollback()
 {
-    m_elementInserter.reset();
-    m_rowWriter.reset();
+    m_writers.reset();
     m_tx.reset();
     for (auto it = m_journal.rbegin(); it != m_journal.rend(); ++it)
         (*it)();
@@ -623,6 +674,67 @@ void ReplayContext::SetRowFlag(RowData& row, const std::string& flag)
     Journal([&row, old = row.strFlag] { row.strFlag = old; });
     row.strFlag = flag;
     m_store->Access_UpdataRowFlag(*m_db, row);
+}
+
+void ReplayContext::RememberListText(ValueList list, const std::string& text)
+{
+    m_store->Access_WriteValue(*m_db, list, text);
+}
+
+void ReplayContext::RememberRiserHeight(const std::string& height)
+{
+    m_store->Access_DelLiguan(*m_db, height);
+    m_store->Access_WriteLiguan(*m_db, std::string(), height);
+}
+
+void ReplayContext::StoreBlockName(const std::string& block, const std::string& name)
+{
+    m_store->Access_WriteBolckName(*m_db, block, name);
+}
+
+void ReplayContext::StorePipeMark(int number, int kind, bool add)
+{
+    if (add)
+        m_store->Access_AddZhuguanOrZhiguan(*m_db, number, DrawName(), kind);
+    else
+        m_store->Access_DeleteZhuguanOrZhiguan(*m_db, number, DrawName(), kind);
+}
+
+void ReplayContext::SetElementSizes(const std::array<float, 6>& sizes)
+{
+    m_store->Access_WriteCeliangChicun(*m_db, DrawName(), sizes[0], sizes[1], sizes[2], sizes[3], sizes[4],
+                                       sizes[5]);
+    Journal([this, old = m_view.m_fCeliangChicun] { m_view.m_fCeliangChicun = old; });
+    m_view.m_fCeliangChicun = sizes;
+}
+
+void ReplayContext::AddDrawing(const Drawing& drawing, int fileCount)
+{
+    m_store->Access_UpdataProjieFileCount(*m_db, fileCount);
+    m_store->Access_AddDraw(*m_db, drawing);
+    Project& project = *m_view.m_pProject;
+    Journal([&project, old = project.iFileCount] { project.iFileCount = old; });
+    project.iFileCount = fileCount;
+}
+
+void ReplayContext::RememberAddedItem(const RowData& r)
+{
+    if (!m_store->Access_FindQingdanDingeAdded(*m_db, r.strMingcheng, r.strGuige, r.strQingdan, r.strDinge,
+                                               r.strDanwei))
+        m_store->Access_WriteQingdanDingeAdded(*m_db, r.strMingcheng, r.strGuige, r.strQingdan, r.strDinge,
+                                               r.strDanwei);
+}
+
+void ReplayContext::RememberRelatedItem(const RowData& r)
+{
+    if (!m_store->Access_FindXiangguanxiangAdded(*m_db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
+                                                 r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu))
+        m_store->Access_WriteXiangguanxiangAdded(*m_db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
+                                                 r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu);
+    if (!m_store->Access_FindXiangguanxiang(*m_db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
+                                            r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu))
+        m_store->Access_WriteXiangguanxiang(*m_db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
+                                            r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu);
 }
 
 void ReplayContext::SetDrawingScale(const std::string& horizontal, const std::string& vertical)
@@ -844,11 +956,7 @@ void RedoPageRow(ReplayContext& ctx, CBu& step)
     ForEachRowPart(row, [&last](const RowData& part) { last = std::max(last, part.iCount); });
     ctx.RaiseRowCount(last);
     // The item the row names joins the page's list of added items once.
-    ManageFile& store = ctx.Store();
-    if (!store.Access_FindQingdanDingeAdded(ctx.Db(), row.strMingcheng, row.strGuige, row.strQingdan, row.strDinge,
-                                            row.strDanwei))
-        store.Access_WriteQingdanDingeAdded(ctx.Db(), row.strMingcheng, row.strGuige, row.strQingdan, row.strDinge,
-                                            row.strDanwei);
+    ctx.RememberAddedItem(row);
     // The row as the page made it, its formula with the value the page
     // showed: counting it again would write the formula without it. A new
     // row takes the project's next order number: its lines are appended to
@@ -984,18 +1092,8 @@ void RedoRelatedRows(ReplayContext& ctx, CBu& step)
 {
     UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
     RaiseRowCountOver(ctx, p.rows);
-    ManageFile& store = ctx.Store();
-    platform::Database& db = ctx.Db();
     for (RowData* row : p.rows) {
-        const RowData& r = *row;
-        if (!store.Access_FindXiangguanxiangAdded(db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
-                                                  r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu))
-            store.Access_WriteXiangguanxiangAdded(db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
-                                                  r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu);
-        if (!store.Access_FindXiangguanxiang(db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
-                                             r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu))
-            store.Access_WriteXiangguanxiang(db, r.strMingcheng, r.strGuige, r.strXGongshi, r.strNeirong,
-                                             r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu);
+        ctx.RememberRelatedItem(*row);
         ctx.BringRowBack(*row, false);
     }
     ctx.NoteTable();
@@ -1494,8 +1592,9 @@ bool CVeltranoView::Commit(const std::function<void(ReplayContext&)>& work, cons
     if (!m_wndCad || !m_wndCad->Dissect() || !m_pProject || !m_pDrawing)
         return false;
     // The context plays a step; a change the history does not take back
-    // has none, so it plays one that no history ever holds (a row the work
-    // took out would go with it: such a change takes none out).
+    // has none, so it plays one that no history ever holds. A row the work
+    // takes out goes for good with it, once the window has forgotten it;
+    // rows the work brings into the table it hands this step first.
     CBu unrecorded;
     std::optional<ReplayContext> ctx;
     try {

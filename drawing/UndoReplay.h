@@ -11,8 +11,15 @@
 //
 // A step of a kind (and mode) without a replay function cannot be taken
 // back: the view says so and leaves the step where it is.
+//
+// The context is the drawing window's only way to write the project: it
+// holds the store privately and names each write the window makes, and no
+// other file of the window includes the store's header (the window reads
+// through Ordaline/ProjectReads.h), so a write outside a step or a
+// CVeltranoView::Commit does not compile.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,7 +37,8 @@
 
 #include "drawing/Chexiao.h"
 #include "drawing/RowUpdates.h"
-#include "Ordaline/ManageFile.h"
+#include "Ordaline/ColumnSetters.h"
+#include "Ordaline/ProjectReads.h"
 #include "Ordaline/UndoPayloads.h"
 
 class CCeliangLine;
@@ -38,6 +46,7 @@ class CVeltranoView;
 class DissectCadFile;
 class RowData;
 class COrdaline;
+class ManageFile;
 
 namespace platform {
 class Database;
@@ -59,8 +68,6 @@ public:
 
     CVeltranoView& View() { return m_view; }
     CBu& Step() { return m_step; }
-    ManageFile& Store() { return *m_store; }
-    platform::Database& Db() { return *m_db; }
     const std::string& DrawName() const;
 
     // Throws UndoReplayStale with `what` unless `holds`.
@@ -98,6 +105,15 @@ public:
     void RaiseElementCount(int next);
     // Out of the store and the element map; it must be stored.
     void RemoveElement(CCeliangLine* e);
+    // The stored element's whole record (an area's outline rewritten), or
+    // only its values (strX … strBeizhu), written as the element is in
+    // memory: the work keeps what it changes itself (Keep) first; for
+    // what the control changed already there is nothing to take back.
+    void StoreElementRecord(const CCeliangLine& e);
+    void StoreElementValues(const CCeliangLine& e);
+    // The review's change mark of an element (its strBeizhu with the mark,
+    // strXiugaiFlag) into its record, as the element holds them.
+    void StoreReviewMark(const CCeliangLine& e);
     // Into / out of the current measurement.
     void PutCurrent(CCeliangLine* e);
     void TakeCurrent(CCeliangLine* e);
@@ -123,6 +139,18 @@ public:
     void Unlink(RowData& row, int number);
     // Recomputes the row and its related rows and stores them over their records.
     void RecomputeAndStore(RowData& row);
+    // The row (main or related) stored over its record as it is in memory;
+    // the work keeps it first (Keep).
+    void StoreRow(const RowData& row);
+    // The same for a main row, then each of its related rows recomputed and
+    // stored in list order; the caller shows the lines (an event that
+    // arrives once per element moved would lay the table out each time).
+    void StoreRowWithChildren(RowData& row);
+    // A new row of the control's own: the table's counter raised by one, in
+    // memory and in the store, and the row given that id and the drawing.
+    void RegisterNewRow(RowData& row);
+    // The table's row counter as it is in memory, into the store.
+    void StoreRowCount();
     // Out of the store, out of the table (or its parent's child rows) into
     // the step's m_ownedRows.
     void TakeRowOut(RowData& row);
@@ -144,6 +172,33 @@ public:
     // is not there fails the whole change.
     void SetDeleteFlag(RowData& row, int flag);
     void SetDeleteFlag(CCeliangLine& e, int flag);
+
+    // ---- the project's lists and the drawing's records ---------------------
+    // A text into one of the project's lists (the data-add page's floors,
+    // rooms, …, the texts looked for in the base drawing), stored once: a
+    // text the list holds stays where it is.
+    void RememberListText(ValueList list, const std::string& text);
+    // The row's bill and norm item into the project's added items, once.
+    void RememberAddedItem(const RowData& row);
+    // The related row's item into the project's added related items and
+    // its related items, once each.
+    void RememberRelatedItem(const RowData& row);
+    // A riser height into the project's riser-height list, in the place of
+    // an entry of the same text.
+    void RememberRiserHeight(const std::string& height);
+    // The name of a block whose group made a row.
+    void StoreBlockName(const std::string& block, const std::string& name);
+    // A base line (entity `number`) marked a main (kind 0) or branch (1)
+    // pipe, or the mark taken off.
+    void StorePipeMark(int number, int kind, bool add);
+    // The drawing's six element sizes (store order) in the view and in the
+    // drawing's record; the control hears of them from the caller after
+    // the commit.
+    void SetElementSizes(const std::array<float, 6>& sizes);
+    // A drawing split off into the project: its record into the store, and
+    // the project's drawing-file counter set to `fileCount` in memory and
+    // in the store.
+    void AddDrawing(const Drawing& drawing, int fileCount);
 
     // ---- the control's own modes ------------------------------------------
     // A pipe row given to or taken from the control's pipe-row mode; the
@@ -236,8 +291,10 @@ private:
     platform::Database* m_db = nullptr;
     std::unique_ptr<ManageFile> m_store;
     std::unique_ptr<platform::Transaction> m_tx;
-    std::unique_ptr<ManageFile::ElementInserter> m_elementInserter;   // made at the first element stored
-    std::unique_ptr<ManageFile::RowWriter> m_rowWriter;               // its statements kept for the replay
+    // The element inserter, made at the first element stored, and the row
+    // writer, whose statements are kept for the replay.
+    struct Writers;
+    std::unique_ptr<Writers> m_writers;
     std::vector<std::function<void()>> m_journal;
     RowRollback m_keep;
     std::vector<const RowData*> m_takenOut;

@@ -5,8 +5,9 @@
 #include "settings/store/ProgramState.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/Chexiao.h"
+#include "drawing/UndoReplay.h"
 #include "Ordaline/DrawingEvent.h"
-#include "Ordaline/ManageFile.h"
+#include "Ordaline/ProjectReads.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
@@ -67,16 +68,13 @@ bool CVeltranoView::OnCreate(wxDocument* doc, long flags)
     m_wndCad->m_findHistoryRead = [this] {
         if (!m_pProject || !m_pProject->database)
             return std::vector<std::string>();
-        return ManageFile().Access_ReadValues(m_pProject->Db(), ValueList::Find);
+        return ProjectReads().Access_ReadValues(m_pProject->Db(), ValueList::Find);
     };
     m_wndCad->m_findHistoryWrite = [this](const std::string& text) {
         if (!m_pProject || !m_pProject->database)
             return;
-        try {
-            ManageFile().Access_Write_Find(m_pProject->Db(), text);
-        } catch (const std::exception& e) {
-            platform::ShowFailure(m_wndCad, platform::ToWx("查找记录未能保存"), e);
-        }
+        Commit([&text](ReplayContext& ctx) { ctx.RememberListText(ValueList::Find, text); },
+               platform::ToWx("查找记录未能保存"), m_wndCad);
     };
     // The pointer's drawing coordinates in the main frame's second status pane.
     m_wndCad->SetStatusSink([mainFrame](const wxString& text) {

@@ -4,7 +4,7 @@
 #include "drawing/DrawingEvents.h"
 
 #include "Ordaline/ElementEdit.h"
-#include "Ordaline/ManageFile.h"
+#include "Ordaline/ProjectReads.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
 #include "calc/Formula.h"
@@ -41,7 +41,7 @@ void AppendValueLists(CVeltranoView& view)
     COrdaline* control = view.m_wndCad;
     if (!control || !view.m_pProject || !view.m_pProject->database)
         return;
-    ManageFile file(view.m_strAppFolderA);
+    ProjectReads file;
     platform::Database& db = *view.m_pProject->database;
     const std::pair<ValueList, std::vector<std::string> COrdaline::*> kLists[] = {
         {ValueList::Fenbu, &COrdaline::m_arrFenbu},

@@ -1,29 +1,78 @@
 #!/usr/bin/env python3
-"""Checks that the drawing window changes its project through undo steps.
+"""Checks that the drawing window reaches the project store only through
+its commit object.
 
-A change of the drawing window is made by its undo step: the command builds
-the step and CVeltranoView::MakeStep plays its redo in one transaction and
-pushes it (drawing/UndoReplay.h), so that the first doing and every redo are
-one piece of code. A file of the drawing window (drawing/, drawing/panes/)
-that opens a platform::Transaction or pushes a step of its own making with
-PushUndoStep orders lock, store, memory and history by hand again.
+A change of the drawing window is made by its undo step or, keeping none,
+by CVeltranoView::Commit; both run their work in one ReplayContext
+(drawing/UndoReplay.h), the only part of the window that holds the store.
+Its writes are named members of the context, so a write outside it does not
+compile as long as no other file of the window sees the store's class: no
+file under drawing/ but drawing/UndoReplay*.cpp includes
+Ordaline/ManageFile.h, directly or through any header of the program (the
+window reads through Ordaline/ProjectReads.h). The compiler cannot check an
+include path, so this script does; it also finds what the context cannot
+fence off: a platform::Transaction opened in the window, or a step pushed
+without its change (PushUndoStep, which only MakeStep calls).
 
     scripts/check-commits.py [root]
 
-Prints each such file with its count and exits non-zero.
+Prints each offending file and exits non-zero.
 """
 import os
 import re
 import sys
 
+STORE = 'lib/Ordaline/ManageFile.h'
 # The commit object itself, and the view that declares and makes steps.
-OWN = {
-    'drawing/UndoReplay.h', 'drawing/UndoReplay.cpp', 'drawing/UndoReplayModify.cpp',
-    'drawing/UndoReplayOther.cpp', 'drawing/VeltranoView.h',
-}
+OWN = re.compile(r'^drawing/UndoReplay[A-Za-z]*\.cpp$')
+DECLARES = {'drawing/UndoReplay.h', 'drawing/VeltranoView.h'}
+INCLUDE = re.compile(r'\s*#\s*include\s*"([^"]+)"')
 USE = re.compile(r'\bplatform::Transaction\b|\bPushUndoStep\s*\(')
 # The definition of PushUndoStep is no use of it.
 DEFINITION = re.compile(r'\bCVeltranoView::PushUndoStep\s*\(')
+LIBRARY_ROOTS = {'Ordaline': 'lib/Ordaline', 'VeltranoMfc': 'lib/VeltranoMfc'}
+
+
+def resolve(root, including, header):
+    for base in (os.path.dirname(including), '', 'lib'):
+        candidate = os.path.normpath(os.path.join(base, header))
+        if os.path.isfile(os.path.join(root, candidate)):
+            return candidate.replace(os.sep, '/')
+    first = header.split('/')[0]
+    if first in LIBRARY_ROOTS:
+        return LIBRARY_ROOTS[first] + header[len(first):]
+    return None
+
+
+def includes(root, path, cache):
+    if path not in cache:
+        found = []
+        full = os.path.join(root, path)
+        if os.path.isfile(full):
+            with open(full, encoding='utf-8', errors='replace') as f:
+                for line in f:
+                    m = INCLUDE.match(line)
+                    if m:
+                        target = resolve(root, path, m.group(1))
+                        if target:
+                            found.append(target)
+        cache[path] = found
+    return cache[path]
+
+
+def store_path(root, path, cache):
+    """The chain of includes from `path` to the store's header, or None."""
+    seen = {path}
+    todo = [(path, [path])]
+    while todo:
+        current, chain = todo.pop()
+        for target in includes(root, current, cache):
+            if target == STORE:
+                return chain + [target]
+            if target not in seen:
+                seen.add(target)
+                todo.append((target, chain + [target]))
+    return None
 
 
 def uses(path):
@@ -39,22 +88,27 @@ def uses(path):
 
 def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..'))
-    found = {}
-    for folder, _, files in os.walk(os.path.join(root, 'drawing')):
-        for name in files:
+    cache = {}
+    offences = []
+    for folder, dirs, files in os.walk(os.path.join(root, 'drawing')):
+        dirs.sort()
+        for name in sorted(files):
             if not name.endswith(('.cpp', '.h')):
                 continue
-            path = os.path.join(folder, name)
-            rel = os.path.relpath(path, root).replace(os.sep, '/')
-            if rel in OWN:
+            rel = os.path.relpath(os.path.join(folder, name), root).replace(os.sep, '/')
+            if OWN.match(rel):
                 continue
-            n = uses(path)
-            if n:
-                found[rel] = n
-    for rel, n in sorted(found.items()):
-        print(f'{rel}: {n} transactions or undo steps of its own; make the change through its step '
-              '(CVeltranoView::MakeStep) or, keeping none, through CVeltranoView::Commit')
-    return 1 if found else 0
+            chain = store_path(root, rel, cache)
+            if chain:
+                offences.append(f'{rel}: sees the project store ({" -> ".join(chain)}); write through a named '
+                                'member of ReplayContext, read through Ordaline/ProjectReads.h')
+            if rel not in DECLARES and uses(os.path.join(root, rel)):
+                offences.append(f'{rel}: opens a transaction or pushes an undo step of its own; make the change '
+                                'through its step (CVeltranoView::MakeStep) or, keeping none, through '
+                                'CVeltranoView::Commit')
+    for line in offences:
+        print(line)
+    return 1 if offences else 0
 
 
 if __name__ == '__main__':

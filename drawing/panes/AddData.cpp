@@ -14,7 +14,7 @@
 #include "drawing/VeltranoView.h"
 #include "libraries/records/LibraryRecords.h"
 #include "libraries/records/NormLibrary.h"
-#include "Ordaline/ManageFile.h"
+#include "Ordaline/ProjectReads.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
@@ -30,6 +30,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -130,9 +131,8 @@ void CPropertiesWnd::OnAddDataToProject()
         return;
     TakeAddedRowSize(run);
 
-    ManageFile store(view->m_strAppFolderA);
     if (!RememberAddedRowValues(run) || !AddedFormulaAccepted(run) || !BuildAddedChildren(run) ||
-        !StoreAddedRow(run, store))
+        !StoreAddedRow(run))
         return;
     ShowAddedRow(*view, run);
 }
@@ -287,20 +287,13 @@ bool CPropertiesWnd::RememberAddedRowValues(AddDataRun& run)
     // commit, which no undo takes back.
     return view->Commit(
         [&row](ReplayContext& ctx) {
-            ManageFile& store = ctx.Store();
-            platform::Database& db = ctx.Db();
-            if (!row.strFenbu.empty())
-                store.Access_WriteFenbu(db, row.strFenbu);
-            if (!row.strBuwei.empty())
-                store.Access_WriteBuwei(db, row.strBuwei);
-            if (!row.strXitong.empty())
-                store.Access_WriteXitong(db, row.strXitong);
-            if (!row.strZhilu.empty())
-                store.Access_WriteZhilu(db, row.strZhilu);
-            if (!row.strBeizhu.empty())
-                store.Access_WriteYongtu(db, row.strBeizhu);
-            if (!row.strXishu.empty() && !store.Access_FindBeishu(db, row.strXishu))
-                store.Access_WriteBeishu(db, row.strXishu);
+            const std::pair<ValueList, const std::string*> remembered[] = {
+                {ValueList::Fenbu, &row.strFenbu},   {ValueList::Buwei, &row.strBuwei},
+                {ValueList::Xitong, &row.strXitong}, {ValueList::Zhilu, &row.strZhilu},
+                {ValueList::Yongtu, &row.strBeizhu}, {ValueList::Beishu, &row.strXishu}};
+            for (const auto& [list, text] : remembered)
+                if (!text->empty())
+                    ctx.RememberListText(list, *text);
         },
         wxString::FromUTF8("数据未能添加到工程。"), this);
 }
@@ -382,7 +375,7 @@ bool CPropertiesWnd::BuildAddedChildren(AddDataRun& run)
 // Makes the row with its children and its elements through its undo step
 // (kind 1, variant 2), whose redo stores and links them in one transaction;
 // false after the message when the store refused, nothing changed.
-bool CPropertiesWnd::StoreAddedRow(AddDataRun& run, ManageFile& store)
+bool CPropertiesWnd::StoreAddedRow(AddDataRun& run)
 {
     CVeltranoView* view = View();
     Project& project = run.project;
@@ -417,7 +410,7 @@ bool CPropertiesWnd::StoreAddedRow(AddDataRun& run, ManageFile& store)
     RowData* const made[] = {row.get()};
     GiveProjectBillCodes(made, *project.pTable);
     try {
-        run.itemAdded = !store.Access_FindQingdanDingeAdded(project.Db(), row->strMingcheng, row->strGuige,
+        run.itemAdded = !ProjectReads().Access_FindQingdanDingeAdded(project.Db(), row->strMingcheng, row->strGuige,
                                                             row->strQingdan, row->strDinge, row->strDanwei);
     } catch (const std::exception& ex) {
         platform::ShowFailure(this, wxString::FromUTF8("数据未能添加到工程。"), ex);

@@ -14,7 +14,6 @@
 #include "drawing/JisuanshiShow.h"
 #include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
@@ -391,15 +390,10 @@ void COutputWnd::OnGridDblClick(CVuRaVOEvent& event)
     if (!row)
         return;
     if (k == 2) {
-        const std::string before = row->strFlag;
-        row->strFlag = before == "1" ? "0" : "1";
-        try {
-            ManageFile(view->m_strAppFolderA).Access_UpdataRowFlag(view->m_pProject->Db(), *row);
-        } catch (const std::exception& e) {
-            row->strFlag = before;
-            platform::ShowFailure(this, wxString::FromUTF8("数据行的标记没有保存。"), e);
+        const std::string flag = row->strFlag == "1" ? "0" : "1";
+        if (!view->Commit([row, &flag](ReplayContext& ctx) { ctx.SetRowFlag(*row, flag); },
+                          wxString::FromUTF8("数据行的标记没有保存。"), this))
             return;
-        }
         m_grid.CellSetValue(r, 2, row->strFlag == "1" ? wxString::FromUTF8("√") : wxString());
         m_grid.CellSetAlign(r, 2, 5);
         m_grid.GridRefresh();

@@ -13,7 +13,6 @@
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
@@ -713,12 +712,8 @@ void COutputWnd::RefreshDataTable()
             if (!seen.insert(row->iShunxu).second)
                 repairs.emplace_back(row, ++next);
         const auto renumber = [&repairs](ReplayContext& ctx) {
-            for (const auto& [row, order] : repairs) {
-                ctx.Keep(*row);
-                row->iShunxu = order;
-                ctx.Store().Access_Xiugai(ctx.Db(), "Row", "iShunxu", {}, order, 0, 2, "iCount", {}, row->iCount, 1,
-                                          row->strDrawName);
-            }
+            for (const auto& [row, order] : repairs)
+                ctx.SetRowColumn(*row, "iShunxu", std::to_string(order));
         };
         // On a failure the rows keep their stored numbers; the table shows
         // them as they are.

@@ -37,7 +37,6 @@ class CChildFrame;
 class CMFCToolBarMenuColorButton;
 class wxAuiToolBar;
 class wxMenu;
-class ManageFile;
 namespace platform {
 class Database;
 }

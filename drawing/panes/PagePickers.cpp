@@ -13,7 +13,7 @@
 #include "libraries/records/NormLibrary.h"
 #include "libraries/XiangguanxiangDlg.h"
 #include "Ordaline/CadEntities.h"
-#include "Ordaline/ManageFile.h"
+#include "Ordaline/ProjectReads.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
@@ -713,7 +713,7 @@ void CPropertiesWnd::FillMainItemTree()
     std::vector<AddedRow> rows;
     if (CVeltranoView* view = View(); view && view->m_pProject && view->m_pProject->database) {
         try {
-            for (const auto& r : ManageFile(view->m_strAppFolderA).Access_ReadQingdanDingeAdded(view->m_pProject->Db()))
+            for (const auto& r : ProjectReads().Access_ReadQingdanDingeAdded(view->m_pProject->Db()))
                 rows.push_back({r[0], r[1], r[2], r[3], r[4], {}});
         } catch (const std::exception& e) {
             platform::ShowFailure(this, platform::ToWx("已添加的主项无法读取"), e);
@@ -757,7 +757,7 @@ void CPropertiesWnd::FillRelatedItemTree()
     if (CVeltranoView* view = View(); view && view->m_pProject && view->m_pProject->database) {
         try {
             for (const auto& r :
-                 ManageFile(view->m_strAppFolderA).Access_ReadXiangguanxiangAdded(view->m_pProject->Db()))
+                 ProjectReads().Access_ReadXiangguanxiangAdded(view->m_pProject->Db()))
                 rows.push_back({r[0], r[1], r[5], r[4], r[6], r[2]});
         } catch (const std::exception& e) {
             platform::ShowFailure(this, platform::ToWx("已添加的相关项无法读取"), e);

@@ -4,10 +4,11 @@
 #include "calc/RuleLanguage.h"
 #include "libraries/records/Xgx.h"
 #include "drawing/ChildFrame.h"
+#include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
 #include "libraries/records/LibraryRecords.h"
 #include "libraries/PropertyGridCells.h"
-#include "Ordaline/ManageFile.h"
+#include "Ordaline/ProjectReads.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
@@ -582,7 +583,7 @@ void CPropertiesWnd::ReadElementSizes(float& s1, float& s2, float& s3, float& s4
         return;
     float stored[6] = {};
     try {
-        ManageFile(view->m_strAppFolderA)
+        ProjectReads()
             .Access_ReadCeliangChicun(view->m_pProject->Db(), view->m_pDrawing->strName, stored[0], stored[1],
                                       stored[2], stored[3], stored[4], stored[5]);
     } catch (const std::exception& e) {
@@ -604,15 +605,9 @@ void CPropertiesWnd::WriteElementSizes(float s1, float s2, float s3, float s4, f
     if (!view || !view->m_pDrawing || !view->m_pProject || !view->m_pProject->database)
         return;
     const std::array<float, 6> stored{s4, s3, s5, s2, s1, s6};
-    try {
-        ManageFile(view->m_strAppFolderA)
-            .Access_WriteCeliangChicun(view->m_pProject->Db(), view->m_pDrawing->strName, stored[0], stored[1],
-                                       stored[2], stored[3], stored[4], stored[5]);
-    } catch (const std::exception& e) {
-        platform::ShowFailure(this, wxString::FromUTF8("图元尺寸无法保存"), e);
+    if (!view->Commit([&stored](ReplayContext& ctx) { ctx.SetElementSizes(stored); },
+                      wxString::FromUTF8("图元尺寸无法保存"), this))
         return;
-    }
-    view->m_fCeliangChicun = stored;
     if (COrdaline* cad = view->m_wndCad)
         cad->SetElementSizes({s3, s4, s5, s1, s2, s6});
 }
@@ -695,7 +690,7 @@ int CPropertiesWnd::NextRowOrder() const
     CVeltranoView* view = View();
     if (!view || !view->m_pDrawing || !view->m_pProject || !view->m_pProject->database)
         return 1;
-    return ManageFile(view->m_strAppFolderA).Access_ReadMaxShunxu(view->m_pProject->Db()) + 1;
+    return ProjectReads().Access_ReadMaxShunxu(view->m_pProject->Db()) + 1;
 }
 
 void CPropertiesWnd::LoadIncrementData()
@@ -706,7 +701,7 @@ void CPropertiesWnd::LoadIncrementData()
     if (!view || !view->m_pProject || !view->m_pProject->database)
         return;
     try {
-        ManageFile store(view->m_strAppFolderA);
+        ProjectReads store;
         // A name stored twice (earlier saves doubled categories and their
         // variables) is one category, and one variable of a name within
         // it, whose value is the one stored last, as the variable map has it.

@@ -39,7 +39,6 @@ class CProGridButton;
 class CPropertiesWnd;
 class CVeltranoView;
 class CXiangguanxiangDlg;
-class ManageFile;
 class RowData;
 class wxPGProperty;
 class wxPropertyCategory;
@@ -455,7 +454,7 @@ private:
     bool RememberAddedRowValues(AddDataRun& run);
     bool AddedFormulaAccepted(AddDataRun& run);
     bool BuildAddedChildren(AddDataRun& run);
-    bool StoreAddedRow(AddDataRun& run, ManageFile& store);
+    bool StoreAddedRow(AddDataRun& run);
     void ShowAddedRow(CVeltranoView& view, AddDataRun& run);
 
     bool m_bRelatedCut = false;

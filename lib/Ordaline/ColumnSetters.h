@@ -17,6 +17,13 @@
 #include <string>
 #include <string_view>
 
+// A settable column (ColumnSetters.h) and the text it takes; the text is
+// the caller's and must outlive the write.
+struct ColumnValue {
+    std::string_view column;
+    const std::string* value = nullptr;
+};
+
 template <class Record>
 struct SettableColumn {
     std::string_view name;

@@ -484,7 +484,7 @@ int ManageFile::Access_ReadMaxRowId(platform::Database& db)
     return ScalarInt(db, "SELECT max(iCount) FROM Row");
 }
 
-int ManageFile::Access_ReadMaxShunxu(platform::Database& db)
+int ProjectReads::Access_ReadMaxShunxu(platform::Database& db)
 {
     return ScalarInt(db, "SELECT max(iShunxu) FROM Row");
 }
@@ -1160,7 +1160,7 @@ void ManageFile::Access_SetBilichi(platform::Database& db, const std::string& dr
     RequireOneChange(db, "Drawing strName=" + drawName);
 }
 
-void ManageFile::Access_ReadCeliangChicun(platform::Database& db, const std::string& drawName, float& s1,
+void ProjectReads::Access_ReadCeliangChicun(platform::Database& db, const std::string& drawName, float& s1,
                                           float& s2, float& s3, float& s4, float& s5, float& s6)
 {
     auto q = db.Prepare("SELECT fChicun1, fChicun2, fChicun3, fChicun4, fChicun5, fChicun6 FROM Drawing "
@@ -1216,7 +1216,7 @@ int ManageFile::Access_FindValue(platform::Database& db, ValueList list, const s
     return q.Step() ? 1 : 0;
 }
 
-std::vector<std::string> ManageFile::Access_ReadValues(platform::Database& db, ValueList list)
+std::vector<std::string> ProjectReads::Access_ReadValues(platform::Database& db, ValueList list)
 {
     const ListTable t = ListOf(list);
     std::vector<std::string> values;
@@ -1264,7 +1264,7 @@ void ManageFile::Access_WriteQingdanDingeAdded(platform::Database& db, const std
         .Run();
 }
 
-int ManageFile::Access_FindQingdanDingeAdded(platform::Database& db, const std::string& name,
+int ProjectReads::Access_FindQingdanDingeAdded(platform::Database& db, const std::string& name,
                                              const std::string& guige, const std::string& qingdan,
                                              const std::string& dinge, const std::string& danwei)
 {
@@ -1329,7 +1329,7 @@ int ManageFile::Access_FindXiangguanxiang(platform::Database& db, const std::str
 
 // ---- increment variables ------------------------------------------------------------------
 
-std::vector<std::string> ManageFile::Access_ReadZJLeibie(platform::Database& db)
+std::vector<std::string> ProjectReads::Access_ReadZJLeibie(platform::Database& db)
 {
     std::vector<std::string> values;
     auto q = db.Prepare("SELECT strLeibie FROM ZJ_Leibie ORDER BY iID");
@@ -1338,7 +1338,7 @@ std::vector<std::string> ManageFile::Access_ReadZJLeibie(platform::Database& db)
     return values;
 }
 
-std::vector<ZJ_Val> ManageFile::Access_ReadZJVal(platform::Database& db)
+std::vector<ZJ_Val> ProjectReads::Access_ReadZJVal(platform::Database& db)
 {
     std::vector<ZJ_Val> values;
     auto q = db.Prepare("SELECT strLeibie, strName, strVal, strBeizhu, iShunxu FROM ZJ_Val ORDER BY iShunxu, iID");
@@ -1684,7 +1684,7 @@ std::vector<std::pair<int, int>> ManageFile::Access_ReadZhuguanZhiguan(platform:
     return marks;
 }
 
-std::vector<std::array<std::string, 5>> ManageFile::Access_ReadQingdanDingeAdded(platform::Database& db)
+std::vector<std::array<std::string, 5>> ProjectReads::Access_ReadQingdanDingeAdded(platform::Database& db)
 {
     std::vector<std::array<std::string, 5>> items;
     auto q = db.Prepare("SELECT strName, strGuige, strQingdan, strDinge, strDanwei FROM QingdandingeAdded "
@@ -1697,7 +1697,7 @@ std::vector<std::array<std::string, 5>> ManageFile::Access_ReadQingdanDingeAdded
     return items;
 }
 
-std::vector<std::array<std::string, 8>> ManageFile::Access_ReadXiangguanxiangAdded(platform::Database& db)
+std::vector<std::array<std::string, 8>> ProjectReads::Access_ReadXiangguanxiangAdded(platform::Database& db)
 {
     std::vector<std::array<std::string, 8>> items;
     auto q = db.Prepare(std::string("SELECT ") + kXgxColumns + " FROM XiangguanxiangAdded ORDER BY iID");

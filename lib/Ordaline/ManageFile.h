@@ -20,8 +20,10 @@
 //   keyed by id and drawing name.
 #pragma once
 
+#include "Ordaline/ColumnSetters.h"
 #include "Ordaline/EntityFile.h"
 #include "Ordaline/ProjectDatabase.h"
+#include "Ordaline/ProjectReads.h"
 #include "Ordaline/Records.h"
 #include "platform/Sqlite.h"
 
@@ -38,19 +40,6 @@
 #include <utility>
 #include <vector>
 
-// The value lists of a project (one table of one text column each).
-enum class ValueList {
-    Fenbu,    // floors
-    Buwei,    // rooms
-    Xitong,   // systems
-    Zhilu,    // branches
-    Yongtu,   // uses
-    Beishu,   // multiples
-    Miaoshu,  // descriptions
-    Yuliu,    // reserved texts
-    Find,     // texts looked for in base drawings (FindTable)
-};
-
 // Record counts of a project database (Access_CountRecords).
 struct ProjectRecordCounts {
     std::int64_t rows = 0;       // Row
@@ -58,31 +47,6 @@ struct ProjectRecordCounts {
     std::int64_t elements = 0;   // celiangbiao
     bool operator==(const ProjectRecordCounts&) const = default;
 };
-
-// One value of ZJ_Val (an increment variable).
-struct ZJ_Val {
-    std::string strLeibie;
-    std::string strName;
-    std::string strVal;
-    std::string strBeizhu;
-    int iShunxu = 0;
-};
-
-// The picture copy of a picture drawing lies beside its entity file under
-// the entity file's name and ".jpg", whatever the picture's own format:
-// "YZN5" gives "YZN5.jpg".
-std::string DrawingPictureName(const std::string& entityFile);
-
-// The next free drawing file of a project: "YZN" and the first number from
-// `from` (the project's file counter) whose entity file and picture are not
-// in the project folder and that no drawing of the project, in memory or
-// stored, uses. A file left in the folder is never written over and never
-// blocks adding for good. `next` is the counter after the name.
-struct FreeDrawingFile {
-    std::string name;
-    int next = 0;
-};
-FreeDrawingFile NextDrawingFile(Project& project, int from);
 
 // ---- quantity table window ----------------------------------------------------
 
@@ -108,13 +72,6 @@ struct RowCodes {
     const RowData* row = nullptr;
     std::string_view normCode;
     std::string_view billCode;
-};
-
-// A settable column (ColumnSetters.h) and the text it takes; the text is
-// the caller's and must outlive the write.
-struct ColumnValue {
-    std::string_view column;
-    const std::string* value = nullptr;
 };
 
 // The two table kinds that keep saved row orders.
@@ -185,7 +142,8 @@ private:
     std::string m_schema;
 };
 
-class ManageFile {
+// The reads of ProjectReads are ManageFile's too.
+class ManageFile : public ProjectReads {
 public:
     // `programFolder` is the program folder (UTF-8; may be empty when the
     // operation needs no file of the program folder).
@@ -228,7 +186,6 @@ public:
     void Access_UpdataZuiduanFlag(platform::Database& db, int iZuiduanFlag);
     int Access_ReadRowCount(platform::Database& db);          // iRowCount, 0 without a record
     int Access_ReadMaxRowId(platform::Database& db);          // max(iCount) of Row, 0 when empty
-    int Access_ReadMaxShunxu(platform::Database& db);         // max(iShunxu) of Row, 0 when empty
 
     // Sets one column of the records that match a key: the general setter.
     // valueKind 0 text, 1 real, 2 integer; keyKind 0 text key, 1 number key.
@@ -376,9 +333,6 @@ public:
     void Access_Updata_MaxNum(platform::Database& db, int iMaxNum, int iInsertNum, const std::string& drawName);
     void Access_SetBilichi(platform::Database& db, const std::string& drawName, const std::string& strBilichi,
                            const std::string& strBilichiZ);
-    // The six measurement sizes of a drawing, in store order.
-    void Access_ReadCeliangChicun(platform::Database& db, const std::string& drawName, float& s1, float& s2,
-                                  float& s3, float& s4, float& s5, float& s6);
     void Access_WriteCeliangChicun(platform::Database& db, const std::string& drawName, float s1, float s2,
                                    float s3, float s4, float s5, float s6);
 
@@ -412,8 +366,6 @@ public:
     // given, each kept once. On a failure the list stays as it was.
     void Access_ReplaceValues(platform::Database& db, ValueList list, const std::vector<std::string>& values);
     int Access_FindValue(platform::Database& db, ValueList list, const std::string& value);
-    // The list's values in the order they were added.
-    std::vector<std::string> Access_ReadValues(platform::Database& db, ValueList list);
     void Access_WriteFenbu(platform::Database& db, const std::string& v) { Access_WriteValue(db, ValueList::Fenbu, v); }
     void Access_WriteBuwei(platform::Database& db, const std::string& v) { Access_WriteValue(db, ValueList::Buwei, v); }
     void Access_WriteXitong(platform::Database& db, const std::string& v) { Access_WriteValue(db, ValueList::Xitong, v); }
@@ -435,9 +387,6 @@ public:
     void Access_WriteQingdanDingeAdded(platform::Database& db, const std::string& name, const std::string& guige,
                                        const std::string& qingdan, const std::string& dinge,
                                        const std::string& danwei);
-    int Access_FindQingdanDingeAdded(platform::Database& db, const std::string& name, const std::string& guige,
-                                     const std::string& qingdan, const std::string& dinge,
-                                     const std::string& danwei);
     // Added related items (XiangguanxiangAdded) and related items (Xiangguanxiang):
     // name, 规格, rule, feature, norm item, bill item, unit, H.
     void Access_WriteXiangguanxiangAdded(platform::Database& db, const std::string& name, const std::string& guige,
@@ -457,8 +406,6 @@ public:
 
     // ---- increment variables -------------------------------------------------------
 
-    std::vector<std::string> Access_ReadZJLeibie(platform::Database& db);
-    std::vector<ZJ_Val> Access_ReadZJVal(platform::Database& db);  // in iShunxu order
     // Replaces both lists whole.
     void Access_WriteZJ(platform::Database& db, std::span<const std::string> categories,
                         std::span<const ZJ_Val> values);
@@ -548,10 +495,6 @@ public:
     std::vector<std::string> Access_ReadDrawNames(platform::Database& db);
     // The drawing's main and branch pipe marks as (iNum, iFlag) pairs.
     std::vector<std::pair<int, int>> Access_ReadZhuguanZhiguan(platform::Database& db, const std::string& drawName);
-    // Every added bill and norm item: name, 规格, bill item, norm item, unit.
-    std::vector<std::array<std::string, 5>> Access_ReadQingdanDingeAdded(platform::Database& db);
-    // Every added related item: name, 规格, rule, feature, norm item, bill item, unit, H.
-    std::vector<std::array<std::string, 8>> Access_ReadXiangguanxiangAdded(platform::Database& db);
     // Replace the added items whole with `rows` (in the readers' column
     // order), in one transaction: on failure the tables stay as they were.
     void Access_ReplaceQingdanDingeAdded(platform::Database& db, const std::vector<std::array<std::string, 5>>& rows);

@@ -6,12 +6,14 @@
 #include "app/manager/ManagerFixture.h"
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
+#include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "Ordaline/control/Ordaline.h"
 
 #include "Ordaline/CadEntities.h"
 #include "Ordaline/ManageFile.h"
+#include "platform/Sqlite.h"
 #include "Ordaline/Records.h"
 #include "ui/DialogJindu.h"
 
@@ -302,6 +304,13 @@ protected:
 inline CBu* PlantUndoStep(CVeltranoView& view)
 {
     return view.PushUndoStep(view.NewUndoStep());
+}
+
+// Stores a row a test changed behind the window's back, then recomputes and
+// stores each of its related rows, as one commit of the window.
+inline void StoreRowWithChildren(CVeltranoView& view, RowData& row)
+{
+    EXPECT_TRUE(view.Commit([&row](ReplayContext& ctx) { ctx.StoreRowWithChildren(row); }, wxString()));
 }
 
 }  // namespace managertest

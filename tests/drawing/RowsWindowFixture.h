@@ -128,7 +128,7 @@ protected:
             // compares equal to the row as it was.
             for (const auto& r : view->m_pProject->pTable->listRow) {
                 RecomputeRow(*view, *r);
-                StoreRowWithChildren(*view, Db(), *r);
+                StoreRowWithChildren(*view, *r);
             }
             table->RefreshDataTable();
         }

@@ -158,7 +158,7 @@ protected:
     {
         if (recompute) {
             RecomputeRow(*view, row.MainRow());
-            StoreRowWithChildren(*view, Db(), row.MainRow());
+            StoreRowWithChildren(*view, row.MainRow());
         }
         table->UpdateRowInTable(&row, table->LineOfRow(&row));
     }

@@ -62,7 +62,7 @@ protected:
     void Restore(RowData& row)
     {
         RecomputeRow(*view, row);
-        StoreRowWithChildren(*view, Db(), row);
+        StoreRowWithChildren(*view, row);
     }
     // The row recomputed, stored and added to the table.
     RowData* AddToTable(std::unique_ptr<RowData> made)

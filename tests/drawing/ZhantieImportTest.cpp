@@ -412,7 +412,7 @@ TEST_F(ImportDrawingTest, WritesThePickedEntitiesMovedToTheOriginAndHidesThemOnl
         PickAllButTheFarLine();
         Drawing& drawing = PrepareDrawing(name);
         const std::string fileName = drawing.strFileName;
-        ASSERT_TRUE(ImportDrawingIntoProject(*view, drawing, hide));
+        ASSERT_TRUE(ImportDrawingIntoProject(*view, drawing, hide, project->iFileCount));
         EXPECT_TRUE(m_messages.Texts().empty());
 
         // The source: unpicked; hidden only when asked, the far line never.
@@ -473,7 +473,7 @@ TEST_F(ImportDrawingTest, WithoutLinesOrPolylinesTheOriginComesFromEveryPickedEn
                       COrdaline::SelectHow::Replace);
     Drawing& drawing = PrepareDrawing("一层-图块");
     const std::string fileName = drawing.strFileName;
-    ASSERT_TRUE(ImportDrawingIntoProject(*view, drawing, 0));
+    ASSERT_TRUE(ImportDrawingIntoProject(*view, drawing, 0, project->iFileCount));
 
     std::unique_ptr<Drawing> read = ReadBack(fileName);
     const DissectCadFile& part = read->pCadManage->Dissect();
@@ -496,7 +496,7 @@ TEST_F(ImportDrawingTest, AStoreThatRefusesTheDrawingLeavesNoFileAndNoDrawing)
     Drawing& drawing = PrepareDrawing("一层-拆分");
     const std::string fileName = drawing.strFileName;
 
-    EXPECT_FALSE(ImportDrawingIntoProject(*view, drawing, 1));
+    EXPECT_FALSE(ImportDrawingIntoProject(*view, drawing, 1, project->iFileCount));
 
     EXPECT_EQ(m_messages.Texts().size(), 1u);
     EXPECT_FALSE(fs::exists(fs::path(a) / fileName));
