@@ -7,6 +7,7 @@
 
 #include "drawing/Chexiao.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/ColumnSetters.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
@@ -14,7 +15,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string_view>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace modify_replay {
@@ -87,6 +92,21 @@ void Geometry(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
     ctx.NoteRepaint();
 }
 
+// Each recorded column must still hold what the step's last replay left in
+// it (both sides are played in record order: for an undo the last record's
+// new value, for a redo its old): a table window's edit of the same field
+// since makes the step stale, where putting the recorded value back would
+// drop that edit unseen.
+void RequireRowsAsLeft(const std::vector<std::unique_ptr<CHEXIAO_XIUGAI_ROW>>& records, bool undo)
+{
+    std::map<std::pair<RowData*, std::string_view>, const std::string*> left;
+    for (const auto& record : records)
+        left[{record->pRow, record->strColumn}] = undo ? &record->strNew : &record->strOld;
+    for (const auto& [key, value] : left)
+        ReplayContext::Require(RowColumnHolds(ReplayContext::RequireRow(key.first), key.second, *value),
+                               "row changed since the step");
+}
+
 // Row values: how the data table's cell edits, 修改勾选行 and batch modify
 // make their change (worked out on drafts, recorded field by field with the
 // review flags and the formulas that follow last) and how it is undone.
@@ -94,6 +114,7 @@ void Geometry(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 // of X) come first, so that the rows are recomputed from them either way.
 void RowValues(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 {
+    RequireRowsAsLeft(p.rowRecords, undo);
     for (const auto& record : p.elementRecords)
         ctx.SetElementColumn(record->pElement, record->strColumn, undo ? record->strOld : record->strNew);
     // The rule and the deduction decide the quantities; the other
