@@ -7,13 +7,19 @@
 
 #include "drawing/Chexiao.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/ColumnSetters.h"
+#include "Ordaline/ManageFile.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string_view>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace modify_replay {
@@ -86,6 +92,46 @@ void Geometry(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
     ctx.NoteRepaint();
 }
 
+// The rule and the deduction decide the quantities; the other columns are
+// only shown.
+bool Recomputes(const CHEXIAO_XIUGAI_ROW& record)
+{
+    return record.strColumn == "strXGongshi" || record.strColumn == "strDian";
+}
+
+// Each recorded text the step's last replay left in its row must still be
+// there (both sides are played in record order: for an undo a column's
+// last record's new value, for a redo its old): a table window's edit of
+// the same field since makes the step stale, where putting the recorded
+// value back would drop that edit unseen. Not checked: what a later
+// recompute of the row (or of its main row) rewrites, the rule and the
+// deduction themselves, and the numbers (order, colour), which no table
+// window edit records here.
+void RequireRowsAsLeft(const std::vector<std::unique_ptr<CHEXIAO_XIUGAI_ROW>>& records, bool undo)
+{
+    std::map<std::pair<RowData*, std::string_view>, const std::string*> left;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const CHEXIAO_XIUGAI_ROW& record = *records[i];
+        const auto* column = FindSettableColumn(kSettableRowColumns, record.strColumn);
+        if (!column || !column->text || Recomputes(record))
+            continue;
+        const bool recomputedLater = std::any_of(records.begin() + static_cast<std::ptrdiff_t>(i) + 1, records.end(),
+                                                 [&record](const auto& later) {
+                                                     return Recomputes(*later) &&
+                                                            (later->pRow == record.pRow ||
+                                                             (record.pRow && later->pRow == record.pRow->pParent));
+                                                 });
+        const std::pair<RowData*, std::string_view> key{record.pRow, record.strColumn};
+        if (recomputedLater)
+            left.erase(key);
+        else
+            left[key] = undo ? &record.strNew : &record.strOld;
+    }
+    for (const auto& [key, value] : left)
+        ReplayContext::Require(RowColumnHolds(ReplayContext::RequireRow(key.first), key.second, *value),
+                               "row changed since the step");
+}
+
 // Row values: how the data table's cell edits, 修改勾选行 and batch modify
 // make their change (worked out on drafts, recorded field by field with the
 // review flags and the formulas that follow last) and how it is undone.
@@ -93,19 +139,15 @@ void Geometry(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 // of X) come first, so that the rows are recomputed from them either way.
 void RowValues(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 {
+    RequireRowsAsLeft(p.rowRecords, undo);
     for (const auto& record : p.elementRecords)
         ctx.SetElementColumn(record->pElement, record->strColumn, undo ? record->strOld : record->strNew);
-    // The rule and the deduction decide the quantities; the other
-    // columns are only shown.
-    const auto recomputes = [](const CHEXIAO_XIUGAI_ROW& record) {
-        return record.strColumn == "strXGongshi" || record.strColumn == "strDian";
-    };
     const auto value = [undo](const CHEXIAO_XIUGAI_ROW& record) { return undo ? &record.strOld : &record.strNew; };
     const auto& records = p.rowRecords;
     std::vector<ColumnValue> shown;
     for (std::size_t i = 0; i < records.size();) {
         RowData& row = ReplayContext::RequireRow(records[i]->pRow);
-        if (recomputes(*records[i])) {
+        if (Recomputes(*records[i])) {
             ctx.SetRowColumn(row, records[i]->strColumn, *value(*records[i]));
             ctx.RecomputeAndStore(row);
             ++i;
@@ -115,7 +157,7 @@ void RowValues(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
         // one statement: a batch change of thousands of rows would write
         // each row once per column.
         shown.clear();
-        for (; i < records.size() && records[i]->pRow == &row && !recomputes(*records[i]); ++i)
+        for (; i < records.size() && records[i]->pRow == &row && !Recomputes(*records[i]); ++i)
             shown.push_back({records[i]->strColumn, value(*records[i])});
         ctx.SetRowColumns(row, shown);
         ctx.NoteRowLine(&row);

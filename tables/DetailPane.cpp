@@ -10,14 +10,13 @@
 #include "tables/fill/TableKinds.h"
 #include "ui/DrawingWindowLink.h"
 #include "calc/Formula.h"
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/Clipboard.h"
-#include "platform/Message.h"
 #include "platform/NumberFormat.h"
 #include "platform/TabText.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "tables/TableChange.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 #include "ui/DrawingWindowLink.h"
@@ -29,7 +28,6 @@
 #include <wx/sizer.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <unordered_set>
 
 namespace {
@@ -262,31 +260,17 @@ int CDetailGridPane::ColourOfCommand(int command)
 
 bool CDetailGridPane::StoreRowColours(Project* project, const std::vector<std::pair<long, int>>& colours)
 {
-    std::vector<std::pair<RowData*, int>> records;
+    TableChange change;
     for (const auto& [line, colour] : colours)
         if (auto* row = m_Grid.CellGetItemPtr<RowData>(line, 1))
-            records.emplace_back(row, colour);
-    try {
-        if (!project)
-            throw std::runtime_error("没有打开工程。");
-        if (!records.empty()) {
-            platform::Database& db = project->Db();
-            ManageFile store;
-            platform::Transaction transaction(db);
-            for (const auto& [row, colour] : records)
-                store.Access_SetRowColumn(db, "iRowColor", std::to_string(colour), *row);
-            transaction.Commit();
-        }
-    } catch (const std::exception& e) {
-        platform::ShowFailure(this, wxString::FromUTF8("行颜色没有保存。"), e);
+            change.rows.push_back({row, "iRowColor", std::to_string(colour)});
+    CTableView* view = View();
+    if (!MakeTableChange(project, change, view ? view->GetTableFrame() : nullptr, this,
+                         wxString::FromUTF8("行颜色没有保存。")))
         return false;
-    }
     m_Grid.GridSetAllowDraw(0);
-    for (const auto& [line, colour] : colours) {
+    for (const auto& [line, colour] : colours)
         m_Grid.RowSetBackColor(line, colour ? colour : kDetailPaneWhite);
-        if (auto* row = m_Grid.CellGetItemPtr<RowData>(line, 1))
-            row->iRowColor = colour;
-    }
     m_Grid.GridSetAllowDraw(1);
     m_Grid.RowSetHeight(0, m_Grid.RowGetHeight(0));
     return true;
@@ -415,16 +399,10 @@ void CTableRow::OnDetailRowClick(long row, long column)
         return;
     if (column == 0) {
         const bool mark = platform::ToUtf8(m_Grid.CellGetValue(row, 0)) != kDetailPaneMark;
-        const std::string old = std::exchange(record->strFlag, mark ? "1" : "");
-        try {
-            if (!table->pProject)
-                throw std::runtime_error("没有打开工程。");
-            ManageFile().Access_UpdataRowFlag(table->pProject->Db(), *record);
-        } catch (const std::exception& e) {
-            record->strFlag = old;
-            platform::ShowFailure(this, wxString::FromUTF8("标记没有保存。"), e);
+        TableChange change;
+        change.rows.push_back({record, "strFlag", mark ? "1" : ""});
+        if (!MakeTableChange(table->pProject, change, view->GetTableFrame(), this, wxString::FromUTF8("标记没有保存。")))
             return;
-        }
         m_Grid.CellSetTextColor(row, 0, mark ? kRowColourRed : kDetailPaneBlack);
         m_Grid.CellSetText(row, 0, mark ? std::string(kDetailPaneMark) : std::to_string(row));
         m_Grid.GridRefresh();
@@ -528,35 +506,21 @@ bool CTableRow::StorePurposes(const std::vector<std::pair<long, std::string>>& c
 {
     CTableView* view = View();
     const TableClass* table = view ? view->GetTable() : nullptr;
-    std::vector<std::pair<RowData*, const std::string*>> records;
+    TableChange change;
+    // The stored text keeps one line feed at its end; the rows and the
+    // grid show it without.
     for (const auto& [line, text] : cells)
         if (auto* row = m_Grid.CellGetItemPtr<RowData>(line, 1))
-            records.emplace_back(row, &text);
-    try {
-        if (!table || !table->pProject)
-            throw std::runtime_error("没有打开工程。");
-        if (!records.empty()) {
-            platform::Database& db = table->pProject->Db();
-            ManageFile store;
-            platform::Transaction transaction(db);
-            // The stored text keeps one line feed at its end; the rows and
-            // the grid show it without.
-            for (const auto& [row, text] : records)
-                store.Access_SetRowColumn(db, "strBeizhu", *text + "\n", *row);
-            transaction.Commit();
-        }
-    } catch (const std::exception& e) {
+            change.rows.push_back({row, "strBeizhu", text, text + "\n"});
+    if (!MakeTableChange(table ? table->pProject : nullptr, change, view ? view->GetTableFrame() : nullptr, this,
+                         wxString::FromUTF8("用途没有保存。"))) {
         for (const auto& [line, text] : cells)
             if (const auto* row = m_Grid.CellGetItemPtr<RowData>(line, 1))
                 m_Grid.CellSetText(line, column, row->strBeizhu);
-        platform::ShowFailure(this, wxString::FromUTF8("用途没有保存。"), e);
         return false;
     }
-    for (const auto& [line, text] : cells) {
+    for (const auto& [line, text] : cells)
         m_Grid.CellSetText(line, column, text);
-        if (auto* row = m_Grid.CellGetItemPtr<RowData>(line, 1))
-            row->strBeizhu = text;
-    }
     m_Grid.GridRefresh();
     return true;
 }

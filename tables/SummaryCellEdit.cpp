@@ -15,9 +15,9 @@
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
 #include "tables/fill/TableFill.h"
+#include "tables/TableChange.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
-#include "ui/WindowSlots.h"
 
 #include <array>
 #include <string_view>
@@ -126,29 +126,30 @@ bool CTableView::ApplyCellEdit(long line, long col)
     // new key inside the rows' transaction.
     std::function<void(platform::Database&)> moveKey;
     if (key) {
+        RowData renamed;
+        CopyRowFields(renamed, first, row_fields::kTexts);
+        renamed.*field = text;
         const QuerenliangKey oldKey = QuerenliangKeyOf(mode, first, kind);
+        // A bill code given or taken also changes whether the item name is
+        // part of the keys.
+        const QuerenliangKey newKey = QuerenliangKeyOf(mode, renamed, kind);
         const PaixuRecord from = PaixuRecordOf(first, kind);
-        moveKey = [&, oldKey, from](platform::Database& db) {
+        const PaixuRecord to = PaixuRecordOf(renamed, kind);
+        moveKey = [oldKey, newKey, from, to, kind, mode](platform::Database& db) {
             ManageFile store;
             const std::string value = store.Access_Get_Querenliang(db, oldKey);
             store.Access_Del_Querenliang(db, oldKey);
-            // The first row holds the new text by now; a bill code given or
-            // taken also changes whether the item name is part of the keys.
-            store.Access_RenamePaixu(db, kind, mode, from, PaixuRecordOf(first, kind));
-            const QuerenliangKey newKey = QuerenliangKeyOf(mode, first, kind);
+            store.Access_RenamePaixu(db, kind, mode, from, to);
             if (value.empty())
                 store.Access_Del_Querenliang(db, newKey);
             else
                 store.Access_Add_Querenliang(db, newKey, value);
         };
     }
-    try {
-        StoreEntryFields(field, {{entry, text}},
-                         key ? wxString::FromUTF8(key->flag.data(), key->flag.size()) : header, moveKey);
-    } catch (const std::exception& e) {
+    if (!StoreEntryFields(field, {{entry, text}}, key ? wxString::FromUTF8(key->flag.data(), key->flag.size()) : header,
+                          header + wxString::FromUTF8("没有保存。"), moveKey)) {
         m_Grid.CellSetText(line, col, oldText);
         m_Grid.GridRefresh();
-        platform::ShowFailure(GetFrame(), header + wxString::FromUTF8("没有保存。"), e);
         return false;
     }
 
@@ -184,21 +185,22 @@ bool CTableView::StoreConfirmedQuantity(long line, long col, HUIZONG_VAL& entry,
         return true;
     std::string oldText;
     try {
-        platform::Database& db = project.Db();
-        ManageFile store;
-        // Read before the write begins: a database that refuses writes still
-        // gives the cell its old text back.
-        oldText = store.Access_Get_Querenliang(db, key);
-        platform::Transaction transaction(db);
+        // Read before the write begins: a database that refuses writes
+        // still gives the cell its old text back.
+        oldText = ManageFile().Access_Get_Querenliang(project.Db(), key);
+    } catch (const std::exception&) {
+        oldText = entry.strConfirmed;
+    }
+    TableChange change;
+    change.records = [&key, &text](platform::Database& db) {
         if (text.empty())
-            store.Access_Del_Querenliang(db, key);
+            ManageFile().Access_Del_Querenliang(db, key);
         else
-            store.Access_Add_Querenliang(db, key, text);
-        transaction.Commit();
-    } catch (const std::exception& e) {
+            ManageFile().Access_Add_Querenliang(db, key, text);
+    };
+    if (!MakeTableChange(&project, change, GetTableFrame(), GetFrame(), wxString::FromUTF8("确认量没有保存。"))) {
         m_Grid.CellSetText(line, col, ConfirmedQuantityText(oldText));
         m_Grid.GridRefresh();
-        platform::ShowFailure(GetFrame(), wxString::FromUTF8("确认量没有保存。"), e);
         return false;
     }
     entry.strConfirmed = text;
@@ -212,49 +214,32 @@ bool CTableView::StoreConfirmedQuantity(long line, long col, HUIZONG_VAL& entry,
     return true;
 }
 
-void CTableView::StoreEntryFields(std::string RowData::*field, const std::vector<EntryFieldEdit>& edits,
-                                  const wxString& header, const std::function<void(platform::Database&)>& alongside)
+bool CTableView::StoreEntryFields(std::string RowData::*field, const std::vector<EntryFieldEdit>& edits,
+                                  const wxString& header, const wxString& failure,
+                                  const std::function<void(platform::Database&)>& alongside)
 {
     const TableClass* table = GetTable();
-    if (!table || !table->pProject)
-        throw std::runtime_error("没有打开工程。");
-    // Every row takes its new text for the store and gets its own text and
-    // change flags back when the store refuses: rows and database then agree.
-    struct Before {
-        RowData* row;
-        std::string text;
-        std::string changes;
-    };
-    std::vector<Before> before;
+    TableChange change;
+    change.records = alongside;
     std::vector<RowData*> rows;
-    for (const EntryFieldEdit& edit : edits)
-        for (RowData* row : edit.entry->listRow) {
-            before.push_back({row, row->*field, row->strXiugai});
-            row->*field = edit.text;
-            rows.push_back(row);
-        }
     try {
-        platform::Database& db = table->pProject->Db();
-        ManageFile store;
-        platform::Transaction transaction(db);
-        if (alongside)
-            alongside(db);
-        for (const RowData* row : rows)
-            store.Access_UpdataRow(db, *row);
-        WriteBackDetailEdits(rows, header);
-        transaction.Commit();
-    } catch (...) {
-        for (auto it = before.rbegin(); it != before.rend(); ++it) {
-            it->row->*field = std::move(it->text);
-            it->row->strXiugai = std::move(it->changes);
-        }
-        throw;
+        const std::string_view column = RowColumnOf(field);
+        for (const EntryFieldEdit& edit : edits)
+            for (RowData* row : edit.entry->listRow) {
+                change.rows.push_back({row, column, edit.text});
+                rows.push_back(row);
+            }
+    } catch (const std::exception& e) {
+        platform::ShowFailure(GetFrame(), failure, e);
+        return false;
     }
+    AddDetailEditFlags(change, rows, header);
     // The drawing windows list these same rows: they show the new texts
     // now, not after the user's next 刷新; the other table windows refill.
-    openers::ShowRowsInDrawings(*table->pProject, rows);
-    if (CTableFrame* frame = GetTableFrame())
-        frame->RowsChangedHere();
+    if (!MakeTableChange(table ? table->pProject : nullptr, change, GetTableFrame(), GetFrame(), failure))
+        return false;
+    GiveFlagsTheirPlaces(rows);
+    return true;
 }
 
 bool CTableView::RelistEntryRows(const HUIZONG_VAL* entry, long line)

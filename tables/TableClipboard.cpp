@@ -179,12 +179,8 @@ void CTableView::PasteUnitText()
     std::vector<EntryFieldEdit> edits;
     for (const UnitCell& cell : cells)
         edits.push_back({cell.entry, cell.unit});
-    try {
-        StoreEntryFields(&RowData::strDanwei, edits, wxString::FromUTF8("单位"));
-    } catch (const std::exception& e) {
-        platform::ShowFailure(GetFrame(), wxString::FromUTF8("单位没有保存。"), e);
+    if (!StoreEntryFields(&RowData::strDanwei, edits, wxString::FromUTF8("单位"), wxString::FromUTF8("单位没有保存。")))
         return;
-    }
     for (const UnitCell& cell : cells)
         m_Grid.CellSetText(cell.line, cell.col, cell.unit);
     m_Grid.GridRefresh();

@@ -15,6 +15,7 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/fill/TableFill.h"
+#include "tables/TableChange.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
 
@@ -245,27 +246,14 @@ void CTableView::ClearSelectedRowMarks()
 
 bool CTableView::StoreRowMarks(const std::vector<HUIZONG_VAL*>& entries, const std::string& flag)
 {
-    // The rows take the new flag for the store, and get their own back when
-    // the store refuses it: the grid and the rows then still agree with the
-    // database.
-    std::vector<std::pair<RowData*, std::string>> before;
+    const TableClass* table = GetTable();
+    TableChange change;
     for (HUIZONG_VAL* entry : entries)
         for (RowData* row : entry->listRow)
-            before.emplace_back(row, std::exchange(row->strFlag, flag));
-    try {
-        if (!m_Database)
-            throw std::runtime_error("无法打开工程数据库。");
-        ManageFile store;
-        platform::Transaction transaction(*m_Database);
-        for (const auto& [row, old] : before)
-            store.Access_UpdataRowFlag(*m_Database, *row);
-        transaction.Commit();
-    } catch (const std::exception& e) {
-        for (auto& [row, old] : before)
-            row->strFlag = old;
-        platform::ShowFailure(GetFrame(), wxString::FromUTF8("标记没有保存。"), e);
+            change.rows.push_back({row, "strFlag", flag});
+    if (!MakeTableChange(table ? table->pProject : nullptr, change, GetTableFrame(), GetFrame(),
+                         wxString::FromUTF8("标记没有保存。")))
         return false;
-    }
     for (HUIZONG_VAL* entry : entries)
         entry->bAllMarked = !flag.empty();
     return true;

@@ -8,7 +8,6 @@
 #include "libraries/BillLibraryTree.h"
 #include "libraries/records/LibraryRecords.h"
 #include "libraries/records/NormLibrary.h"
-#include "platform/Message.h"
 #include "tables/fill/TableKinds.h"
 #include "settings/store/ProgramState.h"
 #include "Ordaline/Records.h"
@@ -150,12 +149,8 @@ void CTableView::ApplyPickedCode(long row, long col, int treeId, const PickerNod
     const std::string code = size->strZengjia;
     if (entry->listRow.front()->strDingeCode == code)
         return;
-    try {
-        StoreEntryFields(&RowData::strDingeCode, {{entry, code}}, wxString(), nullptr);
-    } catch (const std::exception& e) {
-        platform::ShowFailure(GetFrame(), wxString::FromUTF8("定额编号没有保存。"), e);
+    if (!StoreEntryFields(&RowData::strDingeCode, {{entry, code}}, wxString(), wxString::FromUTF8("定额编号没有保存。")))
         return;
-    }
     m_Grid.CellSetText(row, col, code);
     RelistEntryRows(entry, row);
     m_Grid.GridRefresh();

@@ -33,6 +33,7 @@ struct AssignmentOutcome;
 }
 class RowData;
 class TableClass;
+struct TableChange;
 class wxTreeCtrl;
 class wxTreeItemData;
 
@@ -108,10 +109,16 @@ public:
     // The same for (送审)明细窗口 and a row of the submitted project.
     void WriteReviewSummaryRow(long gridRow, RowData& row);
     // Review mode: the live rows behind an edited cell get the flag of the
-    // column under `header` set and stored, as one change (a part of the
-    // caller's transaction when it has one open on the project database).
-    // Throws when the store fails, the rows' flags then as they were.
+    // column under `header` set and stored, as one change. Throws when the
+    // store fails, the rows' flags then as they were.
     void WriteBackDetailEdits(const std::vector<RowData*>& rows, const wxString& header);
+    // Review mode: the flags an edit of the column under `header` sets on
+    // the live rows, added to `change` (rows whose flag is set already, or
+    // that the review deleted or added, get none).
+    void AddDetailEditFlags(TableChange& change, const std::vector<RowData*>& rows, const wxString& header) const;
+    // Review mode, after a change: the live rows' empty flags get their
+    // sixteen places (all clear), as the panes show them.
+    void GiveFlagsTheirPlaces(const std::vector<RowData*>& rows) const;
     // Review mode: the detail pane's cell takes the changed-cell colour when
     // the row's flag of that column is set.
     void MapDetailColumns(const RowData& row, long gridRow, long col);
@@ -453,13 +460,13 @@ private:
     // shown, the cell's old text back).
     bool ApplyCellEdit(long line, long col);
     bool StoreConfirmedQuantity(long line, long col, HUIZONG_VAL& entry, PaixuKind kind);
-    // Every row behind the entries takes its edit's text in `field` and is
-    // stored whole, with the review flag of the column `header`, in one
-    // transaction on the project's database that also runs `alongside` (after
-    // the rows took their texts in memory). On a failure the rows get their
-    // texts and flags back and the exception goes on to the caller.
-    void StoreEntryFields(std::string RowData::*field, const std::vector<EntryFieldEdit>& edits,
-                          const wxString& header,
+    // Every row behind the entries takes its edit's text in `field`, with
+    // the review flag of the column `header`, as one table change
+    // (MakeTableChange) whose transaction also runs `alongside` (before the
+    // rows take their texts in memory). False when the store refused: one
+    // message (`failure`), rows and store as they were.
+    bool StoreEntryFields(std::string RowData::*field, const std::vector<EntryFieldEdit>& edits,
+                          const wxString& header, const wxString& failure,
                           const std::function<void(platform::Database&)>& alongside = {});
     // The detail pane lists the entry's rows again when it lists them now;
     // true when it did.

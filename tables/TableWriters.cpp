@@ -8,10 +8,10 @@
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
 #include "calc/ReviewQuantity.h"
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "tables/TableChange.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
 #include "tables/fill/TableFill.h"
@@ -205,41 +205,45 @@ void CTableView::MapDetailColumns(const RowData& row, long gridRow, long col)
         pane->m_Grid.CellSetBackColor(gridRow, col, frame::kChangedCellColour);
 }
 
-void CTableView::WriteBackDetailEdits(const std::vector<RowData*>& rows, const wxString& header)
+void CTableView::AddDetailEditFlags(TableChange& change, const std::vector<RowData*>& rows,
+                                    const wxString& header) const
 {
     const TableClass* table = GetTable();
     if (!table || !table->pProject || table->pProject->iShenji != 1)
         return;
-    Project& project = *table->pProject;
     const int position = calc::ChangeFlagPosition(platform::ToUtf8(header));
-    std::vector<std::pair<RowData*, std::string>> before;
+    if (position < 0 || static_cast<std::size_t>(position) >= calc::kChangeFlagHeaders.size())
+        return;
     for (RowData* row : rows) {
         if (!row || row->iDelFlag == 1 || row->iDelFlag == 2)
             continue;
         std::string flags = row->strXiugai;
         if (flags.empty())
             flags.assign(calc::kChangeFlagHeaders.size(), '0');
-        if (position >= 0 && static_cast<std::size_t>(position) < flags.size() &&
-            flags[static_cast<std::size_t>(position)] == '0') {
+        if (static_cast<std::size_t>(position) < flags.size() && flags[static_cast<std::size_t>(position)] == '0') {
             flags[static_cast<std::size_t>(position)] = '1';
-            before.emplace_back(row, std::exchange(row->strXiugai, flags));
-        } else {
-            row->strXiugai = std::move(flags);
+            change.rows.push_back({row, "strXiugai", std::move(flags)});
         }
     }
-    if (before.empty())
+}
+
+void CTableView::GiveFlagsTheirPlaces(const std::vector<RowData*>& rows) const
+{
+    const TableClass* table = GetTable();
+    if (!table || !table->pProject || table->pProject->iShenji != 1)
         return;
-    try {
-        ManageFile store;
-        platform::Database& db = project.Db();
-        platform::Transaction transaction(db);
-        for (const auto& [row, old] : before)
-            store.Access_Xiugai(db, row->pParent ? "RowChild" : "Row", "strXiugai", row->strXiugai, 0, 0, 0,
-                                "iCount", {}, row->iCount, 1, row->strDrawName);
-        transaction.Commit();
-    } catch (...) {
-        for (auto& [row, old] : before)
-            row->strXiugai = std::move(old);
-        throw;
-    }
+    // Empty flags read as all clear; the rows the review keeps flags for
+    // show them with every place.
+    for (RowData* row : rows)
+        if (row && row->iDelFlag != 1 && row->iDelFlag != 2 && row->strXiugai.empty())
+            row->strXiugai.assign(calc::kChangeFlagHeaders.size(), '0');
+}
+
+void CTableView::WriteBackDetailEdits(const std::vector<RowData*>& rows, const wxString& header)
+{
+    TableChange change;
+    AddDetailEditFlags(change, rows, header);
+    if (!change.rows.empty())
+        StoreTableChange(*GetTable()->pProject, change);
+    GiveFlagsTheirPlaces(rows);
 }

@@ -1,5 +1,5 @@
-// The columns an undo step may set one at a time, on an element (celiangbiao)
-// or a row (Row / RowChild), and how each is held: as text, or as the integer
+// The columns an undo step or a table window's edit may set one at a time, on
+// an element (celiangbiao) or a row (Row / RowChild), and how each is held: as text, or as the integer
 // value of the text. Memory and store use the same table, so a column the
 // replay can set in memory is exactly a column it can store, and a name that
 // is not in the table is refused by both (it never becomes part of a
@@ -48,7 +48,7 @@ inline constexpr std::array<SettableColumn<CCeliangLine>, 11> kSettableElementCo
     {"iRowNum", nullptr, nullptr, true},
 }};
 
-inline constexpr std::array<SettableColumn<RowData>, 21> kSettableRowColumns{{
+inline constexpr std::array<SettableColumn<RowData>, 24> kSettableRowColumns{{
     {"strDinge", &RowData::strDinge},
     {"strQingdan", &RowData::strQingdan},
     {"strFenbu", &RowData::strFenbu},
@@ -71,6 +71,10 @@ inline constexpr std::array<SettableColumn<RowData>, 21> kSettableRowColumns{{
     {"strXiugai", &RowData::strXiugai},
     {"iShunxu", nullptr, &RowData::iShunxu, true},
     {"iRowColor", nullptr, &RowData::iRowColor, true},
+    // What the table window sets: the mark and the codes.
+    {"strFlag", &RowData::strFlag},
+    {"strDingeCode", &RowData::strDingeCode},
+    {"strQingdanCode", &RowData::strQingdanCode},
 }};
 
 // The entry of that exact (case-sensitive) name, or null.
@@ -131,4 +135,16 @@ inline bool SetElementColumnValue(CCeliangLine& line, std::string_view column, s
 inline bool SetRowColumnValue(RowData& row, std::string_view column, std::string_view value)
 {
     return column_setters_detail::SetColumnValue(kSettableRowColumns, row, column, value);
+}
+
+// Whether the row's member of that name holds the value as SetRowColumnValue
+// would set it; false for a column not in the table.
+inline bool RowColumnHolds(const RowData& row, std::string_view column, std::string_view value)
+{
+    const auto* entry = FindSettableColumn(kSettableRowColumns, column);
+    if (!entry)
+        return false;
+    if (entry->text)
+        return row.*(entry->text) == value;
+    return !entry->integer || row.*(entry->integer) == ColumnIntegerValue(value);
 }

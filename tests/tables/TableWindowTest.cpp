@@ -464,8 +464,9 @@ TEST_F(TableWindowTest, EscClearsTheMarksOfTheSelectedRowsAsOneStoredChange)
     ASSERT_EQ(Column(grid, 0), allMarked);
 
     // A read-only database: one message, marks kept in grid, rows and store.
-    const std::filesystem::path file = view->m_Database->Path();
-    view->m_Database = platform::Database::Open(file, platform::OpenMode::ReadOnly);
+    // Marks are stored on the project's connection, as every change of rows.
+    platform::Database& db = FindProject("A")->Db();
+    db.Execute("PRAGMA query_only=ON");
     Select(view, 0, 0, 5, 3);
     SendGrid(view, EVT_VURAVO_KEY_PRESS, 27, 0);
     EXPECT_EQ(m_messages.Texts().size(), 1u);
@@ -474,7 +475,7 @@ TEST_F(TableWindowTest, EscClearsTheMarksOfTheSelectedRowsAsOneStoredChange)
     for (const auto& row : FindProject("A")->pTable->listRow)
         EXPECT_EQ(row->strFlag, "1");
 
-    view->m_Database = platform::Database::Open(file, platform::OpenMode::ReadWrite);
+    db.Execute("PRAGMA query_only=OFF");
     SendGrid(view, EVT_VURAVO_KEY_PRESS, 27, 0);
     EXPECT_EQ(Column(grid, 0), (std::vector<std::string>{"1", "2", "3", "4", "5", "√"}));
     std::vector<std::string> flags;
@@ -540,7 +541,8 @@ TEST_F(TableWindowTest, ADoubleClickOnTheNumberTogglesTheMarkOfEveryRowBehindIt)
             flags.push_back(row->strFlag);
         return flags;
     };
-    const std::filesystem::path file = view->m_Database->Path();
+    // Marks are stored on the project's connection, as every change of rows.
+    platform::Database& db = FindProject("A")->Db();
     struct Case {
         bool readOnly;
         const char* number;                // the cell's text after the double click
@@ -554,8 +556,7 @@ TEST_F(TableWindowTest, ADoubleClickOnTheNumberTogglesTheMarkOfEveryRowBehindIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
-        view->m_Database = platform::Database::Open(
-            file, c.readOnly ? platform::OpenMode::ReadOnly : platform::OpenMode::ReadWrite);
+        db.Execute(c.readOnly ? "PRAGMA query_only=ON" : "PRAGMA query_only=OFF");
         SendGrid(view, EVT_VURAVO_DBLCLICK, 0, 0, 1, 0);
         EXPECT_EQ(platform::ToUtf8(grid.CellGetValue(1, 0)), c.number);
         EXPECT_EQ(grid.GetWindow()->GetCellTextColour(1, 0),
