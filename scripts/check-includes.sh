@@ -10,8 +10,10 @@
 # command runs); with it only the headers. With ccache installed each file
 # is compiled (at -O0, into an object thrown away) through the cache, so a
 # pass over files unchanged since an earlier check, in any checkout, costs
-# lookups only: the first full pass takes several processor minutes, a
-# later one seconds. Without ccache the files are parsed only, every time.
+# lookups only: a file costs about 7 processor seconds the first time (some
+# 90 processor minutes for all of them, some 12 minutes on eight cores)
+# and a twentieth of one once cached (under a minute for all). Without
+# ccache the files are parsed only, every time.
 # Path prefixes (from the repository's root) restrict the check to files
 # under them.
 #

@@ -1,10 +1,8 @@
-# The main frame and the shared widgets, with the program's own application
-# object (the frame keeps the look in it).
+# The main frame, with the program's own application object (the frame keeps
+# the look in it).
 brevanta_test(frame_tests WX APP ${CMAKE_SOURCE_DIR}/tests/app/AppTestMain.cpp
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MainFrameTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/WidgetsTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DialogFindChongfuTest.cpp
   LIBS BrevantaCore)
 # The update check against a local HTTPS server, handing over to the real
 # updater, which starts the real main program before installing.

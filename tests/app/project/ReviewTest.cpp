@@ -1,5 +1,5 @@
 // Review mode on and off, the review password and its dialog.
-#include "LoadingFixture.h"
+#include "project/LoadingFixture.h"
 
 #include "app/VeltranoApp.h"
 #include "app/project/DialogMima.h"

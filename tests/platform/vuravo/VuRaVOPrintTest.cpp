@@ -6,6 +6,7 @@
 #include "support/WxTestUtil.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/print.h>

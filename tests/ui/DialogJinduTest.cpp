@@ -5,7 +5,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Message.h"
-#include "ScreenPicture.h"
+#include "app/shell/ScreenPicture.h"
 #include "support/TempDir.h"
 #include "support/WxTestUtil.h"
 #include "platform/WxText.h"

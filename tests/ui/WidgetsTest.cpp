@@ -5,7 +5,7 @@
 #include "ui/ToolBarButtons.h"
 #include "ui/XPToolBar.h"
 #include "support/WxTestUtil.h"
-#include "FrameTestUtil.h"
+#include "app/frame/FrameTestUtil.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
