@@ -139,7 +139,7 @@ TEST_F(BreakElementsTest, ASecondBreakCutsOnlyWhatItIsOfferedAndNeverRelinksEarl
     // A piece an earlier break left in the control's list is not this break's.
     CCeliangLine* stale = cad->NewElement(0);
     stale->iRowNum = 12;
-    cad->BreakPieces().push_back(stale);
+    cad->AddBreakPiece(stale);
     // The event as the control sends it: the right piece highlighted and cut
     // at x = 700; the left one is selected but not offered.
     Select({first[0], first[1]});

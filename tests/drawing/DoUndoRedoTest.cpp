@@ -174,7 +174,8 @@ public:
     void CommitCountGroups()
     {
         const auto lock = cad->LockData();
-        cad->CurrentColour() = CAD_COLOR{1, 2, 3};
+        cad->SetCurrentColour(CAD_COLOR{1, 2, 3});
+        std::map<int, CountGroup> groups;
         int key = 0;
         for (const char* name : {"筒灯", "开关"}) {
             CountGroup group;
@@ -182,10 +183,9 @@ public:
             group.strUnit = "个";
             for (int mark = 0; mark < 2; ++mark)
                 group.listElements.push_back(cad->NewElement(element_kind::kCount));
-            cad->CountGroups()[++key] = std::move(group);
+            groups[++key] = std::move(group);
         }
-        cad->Send(507);
-        cad->CountGroups().clear();
+        cad->SendCountGroups(std::move(groups));
     }
     // A key pressed in the drawing control.
     void Key(int code, bool ctrl = false)

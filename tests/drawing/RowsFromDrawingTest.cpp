@@ -57,9 +57,7 @@ protected:
         NamedGroup group;
         group.strItemName = name;
         group.listElements = Marks(count);
-        cad->NamedGroups()[name] = std::move(group);
-        cad->Send(508);
-        cad->NamedGroups().clear();
+        cad->SendNamedGroups({{name, std::move(group)}});
     }
 
     // Picks single-line texts (text, x1, y1, x2, y2) as the control's pick list holds them.
@@ -181,7 +179,7 @@ TEST_F(RowsFromDrawingTest, CountGroupsBecomeRowsUndoneInOneStep)
     const std::size_t steps = Undo().size();
     {
         const auto lock = cad->LockData();
-        cad->CurrentColour() = CAD_COLOR{1, 2, 3};
+        cad->SetCurrentColour(CAD_COLOR{1, 2, 3});
         CountGroup lamps;
         lamps.strItemName = "筒灯";
         lamps.strBranch = "WL1";
@@ -671,9 +669,7 @@ TEST_F(RowsFromDrawingTest, AFailedWriteChangesNothing)
         CountGroup group;
         group.strItemName = "筒灯";
         group.listElements = marks = Marks(2);
-        cad->CountGroups()[1] = std::move(group);
-        cad->Send(507);
-        cad->CountGroups().clear();
+        cad->SendCountGroups({{1, std::move(group)}});
     }
     EXPECT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_EQ(Dump(), before);

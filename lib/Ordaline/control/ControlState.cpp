@@ -718,6 +718,12 @@ void COrdaline::ClearBreakPieces()
     m_listBreakPieces.clear();
 }
 
+void COrdaline::AddBreakPiece(CCeliangLine* piece)
+{
+    std::lock_guard lock(m_csData);
+    m_listBreakPieces.push_back(piece);
+}
+
 std::list<std::string> COrdaline::FoundTexts()
 {
     std::lock_guard lock(m_csData);
@@ -774,6 +780,17 @@ void COrdaline::SendCountGroups(std::map<int, CountGroup> groups)
     Send(507);
     std::lock_guard lock(m_csData);
     m_mapCountGroups.clear();
+}
+
+void COrdaline::SendNamedGroups(std::map<std::string, NamedGroup> groups)
+{
+    {
+        std::lock_guard lock(m_csData);
+        m_mapNamedGroups = std::move(groups);
+    }
+    Send(508);
+    std::lock_guard lock(m_csData);
+    m_mapNamedGroups.clear();
 }
 
 void COrdaline::SetPickedPoint(CadPoint at)

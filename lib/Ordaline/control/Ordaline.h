@@ -375,6 +375,7 @@ public:
     // The pieces the last break made (510); emptied by the view.
     std::vector<CCeliangLine*> BreakPieces();
     void ClearBreakPieces();
+    void AddBreakPiece(CCeliangLine* piece);
     // The texts the find window hands over for rows (650).
     std::list<std::string> FoundTexts();
     void SetFoundTexts(std::list<std::string> texts);
@@ -629,6 +630,8 @@ public:
     void AddPendingRow(RowData* row);
     // Hands numbered count groups to the view (507), then forgets them.
     void SendCountGroups(std::map<int, CountGroup> groups);
+    // Hands named count groups to the view (508), then forgets them.
+    void SendNamedGroups(std::map<std::string, NamedGroup> groups);
     // The paste at the pointer (Ctrl+Shift+V): where it goes.
     void SetPickedPoint(CadPoint at);
     // The pointer in the Y-up client frame.
