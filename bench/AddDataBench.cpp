@@ -172,7 +172,7 @@ double WindowPart(const fs::path& project, const fs::path& work, char* argv0)
         if (row.strMingcheng != "镀锌钢管" || row.listCL.size() != static_cast<std::size_t>(Measured()) ||
             row.listChild.size() != 2)
             throw std::runtime_error("the added row is not the table's last with its elements and related rows");
-        if (!cad.m_pCurrentMap->empty() || model.m_mapCeliang.count(row.listCL.front()) == 0)
+        if (cad.HoldsCurrentElements() || model.m_mapCeliang.count(row.listCL.front()) == 0)
             throw std::runtime_error("the measured elements did not join the drawing");
         if (view.m_pChexiao->m_listUndo0.size() != steps + 1)
             throw std::runtime_error("no undo step was recorded");

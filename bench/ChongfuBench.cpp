@@ -179,8 +179,8 @@ int main(int argc, char** argv)
     std::printf("%zu elements, %d drawn twice, repeat distance %.0f mm\n", elements.size(), plan.repeats, tolerance);
 
     auto control = std::make_unique<COrdaline>();
-    control->m_pCadManage = plan.manage.get();
-    control->fChongfu = static_cast<float>(tolerance);
+    control->SetModel(plan.manage.get());
+    control->SetPrecisionSettings({0, static_cast<float>(tolerance), 0});
     std::vector<double> full, grid, hashed;
     std::size_t hashedRepeats = 0;
     std::size_t selected = 0, found = 0;
@@ -189,7 +189,7 @@ int main(int argc, char** argv)
         auto start = std::chrono::steady_clock::now();
         control->FindChongfu(0, nullptr);
         full.push_back(benchtiming::Seconds(start));
-        selected = control->m_listSelected.size();
+        selected = control->SelectionCount();
 
         start = std::chrono::steady_clock::now();
         found = ordaline::joint::FindDuplicates(elements, tolerance).size();
@@ -214,7 +214,7 @@ int main(int argc, char** argv)
     std::printf("%-16s %9.1f ms\n", "pairwise scan", floor * 1000);
     benchtiming::ReportFloor("FindChongfu", benchtiming::Median(full) * 1000, hashFloor * 1000, "ms");
     benchtiming::ReportFloor("grid search", benchtiming::Median(grid) * 1000, hashFloor * 1000, "ms");
-    control->m_pCadManage = nullptr;
+    control->SetModel(nullptr);
     control->QuXiaoXuanZe();
     return selected == found && (sample < elements.size() || found == pairwise) ? 0 : 1;
 }

@@ -119,7 +119,7 @@ double WindowPart(const fs::path& project, const fs::path& work, char* argv0)
 
                                   RequireCounts("the delete", Count(opened.Db()), Expected(before, w.targets));
                                   RequireDeletedInWindow("the delete", opened, view, model, w);
-                                  if (!view.m_wndCad->m_listSelected.empty())
+                                  if (view.m_wndCad->HasSelection())
                                       throw std::runtime_error("the selection was not emptied");
                                   return seconds;
                               });

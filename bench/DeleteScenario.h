@@ -340,7 +340,7 @@ inline void RequireDeletedInWindow(const char* what, Project& project, CVeltrano
         if (model.m_mapCeliang.count(number))
             throw std::runtime_error(std::string(what) + ": element " + std::to_string(number) +
                                      " is still in the control's map");
-    for (const CCeliangLine* selected : view.m_wndCad->m_listSelected)
+    for (const CCeliangLine* selected : view.m_wndCad->SelectedElements())
         if (std::find(w.numbers.begin(), w.numbers.end(), selected->iNum) != w.numbers.end())
             throw std::runtime_error(std::string(what) + ": a deleted element is still selected");
     for (int id : w.deletedRows)

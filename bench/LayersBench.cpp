@@ -182,15 +182,15 @@ int main(int argc, char** argv)
                 start = std::chrono::steady_clock::now();
                 Tool(*dialog, frame::kTickAll);
                 const double tickAll = Seconds(start);
-                Require(cad->m_listPicked.size() == static_cast<size_t>(entities), "全选 picked another number");
+                Require(cad->PickCount() == static_cast<size_t>(entities), "全选 picked another number");
 
                 start = std::chrono::steady_clock::now();
                 Tool(*dialog, frame::kTickRefresh);
                 const double refresh = Seconds(start);
-                Require(cad->m_listPicked.size() == static_cast<size_t>(entities), "刷新 changed the picks");
+                Require(cad->PickCount() == static_cast<size_t>(entities), "刷新 changed the picks");
 
                 Tool(*dialog, frame::kTickClear);
-                Require(cad->m_listPicked.empty(), "取消 left picks");
+                Require(!cad->HasPicks(), "取消 left picks");
                 deletescenario::RunPending(loop);
                 if (run > 0) {
                     floorTimes.push_back(floor);

@@ -169,7 +169,7 @@ std::vector<PasteTimes> WindowPart(const fs::path& project, const fs::path& work
             RequireCounts("the paste", Count(opened.Db()), PasteBenchExpected(before, w.targets));
             if (opened.pTable->listRow.size() != rows + w.targets.size() ||
                 model.m_mapCeliang.size() != elements + w.numbers.size() ||
-                view.m_wndCad->m_listSelected.size() != w.numbers.size())
+                view.m_wndCad->SelectionCount() != w.numbers.size())
                 throw std::runtime_error("the paste did not reach the table and the control");
             if (grid.RowGetCount() != lines + static_cast<long>(w.targets.size()) + childLines)
                 throw std::runtime_error("the paste did not reach the grid");

@@ -31,10 +31,11 @@ namespace {
 // moved, so they are found by id.
 void Repick(COrdaline& cad, DissectCadFile& d, const std::vector<std::uint64_t>& ids)
 {
-    cad.m_listPicked.clear();
+    std::vector<CAD_META*> picked;
     for (std::uint64_t id : ids)
         if (auto it = d.m_mapIndex.find(id); it != d.m_mapIndex.end())
-            cad.m_listPicked.push_back(it->second);
+            picked.push_back(it->second);
+    cad.RepickAfterMove(std::move(picked));
 }
 
 }  // namespace
@@ -56,13 +57,8 @@ void CVeltranoView::BeginBasePaste()
         return;
     }
     COrdaline& cad = *m_wndCad;
-    cad.m_fPasteMinX = static_cast<float>(buffer.m_fCopyMinX);
-    cad.m_fPasteMaxX = static_cast<float>(buffer.m_fCopyMaxX);
-    cad.m_fPasteMinY = static_cast<float>(buffer.m_fCopyMinY);
-    cad.m_fPasteMaxY = static_cast<float>(buffer.m_fCopyMaxY);
-    if (cad.m_iMouseMode != 50)
-        cad.m_iSavedMouseMode = cad.m_iMouseMode;
-    cad.SetMouseMode(50);
+    cad.ArmBasePaste({static_cast<float>(buffer.m_fCopyMinX), static_cast<float>(buffer.m_fCopyMaxX),
+                      static_cast<float>(buffer.m_fCopyMinY), static_cast<float>(buffer.m_fCopyMaxY)});
     cad.SetFocus();
 }
 
@@ -82,7 +78,7 @@ void CVeltranoView::PasteBaseElements()
     const bool pasted = Commit(
         [&](ReplayContext& ctx) {
             std::vector<std::uint64_t> picked;
-            for (const CAD_META* meta : cad->m_listPicked)
+            for (const CAD_META* meta : cad->PickedEntities())
                 if (meta && meta->pEntity)
                     picked.push_back(meta->pEntity->id);
             const std::filesystem::path file =
@@ -103,7 +99,7 @@ void CVeltranoView::PasteBaseElements()
                 cad->BaseIndex().Build(*d);
             });
             const ordaline::BasePastePlacement placement =
-                ordaline::PlaceCopiedBase(buffer, *d, cad->m_fPickX, cad->m_fPickY);
+                ordaline::PlaceCopiedBase(buffer, *d, cad->PickedPoint().x, cad->PickedPoint().y);
             ctx.OnRollback([d, placement] { ordaline::UndoBasePlacement(*d, placement); });
             ctx.StoreDrawingExtents(false);
             ordaline::WriteDrawingFile(file, *d);

@@ -41,13 +41,13 @@ void CVeltranoView::BreakByCurrentElement()
         const auto lock = cad.LockData();
         // Pieces an earlier break left in the control's list are not this
         // break's: they are never linked, stored or mapped again.
-        cad.m_listBreakPieces.clear();
+        cad.ClearBreakPieces();
         for (const auto& [number, e] : plan->m_mapCeliang)
             if ((e->iFlag == element_kind::kLine || e->iFlag == element_kind::kTray) && e->m_bHighlight == 1 &&
                 cad.DaduanWidthNowCeliang(e) == 1)
                 payload->before.push_back(e);
-        payload->after.assign(cad.m_listBreakPieces.begin(), cad.m_listBreakPieces.end());
-        cad.m_listBreakPieces.clear();
+        payload->after = cad.BreakPieces();
+        cad.ClearBreakPieces();
         for (CCeliangLine* piece : payload->after)
             ComputeElementLength(*piece);
         for (const UndoElements* list : {&payload->before, &payload->after})
@@ -55,7 +55,7 @@ void CVeltranoView::BreakByCurrentElement()
                 if (RowData* row = FindRowOfElement(*e))
                     payload->rows[row->iCount] = row;
         for (CCeliangLine* e : payload->before)
-            if (std::find(cad.m_listSelected.begin(), cad.m_listSelected.end(), e) != cad.m_listSelected.end())
+            if (cad.IsSelected(e))
                 selectedCut.push_back(e);
     }
     if (payload->before.empty())

@@ -19,6 +19,7 @@
 
 #include <wx/string.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -92,10 +93,10 @@ constexpr ControlCommand kControlCommands[] = {
 };
 
 // Whether the tool's selection and picks are what it needs; when not, says so.
-bool PassesCheck(wxWindow* parent, const COrdaline& control, Check check)
+bool PassesCheck(wxWindow* parent, COrdaline& control, Check check)
 {
     const auto firstPickIsBlock = [&] {
-        return !control.m_listPicked.empty() && control.m_listPicked.front()->iKind == CAD_KIND_INSERT;
+        return control.HasPicks() && control.PickedEntities().front()->iKind == CAD_KIND_INSERT;
     };
     const auto isLine = [](const CCeliangLine* e) {
         return e->iFlag == element_kind::kLine || e->iFlag == element_kind::kArc;
@@ -105,15 +106,13 @@ bool PassesCheck(wxWindow* parent, const COrdaline& control, Check check)
         return true;
     case Check::DevicesAndAddedLines:
         if (firstPickIsBlock() &&
-            std::any_of(control.m_listSelected.begin(), control.m_listSelected.end(),
-                        [&](const CCeliangLine* e) { return e->iRowNum != -1 && isLine(e); }))
+            std::ranges::any_of(control.SelectedElements(),
+                                [&](const CCeliangLine* e) { return e->iRowNum != -1 && isLine(e); }))
             return true;
         platform::Inform(wxString::FromUTF8("请选中已添加测量线和底图上的设备！"), parent);
         return false;
     case Check::DeviceAndCurrentLine:
-        if (firstPickIsBlock() && control.m_pCurrentMap &&
-            std::any_of(control.m_pCurrentMap->begin(), control.m_pCurrentMap->end(),
-                        [&](const auto& entry) { return isLine(entry.second); }))
+        if (firstPickIsBlock() && std::ranges::any_of(control.CurrentElements(), isLine))
             return true;
         platform::Inform(wxString::FromUTF8("请在有当前测量线的状态下选中设备布置立管！"), parent);
         return false;
@@ -206,7 +205,7 @@ void CChildFrame::BindControlCommands()
             COrdaline* control = GetCadControl();
             if (!control)
                 return;
-            if ((command.steps & kPaste) && control->m_iPasteState == 1) {
+            if ((command.steps & kPaste) && control->PasteState() == 1) {
                 if (command.steps & kFocus)
                     control->SetFocus();
                 return;
@@ -214,7 +213,7 @@ void CChildFrame::BindControlCommands()
             if (command.steps & kDrop)
                 if (auto* view = dynamic_cast<CVeltranoView*>(GetView()))
                     view->DropCurrentMeasurementWithUndo();
-            if ((command.steps & kPicked) && control->m_listPicked.empty()) {
+            if ((command.steps & kPicked) && !control->HasPicks()) {
                 platform::Inform(wxString::FromUTF8("请先在底图上选中设备！"), this);
                 return;
             }
@@ -260,7 +259,7 @@ void CChildFrame::BindToolCommands()
         COrdaline* control = GetCadControl();
         if (!control)
             return;
-        if (control->m_iPasteState != 1) {
+        if (control->PasteState() != 1) {
             control->QuXiaoXuanZe();
             control->Refresh(true);
             control->Tongfeng_BuxianDlg();
@@ -298,9 +297,9 @@ void CChildFrame::BindModeCommands()
             if (!control)
                 return;
             control->SetFocus();
-            if (command.guard == ModeGuard::Paste && control->m_iPasteState == 1)
+            if (command.guard == ModeGuard::Paste && control->PasteState() == 1)
                 return;
-            if (command.guard == ModeGuard::FireWiring && control->m_iFireWiringOpen == 1)
+            if (command.guard == ModeGuard::FireWiring && control->FireWiringOpen() == 1)
                 return;
             control->SetMouseMode(command.mode, command.segmented, command.subMode);
         }, command.id);
@@ -308,7 +307,7 @@ void CChildFrame::BindModeCommands()
     for (const auto& [id, opacity] : kOpacityCommands) {
         Bind(wxEVT_MENU, [this, opacity = opacity](wxCommandEvent&) {
             if (COrdaline* control = GetCadControl()) {
-                control->m_fBaseOpacity = opacity;
+                control->SetBaseOpacity(opacity);
                 control->Refresh(true);
             }
         }, id);
@@ -396,9 +395,9 @@ void CChildFrame::BindSelectCurrentCommands()
             auto payload = std::make_unique<UndoCurrentPayload>();
             {
                 const auto lock = control->LockData();
-                payload->selectedBefore.assign(control->m_listSelected.begin(), control->m_listSelected.end());
-                payload->pickedBefore = UndoEntitiesOf(control->m_listPicked);
-                for (const auto& [number, element] : *control->m_pCurrentMap)
+                payload->selectedBefore = control->SelectedElements();
+                payload->pickedBefore = UndoEntitiesOf(control->PickedEntities());
+                for (CCeliangLine* element : control->CurrentElements())
                     if (command.accepts(*element))
                         payload->selected.push_back(element);
             }
@@ -436,7 +435,7 @@ void CChildFrame::BindSelectionCommands()
         auto& bar = mainFrame->GetMainToolBar();
         const int position = bar.CommandToIndex(cmd::ID_LOCK);
         if (mainFrame->m_iLockFlag) {
-            control->m_iLockAdded = 0;
+            control->SetLockAdded(0);
             bar.SetButtonImage(position, cmd::IMAGE_LOCK_OPEN);
             mainFrame->m_iLockFlag = 0;
             return;
@@ -444,13 +443,13 @@ void CChildFrame::BindSelectionCommands()
         bool stillSelected = false;
         {
             const auto lock = control->LockData();
-            control->m_iLockAdded = 1;
+            control->SetLockAdded(1);
             std::vector<CCeliangLine*> added;
-            for (CCeliangLine* element : control->m_listSelected)
+            for (CCeliangLine* element : control->SelectedElements())
                 if (element->iRowNum != -1)
                     added.push_back(element);
             control->SelectElements(added, COrdaline::SelectHow::Toggle);
-            stillSelected = !control->m_listSelected.empty();
+            stillSelected = control->HasSelection();
         }
         control->Send(stillSelected ? 150 : 151);
         control->Refresh(false);

@@ -301,7 +301,7 @@ void CChildFrame::BindFrameCommands()
     // 切换到汇总表视图: the project's summary window, opened or brought forward.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (COrdaline* control = GetCadControl()) {
-            if (control->m_iPasteState == 1)
+            if (control->PasteState() == 1)
                 return;
         }
         CVeltranoView* view = DrawingView();

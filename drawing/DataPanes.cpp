@@ -39,7 +39,7 @@ wxPGProperty* PanesPropertyOf(CPropertiesWnd& page, int code)
 void CVeltranoView::RefreshAddPageFormula()
 {
     CChildFrame* frame = GetChildFrame();
-    if (!frame || !frame->m_wndAddPage || (m_wndCad && m_wndCad->m_iFireWiringOpen == 1))
+    if (!frame || !frame->m_wndAddPage || (m_wndCad && m_wndCad->FireWiringOpen() == 1))
         return;
     CPropertiesWnd& page = *frame->m_wndAddPage;
     wxTextCtrl& edit = *page.FormulaText();

@@ -155,7 +155,7 @@ void CDialogShowSelectRows::ReadSelectedRows()
     std::unordered_set<int> notShown;  // ids without a row of the drawing shown
     int lastId = -1;
     RowData* last = nullptr;
-    for (const CCeliangLine* e : cad->m_listSelected) {
+    for (const CCeliangLine* e : cad->SelectedElements()) {
         const int id = e->iRowNum;
         if (id == -1)
             continue;

@@ -99,7 +99,7 @@ void StoreSelected(CVeltranoView& view, COrdaline& control, DissectCadFile& plan
     const bool done = view.Commit(
         [&](ReplayContext& ctx) {
             std::map<int, RowData*> rows;   // by row id: each row once, in id order
-            for (CCeliangLine* e : control.m_listSelected) {
+            for (CCeliangLine* e : control.SelectedElements()) {
                 // Stored is what the element map holds, linked or not: a
                 // review purge or a break leaves stored elements without a row.
                 if (plan.StoresCeliang(*e)) {
@@ -119,7 +119,7 @@ void StoreSelected(CVeltranoView& view, COrdaline& control, DissectCadFile& plan
         return;
     if (stored)
         view.m_pProject->iChanged = 1;
-    if (control.m_iAddBlocked == 0 && current)
+    if (control.AddBlocked() == 0 && current)
         view.RefreshAddPageFormula();
 }
 
@@ -144,7 +144,7 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
     {
         const auto lock = control->LockData();
         std::map<int, RowData*> rows;   // by row id: each row once, in id order
-        for (CCeliangLine* e : control->m_listSelected) {
+        for (CCeliangLine* e : control->SelectedElements()) {
             stored = stored || plan->StoresCeliang(*e);
             if (e->iRowNum != -1 && e->iFlag != element_kind::kDescription)
                 if (RowData* row = FindRowOfElement(*e))
@@ -315,11 +315,12 @@ void CVeltranoView::EnlargeDrawing(double factor)
             // was there.
             std::vector<CCeliangLine*> elements;
             std::unordered_set<const CCeliangLine*> seen;
-            for (const std::map<int, CCeliangLine*>* map : {&d->m_mapCeliang, control->m_pCurrentMap})
-                if (map)
-                    for (const auto& [number, e] : *map)
-                        if (e && seen.insert(e).second)
-                            elements.push_back(e);
+            for (const auto& [number, e] : d->m_mapCeliang)
+                if (e && seen.insert(e).second)
+                    elements.push_back(e);
+            for (CCeliangLine* e : control->CurrentElements())
+                if (e && seen.insert(e).second)
+                    elements.push_back(e);
             const LengthMode mode = MeasureMode(true);
             for (CCeliangLine* e : elements) {
                 ctx.Keep(*e);
@@ -346,7 +347,7 @@ void CVeltranoView::EnlargeDrawing(double factor)
                     ctx.StoreElementRecord(*e);
             }
             RecalculateInto(ctx, outcome);
-            if (control->m_pCurrentMap && !control->m_pCurrentMap->empty())
+            if (control->HoldsCurrentElements())
                 ctx.NoteFormula();
 
             // The base drawing, its record's extents and its entity file.

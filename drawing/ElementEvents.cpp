@@ -120,13 +120,13 @@ constexpr const char* kTakeOutFailed = "选中的图元未能从数据行中取�
 // it recorded as stored). The wiring window keeps what it works on.
 std::unique_ptr<UndoDeletePayload> PlanDelete(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan)
 {
-    const bool wiringOpen = cad.m_iFireWiringOpen == 1;
+    const bool wiringOpen = cad.FireWiringOpen() == 1;
     auto payload = std::make_unique<UndoDeletePayload>();
     payload->iVariant = delete_variant::kElements;
     std::vector<std::unique_ptr<CHEXIAO_DEL_TUYUAN>> rowRecords;
     std::unordered_map<const RowData*, CHEXIAO_DEL_TUYUAN*> recordOfRow;
     CHEXIAO_DEL_TUYUAN* current = nullptr;
-    for (CCeliangLine* e : cad.m_listSelected) {
+    for (CCeliangLine* e : cad.SelectedElements()) {
         const bool linked = e->iRowNum != -1;
         const bool description = e->iFlag == element_kind::kDescription;
         if (linked && !description) {
@@ -189,7 +189,7 @@ bool LetGoOfSelection(COrdaline& cad, const std::vector<CCeliangLine*>& selected
     const auto lock = cad.LockData();
     for (CCeliangLine* e : selected)
         e->m_bDrawSelected = 0;
-    const bool left = !cad.m_listSelected.empty();
+    const bool left = cad.HasSelection();
     SelectNothing(cad);
     return left;
 }
@@ -202,7 +202,7 @@ void DeleteOutsideReview(CVeltranoView& view, COrdaline& cad, DissectCadFile& pl
     std::unique_ptr<CBu> step = view.NewUndoStep();
     step->m_iKind = undo_kind::kDelete;
     step->m_payload = PlanDelete(view, cad, plan);
-    const std::vector<CCeliangLine*> selected(cad.m_listSelected.begin(), cad.m_listSelected.end());
+    const std::vector<CCeliangLine*> selected = cad.SelectedElements();
     lock.unlock();
     if (!view.MakeStep(std::move(step), wxString::FromUTF8(kDeleteFailed)))
         return;
@@ -219,8 +219,8 @@ void DeleteOutsideReview(CVeltranoView& view, COrdaline& cad, DissectCadFile& pl
 void PlanReviewDelete(CVeltranoView& view, COrdaline& cad, RowWorks& rows,
                       std::vector<CCeliangLine*>& removed, std::vector<CCeliangLine*>& marked)
 {
-    const bool wiringOpen = cad.m_iFireWiringOpen == 1;
-    for (CCeliangLine* e : cad.m_listSelected) {
+    const bool wiringOpen = cad.FireWiringOpen() == 1;
+    for (CCeliangLine* e : cad.SelectedElements()) {
         const bool linked = e->iRowNum != -1;
         const bool description = e->iFlag == element_kind::kDescription;
         if (linked && !description) {
@@ -341,7 +341,7 @@ void PlanTakeOut(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, Undo
         record.green = e.color.green;
         record.blue = e.color.blue;
     };
-    for (CCeliangLine* e : cad.m_listSelected) {
+    for (CCeliangLine* e : cad.SelectedElements()) {
         RowData* row = e->iRowNum != -1 ? view.FindRowOfElement(*e) : nullptr;
         if (row) {
             CHEXIAO_BIANGENG_CL*& record = recordOfRow[row];
@@ -375,7 +375,7 @@ void CVeltranoView::DeleteSelectedElements()
     if (!plan)
         return;
     auto lock = cad.LockData();
-    if (cad.m_listSelected.empty())
+    if (!cad.HasSelection())
         return;
     CChildFrame* frame = GetChildFrame();
     COutputWnd* table = frame ? frame->m_wndOutput : nullptr;
@@ -396,7 +396,7 @@ void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
         return;
     COrdaline& cad = *m_wndCad;
     DissectCadFile* plan = cad.Dissect();
-    if (!plan || !cad.m_pCurrentMap)
+    if (!plan)
         return;
     std::unique_ptr<CBu> step = NewUndoStep();
     step->m_iKind = undo_kind::kChange;
@@ -405,15 +405,15 @@ void CVeltranoView::TakeElementsOutOfRows(std::intptr_t flag)
     {
         const auto lock = cad.LockData();
         // Nothing to take out and nothing to drop is no step.
-        if (cad.m_listSelected.empty() && (flag != 1 || cad.m_pCurrentMap->empty()))
+        if (!cad.HasSelection() && (flag != 1 || !cad.HoldsCurrentElements()))
             return;
         PlanTakeOut(*this, cad, *plan, change);
-        selected.assign(cad.m_listSelected.begin(), cad.m_listSelected.end());
+        selected = cad.SelectedElements();
         if (flag == 1) {
             // A selected element of the current measurement stays in it, so
             // the step never owns an element the current measurement holds.
             const std::unordered_set<const CCeliangLine*> chosen(selected.begin(), selected.end());
-            for (const auto& [number, e] : *cad.m_pCurrentMap)
+            for (CCeliangLine* e : cad.CurrentElements())
                 if (!chosen.count(e))
                     change.droppedCurrent.push_back(e);
         }

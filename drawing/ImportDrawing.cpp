@@ -52,7 +52,7 @@ void TakeSnapshot(COrdaline& control, const DissectCadFile& source, Snapshot& sn
 {
     DissectCadFile& part = snapshot.part;
     const auto lock = control.LockData();
-    for (const CAD_META* meta : control.m_listPicked) {
+    for (const CAD_META* meta : control.PickedEntities()) {
         if (!meta || !meta->pEntity)
             continue;
         part.m_arrEntities.push_back(UnpickedCopy(*meta));

@@ -168,7 +168,7 @@ void CJisuanshiShow::HighlightElementFormula(int element)
         // The picked element is selected when the control reports it; it
         // leads even when it is not.
         std::vector<int> numbers{element};
-        for (const CCeliangLine* e : cad->m_listSelected)
+        for (const CCeliangLine* e : cad->SelectedElements())
             if (e && e->iRowNum == rowId && e->iNum != element)
                 numbers.push_back(e->iNum);
         for (const int number : numbers) {

@@ -10,6 +10,7 @@
 #include "calc/RowFormula.h"
 #include "calc/RuleLanguage.h"
 #include "drawing/ChildFrame.h"
+#include "drawing/ControlSettings.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/Chexiao.h"
 #include "drawing/DrawingEvents.h"
@@ -284,12 +285,12 @@ std::string& CVeltranoView::LengthTextUnder(CCeliangLine& e, const std::string& 
 
 void CVeltranoView::FollowPageRule()
 {
-    if (!m_wndCad || !m_wndCad->m_pCurrentMap || FormulaKeyword(DrawingWindowRule(PageRuleOf(*this))).empty())
+    if (!m_wndCad || FormulaKeyword(DrawingWindowRule(PageRuleOf(*this))).empty())
         return;
     std::vector<CCeliangLine*> held;
     {
         const auto lock = m_wndCad->LockData();
-        for (const auto& [number, e] : *m_wndCad->m_pCurrentMap)
+        for (CCeliangLine* e : m_wndCad->CurrentElements())
             if (e && !FindRowOfElement(*e) && LengthHeldInX(*e))
                 held.push_back(e);
     }
@@ -379,8 +380,7 @@ void CVeltranoView::MeasureNewElements(const std::vector<CCeliangLine*>& element
             if (!height.empty())
                 e->strW = height;
         }
-        m_wndCad->m_bTempFlag = 0;
-        m_wndCad->m_iPrevMouseMode = -1;
+        m_wndCad->ResetMeasuringHistory();
     }
     bool made = false;
     if (!elements.empty()) {
@@ -413,7 +413,7 @@ void CVeltranoView::MeasureSelectionIntoX()
     bool scaled = true;
     {
         const auto lock = m_wndCad->LockData();
-        for (const auto& [number, e] : *m_wndCad->m_pCurrentMap)
+        for (CCeliangLine* e : m_wndCad->CurrentElements())
             if (e->iFlag == element_kind::kLine || e->iFlag == element_kind::kTray ||
                 e->iFlag == element_kind::kArc)
                 scaled = SetElementLength(*e, LengthTextOf(*this, *e), false) && scaled;
@@ -442,7 +442,7 @@ void CVeltranoView::ShowLength(std::intptr_t value)
             scale = &m_pDrawing->strBilichiZ;
         v = -v;
     }
-    const double factor = m_wndCad->m_fUnitFactor;
+    const double factor = m_wndCad->UnitFactor();
     const std::optional<double> length =
         factor > 0 ? ScaleLength(std::sqrt(v) / factor, *scale) : std::optional<double>();
     if (!length) {
@@ -454,12 +454,12 @@ void CVeltranoView::ShowLength(std::intptr_t value)
     // element (its chord in a straight-distance project); before its end
     // is chosen there is no arc yet, only the straight distance from its
     // start, and it is called so.
-    if (m_wndCad->m_iMouseMode == 12 && m_wndCad->m_iOperationFlag == 0) {
+    if (m_wndCad->MouseMode() == 12 && m_wndCad->OperationRunning() == 0) {
         bool arc = false;
         std::optional<double> arcLength;
         {
             const auto lock = m_wndCad->LockData();
-            if (const CCeliangLine* preview = m_wndCad->m_pTempObject;
+            if (const CCeliangLine* preview = m_wndCad->TempObject();
                 preview && preview->iFlag == element_kind::kArc) {
                 arc = true;
                 arcLength = MeasuredLength(*preview, *m_pDrawing, MeasureMode(true));
@@ -499,7 +499,7 @@ void CVeltranoView::ApplyRiserHeight(const std::vector<CCeliangLine*>& elements)
     if (MeasureStoreHeight(*this, height)) {
         if (m_wndCad) {
             const auto lock = m_wndCad->LockData();
-            m_wndCad->m_mapRiserHeights[height] = 0;
+            m_wndCad->NoteRiserHeight(height);
             for (CCeliangLine* e : elements)
                 if (e->strX.empty())
                     e->strX = height;
@@ -514,10 +514,7 @@ void CVeltranoView::TakeRiserHeight()
     const std::string height = FoldHeightText(MeasureHeightBoxText());
     if (height.empty() || !m_wndCad || !MeasureStoreHeight(*this, height))
         return;
-    {
-        const auto lock = m_wndCad->LockData();
-        m_wndCad->m_strRiserHeight = height;
-    }
+    m_wndCad->SetRiserHeight(height);
     MeasureShowHeightInBox(height);
 }
 
@@ -591,12 +588,14 @@ void CVeltranoView::ApplyScaleFactors()
 {
     if (!m_wndCad || !m_pDrawing)
         return;
-    if (const auto x = ScaleTextFactor(m_pDrawing->strBilichi))
-        m_wndCad->m_fScaleX = static_cast<float>(*x);
+    auto [x, y] = m_wndCad->Scale();
+    if (const auto given = ScaleTextFactor(m_pDrawing->strBilichi))
+        x = static_cast<float>(*given);
     if (m_pDrawing->strBilichiZ.empty())
-        m_wndCad->m_fScaleY = m_wndCad->m_fScaleX;
-    else if (const auto y = ScaleTextFactor(m_pDrawing->strBilichiZ))
-        m_wndCad->m_fScaleY = static_cast<float>(*y);
+        y = x;
+    else if (const auto given = ScaleTextFactor(m_pDrawing->strBilichiZ))
+        y = static_cast<float>(*given);
+    m_wndCad->SetScale(x, y);
 }
 
 void CVeltranoView::ApplySettings()
@@ -615,31 +614,13 @@ void CVeltranoView::ApplySettings()
         cad.BaseChanged();
     }
     if (colours.iLock == 0 || colours.iLock == 1)
-        cad.m_iLockAdded = colours.iLock;
-    const SetBuxian& wiring = settings.m_setBuxian;
-    cad.fShebei = static_cast<float>(wiring.fShebei);
-    cad.fDuanxian = static_cast<float>(wiring.fDuanxian);
-    cad.iPeixian = wiring.iPeixian;
-    cad.strLiguanPlt = wiring.strLiguanPlt;
-    cad.strLiguanPdx = wiring.strLiguanPdx;
-    cad.iYuan = wiring.iYuan;
-    cad.iKuai = wiring.iKuai;
-    cad.iDuoduanxian = wiring.iDuoduanxian;
-    cad.iJiaodian = wiring.iJiaodian;
-    cad.fDianDian = static_cast<float>(settings.m_setJingdu.fDianDian);
-    cad.fChongfu = static_cast<float>(settings.m_setJingdu.fChongfu);
-    cad.fDuanxianDu = static_cast<float>(settings.m_setJingdu.fDuanxianDu);
-    cad.iSelectXian = settings.m_setTongbu.iSelectXian;
-    cad.iSelectLiguan = settings.m_setTongbu.iSelectLiguan;
-    cad.iXiugaiXian = settings.m_setTongbu.iXiugaiXian;
-    cad.iSelect = settings.m_setSelectCL.iSelect;
-    cad.m_arrTuyuanMoren = settings.m_setTuyuanMoren.Texts();
-    cad.red = colours.red;
-    cad.green = colours.green;
-    cad.blue = colours.blue;
-    cad.m_pCurrentColour->red = colours.redCL;
-    cad.m_pCurrentColour->green = colours.greenCL;
-    cad.m_pCurrentColour->blue = colours.blueCL;
+        cad.SetLockAdded(colours.iLock);
+    GiveWiringSettings(cad, settings);
+    GivePrecisionSettings(cad, settings);
+    GiveSyncSettings(cad, settings);
+    GiveElementDefaults(cad, settings);
+    GiveBaseColour(cad, settings);
+    cad.SetCurrentColour({colours.redCL, colours.greenCL, colours.blueCL});
     // The store holds the sizes as (s4, s3, s5, s2, s1, s6); the control
     // keeps them as (s3, s4, s5, s1, s2, s6).
     const auto& s = m_fCeliangChicun;
@@ -652,20 +633,13 @@ void CVeltranoView::GiveDrawingToControl()
     if (!m_wndCad || !m_pDrawing)
         return;
     Project* project = m_pDrawing->pProject ? m_pDrawing->pProject : m_pProject;
-    const auto lock = m_wndCad->LockData();
-    m_wndCad->m_pCurrentProject = project;
-    if (project) {
-        m_wndCad->m_strProjectFolder = project->strFolder;
-        m_wndCad->m_strProjectType = project->strProjectType;
-    }
-    m_wndCad->m_strDrawingName = m_pDrawing->strName;
-    m_wndCad->m_strDrawFile = m_pDrawing->strFileName;
+    m_wndCad->SetProjectContext(project, m_pDrawing->strName, m_pDrawing->strFileName);
 }
 
 void CVeltranoView::SetLengthValue(const CCeliangLine& e)
 {
     if (const auto value = MeasureEvaluate(*this, e.strX); value && m_wndCad)
-        m_wndCad->m_fLengthValue = static_cast<float>(*value * 1000.0);
+        m_wndCad->SetLengthValue(static_cast<float>(*value * 1000.0));
 }
 
 void CVeltranoView::ReadHeightValue()
@@ -675,12 +649,10 @@ void CVeltranoView::ReadHeightValue()
     const std::optional<double> value = MeasureEvaluate(*this, MeasureHeightBoxText());
     if (!value)
         return;  // a height that is no number leaves the control's height as it was
-    if (*value >= 0) {
-        m_wndCad->m_fHeightValue = static_cast<float>(*value * 1000);
-        m_wndCad->m_iHeightSet = 1;
-    } else {
-        m_wndCad->m_fHeightValue = 0;
-    }
+    if (*value >= 0)
+        m_wndCad->SetHeightValue(static_cast<float>(*value * 1000), true);
+    else
+        m_wndCad->SetHeightValue(0, m_wndCad->HeightGiven());
 }
 
 // ---- the events ----------------------------------------------------------------

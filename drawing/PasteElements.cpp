@@ -119,7 +119,7 @@ bool AnyLinked(const std::map<int, std::unique_ptr<CCeliangLine>>& copies)
 std::vector<PasteTextCell> PickedTextCells(COrdaline& cad)
 {
     std::vector<PasteTextCell> texts;
-    for (CAD_META* meta : cad.m_listPicked) {
+    for (CAD_META* meta : cad.PickedEntities()) {
         if (!meta || meta->iKind != CAD_KIND_TEXT || !meta->pEntity)
             continue;
         auto& text = static_cast<CAD_TEXT&>(*meta->pEntity);
@@ -267,7 +267,7 @@ void CopyElementsWithRows(CVeltranoView& view)
     COrdaline* cad = view.m_wndCad;
     if (!cad)
         return;
-    if (cad->m_listSelected.empty()) {
+    if (!cad->HasSelection()) {
         CopyTexts(*cad);
         return;
     }
@@ -276,7 +276,7 @@ void CopyElementsWithRows(CVeltranoView& view)
     app.m_mapCopyRows.clear();
     app.m_mapCopyElements.clear();
     const auto lock = cad->LockData();
-    for (CCeliangLine* e : cad->m_listSelected) {
+    for (CCeliangLine* e : cad->SelectedElements()) {
         if (!e)
             continue;
         auto copy = std::make_unique<CCeliangLine>(*e);
@@ -586,8 +586,8 @@ void PasteElementsWithRows(CVeltranoView& view)
     // read again once 数据设置 is answered.
     const auto startNow = [&] {
         PasteStart start;
-        start.pickX = cad->m_fPickX;
-        start.pickY = cad->m_fPickY;
+        start.pickX = cad->PickedPoint().x;
+        start.pickY = cad->PickedPoint().y;
         start.delFlag = project.iShenji == 1 ? 2 : 0;
         start.rowCounter = project.pTable->iRowCount;
         start.elementCounter = plan->m_iCeliangNum;
@@ -648,7 +648,7 @@ void PasteElementsWithRows(CVeltranoView& view)
     // paste taken back selects nothing).
     {
         const auto relock = cad->LockData();
-        cad->m_listSelected.insert(cad->m_listSelected.end(), adopted.begin(), adopted.end());
+        cad->SelectElements(adopted, COrdaline::SelectHow::Add);
         cad->ElementsChanged();
     }
     cad->Refresh(true);
@@ -670,8 +670,8 @@ void PasteElementsIntoRows(CVeltranoView& view)
         const int delFlag = project.iShenji == 1 ? 2 : 0;
         double cornerX = 0, cornerY = 0;
         LowerLeftCorner(copies, cornerX, cornerY);
-        const double dx = cornerX - cad->m_fPickX;
-        const double dy = cornerY - cad->m_fPickY;
+        const double dx = cornerX - cad->PickedPoint().x;
+        const double dy = cornerY - cad->PickedPoint().y;
         int elementCounter = plan->m_iCeliangNum;
         std::vector<std::pair<RowData*, std::unique_ptr<CCeliangLine>>> pasted;
         for (const auto& [number, copy] : copies)
@@ -707,7 +707,7 @@ void PasteElementsIntoRows(CVeltranoView& view)
                 return;
             }
             project.iChanged = 1;
-            cad->m_listSelected.insert(cad->m_listSelected.end(), adopted.begin(), adopted.end());
+            cad->SelectElements(adopted, COrdaline::SelectHow::Add);
             cad->ElementsChanged();
         }
     }

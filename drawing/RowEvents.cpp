@@ -81,7 +81,7 @@ void RowEventsShowChanged(CVeltranoView& view, const CCeliangLine& e, RowData* r
     CChildFrame* frame = view.GetChildFrame();
     if (e.iRowNum == -1) {
         bool current = false;
-        if (COrdaline* cad = view.m_wndCad; cad && cad->m_pCurrentMap) {
+        if (COrdaline* cad = view.m_wndCad; cad) {
             const auto lock = cad->LockData();
             current = cad->InCurrentMeasurement(e);
         }
@@ -185,7 +185,7 @@ bool RowEventsMakeGeometryStep(CVeltranoView& view, COrdaline& cad, std::unique_
             const auto recorded = [&records](const CCeliangLine* e) {
                 return std::any_of(records.begin(), records.end(), [e](const auto& r) { return r && r->pElement == e; });
             };
-            for (CCeliangLine* e : cad.m_listSelected)
+            for (CCeliangLine* e : cad.SelectedElements())
                 if (plan->StoresCeliang(*e) && !recorded(e)) {
                     auto record = std::make_unique<CHEXIAO_XIUGAI_WEIZHI>();
                     record->TakeBefore(*e);

@@ -195,7 +195,7 @@ std::optional<std::vector<RowData*>> RowsFromDrawingMakeStep(CVeltranoView& view
 {
     if (!view.m_pProject || !view.m_pDrawing || !view.m_wndCad || batch.rows.empty())
         return std::nullopt;
-    const CAD_COLOR colour = view.m_wndCad->m_pCurrentColour ? *view.m_wndCad->m_pCurrentColour : CAD_COLOR{};
+    const CAD_COLOR colour = view.m_wndCad->CurrentColour();
     RowsFromDrawingNumber(view, batch);
     auto payload = std::make_unique<UndoAddPayload>();
     payload->iVariant = add_variant::kRowsFromDrawing;
@@ -203,8 +203,7 @@ std::optional<std::vector<RowData*>> RowsFromDrawingMakeStep(CVeltranoView& view
     payload->green = colour.green;
     payload->blue = colour.blue;
     std::unique_ptr<CBu> step = view.NewUndoStep();
-    const std::map<int, CCeliangLine*> none;
-    const std::map<int, CCeliangLine*>& current = view.m_wndCad->m_pCurrentMap ? *view.m_wndCad->m_pCurrentMap : none;
+    const std::map<int, CCeliangLine*> current = view.m_wndCad->CurrentMeasurement();
     for (RowsFromDrawingRow& r : batch.rows) {
         payload->rows.push_back(r.row.get());
         payload->elements.insert(payload->elements.end(), r.elements.begin(), r.elements.end());
@@ -332,10 +331,10 @@ struct RowsFromDrawingText {
     float CentreY() const { return (y1 + y2) / 2; }
 };
 
-std::vector<RowsFromDrawingText> RowsFromDrawingPickedTexts(const COrdaline& cad)
+std::vector<RowsFromDrawingText> RowsFromDrawingPickedTexts(COrdaline& cad)
 {
     std::vector<RowsFromDrawingText> texts;
-    for (const CAD_META* meta : cad.m_listPicked) {
+    for (const CAD_META* meta : cad.PickedEntities()) {
         if (!meta || meta->iKind != CAD_KIND_TEXT)
             continue;
         const auto* t = dynamic_cast<const CAD_TEXT*>(meta->pEntity.get());
@@ -419,7 +418,7 @@ void CommitPendingGroups(CVeltranoView& view)
         return;
     const auto lock = cad->LockData();
     RowsFromDrawingBatch batch;
-    for (const auto& [key, group] : cad->m_mapCountGroups) {
+    for (const auto& [key, group] : cad->CountGroups()) {
         RowsFromDrawingRow r = RowsFromDrawingCountRow(group.listElements);
         RowData& row = *r.row;
         row.strMingcheng = group.strItemName;
@@ -443,7 +442,7 @@ void CommitNamedGroups(CVeltranoView& view)
         return;
     const auto lock = cad->LockData();
     RowsFromDrawingBatch batch;
-    for (const auto& [key, group] : cad->m_mapNamedGroups) {
+    for (const auto& [key, group] : cad->NamedGroups()) {
         RowsFromDrawingRow r = RowsFromDrawingCountRow(group.listElements);
         r.row->strMingcheng = group.strItemName;
         r.row->strGuige = group.strLocation;
@@ -515,10 +514,10 @@ void RowsFromDrawingCommitPending(CVeltranoView& view, std::list<RowData*>& pend
     for (RowsFromDrawingRow& r : batch.rows) {
         r.row->pParent = nullptr;
         for (int number : r.row->listCL) {
-            const auto at = cad->m_pCurrentMap->find(number);
-            if (at == cad->m_pCurrentMap->end())
+            CCeliangLine* at = cad->CurrentElement(number);
+            if (!at)
                 continue;   // the row keeps the number; nothing of it is stored
-            r.elements.push_back(at->second);
+            r.elements.push_back(at);
         }
     }
     RowsFromDrawingMakeStep(view, batch);
@@ -529,7 +528,10 @@ void RowsFromDrawingCommitPending(CVeltranoView& view, std::list<RowData*>& pend
 void CommitPendingRows(CVeltranoView& view)
 {
     if (view.m_wndCad)
-        RowsFromDrawingCommitPending(view, view.m_wndCad->m_listPendingRows);
+        {
+        std::list<RowData*> pending = view.m_wndCad->TakePendingRows();
+        RowsFromDrawingCommitPending(view, pending);
+    }
 }
 
 void CommitLineGroups(CVeltranoView& view, LineGroups& circuits)
@@ -560,8 +562,7 @@ void CommitLineGroups(CVeltranoView& view, LineGroups& circuits)
         // The circuit's own elements that are still measured, by the line
         // numbers the group names (key 0: its risers).
         for (CCeliangLine* e : group.listElements) {
-            const auto at = cad->m_pCurrentMap->find(e->iNum);
-            if (at == cad->m_pCurrentMap->end() || at->second != e)
+            if (cad->CurrentElement(e->iNum) != e)
                 continue;
             const bool takes = std::any_of(group.mapLines.begin(), group.mapLines.end(), [e](const auto& key) {
                 return key.first == 0 ? e->iFlag == element_kind::kRiser : e->iLineCount == key.first;
@@ -590,7 +591,7 @@ void GenerateRowsFromTexts(CVeltranoView& view, std::intptr_t lParam)
     int number = 1;
     if (lParam != 0) {
         batch.storeElementCounter = false;
-        for (const std::string& text : cad->m_listTexts)
+        for (const std::string& text : cad->FoundTexts())
             batch.rows.push_back(RowsFromDrawingPageRow(page, text, page.branch + std::to_string(number++)));
     } else {
         // Locator risers need a drawing to stand on.
@@ -671,7 +672,7 @@ void GenerateDistributionBoxRows(CVeltranoView& view)
             // A box's mark carries the measuring defaults (L, W, R, C, S), as
             // the positioning riser of a label does; a count mark of the
             // counting tools carries none.
-            const auto& defaults = cad->m_arrTuyuanMoren;
+            const auto& defaults = cad->ElementDefaults();
             e->strL = defaults[0], e->strW = defaults[1], e->strR = defaults[2];
             e->strC = defaults[3], e->strS = defaults[4];
             RowsFromDrawingAttach(r, e);

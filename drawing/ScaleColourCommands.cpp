@@ -63,7 +63,7 @@ void CChildFrame::OnSetScale()
 {
     COrdaline* control = GetCadControl();
     CVeltranoView* view = DrawingView();
-    if (!control || !view || !view->m_pProject || !view->m_pDrawing || control->m_iPasteState == 1)
+    if (!control || !view || !view->m_pProject || !view->m_pDrawing || control->PasteState() == 1)
         return;
     // The selected lines: the last one mostly across is the horizontal one,
     // the last one mostly upright the vertical one (a diagonal counts across).
@@ -98,8 +98,7 @@ void CChildFrame::OnSetScale()
                     continue;
                 CCeliangLine& line = *side.line;
                 // Still the control's: the dialog kept the window from changing it.
-                const auto& selected = control->m_listSelected;
-                if (std::find(selected.begin(), selected.end(), &line) == selected.end())
+                if (!control->IsSelected(&line))
                     continue;
                 ctx.Keep(line);
                 LengthTextOf(*view, line) = platform::ToUtf8(side.real);
@@ -168,10 +167,8 @@ void CChildFrame::SetElementColour(const wxColour& colour)
         return;
     frame::CMainToolBar& bar = mainFrame->GetMainToolBar();
     bar.GetColorButton().SetColor(colour.Red(), colour.Green(), colour.Blue());
-    if (control) {
-        const auto lock = control->LockData();
-        *control->m_pCurrentColour = CAD_COLOR{colour.Red(), colour.Green(), colour.Blue()};
-    }
+    if (control)
+        control->SetCurrentColour(CAD_COLOR{colour.Red(), colour.Green(), colour.Blue()});
     bar.AdjustLayout();
     ApplyElementColour();
 }

@@ -20,7 +20,6 @@
 #include <array>
 #include <map>
 #include <mutex>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -69,12 +68,10 @@ void SelectionWidenToRow(CVeltranoView& view, CCeliangLine& anchor, bool withAnc
     RowData* row = SelectionShownRowOf(view, anchor);
     if (!d || !row)
         return;
-    std::unordered_set<const CCeliangLine*> held(cad.m_listSelected.begin(), cad.m_listSelected.end());
+    std::vector<CCeliangLine*> widened;
     const auto append = [&](CCeliangLine* e) {
-        if (!e || !held.insert(e).second)
-            return;
-        e->m_bSelected = 1;
-        cad.m_listSelected.push_back(e);
+        if (e)
+            widened.push_back(e);
     };
     for (const int number : row->listCL) {
         if (number == anchor.iNum)
@@ -84,13 +81,14 @@ void SelectionWidenToRow(CVeltranoView& view, CCeliangLine& anchor, bool withAnc
     }
     if (withAnchor)
         append(&anchor);
+    cad.SelectElements(widened, COrdaline::SelectHow::Add);
     cad.Refresh(false);
 }
 
 // The first selected element, or null (the caller holds the control's lock).
 CCeliangLine* SelectionFirst(COrdaline& cad)
 {
-    return cad.m_listSelected.empty() ? nullptr : cad.m_listSelected.front();
+    return !cad.HasSelection() ? nullptr : cad.FirstSelected();
 }
 
 }  // namespace
@@ -165,10 +163,11 @@ void CVeltranoView::CollectCountMarks()
     const auto lock = m_wndCad->LockData();
     // Both maps start empty: a box mark deleted since the last time must not
     // stay behind as a pointer to an element that is gone.
-    m_wndCad->m_mapCountMarks.clear();
-    m_wndCad->m_mapBoxMarks.clear();
-    if (!d)
+    std::map<int, CCeliangLine*> counts, boxes;
+    if (!d) {
+        m_wndCad->SetCountMarks({}, {});
         return;
+    }
     const auto find = [d](int number) -> CCeliangLine* {
         const auto it = d->m_mapCeliang.find(number);
         return it == d->m_mapCeliang.end() ? nullptr : it->second;
@@ -184,10 +183,11 @@ void CVeltranoView::CollectCountMarks()
         for (int number : row->listCL)
             if (CCeliangLine* e = find(number)) {
                 if (box)
-                    m_wndCad->m_mapBoxMarks[number] = e;
-                m_wndCad->m_mapCountMarks[number] = e;
+                    boxes[number] = e;
+                counts[number] = e;
             }
     }
+    m_wndCad->SetCountMarks(std::move(counts), std::move(boxes));
 }
 
 void RegisterSelectionEvents(DrawingEventTable& table)
@@ -247,6 +247,6 @@ void RegisterSelectionEvents(DrawingEventTable& table)
         if (!element || !view.m_wndCad)
             return;
         if (RowData* row = SelectionRowById(view, element->iRowNum))
-            view.m_wndCad->m_pCurrentRow = row;
+            view.m_wndCad->SetCurrentRow(row);
     });
 }

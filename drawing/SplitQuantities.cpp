@@ -219,7 +219,7 @@ void TakeSplitElements(CVeltranoView& view, COrdaline& cad, SplitRun& run)
     std::vector<SplitWork>& works = run.works;
     std::map<const RowData*, std::size_t> workOf;
     std::unordered_set<const CCeliangLine*> taken;
-    for (CCeliangLine* e : cad.m_listSelected) {
+    for (CCeliangLine* e : cad.SelectedElements()) {
         if (e->iRowNum == -1 || taken.count(e))
             continue;
         RowData* source = view.FindRowOfElement(*e);
@@ -252,7 +252,7 @@ void MakeSplitRows(CVeltranoView& view, SplitRun& run, int base)
     int& elementCounter = run.elementCounter;
     // A copied locator sits a quarter of the control's first size (s3) to the
     // right of its source, so the two never cover each other.
-    const double shift = view.m_wndCad ? 0.25 * static_cast<double>(view.m_wndCad->m_fSizes[0]) : 0.0;
+    const double shift = view.m_wndCad ? 0.25 * static_cast<double>(view.m_wndCad->ElementSizes()[0]) : 0.0;
     for (SplitWork& work : run.works) {
         const RowData& source = *work.source;
         // A row left with only its locator has nothing to mark: the locator

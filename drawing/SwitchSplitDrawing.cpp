@@ -85,7 +85,7 @@ bool CVeltranoView::SwitchDrawing(const std::string& name)
     ClearUndoHistories();
     for (std::unique_ptr<CChexiao>* history : {&m_pChexiao, &m_pChexiao2, &m_pChexiao3, &m_pChexiao4})
         *history = std::make_unique<CChexiao>();
-    m_wndCad->m_iPasteState = 0;
+    m_wndCad->SetPasteState(0);
 
     Drawing* target = m_pProject->FindDrawing(name);
     if (!target)

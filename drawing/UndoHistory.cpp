@@ -181,7 +181,7 @@ RowData* PipeRowOfReplaced(COrdaline& cad, const UndoElements& elements)
     if (elements.empty())
         return nullptr;
     const auto lock = cad.LockData();
-    for (RowData* row : cad.m_listPipeRows) {
+    for (RowData* row : cad.PipeRows()) {
         const auto names = [row](const CCeliangLine* e) {
             return std::find(row->listCL.begin(), row->listCL.end(), e->iNum) != row->listCL.end();
         };
@@ -283,7 +283,7 @@ CBu* CVeltranoView::PushUndoStep(std::unique_ptr<CBu> step)
 
 void CVeltranoView::DropCurrentMeasurementWithUndo()
 {
-    if (!m_wndCad || !m_wndCad->m_pCurrentMap)
+    if (!m_wndCad)
         return;
     auto record = std::make_unique<CHEXIAO_DEL_TUYUAN>();
     record->iType = 2;
@@ -303,10 +303,7 @@ void CVeltranoView::DropCurrentMeasurementWithUndo()
     // A command that starts over starts with nothing selected; what else was
     // selected is no part of the step, and taking the step back does not
     // select it again.
-    const auto lock = m_wndCad->LockData();
-    for (CCeliangLine* element : m_wndCad->m_listSelected)
-        element->m_bSelected = 0;
-    m_wndCad->m_listSelected.clear();
+    m_wndCad->SelectElements({}, COrdaline::SelectHow::Replace);
 }
 
 void RegisterUndoEvents(DrawingEventTable& table)

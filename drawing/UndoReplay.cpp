@@ -89,8 +89,7 @@ bool ReplayContext::IsStored(const CCeliangLine* e) const
 
 bool ReplayContext::IsSelected(const CCeliangLine* e) const
 {
-    const std::list<CCeliangLine*>& selected = m_cad.m_listSelected;
-    return std::find(selected.begin(), selected.end(), e) != selected.end();
+    return m_cad.IsSelected(e);
 }
 
 bool ReplayContext::IsCurrent(const CCeliangLine* e) const
@@ -193,20 +192,17 @@ void ReplayContext::StoreReviewMark(const CCeliangLine& e)
 
 void ReplayContext::PutCurrent(CCeliangLine* e)
 {
-    Require(InPool(e) && m_cad.m_pCurrentMap && m_cad.m_pCurrentMap->count(e->iNum) == 0,
-            "element already current");
-    std::map<int, CCeliangLine*>* current = m_cad.m_pCurrentMap;
-    (*current)[e->iNum] = e;
-    Journal([current, e] { current->erase(e->iNum); });
+    Require(InPool(e) && m_cad.CurrentElement(e->iNum) == nullptr, "element already current");
+    m_cad.AddToCurrentMeasurement(e);
+    Journal([this, e] { m_cad.RemoveFromCurrentMeasurement(*e); });
     m_elementsChanged = true;
 }
 
 void ReplayContext::TakeCurrent(CCeliangLine* e)
 {
     Require(InPool(e) && IsCurrent(e), "element not current");
-    std::map<int, CCeliangLine*>* current = m_cad.m_pCurrentMap;
-    current->erase(e->iNum);
-    Journal([current, e] { (*current)[e->iNum] = e; });
+    m_cad.RemoveFromCurrentMeasurement(*e);
+    Journal([this, e] { m_cad.AddToCurrentMeasurement(e); });
     m_elementsChanged = true;
 }
 
@@ -217,23 +213,22 @@ void ReplayContext::Select(CCeliangLine* e)
 
 void ReplayContext::Select(std::span<CCeliangLine* const> elements)
 {
-    std::list<CCeliangLine*>& selected = m_cad.m_listSelected;
-    std::size_t added = 0;
+    std::vector<CCeliangLine*> added;
     try {
         for (CCeliangLine* e : elements) {
             m_keep.KeepSelectionMark(*e);
             e->m_bSelected = 1;
-            selected.push_back(e);
-            ++added;
+            m_cad.ListSelected(e);
+            added.push_back(e);
         }
     } catch (...) {
-        for (; added > 0; --added)
-            selected.pop_back();
+        for (auto it = added.rbegin(); it != added.rend(); ++it)
+            m_cad.UnlistSelected(*it);
         throw;
     }
-    Journal([&selected, added] {
-        for (std::size_t k = 0; k < added; ++k)
-            selected.pop_back();
+    Journal([this, added = std::move(added)] {
+        for (auto it = added.rbegin(); it != added.rend(); ++it)
+            m_cad.UnlistSelected(*it);
     });
 }
 
@@ -243,21 +238,12 @@ void ReplayContext::Deselect(CCeliangLine* e, bool clearMark)
         m_keep.KeepSelectionMark(*e);
         e->m_bSelected = 0;
     }
-    std::list<CCeliangLine*>& selected = m_cad.m_listSelected;
-    const auto it = std::find(selected.begin(), selected.end(), e);
-    if (it == selected.end())
+    const std::optional<CCeliangLine*> next = m_cad.UnlistSelected(e);
+    if (!next)
         return;
-    const auto next = selected.erase(it);
-    // The position is kept by its successor, which stays in the list
-    // until the inverse runs (later changes are undone first).
-    const bool atEnd = next == selected.end();
-    CCeliangLine* before = atEnd ? nullptr : *next;
-    Journal([&selected, e, atEnd, before] {
-        if (atEnd)
-            selected.push_back(e);
-        else
-            selected.insert(std::find(selected.begin(), selected.end(), before), e);
-    });
+    // The position is kept by its successor (null at the end), which stays
+    // in the list until the inverse runs (later changes are undone first).
+    Journal([this, e, before = *next] { m_cad.ListSelected(e, before); });
 }
 
 bool ReplayContext::IsLive(const RowData* row) const
@@ -491,7 +477,7 @@ CAD_META& ReplayContext::Entity(std::uint64_t id) const
 void ReplayContext::Pick(std::uint64_t id)
 {
     CAD_META* entity = &Entity(id);
-    std::vector<CAD_META*>& picked = m_cad.m_listPicked;
+    const std::vector<CAD_META*> picked = m_cad.PickedEntities();
     if (std::find(picked.begin(), picked.end(), entity) != picked.end())
         return;
     m_cad.PickEntities({entity}, COrdaline::SelectHow::Add);
@@ -501,27 +487,23 @@ void ReplayContext::Pick(std::uint64_t id)
 void ReplayContext::Unpick(std::uint64_t id)
 {
     CAD_META* entity = &Entity(id);
-    std::vector<CAD_META*>& picked = m_cad.m_listPicked;
+    const std::vector<CAD_META*> picked = m_cad.PickedEntities();
     const auto it = std::find(picked.begin(), picked.end(), entity);
     if (it == picked.end())
         return;
-    const auto position = it - picked.begin();
+    const std::size_t position = static_cast<std::size_t>(it - picked.begin());
     m_cad.PickEntities({entity}, COrdaline::SelectHow::Toggle);
-    Journal([this, entity, position] {
-        std::vector<CAD_META*>& list = m_cad.m_listPicked;
-        m_cad.PickEntities({entity}, COrdaline::SelectHow::Add);
-        std::rotate(list.begin() + position, list.end() - 1, list.end());
-    });
+    Journal([this, entity, position] { m_cad.PickAt(entity, position); });
 }
 
 void ReplayContext::ClearSelection()
 {
-    const std::vector<CCeliangLine*> selected(m_cad.m_listSelected.begin(), m_cad.m_listSelected.end());
+    const std::vector<CCeliangLine*> selected = m_cad.SelectedElements();
     for (auto it = selected.rbegin(); it != selected.rend(); ++it)
         Deselect(*it);
     // The picked list is the control's own: unpicked whole, picked again
     // in its order by the inverse.
-    const std::vector<CAD_META*> picked = m_cad.m_listPicked;
+    const std::vector<CAD_META*> picked = m_cad.PickedEntities();
     if (picked.empty())
         return;
     m_cad.PickEntities({}, COrdaline::SelectHow::Replace);
@@ -567,8 +549,7 @@ void ReplayContext::ShowChanges()
         for (const RowData* r : gone) {
             if (table)
                 std::erase_if(table->m_mapSelectionRows, [r](const auto& entry) { return entry.second == r; });
-            if (m_cad.m_pCurrentRow == r)
-                m_cad.m_pCurrentRow = nullptr;
+            m_cad.DropCurrentRow(r);
             if (frame && frame->m_wndAddPage && frame->m_wndAddPage->m_pRowBeingModified == r)
                 frame->m_wndAddPage->m_pRowBeingModified = nullptr;
         }
@@ -1184,8 +1165,7 @@ void RedoRisers(ReplayContext& ctx, CBu& step)
 // The selection list emptied with the marks left as they are.
 void EmptySelectionList(ReplayContext& ctx)
 {
-    const std::list<CCeliangLine*>& list = ctx.View().m_wndCad->m_listSelected;
-    const std::vector<CCeliangLine*> selected(list.begin(), list.end());
+    const std::vector<CCeliangLine*> selected = ctx.View().m_wndCad->SelectedElements();
     for (auto it = selected.rbegin(); it != selected.rend(); ++it)
         ctx.Deselect(*it, false);
 }

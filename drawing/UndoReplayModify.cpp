@@ -59,7 +59,7 @@ void Values(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
     // The page's formula reads the current measurement's values: it is
     // built anew only when one of them changed and no tool holds the
     // measurement, so that a formula being typed is not overwritten.
-    if (ctx.View().m_wndCad->m_iAddBlocked == 0 &&
+    if (ctx.View().m_wndCad->AddBlocked() == 0 &&
         std::any_of(p.elementRecords.begin(), p.elementRecords.end(),
                     [&ctx](const auto& record) { return ctx.IsCurrent(record->pElement); }))
         ctx.NoteFormula();

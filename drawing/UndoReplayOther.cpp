@@ -256,7 +256,7 @@ void RedoPaste(ReplayContext& ctx, CBu& step)
 RowData& PipeRowOf(ReplayContext& ctx, const UndoReplacePayload& p)
 {
     RowData& row = ReplayContext::RequireRow(p.pPipeRow);
-    const std::list<RowData*>& pipeRows = ctx.View().m_wndCad->m_listPipeRows;
+    const std::list<RowData*>& pipeRows = ctx.View().m_wndCad->PipeRows();
     ReplayContext::Require(std::find(pipeRows.begin(), pipeRows.end(), &row) != pipeRows.end(),
                            "pipe row gone");
     return row;
@@ -379,9 +379,9 @@ void SwapSelection(ReplayContext& ctx, const UndoElements& leaving, const UndoEl
 
 void LetSelectionGo(ReplayContext& ctx, UndoElements& selected, UndoEntities& picked)
 {
-    const COrdaline& cad = *ctx.View().m_wndCad;
-    selected.assign(cad.m_listSelected.begin(), cad.m_listSelected.end());
-    picked = UndoEntitiesOf(cad.m_listPicked);
+    COrdaline& cad = *ctx.View().m_wndCad;
+    selected = cad.SelectedElements();
+    picked = UndoEntitiesOf(cad.PickedEntities());
     ctx.ClearSelection();
 }
 

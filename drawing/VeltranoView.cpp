@@ -50,7 +50,7 @@ bool CVeltranoView::OnCreate(wxDocument* doc, long flags)
     auto* frame = new CChildFrame(doc, this, mainFrame->MdiParent());
     CCadHost* host = frame->GetCanvas();
     m_wndCad = new COrdaline();
-    m_wndCad->m_strProgramFolder = Program().m_strAppFolderA;
+    m_wndCad->SetProgramFolder(Program().m_strAppFolderA);
     m_wndCad->Create(wxRect(0, 0, wxSystemSettings::GetMetric(wxSYS_SCREEN_X),
                             wxSystemSettings::GetMetric(wxSYS_SCREEN_Y)),
                      host, kCadControlId, kCadControlStyle);
@@ -65,17 +65,16 @@ bool CVeltranoView::OnCreate(wxDocument* doc, long flags)
     host->FitChildren();
     // The find window's texts are the project's list 底图文字查找, so they
     // outlast the window and the session.
-    m_wndCad->m_findHistoryRead = [this] {
+    m_wndCad->SetFindHistory([this] {
         if (!m_pProject || !m_pProject->database)
             return std::vector<std::string>();
         return ProjectReads().Access_ReadValues(m_pProject->Db(), ValueList::Find);
-    };
-    m_wndCad->m_findHistoryWrite = [this](const std::string& text) {
+    }, [this](const std::string& text) {
         if (!m_pProject || !m_pProject->database)
             return;
         Commit([&text](ReplayContext& ctx) { ctx.RememberListText(ValueList::Find, text); },
                platform::ToWx("查找记录未能保存"), m_wndCad);
-    };
+    });
     // The pointer's drawing coordinates in the main frame's second status pane.
     m_wndCad->SetStatusSink([mainFrame](const wxString& text) {
         if (wxStatusBar* status = mainFrame->GetStatusBar())
@@ -95,10 +94,8 @@ bool CVeltranoView::ShowDrawing()
 {
     if (!m_wndCad || !m_pDrawing)
         return false;
-    m_wndCad->iSelectXian = m_iSelectXian;
-    m_wndCad->iSelectLiguan = m_iSelectLiguan;
-    m_wndCad->iXiugaiXian = m_iXiugaiXian;
-    m_wndCad->iSelect = m_iSelect;
+    m_wndCad->SetSyncSettings({m_iSelectXian, m_iSelectLiguan, m_iXiugaiXian});
+    m_wndCad->SetAddOnClick(m_iSelect);
     return m_wndCad->ShowDrawing(*m_pDrawing, m_strAppFolderA, m_strProjectFolder);
 }
 

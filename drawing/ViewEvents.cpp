@@ -43,16 +43,8 @@ void AppendValueLists(CVeltranoView& view)
         return;
     ProjectReads file;
     platform::Database& db = *view.m_pProject->database;
-    const std::pair<ValueList, std::vector<std::string> COrdaline::*> kLists[] = {
-        {ValueList::Fenbu, &COrdaline::m_arrFenbu},
-        {ValueList::Buwei, &COrdaline::m_arrBuwei},
-        {ValueList::Xitong, &COrdaline::m_arrXitong},
-        {ValueList::Zhilu, &COrdaline::m_arrZhilu},
-    };
-    for (const auto& [list, member] : kLists) {
-        const std::vector<std::string> values = file.Access_ReadValues(db, list);
-        (control->*member).insert((control->*member).end(), values.begin(), values.end());
-    }
+    control->AddPlaceLists(file.Access_ReadValues(db, ValueList::Fenbu), file.Access_ReadValues(db, ValueList::Buwei),
+                           file.Access_ReadValues(db, ValueList::Xitong), file.Access_ReadValues(db, ValueList::Zhilu));
 }
 
 // The window's templates of the type "装修", the only type the tool
@@ -99,7 +91,7 @@ void AppendTemplateNames(CVeltranoView& view, bool (*suits)(const std::string& u
     for (const auto& category : templates->listLeibie)
         for (const auto& item : category->listMingcheng)
             if (!item->strName.empty() && item->strChangyongZhu == "1" && suits(item->strDanwei))
-                control->m_arrItemNames.push_back(item->strName);
+                control->AddItemName(item->strName);
 }
 
 // 306: an item name was chosen. Its sizes with a text become the locations
@@ -110,7 +102,7 @@ void ItemChosen(CVeltranoView& view, ItemTemplateQuery& query)
     COrdaline* control = view.m_wndCad;
     if (!control)
         return;
-    control->m_arrLocations.clear();
+    control->SetLocations({});
     const MINGCHENG* item = TemplateItem(view, query.strItemName);
     if (!item)
         return;
@@ -118,7 +110,7 @@ void ItemChosen(CVeltranoView& view, ItemTemplateQuery& query)
     query.strItemText = item->strNum;
     for (const auto& size : item->listGuige) {
         if (!size->strGuige.empty()) {
-            control->m_arrLocations.push_back(size->strGuige);
+            control->AddLocation(size->strGuige);
         } else {
             query.strSizeText = size->strZengjia;
             query.strLocation.clear();
@@ -161,7 +153,7 @@ void RegisterViewEvents(DrawingEventTable& table)
     // control's paste offers.
     table.Add(303, [](CVeltranoView& view, std::intptr_t) {
         if (view.m_wndCad)
-            view.m_wndCad->m_iElementsCopied = ProgramState::m_iElementsCopied;
+            view.m_wndCad->SetElementsCopied(ProgramState::m_iElementsCopied);
     });
 
     // A counting (305) or length (501) tool window opens: the project's

@@ -114,11 +114,11 @@ struct CPropertiesWnd::AddDataRun {
 void CPropertiesWnd::OnAddDataToProject()
 {
     CVeltranoView* view = View();
-    if (!view || !view->m_pProject || !view->m_pDrawing || !view->m_wndCad || !view->m_wndCad->m_pCurrentMap)
+    if (!view || !view->m_pProject || !view->m_pDrawing || !view->m_wndCad)
         return;
     Project& project = *view->m_pProject;
     COrdaline& cad = *view->m_wndCad;
-    if (cad.m_iFireWiringOpen == 1) {
+    if (cad.FireWiringOpen() == 1) {
         platform::Inform(wxString::FromUTF8("消防快速布线功能对话框已经打开，此时不允许点击数据添加页上的添加按钮！"),
                          this);
         return;
@@ -174,7 +174,7 @@ void CPropertiesWnd::ReadAddedRow(const CVeltranoView& view, AddDataRun& run)
     run.decimals = calc::DecimalsForValues(row->strDian);
     run.review = project.iShenji == 1 ? 2 : 0;
     std::vector<CCeliangLine*>& elements = run.elements;
-    for (const auto& [number, e] : *cad.m_pCurrentMap)
+    for (CCeliangLine* e : cad.CurrentElements())
         if (e)
             elements.push_back(e);
 }
@@ -417,7 +417,7 @@ bool CPropertiesWnd::StoreAddedRow(AddDataRun& run)
         return false;
     }
 
-    const CAD_COLOR colour = cad.m_pCurrentColour ? *cad.m_pCurrentColour : CAD_COLOR{};
+    const CAD_COLOR colour = cad.CurrentColour();
     std::unique_ptr<CBu> step = view->NewUndoStep();
     step->m_iKind = undo_kind::kAdd;
     step->m_payload = UndoAddPayload::Linking(add_variant::kPageRow, row.get(), run.elements, {colour.red, colour.green, colour.blue});

@@ -146,11 +146,7 @@ void COutputWnd::OnGridRClickUp(CVuRaVOEvent& event)
         menu.Enable(cmd::MenuId(command), enabled);
     };
     const bool onRow = r > 0;
-    bool current = false;
-    if (cad && cad->m_pCurrentMap) {
-        const auto lock = cad->LockData();
-        current = !cad->m_pCurrentMap->empty();
-    }
+    const bool current = cad && cad->HoldsCurrentElements();
     const bool pageTicked = page && !page->TickedRelatedItems().empty();
     bool tableTicked = false;
     for (long line = 1; line < m_grid.RowGetCount() && !tableTicked; ++line)
@@ -221,7 +217,7 @@ void COutputWnd::OnContextCommand(int command)
         break;
     case cmd::ID_TABLE_LINK_CURRENT: {
         CVeltranoView* view = View();
-        if (view && view->m_wndCad && view->m_wndCad->m_iAddBlocked == 0)
+        if (view && view->m_wndCad && view->m_wndCad->AddBlocked() == 0)
             AddCurrentElementToRow();
         break;
     }
@@ -292,7 +288,7 @@ void COutputWnd::AddCurrentElementToRow()
     CVeltranoView* view = View();
     COrdaline* cad = view ? view->m_wndCad : nullptr;
     DissectCadFile* plan = cad ? cad->Dissect() : nullptr;
-    if (!plan || !view->m_pProject || !view->m_pDrawing || !cad->m_pCurrentMap)
+    if (!plan || !view->m_pProject || !view->m_pDrawing)
         return;
     const long line = SelectedLine();
     if (line < 0) {
@@ -300,7 +296,7 @@ void COutputWnd::AddCurrentElementToRow()
         return;
     }
     auto lock = cad->LockData();
-    if (cad->m_pCurrentMap->empty()) {
+    if (!cad->HoldsCurrentElements()) {
         lock.unlock();
         platform::Inform(wxString::FromUTF8("没有当前测量图元！"), this);
         return;
@@ -316,7 +312,7 @@ void COutputWnd::AddCurrentElementToRow()
     }
     lock.lock();
     std::vector<CCeliangLine*> elements;
-    for (const auto& [number, e] : *cad->m_pCurrentMap)
+    for (CCeliangLine* e : cad->CurrentElements())
         elements.push_back(e);
     const CCeliangLine* first = nullptr;
     if (!main.listCL.empty()) {
@@ -338,8 +334,10 @@ void COutputWnd::AddCurrentElementToRow()
         colour = CeliangColor{255, 255, 0};
     else if (first)
         colour = first->color;
-    else if (cad->m_pCurrentColour)
-        colour = CeliangColor{cad->m_pCurrentColour->red, cad->m_pCurrentColour->green, cad->m_pCurrentColour->blue};
+    else {
+        const CAD_COLOR now = cad->CurrentColour();
+        colour = CeliangColor{now.red, now.green, now.blue};
+    }
     lock.unlock();
 
     // The step's redo lets the selection go and links, stores and shows the
@@ -364,15 +362,11 @@ void COutputWnd::OnGridDblClick(CVuRaVOEvent& event)
     CVeltranoView* view = View();
     COrdaline* cad = view ? view->m_wndCad : nullptr;
     DissectCadFile* plan = cad ? cad->Dissect() : nullptr;
-    if (!plan || !view->m_pProject || !cad->m_pCurrentMap)
+    if (!plan || !view->m_pProject)
         return;
-    bool current = false;
-    {
-        const auto lock = cad->LockData();
-        current = !cad->m_pCurrentMap->empty();
-    }
+    const bool current = cad->HoldsCurrentElements();
     if (k >= 0 && m_grid.CellGetValue(0, k) == wxString::FromUTF8("关联") && current) {
-        if (r > 0 && cad->m_iAddBlocked == 0) {
+        if (r > 0 && cad->AddBlocked() == 0) {
             m_grid.GridSelectRow(r);
             AddCurrentElementToRow();
         }
@@ -406,8 +400,8 @@ void COutputWnd::OnGridDblClick(CVuRaVOEvent& event)
     auto payload = std::make_unique<UndoCurrentPayload>();
     {
         const auto lock = cad->LockData();
-        payload->selectedBefore.assign(cad->m_listSelected.begin(), cad->m_listSelected.end());
-        payload->pickedBefore = UndoEntitiesOf(cad->m_listPicked);
+        payload->selectedBefore = cad->SelectedElements();
+        payload->pickedBefore = UndoEntitiesOf(cad->PickedEntities());
         for (int number : main.listCL)
             if (const auto it = plan->m_mapCeliang.find(number);
                 it != plan->m_mapCeliang.end() && DataTableMouseQualifies(rule, *it->second))

@@ -755,12 +755,12 @@ void COutputWnd::ShowRowFormula(int rowId)
     if (!frame || !frame->m_wndJisuanshi)
         return;
     COrdaline* cad = view->m_wndCad;
-    if (!cad || !cad->m_pCadManage) {
+    if (!cad || !cad->Dissect()) {
         frame->m_wndJisuanshi->ClearFormula();
         return;
     }
     const auto lock = cad->LockData();
-    frame->m_wndJisuanshi->BuildFormulaText(*view->m_pProject, cad->m_pCadManage->Dissect().m_mapCeliang, *row);
+    frame->m_wndJisuanshi->BuildFormulaText(*view->m_pProject, cad->Dissect()->m_mapCeliang, *row);
 }
 
 void COutputWnd::FollowSelectedRowFormula()
@@ -773,12 +773,12 @@ void COutputWnd::FollowSelectedRowFormula()
     const RowData* row = top > 0 ? RowOfLine(top) : nullptr;
     CVeltranoView* view = View();
     COrdaline* cad = view ? view->m_wndCad : nullptr;
-    if (!row || !view || !view->m_pProject || !cad || !cad->m_pCadManage) {
+    if (!row || !view || !view->m_pProject || !cad || !cad->Dissect()) {
         frame->m_wndJisuanshi->ClearFormula();
         return;
     }
     const auto lock = cad->LockData();
-    frame->m_wndJisuanshi->FollowRow(*view->m_pProject, cad->m_pCadManage->Dissect().m_mapCeliang, *row);
+    frame->m_wndJisuanshi->FollowRow(*view->m_pProject, cad->Dissect()->m_mapCeliang, *row);
 }
 
 void COutputWnd::OnToggleFormulaPane()

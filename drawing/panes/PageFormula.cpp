@@ -190,11 +190,11 @@ std::string CPropertiesWnd::RebuildPageFormula()
 {
     m_listPageSpans.clear();
     CVeltranoView* view = View();
-    if (!view || !view->m_pProject || !view->m_wndCad || !view->m_wndCad->m_pCurrentMap)
+    if (!view || !view->m_pProject || !view->m_wndCad)
         return {};
     COrdaline& cad = *view->m_wndCad;
     const auto lock = cad.LockData();
-    const std::map<int, CCeliangLine*>& current = *cad.m_pCurrentMap;
+    const std::map<int, CCeliangLine*> current = cad.CurrentMeasurement();
     if (current.empty())
         return {};
     const int decimals = calc::DecimalsForValues(PropertyText(m_propDecimals));
@@ -235,9 +235,9 @@ std::string CPropertiesWnd::BuildRelatedItemExpression(const std::string& rule, 
     std::vector<const CCeliangLine*> elements;
     bool review = false;
     std::unique_lock<std::recursive_mutex> lock;
-    if (view && view->m_wndCad && view->m_wndCad->m_pCurrentMap) {
+    if (view && view->m_wndCad) {
         lock = view->m_wndCad->LockData();
-        for (const auto& [number, e] : *view->m_wndCad->m_pCurrentMap)
+        for (CCeliangLine* e : view->m_wndCad->CurrentElements())
             if (e)
                 elements.push_back(e);
         review = view->m_pProject && view->m_pProject->iShenji == 1;
@@ -317,7 +317,7 @@ void CPropertiesWnd::HighlightElementInFormula(int element)
             return;
         // The picked element leads, whether or not the control selected it yet.
         std::vector<int> numbers{element};
-        for (const CCeliangLine* e : cad->m_listSelected)
+        for (const CCeliangLine* e : cad->SelectedElements())
             if (e && e->iRowNum == picked->iRowNum && e->iNum != element)
                 numbers.push_back(e->iNum);
         for (int number : numbers) {

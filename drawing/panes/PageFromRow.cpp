@@ -210,8 +210,8 @@ void COutputWnd::OnModifySelectedRow()
     CeliangColor firstColour{};
     {
         const auto lock = cad.LockData();
-        record->selectedBefore.assign(cad.m_listSelected.begin(), cad.m_listSelected.end());
-        record->pickedBefore = UndoEntitiesOf(cad.m_listPicked);
+        record->selectedBefore = cad.SelectedElements();
+        record->pickedBefore = UndoEntitiesOf(cad.PickedEntities());
         const auto& map = cad.Dissect()->m_mapCeliang;
         for (int number : row->listCL) {
             const auto it = map.find(number);
@@ -232,12 +232,11 @@ void COutputWnd::OnModifySelectedRow()
         }
         // The current measurement keeps one family: counts and measured
         // lines are never added as one row.
-        if (first && cad.m_pCurrentMap && !cad.m_pCurrentMap->empty()) {
-            const bool holdsCount =
-                std::any_of(cad.m_pCurrentMap->begin(), cad.m_pCurrentMap->end(),
-                            [](const auto& entry) { return entry.second->iFlag == element_kind::kCount; });
+        if (first && cad.HoldsCurrentElements()) {
+            const bool holdsCount = std::ranges::any_of(
+                cad.CurrentElements(), [](const CCeliangLine* e) { return e->iFlag == element_kind::kCount; });
             if ((first->iFlag == element_kind::kCount) != holdsCount)
-                for (const auto& [number, e] : *cad.m_pCurrentMap)
+                for (CCeliangLine* e : cad.CurrentElements())
                     record->currentBefore.push_back(e);
         }
     }

@@ -5,6 +5,7 @@
 #include "libraries/records/Xgx.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/UndoReplay.h"
+#include "drawing/ControlSettings.h"
 #include "drawing/VeltranoView.h"
 #include "libraries/records/LibraryRecords.h"
 #include "libraries/PropertyGridCells.h"
@@ -614,69 +615,40 @@ void CPropertiesWnd::WriteElementSizes(float s1, float s2, float s3, float s4, f
 
 namespace {
 
-// The drawing window's control, locked while the page copies into it.
-template <class Copy>
-void PropertiesWndCopyToControl(CVeltranoView* view, Copy copy)
+// Gives the drawing window's control one group of the settings.
+void PropertiesWndCopyToControl(CVeltranoView* view, void (*give)(COrdaline&, const SettingsBlock&))
 {
-    if (!view || !view->m_wndCad)
-        return;
-    const auto lock = view->m_wndCad->LockData();
-    copy(*view->m_wndCad, Program().AppSettings);
+    if (view && view->m_wndCad)
+        give(*view->m_wndCad, Program().AppSettings);
 }
 
 }  // namespace
 
 void CPropertiesWnd::ApplySyncSettings()
 {
-    PropertiesWndCopyToControl(View(), [](COrdaline& cad, const SettingsBlock& s) {
-        cad.iSelectXian = s.m_setTongbu.iSelectXian;
-        cad.iSelectLiguan = s.m_setTongbu.iSelectLiguan;
-        cad.iXiugaiXian = s.m_setTongbu.iXiugaiXian;
-    });
+    PropertiesWndCopyToControl(View(), GiveSyncSettings);
 }
 
 void CPropertiesWnd::ApplyPrecisionSettings()
 {
-    PropertiesWndCopyToControl(View(), [](COrdaline& cad, const SettingsBlock& s) {
-        cad.fDianDian = static_cast<float>(s.m_setJingdu.fDianDian);
-        cad.fChongfu = static_cast<float>(s.m_setJingdu.fChongfu);
-        cad.fDuanxianDu = static_cast<float>(s.m_setJingdu.fDuanxianDu);
-    });
+    PropertiesWndCopyToControl(View(), GivePrecisionSettings);
 }
 
 void CPropertiesWnd::ApplyWiringSettings()
 {
-    PropertiesWndCopyToControl(View(), [](COrdaline& cad, const SettingsBlock& s) {
-        const SetBuxian& w = s.m_setBuxian;
-        cad.fShebei = static_cast<float>(w.fShebei);
-        cad.fDuanxian = static_cast<float>(w.fDuanxian);
-        cad.iPeixian = w.iPeixian;
-        cad.strLiguanPlt = w.strLiguanPlt;
-        cad.strLiguanPdx = w.strLiguanPdx;
-        cad.iYuan = w.iYuan;
-        cad.iKuai = w.iKuai;
-        cad.iDuoduanxian = w.iDuoduanxian;
-        cad.iJiaodian = w.iJiaodian;
-    });
+    PropertiesWndCopyToControl(View(), GiveWiringSettings);
 }
 
 void CPropertiesWnd::ApplyBaseDrawingColour()
 {
-    PropertiesWndCopyToControl(View(), [](COrdaline& cad, const SettingsBlock& s) {
-        cad.red = s.m_setDituCeliang.red;
-        cad.green = s.m_setDituCeliang.green;
-        cad.blue = s.m_setDituCeliang.blue;
-    });
+    PropertiesWndCopyToControl(View(), GiveBaseColour);
     if (CVeltranoView* view = View(); view && view->m_wndCad)
         view->m_wndCad->Refresh(true);
 }
 
 void CPropertiesWnd::ApplyElementDefaults()
 {
-    PropertiesWndCopyToControl(View(), [](COrdaline& cad, const SettingsBlock& s) {
-        cad.m_arrTuyuanMoren = s.m_setTuyuanMoren.Texts();
-        cad.iSelect = s.m_setSelectCL.iSelect;
-    });
+    PropertiesWndCopyToControl(View(), GiveElementDefaults);
 }
 
 CVeltranoView* CPropertiesWnd::View() const

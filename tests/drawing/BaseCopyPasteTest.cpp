@@ -232,10 +232,9 @@ protected:
     // The user's click in placing mode, as the control reports it.
     static void PickPoint(COrdaline& cad, float x, float y)
     {
-        cad.m_fPickX = x;
-        cad.m_fPickY = y;
+        cad.SetPickedPoint({x, y});
         cad.Send(321);
-        cad.SetMouseMode(cad.m_iSavedMouseMode);
+        cad.SetMouseMode(cad.SavedMouseMode());
     }
 };
 
@@ -251,13 +250,13 @@ TEST_F(BaseCopyPasteTest, PasteNeedsACopyStoresItWholeOrNotAtAllAndSurvivesReope
 
     Command(w.frame, 37536);
     EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{nothing});
-    EXPECT_NE(w.cad->m_iMouseMode, 50);
+    EXPECT_NE(w.cad->MouseMode(), 50);
 
     w.cad->PickEntities({&d.m_arrEntities[0]}, COrdaline::SelectHow::Replace);
     Command(w.frame, 37535);
     Command(w.frame, 37536);
-    EXPECT_EQ(w.cad->m_iMouseMode, 50);
-    EXPECT_FLOAT_EQ(w.cad->m_fPasteMaxX, 1000);
+    EXPECT_EQ(w.cad->MouseMode(), 50);
+    EXPECT_FLOAT_EQ(w.cad->PasteFrameNow().maxX, 1000);
 
     // The drawing record cannot be stored: nothing of the paste stays.
     m_messages.Clear();
@@ -267,8 +266,8 @@ TEST_F(BaseCopyPasteTest, PasteNeedsACopyStoresItWholeOrNotAtAllAndSurvivesReope
     EXPECT_TRUE(m_messages.Texts()[0].StartsWith(wxString::FromUTF8("底图图元没有粘贴。"))) << m_messages.Texts()[0];
     EXPECT_EQ(d.m_arrEntities.size(), 1u);
     EXPECT_EQ(StoredPlan().m_arrEntities.size(), 1u);
-    ASSERT_EQ(w.cad->m_listPicked.size(), 1u);
-    EXPECT_EQ(w.cad->m_listPicked[0], &d.m_arrEntities[0]);
+    ASSERT_EQ(w.cad->PickCount(), 1u);
+    EXPECT_EQ(w.cad->PickedEntities()[0], &d.m_arrEntities[0]);
     db.Prepare("DROP TRIGGER refuse").Run();
 
     // The copy is still there to be placed.
@@ -283,7 +282,7 @@ TEST_F(BaseCopyPasteTest, PasteNeedsACopyStoresItWholeOrNotAtAllAndSurvivesReope
     EXPECT_DOUBLE_EQ(line.ptBegin.x, 2000.5);
     EXPECT_DOUBLE_EQ(line.ptEnd.x, 3000.5);
     EXPECT_DOUBLE_EQ(StoredMaxX(db), 3000.5);
-    EXPECT_EQ(w.cad->m_listPicked[0], &d.m_arrEntities[0]);
+    EXPECT_EQ(w.cad->PickedEntities()[0], &d.m_arrEntities[0]);
 
     // The paste used the copy up.
     Command(w.frame, 37536);
@@ -314,10 +313,10 @@ TEST_F(BaseCopyPasteTest, APasteThatMovesTheEntityArrayKeepsTheUndoHistory)
     }
     pickTheLine();
     CCeliangLine* current = w.cad->NewElement(0);
-    (*w.cad->m_pCurrentMap)[current->iNum] = current;
+    w.cad->AddToCurrentMeasurement(current);
     Command(w.frame, 37251);
     ASSERT_EQ(undo.size(), 1u);
-    EXPECT_TRUE(w.cad->m_listPicked.empty());
+    EXPECT_TRUE(w.cad->PickedEntities().empty());
     const CAD_META* entries = d.m_arrEntities.data();
 
     Command(w.frame, 37536);
@@ -330,13 +329,13 @@ TEST_F(BaseCopyPasteTest, APasteThatMovesTheEntityArrayKeepsTheUndoHistory)
     Command(w.frame, 37436);
     EXPECT_TRUE(m_messages.Shown().empty());
     EXPECT_TRUE(undo.empty());
-    EXPECT_EQ(w.cad->m_listPicked, std::vector<CAD_META*>{&d.m_arrEntities[0]});
+    EXPECT_EQ(w.cad->PickedEntities(), std::vector<CAD_META*>{&d.m_arrEntities[0]});
     EXPECT_TRUE(d.m_arrEntities[0].pEntity->m_bPicked);
     EXPECT_FALSE(d.m_arrEntities[1].pEntity->m_bPicked);
     EXPECT_FALSE(current->m_bSelected);
     Command(w.frame, 37437);
     EXPECT_TRUE(m_messages.Shown().empty());
-    EXPECT_TRUE(w.cad->m_listPicked.empty());
+    EXPECT_TRUE(w.cad->PickedEntities().empty());
     EXPECT_FALSE(d.m_arrEntities[0].pEntity->m_bPicked);
     EXPECT_TRUE(current->m_bSelected);
 }

@@ -90,7 +90,7 @@ TEST_F(BreakElementsTest, BreakingALineRebuildsItsRowAndRelatedRowsAndUndoesAsOn
     }
     EXPECT_NEAR(std::stod(pieces[0]->strL) / std::stod(whole.strL), 0.4, 1e-6);
     EXPECT_NEAR(std::stod(pieces[1]->strL) / std::stod(whole.strL), 0.6, 1e-6);
-    EXPECT_TRUE(cad->m_listBreakPieces.empty());
+    EXPECT_TRUE(cad->BreakPieces().empty());
     // The pieces' numbers are stored as taken, so that reopening the
     // project never hands them out again.
     auto counter = Db().Prepare("SELECT iCLJNum FROM Drawing WHERE strName='一层'");
@@ -139,16 +139,16 @@ TEST_F(BreakElementsTest, ASecondBreakCutsOnlyWhatItIsOfferedAndNeverRelinksEarl
     // A piece an earlier break left in the control's list is not this break's.
     CCeliangLine* stale = cad->NewElement(0);
     stale->iRowNum = 12;
-    cad->m_listBreakPieces.push_back(stale);
+    cad->AddBreakPiece(stale);
     // The event as the control sends it: the right piece highlighted and cut
     // at x = 700; the left one is selected but not offered.
     Select({first[0], first[1]});
     first[1]->m_bHighlight = 1;
-    cad->m_pCurrentElement = element[4];
+    cad->SetCuttingElement(element[4]);
     view->OnDrawingEvent(510, 0);
-    cad->m_pCurrentElement = nullptr;
+    cad->SetCuttingElement(nullptr);
     EXPECT_TRUE(m_messages.Shown().empty());
-    EXPECT_TRUE(cad->m_listBreakPieces.empty());
+    EXPECT_TRUE(cad->BreakPieces().empty());
     EXPECT_EQ(Selected(), (std::vector<CCeliangLine*>{first[0]})) << "a cut element leaves the selection";
 
     std::vector<CCeliangLine*> now = Pieces();
@@ -187,7 +187,7 @@ TEST_F(BreakElementsTest, ARefusedWriteShowsOneMessageAndChangesNothing)
         << m_messages.Shown()[0].text;
     EXPECT_EQ(Dump(), before);
     EXPECT_TRUE(Pieces().empty());
-    EXPECT_TRUE(cad->m_listBreakPieces.empty());
+    EXPECT_TRUE(cad->BreakPieces().empty());
     EXPECT_TRUE(Undo().empty());
     EXPECT_EQ(storedCounter(), counter);
 }

@@ -56,7 +56,7 @@ protected:
     std::set<int> SelectedNumbers() const
     {
         std::set<int> numbers;
-        for (const CCeliangLine* e : cad->m_listSelected)
+        for (const CCeliangLine* e : cad->SelectedElements())
             numbers.insert(e->iNum);
         return numbers;
     }
@@ -65,7 +65,7 @@ protected:
     ordaline::ToolPoint PointOver(double x, double y) const
     {
         ordaline::ToolPoint p;
-        cad->m_view.WorldToScreen(x, y, p.sx, p.sy);
+        cad->Transform().WorldToScreen(x, y, p.sx, p.sy);
         p.world = p.snapped = {x, y};
         return p;
     }
@@ -129,14 +129,14 @@ TEST_F(ControlGesturesTest, CtrlClickDuringWiringTakesTheClickedRowsTexts)
     CWiringDlg* window = CWiringDlg::Find(*cad, ordaline::wiring::WiringKind::Electric);
     ASSERT_NE(window, nullptr);
     WithCtrl([&] { ClickOver(*cad, 800, 100); });
-    EXPECT_EQ(cad->m_pCurrentRow, Row(11));
+    EXPECT_EQ(cad->CurrentRow(), Row(11));
     const auto text = [&](int id) {
         return platform::ToUtf8(testsupport::FindControl<wxComboBox>(window, id)->GetValue());
     };
     EXPECT_EQ(std::make_tuple(text(CWiringDlg::IDC_ROOM), text(CWiringDlg::IDC_ITEM), text(CWiringDlg::IDC_LOCATION)),
               std::make_tuple(std::string("厨房"), std::string("地面"), std::string("BV2.5")));
     EXPECT_EQ(testsupport::FindControl<wxSpinCtrl>(window, CWiringDlg::IDC_LINECOUNT)->GetValue(), 3);
-    EXPECT_TRUE(cad->m_pCurrentMap->empty()) << "the click made no run";
+    EXPECT_TRUE(!cad->HoldsCurrentElements()) << "the click made no run";
 
     const std::size_t rowsBefore = view->m_pProject->pTable->listRow.size();
     ClickOver(*cad, 0, 600);
@@ -200,7 +200,7 @@ TEST_F(ControlGesturesTest, APickedTextGoesIntoThePropertyChosenFromTheContextMe
     ASSERT_NO_FATAL_FAILURE(OpenPlaced());
     Command(frame, 32922);
     ClickOver(*cad, 230, 740);
-    ASSERT_EQ(cad->m_listPicked.size(), 1u);
+    ASSERT_EQ(cad->PickCount(), 1u);
     const std::vector<ordaline::ContextMenuEntry> entries = ordaline::ContextMenuEntries(*cad, PointOver(230, 740));
     CPropertiesWnd* page = frame->m_wndAddPage;
     const struct {

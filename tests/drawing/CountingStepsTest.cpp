@@ -55,7 +55,7 @@ protected:
     {
         cad->SetFocus();
         m_mouse.Char(WXK_F4);
-        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 4; }, 3s));
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == 4; }, 3s));
         for (const auto& [x, y] : {std::pair{0.0, 0.0}, {5000.0, 0.0}, {5000.0, 3000.0}})
             ClickOver(*cad, x, y);
         ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return CurrentCount() == 2; }, 3s));
@@ -65,7 +65,7 @@ protected:
     void MarkTheFirstLamp()
     {
         Command(frame, 32928);
-        ASSERT_EQ(cad->m_iMouseMode, 7);
+        ASSERT_EQ(cad->MouseMode(), 7);
         ClickOver(*cad, 3000, 1000);
         ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return CurrentCount() == 1; }, 3s));
     }

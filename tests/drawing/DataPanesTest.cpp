@@ -322,11 +322,11 @@ TEST_F(DataPanesTest, ThePageFormulaIsBuiltOverTheCurrentMeasurementAndShowsEach
     ASSERT_NO_FATAL_FAILURE(OpenFirstFloor());
     COrdaline* cad = view->m_wndCad;
     ASSERT_NE(cad, nullptr);
-    ASSERT_NE(cad->m_pCadManage, nullptr);
+    ASSERT_NE(cad->Model(), nullptr);
     {
         const auto lock = cad->LockData();
-        for (const auto& [number, element] : cad->m_pCadManage->Dissect().m_mapCeliang)
-            (*cad->m_pCurrentMap)[number] = element;
+        for (const auto& [number, element] : cad->Model()->Dissect().m_mapCeliang)
+            cad->AddToCurrentMeasurement(element);
     }
     CPropertiesWnd* page = frame->m_wndAddPage;
     view->RefreshAddPageFormula();

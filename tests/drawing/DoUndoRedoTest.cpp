@@ -39,6 +39,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -141,7 +142,7 @@ public:
     {
         DrawTwo();
         std::vector<CCeliangLine*> drawn;
-        for (const auto& [number, e] : *cad->m_pCurrentMap)
+        for (CCeliangLine* e : cad->CurrentElements())
             drawn.push_back(e);
         Select(drawn);
     }
@@ -173,7 +174,8 @@ public:
     void CommitCountGroups()
     {
         const auto lock = cad->LockData();
-        *cad->m_pCurrentColour = CAD_COLOR{1, 2, 3};
+        cad->SetCurrentColour(CAD_COLOR{1, 2, 3});
+        std::map<int, CountGroup> groups;
         int key = 0;
         for (const char* name : {"筒灯", "开关"}) {
             CountGroup group;
@@ -181,10 +183,9 @@ public:
             group.strUnit = "个";
             for (int mark = 0; mark < 2; ++mark)
                 group.listElements.push_back(cad->NewElement(element_kind::kCount));
-            cad->m_mapCountGroups[++key] = std::move(group);
+            groups[++key] = std::move(group);
         }
-        cad->Send(507);
-        cad->m_mapCountGroups.clear();
+        cad->SendCountGroups(std::move(groups));
     }
     // A key pressed in the drawing control.
     void Key(int code, bool ctrl = false)
@@ -201,7 +202,7 @@ public:
     void SelectToDelete()
     {
         DrawOne();
-        Select({cad->m_pCurrentMap->begin()->second, element[5], element[1], element[3], element[4]});
+        Select({cad->CurrentElements().front(), element[5], element[1], element[3], element[4]});
     }
     void PressDelete() { Key(WXK_DELETE); }
     // Elements of two rows selected (row 11 loses all of its) and taken out
@@ -409,8 +410,7 @@ public:
             testsupport::FindControl<wxComboBox>(&d, CDialogZhantieSet::IDC_MULTIPLE)->SetValue(wxString::FromUTF8("2"));
             testsupport::ClickCheckBox(d, CDialogZhantieSet::IDC_MULTIPLY_MULTIPLE);
         });
-        cad->m_fPickX = 700;
-        cad->m_fPickY = 300;
+        cad->SetPickedPoint({700, 300});
         view->OnDrawingEvent(302, 0);
         testsupport::RunEventLoopFor(std::chrono::milliseconds(20));
         cad->QuXiaoXuanZe();
@@ -485,7 +485,7 @@ public:
     void ClickTheLinesEnd() { ClickOver(*cad, 1000, 0); }
     void TheLineIsMeasuredAndTheSelectionStays()
     {
-        EXPECT_EQ(cad->m_pCurrentMap->size(), 1u);
+        EXPECT_EQ(cad->CurrentCount(), 1u);
         EXPECT_EQ(Selected(), std::vector<CCeliangLine*>{element[1]});
     }
     // A tool's two pipes and a piece of its that no row takes, beside a line
@@ -497,11 +497,11 @@ public:
     void DrawForAPendingRow()
     {
         DrawTwo();
-        for (const auto& [number, e] : *cad->m_pCurrentMap)
+        for (CCeliangLine* e : cad->CurrentElements())
             m_toolElements.push_back(e);
         m_toolElements.push_back(Current());
         for (const CCeliangLine* e : m_toolElements)
-            cad->m_pCurrentMap->erase(e->iNum);
+            cad->RemoveFromCurrentMeasurement(*e);
         Current();
     }
     void HandOverPendingRows() { HandOverPendingRow({m_toolElements[0], m_toolElements[1]}, m_toolElements); }
@@ -512,12 +512,12 @@ public:
     void DrawForACircuit()
     {
         DrawTwo();
-        for (const auto& [number, e] : *cad->m_pCurrentMap) {
+        for (CCeliangLine* e : cad->CurrentElements()) {
             e->iLineCount = 2;
             m_toolElements.push_back(e);
         }
         for (const CCeliangLine* e : m_toolElements)
-            cad->m_pCurrentMap->erase(e->iNum);
+            cad->RemoveFromCurrentMeasurement(*e);
         Current();
     }
     void HandOverTheCircuit()
@@ -589,7 +589,7 @@ public:
     void DragTheLinesEnd()
     {
         Command(frame, cmd::ID_MOVE_ELEMENTS);
-        ASSERT_EQ(cad->m_iMouseMode, 20);
+        ASSERT_EQ(cad->MouseMode(), 20);
         DragOver(*cad, {600, 0}, {800, 0});
     }
     // The same two with the loose description (element 5) selected, which
@@ -723,9 +723,11 @@ protected:
     std::string MemoryElements() const
     {
         std::ostringstream out;
-        for (const auto* map : {&Plan().m_mapCeliang, cad->m_pCurrentMap})
+        const std::map<int, CCeliangLine*> current = cad->CurrentMeasurement();
+        const std::map<int, CCeliangLine*>* maps[] = {&Plan().m_mapCeliang, &current};
+        for (const std::map<int, CCeliangLine*>* map : maps)
             for (const auto& [number, e] : *map)
-                out << (map == cad->m_pCurrentMap ? "current " : "element ") << number << " num " << e->iNum
+                out << (map == &current ? "current " : "element ") << number << " num " << e->iNum
                     << " kind " << e->iFlag << " row " << e->iRowNum << " colour " << e->color.red << ','
                     << e->color.green << ',' << e->color.blue << " mark " << int(e->m_bSelected) << " L "
                     << e->strL << " X " << e->strX << " at " << e->dbBx << ',' << e->dbBy << ' ' << e->dbEx << ','

@@ -60,24 +60,24 @@ TEST_F(DrawingCommandsTest, PickHideSaveShowAndRestoreTheBaseDrawing)
     ASSERT_NE(frame, nullptr);
     COrdaline* cad = frame->GetCadControl();
     ASSERT_NE(cad, nullptr);
-    DissectCadFile& plan = cad->m_pCadManage->Dissect();
+    DissectCadFile& plan = cad->Model()->Dissect();
 
     Command(frame, 32922);  // 底图选择状态
-    EXPECT_EQ(cad->m_iMouseMode, 8);
+    EXPECT_EQ(cad->MouseMode(), 8);
 
     // A real click on the wall picks it.
     double sx = 0, sy = 0;
-    cad->m_view.WorldToScreen(500, 0, sx, sy);
+    cad->Transform().WorldToScreen(500, 0, sx, sy);
     wxUIActionSimulator mouse;
     mouse.MouseMove(cad->ClientToScreen(wxPoint(int(std::lround(sx)), int(std::lround(sy)))));
     mouse.MouseClick();
-    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_listPicked.size() == 1; }, 3s));
-    EXPECT_EQ(cad->m_listPicked[0]->pEntity->strLayer, "墙");
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->PickCount() == 1; }, 3s));
+    EXPECT_EQ(cad->PickedEntities()[0]->pEntity->strLayer, "墙");
 
     Command(frame, 37243);  // 隐藏图元所在图层
     EXPECT_FALSE(plan.IsLayerVisible("墙"));
     EXPECT_TRUE(plan.IsLayerVisible("门"));
-    EXPECT_TRUE(cad->m_listPicked.empty()) << "what is hidden stays picked no longer";
+    EXPECT_TRUE(cad->PickedEntities().empty()) << "what is hidden stays picked no longer";
 
     Command(frame, 37245);  // 永久保存现在底图状态
     EXPECT_EQ(SavedLayersOff(), (std::vector<std::string>{"墙"}));
@@ -100,43 +100,43 @@ TEST_F(DrawingCommandsTest, KeysOpacityAndGreyReachTheControl)
     cad->SetFocus();
     wxUIActionSimulator keys;
     keys.Char(WXK_F2);
-    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 8; }, 3s));
+    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == 8; }, 3s));
     keys.Char(WXK_F3);
-    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 0; }, 3s));
+    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == 0; }, 3s));
 
     // F4, F5, F6 and W: the ruler, the area, the count marks, moving elements.
     for (const auto& [key, mode] : {std::pair{int(WXK_F4), 4}, {int(WXK_F5), 30}, {int(WXK_F6), 7}, {int('W'), 20}}) {
         keys.Char(key);
-        EXPECT_TRUE(testsupport::RunEventLoopUntil([&, mode = mode] { return cad->m_iMouseMode == mode; }, 3s)) << mode;
+        EXPECT_TRUE(testsupport::RunEventLoopUntil([&, mode = mode] { return cad->MouseMode() == mode; }, 3s)) << mode;
     }
     Command(frame, 37250);  // 分段画线
-    EXPECT_EQ(cad->m_iMouseMode, 4);
-    EXPECT_EQ(cad->m_iSegmented, 1);
+    EXPECT_EQ(cad->MouseMode(), 4);
+    EXPECT_EQ(cad->Segmented(), 1);
     Command(frame, 32926);  // 画圆弧
-    EXPECT_EQ(cad->m_iMouseMode, 12);
-    EXPECT_EQ(cad->m_iSubMode, 12);
+    EXPECT_EQ(cad->MouseMode(), 12);
+    EXPECT_EQ(cad->SubMode(), 12);
     // Count marks wait while the fire-protection wiring window is open.
-    cad->m_iFireWiringOpen = 1;
+    cad->OwnCurrentMeasurement(true);
     Command(frame, 32928);
-    EXPECT_EQ(cad->m_iMouseMode, 12);
-    cad->m_iFireWiringOpen = 0;
+    EXPECT_EQ(cad->MouseMode(), 12);
+    cad->ReleaseCurrentMeasurement();
     Command(frame, 32924);
-    EXPECT_EQ(cad->m_iMouseMode, 0);
+    EXPECT_EQ(cad->MouseMode(), 0);
 
     // A paste in progress keeps base selection from starting.
-    cad->m_iPasteState = 1;
+    cad->SetPasteState(1);
     Command(frame, 32922);
-    EXPECT_EQ(cad->m_iMouseMode, 0);
-    cad->m_iPasteState = 0;
+    EXPECT_EQ(cad->MouseMode(), 0);
+    cad->SetPasteState(0);
 
     Command(frame, 37387);  // 透明度：50%
-    EXPECT_FLOAT_EQ(cad->m_fBaseOpacity, 0.5f);
+    EXPECT_FLOAT_EQ(cad->BaseOpacity(), 0.5f);
     Command(frame, 37392);  // 透明度：100%
-    EXPECT_FLOAT_EQ(cad->m_fBaseOpacity, 0.0f);
+    EXPECT_FLOAT_EQ(cad->BaseOpacity(), 0.0f);
 
     // After the window became active the first use shows the own colours,
     // the next one grey.
-    DissectCadFile& plan = cad->m_pCadManage->Dissect();
+    DissectCadFile& plan = cad->Model()->Dissect();
     plan.m_iGrey = 1;
     m_mainFrame->m_iBaseColourFlag = 0;
     Command(frame, 32960);
@@ -190,7 +190,7 @@ TEST_F(DrawingCommandsTest, TakeoffToolsAreOfferedAndKeepToTheirGuards)
     // The riser, tray and tray-riser modes.
     for (const auto& [id, mode] : {std::pair{32927, 6}, {32929, 18}, {37340, 28}}) {
         Command(frame, id);
-        EXPECT_EQ(cad->m_iMouseMode, mode) << id;
+        EXPECT_EQ(cad->MouseMode(), mode) << id;
     }
     Command(frame, 32924);
 
@@ -207,28 +207,28 @@ TEST_F(DrawingCommandsTest, TakeoffToolsAreOfferedAndKeepToTheirGuards)
 
     // The break waits for its cutting element, unless copied elements are
     // being placed.
-    cad->m_iPasteState = 1;
+    cad->SetPasteState(1);
     Command(frame, 37312);
-    EXPECT_EQ(cad->m_iOperation, kOpNone);
-    cad->m_iPasteState = 0;
+    EXPECT_EQ(cad->Operation(), kOpNone);
+    cad->SetPasteState(0);
     CCeliangLine* line = cad->NewElement(0);
     line->dbEx = 100;
-    (*cad->m_pCurrentMap)[line->iNum] = line;
+    cad->AddToCurrentMeasurement(line);
     cad->SelectElements({line}, COrdaline::SelectHow::Replace);
     Command(frame, 37312);
-    EXPECT_EQ(cad->m_iOperation, kOpBreak);
+    EXPECT_EQ(cad->Operation(), kOpBreak);
     // The status bar says what to click; the word goes with the tool.
     EXPECT_EQ(m_mainFrame->GetStatusBar()->GetStatusText(0),
               wxString::FromUTF8("测量线打断：请单击与选中的测量线相交的测量图元，在交点处打断；右键取消"));
     cad->EndOperation();
     EXPECT_EQ(m_mainFrame->GetStatusBar()->GetStatusText(0), wxString());
-    cad->m_pCurrentMap->clear();
+    cad->ClearCurrentMeasurement();
 
     // Under review the tools that change the project refuse.
     view->m_pProject->iShenji = 1;
     m_messages.Clear();
     Command(frame, 37312);
-    EXPECT_EQ(cad->m_iOperation, kOpNone);
+    EXPECT_EQ(cad->Operation(), kOpNone);
     EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("审核状态下不允许使用此功能！")});
     // Ctrl+D on the drawing is the window's 变更, guards and all.
     m_messages.Clear();
@@ -269,7 +269,7 @@ TEST_F(DrawingCommandsTest, ADrawingWithEveryLayerOffAsksToShowTheBaseDrawing)
         ASSERT_NE(frame, nullptr);
         ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !m_messages.Shown().empty(); }, 5s));
         EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8(question)});
-        const DissectCadFile& plan = frame->GetCadControl()->m_pCadManage->Dissect();
+        const DissectCadFile& plan = frame->GetCadControl()->Model()->Dissect();
         EXPECT_EQ(plan.IsLayerVisible("墙"), yes);
         EXPECT_EQ(plan.IsLayerVisible("门"), yes);
         wxDocument* document = frame->GetDocument();

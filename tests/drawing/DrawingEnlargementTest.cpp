@@ -84,7 +84,7 @@ protected:
     {
         cad->SetFocus();
         m_mouse.Char(WXK_F4);
-        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 4; }, 3s));
+        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == 4; }, 3s));
         ClickOver(*cad, 5000, 0);
         ClickOver(*cad, 5000, 3000);
         EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->CurrentElements().size() == 1; }, 3s));

@@ -72,7 +72,7 @@ protected:
         e->dbEx = 100;
         e->iRowNum = row;
         if (row == -1)
-            (*cad->m_pCurrentMap)[e->iNum] = e;
+            cad->AddToCurrentMeasurement(e);
         return e;
     }
 
@@ -162,7 +162,7 @@ TEST_F(DrawingFrameTest, SelectionCommandsSelectTheCurrentElementsByKind)
         cad->SelectElements({added}, COrdaline::SelectHow::Replace);
         events.codes.clear();
         Command(frame, c.command);
-        std::vector<CCeliangLine*> selected(cad->m_listSelected.begin(), cad->m_listSelected.end());
+        std::vector<CCeliangLine*> selected(cad->SelectedElements());
         std::sort(selected.begin(), selected.end());
         std::vector<CCeliangLine*> expected = c.selected;
         std::sort(expected.begin(), expected.end());
@@ -180,15 +180,15 @@ TEST_F(DrawingFrameTest, SelectionCommandsSelectTheCurrentElementsByKind)
     cad->QuXiaoXuanZe();
     events.codes.clear();
     Command(frame, 37252);
-    EXPECT_EQ(std::vector<CCeliangLine*>(cad->m_listSelected.begin(), cad->m_listSelected.end()),
+    EXPECT_EQ(cad->SelectedElements(),
               std::vector<CCeliangLine*>{riser});
     EXPECT_EQ(UndoSteps(frame), ++steps);
-    cad->m_pCurrentMap->erase(riser->iNum);
+    cad->RemoveFromCurrentMeasurement(*riser);
     cad->QuXiaoXuanZe();
     events.codes.clear();
     Command(frame, 37252);
     EXPECT_EQ(UndoSteps(frame), steps);
-    EXPECT_TRUE(cad->m_listSelected.empty());
+    EXPECT_TRUE(cad->SelectedElements().empty());
 }
 
 TEST_F(DrawingFrameTest, TheLockKeepsAddedElementsOutOfTheSelection)
@@ -208,8 +208,8 @@ TEST_F(DrawingFrameTest, TheLockKeepsAddedElementsOutOfTheSelection)
     // One of the two selected is added: the other stays, with the box.
     cad->SelectElements({current, added}, COrdaline::SelectHow::Replace);
     Command(frame, 32954);
-    EXPECT_EQ(cad->m_iLockAdded, 1);
-    EXPECT_EQ(std::vector<CCeliangLine*>(cad->m_listSelected.begin(), cad->m_listSelected.end()),
+    EXPECT_EQ(cad->LockAdded(), 1);
+    EXPECT_EQ(cad->SelectedElements(),
               std::vector<CCeliangLine*>{current});
     EXPECT_EQ(added->m_bSelected, 0);
     EXPECT_FALSE(cad->AcceptsElement(*added));
@@ -219,7 +219,7 @@ TEST_F(DrawingFrameTest, TheLockKeepsAddedElementsOutOfTheSelection)
 
     // Unlocked, added elements can be selected again.
     Command(frame, 32954);
-    EXPECT_EQ(cad->m_iLockAdded, 0);
+    EXPECT_EQ(cad->LockAdded(), 0);
     EXPECT_TRUE(cad->AcceptsElement(*added));
     EXPECT_EQ(bar.GetButtonImage(lockButton), 36);
     EXPECT_EQ(m_mainFrame->m_iLockFlag, 0);
@@ -228,7 +228,7 @@ TEST_F(DrawingFrameTest, TheLockKeepsAddedElementsOutOfTheSelection)
     cad->SelectElements({added}, COrdaline::SelectHow::Replace);
     events.codes.clear();
     Command(frame, 32954);
-    EXPECT_TRUE(cad->m_listSelected.empty());
+    EXPECT_TRUE(cad->SelectedElements().empty());
     EXPECT_TRUE(events.Saw(151));
     EXPECT_FALSE(events.Saw(150));
 }
@@ -282,7 +282,7 @@ TEST_F(DrawingFrameTest, SmallEventsHandStateToTheControl)
     const int copied = CVeltranoApp::m_iElementsCopied;
     CVeltranoApp::m_iElementsCopied = 1;
     view->OnDrawingEvent(303, 0);
-    EXPECT_EQ(cad->m_iElementsCopied, 1);
+    EXPECT_EQ(cad->ElementsCopied(), 1);
     CVeltranoApp::m_iElementsCopied = copied;
 
     // The attribute box: 149 shows it, 151 hides it.
@@ -301,12 +301,11 @@ TEST_F(DrawingFrameTest, SmallEventsHandStateToTheControl)
         file.Access_WriteFenbu(db, "一层");
         file.Access_WriteBuwei(db, "101");
     }
-    cad->m_arrFenbu.clear();
-    cad->m_arrBuwei.clear();
+    cad->EmptyItemLists();
     view->OnDrawingEvent(305, 0);
     view->OnDrawingEvent(501, 0);
-    EXPECT_EQ(cad->m_arrFenbu, (std::vector<std::string>{"一层", "一层"}));
-    EXPECT_EQ(cad->m_arrBuwei, (std::vector<std::string>{"101", "101"}));
+    EXPECT_EQ(cad->Floors(), (std::vector<std::string>{"一层", "一层"}));
+    EXPECT_EQ(cad->Rooms(), (std::vector<std::string>{"101", "101"}));
 
     // 509: the value the box edits, by its name, evaluated.
     struct Case {
@@ -340,8 +339,8 @@ TEST_F(DrawingFrameTest, ComboBoxLayersKeysAndPanePlaces)
     ASSERT_EQ(hidden->m_bShown, 0);
     Command(frame, 32940);
     EXPECT_EQ(hidden->m_bShown, 1);
-    EXPECT_TRUE(cad->m_listSelected.empty());
-    cad->m_pCurrentMap->clear();
+    EXPECT_TRUE(cad->SelectedElements().empty());
+    cad->ClearCurrentMeasurement();
 
     // The drawing combo box shows with the drawing window.
     frame::CMainToolBar& bar = m_mainFrame->GetMainToolBar();
@@ -351,7 +350,7 @@ TEST_F(DrawingFrameTest, ComboBoxLayersKeysAndPanePlaces)
 
     // The layer window counts the entities of each layer; a layer holding
     // a pick that no tick made turns light blue as the picks change.
-    DissectCadFile& plan = cad->m_pCadManage->Dissect();
+    DissectCadFile& plan = cad->Model()->Dissect();
     Command(frame, 37520);
     CDialogCeng* layers = frame->LayerDialog();
     ASSERT_NE(layers, nullptr);
@@ -368,11 +367,11 @@ TEST_F(DrawingFrameTest, ComboBoxLayersKeysAndPanePlaces)
     EXPECT_NE(grid.RowGetBackColor(1), long(CDialogCeng::kHandPickedColour));
 
     // A key that reaches the frame goes to the drawing (F9: snapping).
-    const bool snap = cad->m_bSnapOn;
+    const bool snap = cad->SnapOn();
     wxKeyEvent key(wxEVT_KEY_DOWN);
     key.m_keyCode = WXK_F9;
     frame->GetEventHandler()->ProcessEvent(key);
-    EXPECT_EQ(cad->m_bSnapOn, !snap);
+    EXPECT_EQ(cad->SnapOn(), !snap);
 
     // 恢复属性窗口位置 docks every pane at its place, a floating one too.
     wxAuiManager& panes = frame->GetAuiManager();

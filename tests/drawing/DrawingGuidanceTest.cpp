@@ -73,12 +73,12 @@ protected:
     {
         cad->SetFocus();
         m_mouse.Char(key);
-        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == mode; }, 3s));
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == mode; }, 3s));
     }
     void Tool(int command, int mode)
     {
         Command(frame, command);
-        ASSERT_EQ(cad->m_iMouseMode, mode);
+        ASSERT_EQ(cad->MouseMode(), mode);
     }
 
     // The measurements, each leaving its elements in the current measurement.
@@ -243,7 +243,7 @@ TEST_F(DrawingGuidanceTest, TheCableTraySaysEachNextClick)
 
     cad->SetFocus();
     m_mouse.Char(WXK_ESCAPE);
-    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 0; }, 3s));
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == 0; }, 3s));
     ExpectStatus("");
     EXPECT_TRUE(m_messages.Shown().empty());
 }

@@ -236,7 +236,7 @@ protected:
     static wxPoint ScreenOver(COrdaline& control, double x, double y)
     {
         double sx = 0, sy = 0;
-        control.m_view.WorldToScreen(x, y, sx, sy);
+        control.Transform().WorldToScreen(x, y, sx, sy);
         return control.ClientToScreen(wxPoint(int(std::lround(sx)), int(std::lround(sy))));
     }
 

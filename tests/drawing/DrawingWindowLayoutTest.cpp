@@ -82,8 +82,8 @@ protected:
     wxRect PlanOnScreen() const
     {
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        w.cad->m_view.WorldToScreen(0, 6000, x1, y1);
-        w.cad->m_view.WorldToScreen(10000, 0, x2, y2);
+        w.cad->Transform().WorldToScreen(0, 6000, x1, y1);
+        w.cad->Transform().WorldToScreen(10000, 0, x2, y2);
         const wxPoint from = w.cad->ClientToScreen(wxPoint(int(std::floor(x1)), int(std::floor(y1))));
         const wxPoint to = w.cad->ClientToScreen(wxPoint(int(std::ceil(x2)), int(std::ceil(y2))));
         return wxRect(from, to);
@@ -91,7 +91,7 @@ protected:
     wxPoint OnScreen(CadPoint p) const
     {
         double sx = 0, sy = 0;
-        w.cad->m_view.WorldToScreen(p.x, p.y, sx, sy);
+        w.cad->Transform().WorldToScreen(p.x, p.y, sx, sy);
         return w.cad->ClientToScreen(wxPoint(int(std::lround(sx)), int(std::lround(sy))));
     }
 
@@ -266,8 +266,8 @@ TEST_F(DrawingWindowLayoutTest, TheToolsKeysChooseTheirToolFromTheHeightBox)
             return focus && (focus == box || box->IsDescendant(const_cast<wxWindow*>(focus)));
         }, 3s));
         m_mouse.Char(key.key);
-        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return w.cad->m_iMouseMode == key.mode; }, 3s))
-            << "mode " << w.cad->m_iMouseMode;
+        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return w.cad->MouseMode() == key.mode; }, 3s))
+            << "mode " << w.cad->MouseMode();
     }
 }
 
@@ -374,7 +374,7 @@ TEST_F(DrawingWindowLayoutTest, ABatchCountIsNamedAsThePageSaysElseAsTheBlockIs)
         page->SetPropertyText(page->m_propName, wxString::FromUTF8(count.page));
         Command(w.frame, 32922);   // 底图选择状态
         ClickOver(*w.cad, 2000 + 50, 3000);
-        ASSERT_FALSE(w.cad->m_listPicked.empty()) << "the lamp was not picked";
+        ASSERT_FALSE(!w.cad->HasPicks()) << "the lamp was not picked";
         const std::size_t before = rows.listRow.size();
         Command(w.frame, 32934);   // 批量数数量
         ASSERT_EQ(rows.listRow.size(), before + 1);

@@ -47,7 +47,7 @@ protected:
     wxPoint Screen(double x, double y) const
     {
         double sx = 0, sy = 0;
-        cad->m_view.WorldToScreen(x, y, sx, sy);
+        cad->Transform().WorldToScreen(x, y, sx, sy);
         return cad->ClientToScreen(wxPoint(int(std::lround(sx)), int(std::lround(sy))));
     }
     void MoveTo(double x, double y)
@@ -89,7 +89,7 @@ TEST_F(DrawnOverlaysTest, AMeasuredLineAndTheSnapMarkerAreDrawnWhereTheirPointsA
     ASSERT_NO_FATAL_FAILURE(OpenWindow());
     cad->SetFocus();
     m_mouse.Char(WXK_F4);
-    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 4; }, 3s));
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == 4; }, 3s));
 
     // Resting on the end of the bare line: the snap marker (a green square
     // around the point) is there.
@@ -104,8 +104,8 @@ TEST_F(DrawnOverlaysTest, AMeasuredLineAndTheSnapMarkerAreDrawnWhereTheirPointsA
     wxColour colour;
     {
         const auto lock = cad->LockData();
-        ASSERT_EQ(cad->m_pCurrentMap->size(), 1u);
-        const CCeliangLine& line = *cad->m_pCurrentMap->begin()->second;
+        ASSERT_EQ(cad->CurrentCount(), 1u);
+        const CCeliangLine& line = *cad->CurrentElements().front();
         colour = wxColour(line.color.red, line.color.green, line.color.blue);
     }
     ASSERT_NE(colour, *wxBLACK);

@@ -38,8 +38,8 @@ TEST_F(ElementEventsTest, DeletingElementsEmptiesRowsAndRecomputesTheRest)
     EXPECT_EQ(StoredChildren(), (std::set<int>{20, 21, 22}));
     EXPECT_EQ(StoredElements(), (std::set<int>{2, 6}));
     EXPECT_EQ(Keys(Plan().m_mapCeliang), (std::set<int>{2, 6, orphan->iNum}));
-    EXPECT_TRUE(cad->m_pCurrentMap->empty());
-    EXPECT_TRUE(cad->m_listSelected.empty());
+    EXPECT_TRUE(!cad->HoldsCurrentElements());
+    EXPECT_TRUE(!cad->HasSelection());
     for (int n : {1, 3, 4, 5})
         EXPECT_EQ(element[n]->m_bSelected, 0) << n;
     EXPECT_EQ(orphan->m_bSelected, 0);
@@ -89,7 +89,7 @@ TEST_F(ElementEventsTest, DeletingElementsEmptiesRowsAndRecomputesTheRest)
 TEST_F(ElementEventsTest, WhileTheWiringWindowIsOpenLinkedElementsAndDescriptionsStay)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
-    cad->m_iFireWiringOpen = 1;
+    cad->OwnCurrentMeasurement(true);
     CCeliangLine* current = Current();
     Select({element[1], element[5], current});
     view->OnDrawingEvent(3, 0);
@@ -101,10 +101,10 @@ TEST_F(ElementEventsTest, WhileTheWiringWindowIsOpenLinkedElementsAndDescription
     EXPECT_EQ(Row(10)->listCL, (std::vector<int>{1, 2}));
     EXPECT_EQ(Lines().size(), 6u);
     // They leave the selection all the same; the current element is deleted.
-    EXPECT_TRUE(cad->m_listSelected.empty());
+    EXPECT_TRUE(!cad->HasSelection());
     EXPECT_EQ(element[1]->m_bSelected, 0);
     EXPECT_EQ(element[5]->m_bSelected, 0);
-    EXPECT_TRUE(cad->m_pCurrentMap->empty());
+    EXPECT_TRUE(!cad->HoldsCurrentElements());
     ASSERT_EQ(Undo().size(), 1u);
     ASSERT_EQ(Undo().front()->Payload<UndoDeletePayload>()->elementRecords.size(), 1u);
     EXPECT_EQ(Undo().front()->Payload<UndoDeletePayload>()->elementRecords[0]->elements, (UndoElements{current}));
@@ -131,7 +131,7 @@ TEST_F(ElementEventsTest, InReviewOldElementsAndRowsAreMarkedAndReviewAdditionsG
 
     EXPECT_TRUE(m_messages.Shown().empty());
     EXPECT_TRUE(Undo().empty()) << "rows were freed: no step may be left that names them";
-    EXPECT_TRUE(cad->m_listSelected.empty());
+    EXPECT_TRUE(!cad->HasSelection());
     // Added in the review: gone from the drawing, the rows and the store.
     EXPECT_EQ(Keys(Plan().m_mapCeliang), (std::set<int>{1, 5, 6}));
     EXPECT_EQ(StoredElements(), (std::set<int>{1, 5, 6}));
@@ -177,7 +177,7 @@ TEST_F(ElementEventsTest, TakenOutElementsJoinTheCurrentMeasurement)
     Select({element[1], picked});
     cad->Send(182, 0);
     EXPECT_TRUE(m_messages.Shown().empty());
-    EXPECT_EQ(Keys(*cad->m_pCurrentMap), (std::set<int>{1, kept->iNum, picked->iNum}));
+    EXPECT_EQ(Keys(cad->CurrentMeasurement()), (std::set<int>{1, kept->iNum, picked->iNum}));
     ASSERT_EQ(Undo().size(), 1u);
     {
         const CBu& step = *Undo().front();
@@ -198,7 +198,7 @@ TEST_F(ElementEventsTest, TakenOutElementsJoinTheCurrentMeasurement)
     Select({element[3], element[4], element[6], picked});
     view->OnDrawingEvent(182, 1);
     EXPECT_TRUE(m_messages.Shown().empty());
-    EXPECT_EQ(Keys(*cad->m_pCurrentMap), (std::set<int>{3, 4, 6, picked->iNum}));
+    EXPECT_EQ(Keys(cad->CurrentMeasurement()), (std::set<int>{3, 4, 6, picked->iNum}));
     ASSERT_EQ(Undo().size(), 2u);
     const CBu& step = *Undo().front();
     EXPECT_EQ(step.Payload<UndoChangePayload>()->droppedCurrent, (UndoElements{element[1], kept}));
@@ -221,7 +221,7 @@ TEST_F(ElementEventsTest, TakenOutElementsJoinTheCurrentMeasurement)
         EXPECT_EQ(std::tuple(e.color.red, e.color.green, e.color.blue), std::tuple(0, 255, 0)) << n;
         EXPECT_EQ(e.m_bSelected, 0) << n;
     }
-    EXPECT_TRUE(cad->m_listSelected.empty());
+    EXPECT_TRUE(!cad->HasSelection());
     EXPECT_EQ(Keys(Plan().m_mapCeliang), (std::set<int>{2, 5}));
     EXPECT_EQ(StoredElements(), (std::set<int>{2, 5}));
 
@@ -258,7 +258,7 @@ TEST_F(ElementEventsTest, AFailedWriteShowsOneMessageAndChangesNothing)
         EXPECT_EQ(StoredLinks(11), (std::set<int>{3, 4}));
         EXPECT_EQ(StoredRows(), (std::set<int>{10, 11, 12}));
         EXPECT_EQ(Keys(Plan().m_mapCeliang), (std::set<int>{1, 2, 3, 4, 5, 6}));
-        EXPECT_EQ(Keys(*cad->m_pCurrentMap), (std::set<int>{current->iNum}));
+        EXPECT_EQ(Keys(cad->CurrentMeasurement()), (std::set<int>{current->iNum}));
         EXPECT_EQ(Row(10)->listCL, (std::vector<int>{1, 2}));
         EXPECT_EQ(Row(10)->strGong, wallFormula);
         EXPECT_EQ(Row(11)->listCL, (std::vector<int>{3, 4}));

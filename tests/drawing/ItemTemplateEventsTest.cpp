@@ -160,22 +160,22 @@ TEST_F(ItemTemplateEventsTest, TheToolWindowsGetTheCommonItemsOfTheirKindAndTheT
 
     // Counting tools (305) get the common items counted in pieces, length
     // tools (501) those measured in metres; each event appends.
-    cad->m_arrItemNames.clear();
+    cad->EmptyItemLists();
     view->OnDrawingEvent(305, 0);
     view->OnDrawingEvent(305, 0);
-    EXPECT_EQ(cad->m_arrItemNames, (std::vector<std::string>{"吸顶灯", "开关", "吸顶灯", "开关"}));
-    cad->m_arrItemNames.clear();
+    EXPECT_EQ(cad->ItemNames(), (std::vector<std::string>{"吸顶灯", "开关", "吸顶灯", "开关"}));
+    cad->EmptyItemLists();
     view->OnDrawingEvent(501, 0);
     view->OnDrawingEvent(501, 0);
-    EXPECT_EQ(cad->m_arrItemNames, (std::vector<std::string>{"线管", "电线", "线管", "电线"}));
+    EXPECT_EQ(cad->ItemNames(), (std::vector<std::string>{"线管", "电线", "线管", "电线"}));
 
     // 306: the first item of the name gives its unit, its third text and
     // its locations; a size without a location gives its increment and
     // clears the location.
-    cad->m_arrLocations = {"旧位置"};
+    cad->SetLocations({"旧位置"});
     ItemTemplateQuery chosen{"吸顶灯", "旧位置", "", "", ""};
     view->OnDrawingEvent(306, reinterpret_cast<std::intptr_t>(&chosen));
-    EXPECT_EQ(cad->m_arrLocations, (std::vector<std::string>{"客厅", "卧室"}));
+    EXPECT_EQ(cad->Locations(), (std::vector<std::string>{"客厅", "卧室"}));
     EXPECT_EQ(Texts(chosen), std::make_tuple(std::string("吸顶灯"), std::string(), std::string("个"),
                                              std::string("吸顶灯扣减"), std::string("整体增量")));
 
@@ -184,13 +184,13 @@ TEST_F(ItemTemplateEventsTest, TheToolWindowsGetTheCommonItemsOfTheirKindAndTheT
     view->OnDrawingEvent(307, reinterpret_cast<std::intptr_t>(&located));
     EXPECT_EQ(Texts(located), std::make_tuple(std::string("吸顶灯"), std::string("卧室"), std::string("个"),
                                               std::string("吸顶灯扣减"), std::string("增量卧室")));
-    EXPECT_EQ(cad->m_arrLocations, (std::vector<std::string>{"客厅", "卧室"}));
+    EXPECT_EQ(cad->Locations(), (std::vector<std::string>{"客厅", "卧室"}));
 
     // A name no template has: 306 only empties the locations, 307 changes nothing.
     ItemTemplateQuery unknown{"无此项", "门口", "", "", ""};
     view->OnDrawingEvent(306, reinterpret_cast<std::intptr_t>(&unknown));
     view->OnDrawingEvent(307, reinterpret_cast<std::intptr_t>(&unknown));
-    EXPECT_TRUE(cad->m_arrLocations.empty());
+    EXPECT_TRUE(cad->Locations().empty());
     EXPECT_EQ(Texts(unknown), std::make_tuple(std::string("无此项"), std::string("门口"), std::string(),
                                               std::string(), std::string()));
 }
@@ -201,7 +201,8 @@ TEST_F(ItemTemplateEventsTest, TheToolWindowsGetTheCommonItemsOfTheirKindAndTheT
 TEST_F(ItemTemplateEventsTest, TheCountByTextWindowOffersCountItemsAndTheChosenItemsLocations)
 {
     using ordaline::counting::CDialogCountText;
-    cad->m_arrItemNames = {"前一个窗口的"};
+    cad->EmptyItemLists();
+    cad->AddItemName("前一个窗口的");
     const std::size_t rowsBefore = view->m_pProject->pTable->listRow.size();
     std::vector<std::string> items, locations;
     std::string unitTyped, unitChosen;

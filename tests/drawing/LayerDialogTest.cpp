@@ -131,9 +131,9 @@ protected:
         for (std::size_t i = 0; i < entities.size(); ++i)
             if (entities[i].pEntity->m_bPicked)
                 marked.insert(i);
-        for (const CAD_META* meta : cad->m_listPicked)
+        for (const CAD_META* meta : cad->PickedEntities())
             listed.insert(static_cast<std::size_t>(meta - entities.data()));
-        EXPECT_EQ(listed.size(), cad->m_listPicked.size()) << "an entity listed twice";
+        EXPECT_EQ(listed.size(), cad->PickCount()) << "an entity listed twice";
         EXPECT_EQ(marked, listed) << "marks and picked list disagree";
         return listed;
     }
@@ -263,7 +263,7 @@ TEST_F(LayerDialogTest, PickOperationsKeepMarksAndListInAgreement)
     for (const Step& s : steps) {
         cad->PickEntities(s.given, s.how);
         std::vector<std::size_t> order;
-        for (const CAD_META* meta : cad->m_listPicked)
+        for (const CAD_META* meta : cad->PickedEntities())
             order.push_back(static_cast<std::size_t>(meta - entities.data()));
         EXPECT_EQ(order, s.order);
         Picked();   // marks and list agree

@@ -141,7 +141,7 @@ protected:
         view = opened.view;
         cad = opened.cad;
         SetScale("1:1", "");
-        cad->strLiguanPdx = "1.5";   // 配电箱处立管高度 of the settings
+        { ordaline::WiringSettings s = cad->WiringSettingsNow(); s.strLiguanPdx = "1.5"; cad->SetWiringSettings(s); }   // 配电箱处立管高度 of the settings
     }
 
     CChildFrame* frame = nullptr;
@@ -158,7 +158,7 @@ TEST_F(MeasuredValuesTest, RulerAndAreaClickedOnTheDrawingGetTheirValues)
 
     cad->SetFocus();
     m_mouse.Char(WXK_F4);
-    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 4; }, 3s));
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == 4; }, 3s));
     ClickOver(*cad, 0, 0);
     MoveOver(*cad, 5000, 0);
     EXPECT_EQ(Status(), wxString::FromUTF8("长度：5.0000"));
@@ -182,7 +182,7 @@ TEST_F(MeasuredValuesTest, RulerAndAreaClickedOnTheDrawingGetTheirValues)
     testsupport::RunEventLoopFor(50ms);
     cad->SetFocus();
     m_mouse.Char(WXK_F5);
-    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 30; }, 3s));
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == 30; }, 3s));
     ClickOver(*cad, 1000, 2000);
     ClickOver(*cad, 2000, 2000);
     ClickOver(*cad, 2000, 3000);
@@ -246,13 +246,13 @@ TEST_F(MeasuredValuesTest, ArcAndAreaToolsSayTheirNextStep)
         }
         // Esc drops the outline begun, then leaves the tool. Each press is
         // waited for: one still on its way would reach the next tool.
-        for (int press = 0; press < 2 && cad->m_iMouseMode != 0; ++press) {
-            const bool begun = !cad->m_listTempPoints.empty();
+        for (int press = 0; press < 2 && cad->MouseMode() != 0; ++press) {
+            const bool begun = cad->TempPointCount() != 0;
             m_mouse.Char(WXK_ESCAPE);
             ASSERT_TRUE(testsupport::RunEventLoopUntil(
-                [&] { return cad->m_iMouseMode == 0 || (begun && cad->m_listTempPoints.empty()); }, 3s));
+                [&] { return cad->MouseMode() == 0 || (begun && (cad->TempPointCount() == 0)); }, 3s));
         }
-        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 0; }, 3s));
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == 0; }, 3s));
         EXPECT_EQ(Status(), wxString()) << "the tool is left";
     }
     EXPECT_EQ(Current(1).size(), 1u) << "the arc was made";
@@ -339,11 +339,10 @@ TEST_F(MeasuredValuesTest, ScaleTextsGiveTheControlItsFactors)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.horizontal) + " / " + c.vertical);
-        cad->m_fScaleX = 7;
-        cad->m_fScaleY = 9;
+        cad->SetScale(7, 9);
         SetScale(c.horizontal, c.vertical);
-        EXPECT_FLOAT_EQ(cad->m_fScaleX, c.x);
-        EXPECT_FLOAT_EQ(cad->m_fScaleY, c.y);
+        EXPECT_FLOAT_EQ(cad->Scale().first, c.x);
+        EXPECT_FLOAT_EQ(cad->Scale().second, c.y);
     }
 }
 
@@ -352,7 +351,7 @@ TEST_F(MeasuredValuesTest, ScaleTextsGiveTheControlItsFactors)
 TEST_F(MeasuredValuesTest, RulerLengthUsesTheScaleOfItsDirection)
 {
     OpenWindow();
-    const double f = cad->m_fUnitFactor;
+    const double f = cad->UnitFactor();
     const auto squared = [&](double length) { return static_cast<std::intptr_t>(std::llround(length * f * length * f)); };
     struct Case {
         const char* horizontal;
@@ -532,7 +531,7 @@ TEST_F(MeasuredValuesTest, HeightsAreFoldedStoredAndShown)
         SCOPED_TRACE(c.typed);
         SetHeightBox(c.typed);
         view->OnDrawingEvent(205, 0);
-        EXPECT_EQ(cad->m_strRiserHeight, c.stored);
+        EXPECT_EQ(cad->RiserHeight(), c.stored);
         EXPECT_EQ(FirstHeight(), wxString::FromUTF8(c.stored)) << "the box shows it first";
     }
     // Typed twice, a height is listed once.
@@ -544,7 +543,7 @@ TEST_F(MeasuredValuesTest, HeightsAreFoldedStoredAndShown)
     // An empty box changes nothing.
     SetHeightBox("");
     view->OnDrawingEvent(205, 0);
-    EXPECT_EQ(cad->m_strRiserHeight, "3.5");
+    EXPECT_EQ(cad->RiserHeight(), "3.5");
     EXPECT_EQ(StoredHeights().size(), 5u);
     EXPECT_TRUE(m_messages.Shown().empty());
 
@@ -552,7 +551,7 @@ TEST_F(MeasuredValuesTest, HeightsAreFoldedStoredAndShown)
     view->m_pProject->Db().Execute("DROP TABLE Liguan");
     SetHeightBox("７");
     view->OnDrawingEvent(205, 0);
-    EXPECT_EQ(cad->m_strRiserHeight, "3.5");
+    EXPECT_EQ(cad->RiserHeight(), "3.5");
     EXPECT_EQ(FirstHeight(), "3.5");
     EXPECT_EQ(m_messages.Shown().size(), 1u);
 }
@@ -573,7 +572,7 @@ TEST_F(MeasuredValuesTest, NewElementsTakeTheDefaultTextsOfTheSettings)
 
     cad->SetFocus();
     m_mouse.Char(WXK_F4);
-    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 4; }, 3s));
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == 4; }, 3s));
     ClickOver(*cad, 0, 0);
     ClickOver(*cad, 5000, 0);
     ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return Current(0).size() == 1; }, 3s));
@@ -623,7 +622,7 @@ TEST_F(MeasuredValuesTest, NewRisersWithoutAHeightTakeTheBoxHeight)
         EXPECT_EQ(e->iDelFlag, 2) << "measured in review";
     }
     EXPECT_EQ(Current(2), (std::vector<CCeliangLine*>{given, bare}));
-    EXPECT_EQ(cad->m_mapRiserHeights.count("4.5"), 1u);
+    EXPECT_TRUE(cad->UsedRiserHeight("4.5"));
     EXPECT_EQ(StoredHeights(), std::vector<std::string>{"4.5"});
     EXPECT_EQ(FirstHeight(), "4.5");
     EXPECT_TRUE(m_messages.Shown().empty());
@@ -740,7 +739,7 @@ TEST_F(MeasuredValuesTest, RiserWithoutAHeightIsRefused)
     SetScale("1:1", "");
     SetHeightBox("");
     Command(frame, 32927);
-    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 6; }, 3s));
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == 6; }, 3s));
     ClickOver(*cad, 2500, 0);
     ASSERT_EQ(m_messages.Texts().size(), 1u);
     EXPECT_NE(m_messages.Texts().front().Find(wxString::FromUTF8("高度选择输入框")), wxNOT_FOUND);
@@ -775,45 +774,79 @@ TEST_F(MeasuredValuesTest, SettingsAndDrawingReachTheControl)
     settings.m_setTongbu = {1, 1, 1};
     settings.m_setSelectCL.iSelect = 1;
     view->m_fCeliangChicun = {1, 2, 3, 4, 5, 6};
-    cad->m_pCadManage->Dissect().m_iGrey = 1;
+    cad->Model()->Dissect().m_iGrey = 1;
     view->OnDrawingEvent(314, 0);
 
-    EXPECT_EQ(cad->m_pCadManage->Dissect().m_iGrey, 0);
-    EXPECT_EQ(cad->m_iLockAdded, 1);
-    EXPECT_EQ((std::array{cad->red, cad->green, cad->blue}), (std::array{11, 12, 13}));
-    EXPECT_EQ((std::array{cad->m_pCurrentColour->red, cad->m_pCurrentColour->green, cad->m_pCurrentColour->blue}),
-              (std::array{21, 22, 23}));
-    EXPECT_FLOAT_EQ(cad->fShebei, 1.5f);
-    EXPECT_FLOAT_EQ(cad->fDuanxian, 2.5f);
-    EXPECT_EQ(cad->iPeixian, 3);
-    EXPECT_EQ(cad->strLiguanPlt, "1.2");
-    EXPECT_EQ(cad->strLiguanPdx, "1.8");
-    EXPECT_EQ((std::array{cad->iYuan, cad->iKuai, cad->iDuoduanxian, cad->iJiaodian}), (std::array{1, 1, 1, 1}));
-    EXPECT_EQ((std::array{cad->fDianDian, cad->fChongfu, cad->fDuanxianDu}), (std::array{0.25f, 0.5f, 0.75f}));
-    EXPECT_EQ((std::array{cad->iSelectXian, cad->iSelectLiguan, cad->iXiugaiXian, cad->iSelect}),
+    EXPECT_EQ(cad->Model()->Dissect().m_iGrey, 0);
+    EXPECT_EQ(cad->LockAdded(), 1);
+    const CAD_COLOR base = cad->BaseColour(), current = cad->CurrentColour();
+    EXPECT_EQ((std::array{base.red, base.green, base.blue}), (std::array{11, 12, 13}));
+    EXPECT_EQ((std::array{current.red, current.green, current.blue}), (std::array{21, 22, 23}));
+    const ordaline::WiringSettings wiring = cad->WiringSettingsNow();
+    EXPECT_FLOAT_EQ(wiring.fShebei, 1.5f);
+    EXPECT_FLOAT_EQ(wiring.fDuanxian, 2.5f);
+    EXPECT_EQ(wiring.iPeixian, 3);
+    EXPECT_EQ(wiring.strLiguanPlt, "1.2");
+    EXPECT_EQ(wiring.strLiguanPdx, "1.8");
+    EXPECT_EQ((std::array{wiring.iYuan, wiring.iKuai, wiring.iDuoduanxian, wiring.iJiaodian}), (std::array{1, 1, 1, 1}));
+    const ordaline::PrecisionSettings precision = cad->PrecisionSettingsNow();
+    EXPECT_EQ((std::array{precision.fDianDian, precision.fChongfu, precision.fDuanxianDu}), (std::array{0.25f, 0.5f, 0.75f}));
+    const ordaline::SyncSettings sync = cad->SyncSettingsNow();
+    EXPECT_EQ((std::array{sync.iSelectXian, sync.iSelectLiguan, sync.iXiugaiXian, cad->AddOnClick()}),
               (std::array{1, 1, 1, 1}));
     // Stored as (s4, s3, s5, s2, s1, s6), held by the control as (s3, s4, s5, s1, s2, s6).
-    EXPECT_EQ((std::vector<float>(std::begin(cad->m_fSizes), std::end(cad->m_fSizes))),
-              (std::vector<float>{2, 1, 3, 5, 4, 6}));
+    EXPECT_EQ(cad->ElementSizes(), (std::array<float, 6>{2, 1, 3, 5, 4, 6}));
 
     // A lock or colour mode out of range leaves the control's own.
     settings.m_setDituCeliang.iDituColor = 5;
     settings.m_setDituCeliang.iLock = 7;
     view->OnDrawingEvent(314, 0);
-    EXPECT_EQ(cad->m_pCadManage->Dissect().m_iGrey, 0);
-    EXPECT_EQ(cad->m_iLockAdded, 1);
+    EXPECT_EQ(cad->Model()->Dissect().m_iGrey, 0);
+    EXPECT_EQ(cad->LockAdded(), 1);
     settings.m_setDituCeliang.iDituColor = 0;
     view->OnDrawingEvent(314, 0);
-    EXPECT_EQ(cad->m_pCadManage->Dissect().m_iGrey, 1);
+    EXPECT_EQ(cad->Model()->Dissect().m_iGrey, 1);
 
     // 197: the project and the drawing.
-    cad->m_strDrawingName.clear();
-    cad->m_pCurrentProject = nullptr;
+    cad->SetProjectContext(nullptr, "", "");
     view->OnDrawingEvent(197, 0);
-    EXPECT_EQ(cad->m_pCurrentProject, view->m_pDrawing->pProject);
-    EXPECT_EQ(cad->m_strDrawingName, "一层");
-    EXPECT_EQ(cad->m_strDrawFile, "YZN1");
-    EXPECT_EQ(cad->m_strProjectType, "装修");
+    EXPECT_EQ(cad->CurrentProject(), view->m_pDrawing->pProject);
+    EXPECT_EQ(cad->DrawingName(), "一层");
+    EXPECT_EQ(cad->DrawFile(), "YZN1");
+    EXPECT_EQ(cad->ProjectType(), "装修");
+}
+
+// The quick-wiring settings reach the control whole by either road: when
+// the window applies the program's settings and when the settings pane
+// applies its wiring group. Each road gives other values, so a road that
+// leaves one of the nine behind keeps the other road's value and is seen.
+TEST_F(MeasuredValuesTest, WiringSettingsReachTheControlWholeByEitherRoad)
+{
+    OpenWindow();
+    SetBuxian& given = App().AppSettings.m_setBuxian;
+    struct Road {
+        const char* name;
+        SetBuxian settings;
+        std::function<void()> apply;
+    };
+    const Road roads[] = {
+        {"the window's settings (314)", {1.5, 2.5, 3, "1.2", "1.8", 1, 0, 1, 0},
+         [&] { view->OnDrawingEvent(314, 0); }},
+        {"the settings pane", {4.5, 5.5, 6, "2.4", "3.6", 0, 1, 0, 1},
+         [&] { frame->m_wndAddPage->ApplyWiringSettings(); }},
+        {"the window's settings again", {7.5, 8.5, 2, "0.9", "1.1", 1, 1, 1, 1},
+         [&] { view->OnDrawingEvent(314, 0); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        given = road.settings;
+        road.apply();
+        const SetBuxian& w = road.settings;
+        const ordaline::WiringSettings expected{static_cast<float>(w.fShebei), static_cast<float>(w.fDuanxian),
+                                                w.iPeixian, w.strLiguanPlt, w.strLiguanPdx, w.iYuan, w.iKuai,
+                                                w.iDuoduanxian, w.iJiaodian};
+        EXPECT_TRUE(cad->WiringSettingsNow() == expected);
+    }
 }
 
 // The height box's value for the tools: its evaluated number in
@@ -832,17 +865,16 @@ TEST_F(MeasuredValuesTest, HeightAndLengthValuesForTheTools)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
-        cad->m_fHeightValue = 777;
-        cad->m_iHeightSet = 0;
+        cad->SetHeightValue(777, false);
         SetHeightBox(c.box);
         view->OnDrawingEvent(504, 0);
-        EXPECT_FLOAT_EQ(cad->m_fHeightValue, c.value);
-        EXPECT_EQ(cad->m_iHeightSet, c.set);
+        EXPECT_FLOAT_EQ(cad->HeightValue(), c.value);
+        EXPECT_EQ(cad->HeightGiven(), c.set);
     }
     CCeliangLine* e = cad->NewElement(0);
     e->strX = "2*1.25";
     view->OnDrawingEvent(500, reinterpret_cast<std::intptr_t>(e));
-    EXPECT_FLOAT_EQ(cad->m_fLengthValue, 2500);
+    EXPECT_FLOAT_EQ(cad->LengthValue(), 2500);
     e->strX = "3.25";
     view->OnDrawingEvent(503, reinterpret_cast<std::intptr_t>(e));
     EXPECT_EQ(HeightBox()->GetValue(), "3.25");

@@ -139,10 +139,10 @@ TEST_F(PanesFollowRowsTest, ThePaneAndTheCountsFollowAnAddAnEditAndTheirUndo)
     page.SetPropertyText(page.m_propDecimals, "2");
     cad->SetFocus();
     m_mouse.Char(WXK_F4);
-    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 4; }, 3s));
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == 4; }, 3s));
     ClickOver(*cad, 0, 0);
     ClickOver(*cad, 10000, 0);
-    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_pCurrentMap->size() == 1; }, 3s));
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->CurrentCount() == 1; }, 3s));
     m_mouse.Char(WXK_ESCAPE);
     testsupport::RunEventLoopFor(50ms);
     cad->SetFocus();
@@ -190,7 +190,7 @@ TEST_F(PanesFollowRowsTest, ThePaneFollowsAStretchAndItsUndo)
     EXPECT_EQ(FormulaPane(), "4+5");
 
     Command(frame, 37269);  // 移动测量图元位置
-    ASSERT_EQ(cad->m_iMouseMode, 20);
+    ASSERT_EQ(cad->MouseMode(), 20);
     DragOver(*cad, {6000, 2000}, {8000, 2000});
     ASSERT_EQ(Row(11)->strGong.substr(0, 3), "6+5");
     EXPECT_EQ(FormulaPane(), "6+5");

@@ -130,8 +130,7 @@ protected:
                         d->EndModal(wxID_CANCEL);
                 }
         });
-        cad->m_fPickX = static_cast<float>(x);
-        cad->m_fPickY = static_cast<float>(y);
+        cad->SetPickedPoint({static_cast<float>(x), static_cast<float>(y)});
         view->OnDrawingEvent(302, 0);
         testsupport::RunEventLoopFor(20ms);
     }
@@ -175,7 +174,7 @@ TEST_F(PasteElementsTest, CopiedRowPastesAsNewRowsWithNewIdsAfterTheHighestOrder
     const int ids = view->m_pProject->pTable->iRowCount;
     const int next = Plan().m_iCeliangNum;
     Copy({element[1], element[2]});
-    EXPECT_TRUE(cad->m_listSelected.empty());
+    EXPECT_TRUE(cad->SelectedElements().empty());
     EXPECT_EQ(CVeltranoApp::m_iElementsCopied, 1);
 
     // Re-set: 倍数 2 在原倍数上乘, 楼层 "二层" before the old floor.
@@ -254,8 +253,7 @@ TEST_F(PasteElementsTest, WhatChangesWhileTheDialogIsOpenIsWhatThePasteFollows)
     const int next = Plan().m_iCeliangNum;
     Copy({element[1], element[2]});
     Paste(1000, 2000, [this](D&) {
-        cad->m_fPickX = 300;
-        cad->m_fPickY = 400;
+        cad->SetPickedPoint({300, 400});
         view->m_pProject->pTable->iRowCount += 10;
         Plan().m_iCeliangNum += 5;
     });
@@ -404,13 +402,13 @@ TEST_F(PasteElementsTest, OnlyUnlinkedElementsPasteWithoutDialogIntoTheCurrentMe
     Paste(500, 500, [](D&) {});
     EXPECT_EQ(m_dialogs, 0);
     EXPECT_TRUE(PastedRows().empty());
-    ASSERT_EQ(cad->m_pCurrentMap->count(next), 1u);
+    ASSERT_NE(cad->CurrentElement(next), nullptr);
     EXPECT_EQ(Plan().m_mapCeliang.count(next), 0u);
-    EXPECT_DOUBLE_EQ(cad->m_pCurrentMap->at(next)->dbEx, 520);
+    EXPECT_DOUBLE_EQ(cad->CurrentElement(next)->dbEx, 520);
     ASSERT_FALSE(Undo().empty());
     EXPECT_EQ(Undo().front()->m_iKind, 8);
     UndoCommand();
-    EXPECT_EQ(cad->m_pCurrentMap->count(next), 0u);
+    EXPECT_EQ(cad->CurrentElement(next), nullptr);
 }
 
 TEST_F(PasteElementsTest, APastedDescriptionLeavesWithTheUndoAndComesBackWithTheRedo)
@@ -441,8 +439,7 @@ TEST_F(PasteElementsTest, PasteIntoRowsAddsToTheRowsOfTheSameDrawingOnly)
     ASSERT_NO_FATAL_FAILURE(OpenWithMultiples());
     const int next = Plan().m_iCeliangNum;
     Copy({element[1], element[3]});
-    cad->m_fPickX = 0;
-    cad->m_fPickY = 0;
+    cad->SetPickedPoint({0, 0});
     view->OnDrawingEvent(320, 0);
     EXPECT_TRUE(PastedRows().empty());
     EXPECT_EQ(Row(10)->listCL, (std::vector<int>{1, 2, next}));
@@ -501,7 +498,7 @@ TEST_F(PasteElementsTest, PickedTextsCopyAsATable)
     cad->PickEntities(picked, COrdaline::SelectHow::Replace);
     view->OnDrawingEvent(301, 0);
     EXPECT_EQ(clipboard(), "A\tB\tC\r\n\tD\t\r\n");
-    EXPECT_TRUE(cad->m_listPicked.empty());
+    EXPECT_TRUE(cad->PickedEntities().empty());
     EXPECT_TRUE(wxGetApp().m_mapCopyElements.empty());
 }
 

@@ -109,7 +109,7 @@ TEST_F(QuickWiringTest, ACircuitWithoutItsNameIsRefusedAndNothingStored)
             EXPECT_EQ(StoredRows(), stored);
             EXPECT_EQ(cad->CurrentElements(), runs);
             EXPECT_TRUE(window->IsShown());
-            EXPECT_EQ(cad->m_listPipeRows.size(), 1u) << "the circuit stays open";
+            EXPECT_EQ(cad->PipeRows().size(), 1u) << "the circuit stays open";
         }
 
         m_messages.Clear();
@@ -132,7 +132,7 @@ TEST_F(QuickWiringTest, FireRunsClickedNearThePipesVerticesMeasureThePipe)
 {
     CWiringDlg* window = Open(WiringKind::Fire);
     ASSERT_NE(window, nullptr);
-    const double beside = cad->m_view.ToWorld(3);
+    const double beside = cad->Transform().ToWorld(3);
     ASSERT_GT(beside, 1.0);
     ClickOver(*cad, -beside, 0);
     ClickOver(*cad, 5000 + beside, -beside);

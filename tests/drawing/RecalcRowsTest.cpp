@@ -64,12 +64,12 @@ protected:
     {
         cad->SetFocus();
         m_mouse.Char(key);
-        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == mode; }, 3s));
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == mode; }, 3s));
     }
     void Tool(int command, int mode)
     {
         Command(frame, command);
-        ASSERT_EQ(cad->m_iMouseMode, mode);
+        ASSERT_EQ(cad->MouseMode(), mode);
     }
 
     // The measurements, each leaving `count` elements in the current measurement.

@@ -55,7 +55,7 @@ TEST_F(RefusedDoingsTest, RefusedToolRowsLeaveTheLinesMeasuredAndTheirStepUndoab
     ASSERT_EQ(m_messages.Shown().size(), 1u);
     m_messages.Clear();
     EXPECT_EQ(Dump(), measured);
-    EXPECT_EQ(Keys(*cad->m_pCurrentMap), (std::set<int>{own->iNum, made[0]->iNum, made[1]->iNum}));
+    EXPECT_EQ(Keys(cad->CurrentMeasurement()), (std::set<int>{own->iNum, made[0]->iNum, made[1]->iNum}));
     EXPECT_EQ(Undo().size(), steps + 1);
 
     UndoCommand();

@@ -16,6 +16,7 @@
 
 #include <wx/textctrl.h>
 
+#include <map>
 #include <mutex>
 #include <tuple>
 
@@ -199,7 +200,7 @@ TEST_F(RowEventsTest, ChangedElementsAreStoredAndTheirRowsFollow)
     {
         const auto lock = cad->LockData();
         cad->Dissect()->m_mapCeliang[loose->iNum] = loose;
-        (*cad->m_pCurrentMap)[loose->iNum] = loose;
+        cad->AddToCurrentMeasurement(loose);
     }
     cad->SelectElements({loose}, COrdaline::SelectHow::Replace);
     CPropertiesWnd& page = *frame->m_wndAddPage;
@@ -250,6 +251,7 @@ TEST_F(RowEventsTest, RowsTheControlMakesAreRegisteredStoredAndShown)
     std::vector<std::vector<CCeliangLine*>> marks(2);
     {
         const auto lock = cad->LockData();
+        std::map<std::string, BlockGroup> groups;
         int g = 0;
         for (const char* block : {"灯A", "灯B"}) {
             BlockGroup group;
@@ -262,17 +264,15 @@ TEST_F(RowEventsTest, RowsTheControlMakesAreRegisteredStoredAndShown)
             group.pRow = new RowData;
             group.pRow->strMingcheng = g == 0 ? "筒灯" : "射灯";
             group.pRow->strXGongshi = "个数";
-            cad->m_mapBlockGroups[block] = std::move(group);
+            groups[block] = std::move(group);
             ++g;
         }
-        cad->m_pCurrentColour->red = 1;
-        cad->m_pCurrentColour->green = 2;
-        cad->m_pCurrentColour->blue = 3;
-        for (const auto& [name, group] : cad->m_mapBlockGroups)
+        cad->SetCurrentColour({1, 2, 3});
+        for (const auto& [name, group] : groups)
             Send(308, group.pRow);
-        cad->SendHandOver(309, reinterpret_cast<std::intptr_t>(&cad->m_mapBlockGroups),
+        cad->SendHandOver(309, reinterpret_cast<std::intptr_t>(&groups),
                           [](std::intptr_t) { ++s_disposed; });
-        cad->m_mapBlockGroups.clear();
+        groups.clear();
     }
     EXPECT_EQ(s_disposed, 0);
     EXPECT_EQ(Table().iRowCount, 32);
@@ -377,6 +377,7 @@ TEST_F(RowEventsTest, AFailedStoreChangesNothing)
         .Run();
     {
         const auto lock = cad->LockData();
+        std::map<std::string, BlockGroup> groups;
         BlockGroup group;
         group.strBlockName = "灯A";
         for (int i = 0; i < 2; ++i) {
@@ -386,10 +387,10 @@ TEST_F(RowEventsTest, AFailedStoreChangesNothing)
         }
         group.pRow = new RowData;
         group.pRow->strMingcheng = "筒灯";
-        cad->m_mapBlockGroups["灯A"] = std::move(group);
-        Send(308, cad->m_mapBlockGroups["灯A"].pRow);
-        cad->SendHandOver(309, reinterpret_cast<std::intptr_t>(&cad->m_mapBlockGroups), [](std::intptr_t) {});
-        cad->m_mapBlockGroups.clear();
+        groups["灯A"] = std::move(group);
+        Send(308, groups["灯A"].pRow);
+        cad->SendHandOver(309, reinterpret_cast<std::intptr_t>(&groups), [](std::intptr_t) {});
+        groups.clear();
     }
     EXPECT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_EQ(Table().listRow.size(), rowsBefore);

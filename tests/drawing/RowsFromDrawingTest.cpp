@@ -57,9 +57,7 @@ protected:
         NamedGroup group;
         group.strItemName = name;
         group.listElements = Marks(count);
-        cad->m_mapNamedGroups[name] = std::move(group);
-        cad->Send(508);
-        cad->m_mapNamedGroups.clear();
+        cad->SendNamedGroups({{name, std::move(group)}});
     }
 
     // Picks single-line texts (text, x1, y1, x2, y2) as the control's pick list holds them.
@@ -74,9 +72,8 @@ protected:
             auto entity = std::make_unique<CAD_TEXT>();
             entity->strText = t.text;
             entity->x1 = t.x1, entity->y1 = t.y1, entity->x2 = t.x2, entity->y2 = t.y2;
-            entity->m_bPicked = 1;
             m_picked.push_back(CAD_META{CAD_KIND_TEXT, std::move(entity)});
-            cad->m_listPicked.push_back(&m_picked.back());
+            cad->PickEntities({&m_picked.back()}, COrdaline::SelectHow::Add);
         }
     }
 
@@ -124,7 +121,7 @@ protected:
         EXPECT_TRUE(m_messages.Shown().empty());
         ASSERT_EQ(Undo().size(), steps + 2);
         EXPECT_EQ(LastRows(1)[0]->listCL, (std::vector<int>{made[0]->iNum, made[1]->iNum}));
-        EXPECT_EQ(Keys(*cad->m_pCurrentMap), std::set<int>{own->iNum});
+        EXPECT_EQ(Keys(cad->CurrentMeasurement()), std::set<int>{own->iNum});
         const std::string rows = Dump();
 
         UndoCommand();
@@ -182,7 +179,7 @@ TEST_F(RowsFromDrawingTest, CountGroupsBecomeRowsUndoneInOneStep)
     const std::size_t steps = Undo().size();
     {
         const auto lock = cad->LockData();
-        *cad->m_pCurrentColour = CAD_COLOR{1, 2, 3};
+        cad->SetCurrentColour(CAD_COLOR{1, 2, 3});
         CountGroup lamps;
         lamps.strItemName = "筒灯";
         lamps.strBranch = "WL1";
@@ -192,9 +189,7 @@ TEST_F(RowsFromDrawingTest, CountGroupsBecomeRowsUndoneInOneStep)
         CountGroup switches;
         switches.strItemName = "开关";
         switches.listElements = Marks(3);
-        cad->m_mapCountGroups = {{1, std::move(lamps)}, {2, std::move(switches)}};
-        cad->Send(507);
-        cad->m_mapCountGroups.clear();
+        cad->SendCountGroups({{1, std::move(lamps)}, {2, std::move(switches)}});
     }
     EXPECT_TRUE(m_messages.Shown().empty());
     ASSERT_EQ(Table().listRow.size(), 5u);
@@ -269,14 +264,12 @@ TEST_F(RowsFromDrawingTest, OnlyRowsFromThePageTakeItsTickedRelatedItems)
         CountGroup lamps;
         lamps.strItemName = "筒灯";
         lamps.listElements = Marks(2);
-        cad->m_mapCountGroups = {{1, std::move(lamps)}};
-        cad->Send(507);
-        cad->m_mapCountGroups.clear();
+        cad->SendCountGroups({{1, std::move(lamps)}});
         SendNamedGroup("插座", 3);
         auto* pending = new RowData;
         pending->strMingcheng = "管道";
         pending->strXGongshi = "X";
-        cad->m_listPendingRows.push_back(pending);
+        cad->AddPendingRow(pending);
         cad->SendPendingRows({});
     }
     LineGroups wiring;
@@ -336,7 +329,7 @@ TEST_F(RowsFromDrawingTest, PendingRowsAndLineGroupsLinkTheCurrentElements)
         row->strXishu = "1";
         row->strDian = "2";
         row->listCL = {pipe->iNum, 999};
-        cad->m_listPendingRows.push_back(row);
+        cad->AddPendingRow(row);
         cad->SendPendingRows({pipe});
     }
     EXPECT_TRUE(m_messages.Shown().empty());
@@ -347,7 +340,7 @@ TEST_F(RowsFromDrawingTest, PendingRowsAndLineGroupsLinkTheCurrentElements)
     EXPECT_EQ(made.strGong.substr(made.strGong.find('=')), "=4.00");
     EXPECT_EQ(StoredLinks(31), std::set<int>{pipe->iNum});
     EXPECT_EQ(Plan().m_mapCeliang.count(pipe->iNum), 1u);
-    EXPECT_TRUE(cad->m_pCurrentMap->empty());
+    EXPECT_TRUE(!cad->HoldsCurrentElements());
     EXPECT_EQ(Undo().size(), steps + 1);
 
     CCeliangLine* line1 = Current();
@@ -356,7 +349,7 @@ TEST_F(RowsFromDrawingTest, PendingRowsAndLineGroupsLinkTheCurrentElements)
     line2->iLineCount = 2;
     CCeliangLine* riser = cad->NewElement(2);
     riser->iLineCount = 2;
-    (*cad->m_pCurrentMap)[riser->iNum] = riser;
+    cad->AddToCurrentMeasurement(riser);
     LineGroups circuits;
     LineGroup& group = circuits.groups.emplace_back();
     group.strRoom = "101";
@@ -372,8 +365,8 @@ TEST_F(RowsFromDrawingTest, PendingRowsAndLineGroupsLinkTheCurrentElements)
     EXPECT_EQ(group.pRow->strXGongshi, "长度*2");
     EXPECT_EQ(group.pRow->listCL, (std::vector<int>{line2->iNum, riser->iNum})) << "the riser linked once";
     EXPECT_EQ(line1->iRowNum, -1);
-    EXPECT_EQ(cad->m_pCurrentMap->count(line1->iNum), 1u);
-    EXPECT_EQ(cad->m_pCurrentMap->count(line2->iNum), 0u);
+    EXPECT_NE(cad->CurrentElement(line1->iNum), nullptr);
+    EXPECT_EQ(cad->CurrentElement(line2->iNum), nullptr);
     EXPECT_EQ(Undo().size(), steps + 2);
 
     // A wiring circuit's row is its wire, computed in the one write that
@@ -444,7 +437,7 @@ TEST_F(RowsFromDrawingTest, TheCircuitsOfAWiringRunAreStoredAllOrNone)
     EXPECT_EQ(Query("SELECT iCount FROM Row WHERE strBuwei = '客厅'"), std::set<int>{});
     EXPECT_EQ(Dump(), measured);
     EXPECT_EQ(first->iRowNum, -1);
-    EXPECT_EQ(cad->m_pCurrentMap->count(second->iNum), 1u);
+    EXPECT_NE(cad->CurrentElement(second->iNum), nullptr);
     EXPECT_EQ(Undo().size(), steps);
 
     Db().Prepare("DROP TRIGGER refuse").Run();
@@ -454,7 +447,7 @@ TEST_F(RowsFromDrawingTest, TheCircuitsOfAWiringRunAreStoredAllOrNone)
     ASSERT_NE(refused.groups[1].pRow, nullptr);
     EXPECT_EQ(Query("SELECT iCount FROM Row WHERE strMingcheng = '配线'"),
               (std::set<int>{refused.groups[0].pRow->iCount, refused.groups[1].pRow->iCount}));
-    EXPECT_TRUE(cad->m_pCurrentMap->empty());
+    EXPECT_TRUE(!cad->HoldsCurrentElements());
     ASSERT_EQ(Undo().size(), steps + 1);
     UndoCommand();
     EXPECT_TRUE(m_messages.Shown().empty());
@@ -511,13 +504,13 @@ TEST_F(RowsFromDrawingTest, PickedLabelsBecomeBranchRowsWithLocators)
                 EXPECT_DOUBLE_EQ(locator.dbPosY, c.firstY);
             }
         }
-        EXPECT_TRUE(cad->m_listPicked.empty());
+        EXPECT_TRUE(!cad->HasPicks());
     }
     EXPECT_EQ(Query("SELECT iRowCount FROM Project"), std::set<int>{Table().iRowCount});
     EXPECT_EQ(Query("SELECT iCLJNum FROM Drawing WHERE strName='一层'"), std::set<int>{Plan().m_iCeliangNum});
 
     // The control's text list: rows without elements.
-    cad->m_listTexts = {"X1", "X2"};
+    cad->SetFoundTexts({"X1", "X2"});
     cad->Send(650, 1);
     const std::vector<RowData*> listed = LastRows(2);
     EXPECT_EQ(listed[1]->strGuige, "X2");
@@ -564,7 +557,7 @@ TEST_F(RowsFromDrawingTest, DistributionBoxesFromPickedTexts)
     WhenModalShown<CDialogPDXSet>([](CDialogPDXSet& d) { RowsFromDrawingClick(d, wxID_CANCEL); });
     Command(frame, 37494);
     EXPECT_EQ(Table().listRow.size(), 3u);
-    EXPECT_EQ(cad->m_listPicked.size(), 3u);
+    EXPECT_EQ(cad->PickCount(), 3u);
 
     // Way 1: AL1 twice, AL2 once. A second click on the ticked box keeps
     // it ticked.
@@ -594,7 +587,7 @@ TEST_F(RowsFromDrawingTest, DistributionBoxesFromPickedTexts)
     EXPECT_EQ(StoredText("celiangbiao", "strL", mark.iNum), "9");
     EXPECT_EQ(StoredText("celiangbiao", "strS", mark.iNum), "4");
     EXPECT_DOUBLE_EQ(mark.dbPosX, 45);
-    EXPECT_TRUE(cad->m_listPicked.empty());
+    EXPECT_TRUE(!cad->HasPicks());
 
     // Way 3 (ticked when the dialog opens), in review: one row per text,
     // marked as added, as are the marks.
@@ -676,15 +669,13 @@ TEST_F(RowsFromDrawingTest, AFailedWriteChangesNothing)
         CountGroup group;
         group.strItemName = "筒灯";
         group.listElements = marks = Marks(2);
-        cad->m_mapCountGroups[1] = std::move(group);
-        cad->Send(507);
-        cad->m_mapCountGroups.clear();
+        cad->SendCountGroups({{1, std::move(group)}});
     }
     EXPECT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_EQ(Dump(), before);
     EXPECT_EQ(Table().iRowCount, 30);
     EXPECT_EQ(Undo().size(), steps);
-    EXPECT_EQ(cad->m_pCurrentMap->count(pending->iNum), 1u);
+    EXPECT_NE(cad->CurrentElement(pending->iNum), nullptr);
     for (const CCeliangLine* mark : marks) {
         EXPECT_EQ(mark->iRowNum, -1);
         EXPECT_EQ(Plan().m_mapCeliang.count(mark->iNum), 0u);

@@ -201,7 +201,7 @@ protected:
     platform::Database& Db() const { return view->m_pProject->Db(); }
 
     void Select(std::vector<CCeliangLine*> list) { cad->SelectElements(list, COrdaline::SelectHow::Replace); }
-    std::vector<CCeliangLine*> Selected() const { return {cad->m_listSelected.begin(), cad->m_listSelected.end()}; }
+    std::vector<CCeliangLine*> Selected() const { return cad->SelectedElements(); }
 
     static std::set<int> Keys(const std::map<int, CCeliangLine*>& map)
     {
@@ -260,7 +260,7 @@ protected:
     CCeliangLine* Current()
     {
         CCeliangLine* e = cad->NewElement(0);
-        (*cad->m_pCurrentMap)[e->iNum] = e;
+        cad->AddToCurrentMeasurement(e);
         return e;
     }
     // A tool's pending row 管道 of the `linked` elements handed over (316)
@@ -274,10 +274,7 @@ protected:
         row->strXishu = "1";
         for (const CCeliangLine* e : linked)
             row->listCL.push_back(e->iNum);
-        {
-            const auto lock = cad->LockData();
-            cad->m_listPendingRows.push_back(row);
-        }
+        cad->AddPendingRow(row);
         cad->SendPendingRows(measured);
     }
     // A wiring run of one circuit 配线 of the elements, their line number
@@ -343,13 +340,13 @@ protected:
         for (int n : Keys(Plan().m_mapCeliang))
             out << ' ' << n;
         out << "\ncurrent";
-        for (int n : Keys(*cad->m_pCurrentMap))
+        for (int n : Keys(cad->CurrentMeasurement()))
             out << ' ' << n;
         out << "\nselected";
-        for (const CCeliangLine* e : cad->m_listSelected)
+        for (const CCeliangLine* e : cad->SelectedElements())
             out << ' ' << e->iNum;
         out << "\npicked";
-        for (const CAD_META* m : cad->m_listPicked)
+        for (const CAD_META* m : cad->PickedEntities())
             out << ' ' << m->pEntity->id;
         out << "\nmarked";
         for (const CAD_META& m : Plan().m_arrEntities)

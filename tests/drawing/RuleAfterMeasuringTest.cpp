@@ -58,7 +58,7 @@ protected:
         const std::size_t before = cad->CurrentElements().size();
         cad->SetFocus();
         m_mouse.Char(WXK_F4);
-        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 4; }, 3s));
+        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == 4; }, 3s));
         ClickOver(*cad, from.x, from.y);
         ClickOver(*cad, to.x, to.y);
         EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->CurrentElements().size() == before + 1; }, 3s));

@@ -233,7 +233,7 @@ TEST_F(ScaleColourTest, PresetColourStoresAndRecordsOnlyTheElementsItChanges)
 
     const auto& button = m_mainFrame->GetMainToolBar().GetColorButton();
     EXPECT_EQ((std::array{button.red, button.green, button.blue}), (std::array{255, 0, 0}));
-    EXPECT_EQ((std::array{cad->m_pCurrentColour->red, cad->m_pCurrentColour->green, cad->m_pCurrentColour->blue}),
+    EXPECT_EQ((std::array{cad->CurrentColour().red, cad->CurrentColour().green, cad->CurrentColour().blue}),
               (std::array{255, 0, 0}));
     auto stored = Stored("SELECT iNum, red, green, blue FROM celiangbiao WHERE iNum IN (2, 3) ORDER BY iNum");
     for (int number : {kRed, kGreen}) {
@@ -300,7 +300,7 @@ TEST_F(ScaleColourTest, RowColoursAreStoredAndAChooserLeftWithoutAColourChangesN
     // "更多" for elements, left without a colour: the button shows magenta,
     // new elements keep the control's colour, nothing is stored or recorded.
     Select({kGreen});
-    const CAD_COLOR before = *cad->m_pCurrentColour;
+    const CAD_COLOR before = cad->CurrentColour();
     const std::size_t stepsBefore = view->m_pChexiao->UndoList(0).size();
     {
         frame::ScopedColourChooser cancel([](wxWindow*, wxColour&) { return false; });
@@ -308,7 +308,7 @@ TEST_F(ScaleColourTest, RowColoursAreStoredAndAChooserLeftWithoutAColourChangesN
     }
     const auto& button = m_mainFrame->GetMainToolBar().GetColorButton();
     EXPECT_EQ((std::array{button.red, button.green, button.blue}), (std::array{255, 0, 255}));
-    EXPECT_EQ((std::array{cad->m_pCurrentColour->red, cad->m_pCurrentColour->green, cad->m_pCurrentColour->blue}),
+    EXPECT_EQ((std::array{cad->CurrentColour().red, cad->CurrentColour().green, cad->CurrentColour().blue}),
               (std::array{before.red, before.green, before.blue}));
     EXPECT_EQ(Element(kGreen)->color.green, 255);
     EXPECT_EQ(view->m_pChexiao->UndoList(0).size(), stepsBefore);

@@ -90,7 +90,7 @@ TEST_F(SelectionDisplayTest, CountMarksAndBoxMarksComeFromTheDrawingsCountRows)
     Row(5, "配电箱", "", {elsewhere}, "二层");   // another drawing's row
     // What an earlier collection left behind goes.
     CCeliangLine* gone = cad->NewElement(3);
-    cad->m_mapBoxMarks[gone->iNum] = gone;
+    cad->SetCountMarks({}, {{gone->iNum, gone}});
 
     view->OnDrawingEvent(651, 0);
     const auto numbers = [](const std::map<int, CCeliangLine*>& map) {
@@ -99,8 +99,8 @@ TEST_F(SelectionDisplayTest, CountMarksAndBoxMarksComeFromTheDrawingsCountRows)
             list.push_back(e);
         return list;
     };
-    EXPECT_EQ(numbers(cad->m_mapBoxMarks), (std::vector<CCeliangLine*>{box1, box2, cabinet}));
-    EXPECT_EQ(numbers(cad->m_mapCountMarks), (std::vector<CCeliangLine*>{box1, box2, lamp, cabinet}));
+    EXPECT_EQ(numbers(cad->BoxMarks()), (std::vector<CCeliangLine*>{box1, box2, cabinet}));
+    EXPECT_EQ(numbers(cad->CountMarks()), (std::vector<CCeliangLine*>{box1, box2, lamp, cabinet}));
 }
 
 TEST_F(SelectionDisplayTest, TheControlFindsRowsByIdAndItsCurrentRow)
@@ -116,9 +116,9 @@ TEST_F(SelectionDisplayTest, TheControlFindsRowsByIdAndItsCurrentRow)
     CCeliangLine* linked = Stored(3, 7);
     CCeliangLine* loose = Stored(3, -1);
     view->OnDrawingEvent(601, reinterpret_cast<std::intptr_t>(linked));
-    EXPECT_EQ(cad->m_pCurrentRow, &row);
+    EXPECT_EQ(cad->CurrentRow(), &row);
     view->OnDrawingEvent(601, reinterpret_cast<std::intptr_t>(loose));
-    EXPECT_EQ(cad->m_pCurrentRow, &row) << "an element without a row leaves the current row";
+    EXPECT_EQ(cad->CurrentRow(), &row) << "an element without a row leaves the current row";
 }
 
 }  // namespace

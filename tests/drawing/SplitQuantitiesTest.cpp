@@ -145,7 +145,7 @@ TEST_F(SplitQuantitiesTest, TheElementsMoveIntoNewRowsAndTheStepTakesItBackAndMa
     EXPECT_EQ(StoredRows(), (std::set<int>{10, 12, wallPart.iCount, floorPart.iCount}));
     EXPECT_EQ(StoredChildren(), (std::set<int>{20, 21, 22, wallPart.listChild[0]->iCount}));
     EXPECT_EQ(view->m_pProject->pTable->iRowCount, std::max(wallPart.listChild[0]->iCount, floorPart.iCount));
-    EXPECT_TRUE(cad->m_listSelected.empty());
+    EXPECT_TRUE(!cad->HasSelection());
     ASSERT_EQ(Undo().size(), 1u);
     EXPECT_EQ(Undo().front()->m_iKind, 6);
     const std::string split = Dump();

@@ -96,7 +96,7 @@ protected:
         view->m_pChexiao->m_listRedo0.push_back(std::make_unique<CBu>());
         frame->m_iRedoEnabled = 1;
         cad->PickEntities({&cad->Dissect()->m_arrEntities[0]}, COrdaline::SelectHow::Replace);
-        cad->m_iPasteState = 2;
+        cad->SetPasteState(2);
     }
 
     std::string Shown() const { return view->m_pDrawing ? view->m_pDrawing->strName : "(none)"; }
@@ -157,7 +157,7 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingBoxSwitchesTheWindowAndDropsEverythingO
 
     EXPECT_TRUE(m_messages.Texts().empty());
     EXPECT_EQ(Shown(), "二层");
-    EXPECT_EQ(cad->m_pDrawing, view->m_pDrawing);
+    EXPECT_EQ(cad->ShownDrawing(), view->m_pDrawing);
     EXPECT_EQ(dynamic_cast<CVeltranoDoc*>(view->GetDocument())->m_pDrawing, view->m_pDrawing);
     EXPECT_EQ(frame->GetTitle(), wxString::FromUTF8("二层 - A"));
     ASSERT_NE(cad->Dissect(), nullptr);
@@ -170,8 +170,8 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingBoxSwitchesTheWindowAndDropsEverythingO
         }
     EXPECT_EQ(frame->m_iUndoEnabled, 0);
     EXPECT_EQ(frame->m_iRedoEnabled, 0);
-    EXPECT_EQ(cad->m_iPasteState, 0);
-    EXPECT_TRUE(cad->m_listPicked.empty());
+    EXPECT_EQ(cad->PasteState(), 0);
+    EXPECT_TRUE(cad->PickedEntities().empty());
     EXPECT_EQ(platform::ToUtf8(Box()->GetValue()), "二层");
 
     // And back: the first drawing shows again, read as it was stored.
@@ -203,11 +203,11 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingStaysWhileAToolWindowIsShownOrWhenTheUs
         SCOPED_TRACE(c.what);
         m_messages.Clear();
         toolWindow->Show(c.toolShown);
-        cad->m_mapCurrent.clear();
+        cad->ClearCurrentMeasurement();
         CCeliangLine* current = nullptr;
         if (c.pending) {
             current = cad->NewElement(0);
-            (*cad->m_pCurrentMap)[current->iNum] = current;
+            cad->AddToCurrentMeasurement(current);
         }
         frame->m_wndAddPage->m_pRowBeingModified = c.rowTakenOut ? &takenOut : nullptr;
         LeaveWork();
@@ -221,12 +221,12 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingStaysWhileAToolWindowIsShownOrWhenTheUs
         EXPECT_EQ(platform::ToUtf8(Box()->GetValue()), "一层");
         EXPECT_FALSE(view->m_pChexiao->m_listUndo0.empty());
         EXPECT_EQ(frame->m_wndAddPage->m_pRowBeingModified, c.rowTakenOut ? &takenOut : nullptr);
-        EXPECT_EQ(cad->m_pCurrentMap->count(current ? current->iNum : -1), current ? 1u : 0u);
+        EXPECT_EQ(cad->CurrentElement(current ? current->iNum : -1), current);
     }
 
     // Yes goes on: the row taken out is let go with the drawing.
     toolWindow->Hide();
-    cad->m_mapCurrent.clear();
+    cad->ClearCurrentMeasurement();
     m_messages.Clear();
     m_messages.Answer(platform::MessageAnswer::Yes);
     Choose("二层");
@@ -308,7 +308,7 @@ TEST_F(SwitchSplitDrawingTest, SaveAsMakesADrawingOfThePicksWithItsNodeAndBoxEnt
         EXPECT_EQ(Labels(Find({"A"})), nodes);
         EXPECT_EQ(BoxEntries(), entries);
         EXPECT_EQ(HiddenMarks(), (std::vector<int>{0, c.hide ? 1 : 0}));
-        EXPECT_TRUE(cad->m_listPicked.empty());
+        EXPECT_TRUE(cad->PickedEntities().empty());
         cad->Dissect()->m_arrEntities[1].pEntity->m_bHidden = 0;
     }
     EXPECT_EQ(project->iFileCount, 13);
@@ -358,7 +358,7 @@ TEST_F(SwitchSplitDrawingTest, ASplitThatCannotBeStoredLeavesTheProjectAsItWas)
     EXPECT_EQ(BoxEntries(), entries);
     EXPECT_EQ(HiddenMarks(), (std::vector<int>{0, 0}));
     EXPECT_FALSE(fs::exists(fs::path(a) / "YZN7")) << "the written file is removed again";
-    EXPECT_EQ(cad->m_listPicked.size(), 1u);
+    EXPECT_EQ(cad->PickCount(), 1u);
 }
 
 TEST_F(SwitchSplitDrawingTest, TheControlsLayerRequestShowsTheLayerWindowWithThePicksLayerMarked)

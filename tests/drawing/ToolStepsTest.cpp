@@ -87,8 +87,8 @@ TEST_F(ToolStepsTest, ExtendedDuctTakesItsLinesPlace)
     EXPECT_EQ(std::tie(extended->dbBx, extended->dbBy, extended->dbEx), std::make_tuple(500.0, -1000.0, 500.0));
     EXPECT_NEAR(extended->dbEy, 0.0, 1e-9) << "the free end reaches the wall";
     EXPECT_EQ(extended->strBeizhu, "送风");
-    EXPECT_EQ(Keys(*cad->m_pCurrentMap), std::set<int>{extended->iNum});
-    EXPECT_EQ(cad->m_pCurrentMap->at(extended->iNum), extended);
+    EXPECT_EQ(Keys(cad->CurrentMeasurement()), std::set<int>{extended->iNum});
+    EXPECT_EQ(cad->CurrentElement(extended->iNum), extended);
     EXPECT_EQ(Selected(), (std::vector<CCeliangLine*>{element[1], extended}));
     EXPECT_EQ(std::tie(element[1]->m_bSelected, duct->m_bSelected, extended->m_bSelected), std::make_tuple(1, 0, 1));
     EXPECT_EQ(std::tie(duct->dbBx, duct->dbBy, duct->dbEx, duct->dbEy), std::make_tuple(500.0, -1000.0, 500.0, -200.0));

@@ -72,7 +72,7 @@ protected:
     // dropped as the commands that start over drop it.
     CCeliangLine* RecordDeleteOf(CCeliangLine* e)
     {
-        (*cad->m_pCurrentMap)[e->iNum] = e;
+        cad->AddToCurrentMeasurement(e);
         view->DropCurrentMeasurementWithUndo();
         return e;
     }
@@ -493,19 +493,17 @@ TEST_F(UndoHistoryTest, DropTheCurrentMeasurementAsAStep)
 {
     OpenWindow();
     CCeliangLine* selected = Stored();
-    selected->m_bSelected = 1;
-    cad->m_listSelected = {selected};
+    cad->SelectElements({selected}, COrdaline::SelectHow::Replace);
     view->DropCurrentMeasurementWithUndo();
     EXPECT_TRUE(History().m_listUndo0.empty());
-    EXPECT_EQ(cad->m_listSelected, std::list<CCeliangLine*>{selected});
+    EXPECT_EQ(cad->SelectedElements(), std::vector<CCeliangLine*>{selected});
     EXPECT_EQ(selected->m_bSelected, 1);
 
     CCeliangLine* first = Plan().NewCeliang();
     CCeliangLine* second = Plan().NewCeliang();
-    (*cad->m_pCurrentMap)[second->iNum] = second;
-    (*cad->m_pCurrentMap)[first->iNum] = first;
-    first->m_bSelected = 1;
-    cad->m_listSelected.push_back(first);
+    cad->AddToCurrentMeasurement(second);
+    cad->AddToCurrentMeasurement(first);
+    cad->SelectElements({first}, COrdaline::SelectHow::Add);
     view->DropCurrentMeasurementWithUndo();
     ASSERT_EQ(History().m_listUndo0.size(), 1u);
     const CBu& step = *History().m_listUndo0.front();
@@ -517,8 +515,8 @@ TEST_F(UndoHistoryTest, DropTheCurrentMeasurementAsAStep)
     EXPECT_EQ(record.iType, 2);
     EXPECT_EQ(record.pRow, nullptr);
     EXPECT_EQ(record.elements, (UndoElements{first, second}));
-    EXPECT_TRUE(cad->m_pCurrentMap->empty());
-    EXPECT_TRUE(cad->m_listSelected.empty());
+    EXPECT_TRUE(cad->CurrentElements().empty());
+    EXPECT_TRUE(cad->SelectedElements().empty());
     EXPECT_EQ(selected->m_bSelected, 0);
     EXPECT_EQ(first->m_bSelected, 0);
     EXPECT_TRUE(InPool(first));
@@ -528,7 +526,7 @@ TEST_F(UndoHistoryTest, DropTheCurrentMeasurementAsAStep)
     // A replace is handed over unmade, its old element current; its step,
     // undone, owns the copy that left the current measurement.
     CCeliangLine* replacedLine = Plan().NewCeliang();
-    (*cad->m_pCurrentMap)[replacedLine->iNum] = replacedLine;
+    cad->AddToCurrentMeasurement(replacedLine);
     auto replaced = std::make_unique<UndoReplacePayload>();
     replaced->before = {replacedLine};
     replaced->after = {Plan().NewCeliang()};
@@ -554,9 +552,9 @@ TEST_F(UndoHistoryTest, CommandsDropTheCurrentMeasurementFirst)
     for (int id : {32936, 37360, 37343}) {
         SCOPED_TRACE(id);
         CCeliangLine* current = Plan().NewCeliang();
-        (*cad->m_pCurrentMap)[current->iNum] = current;
+        cad->AddToCurrentMeasurement(current);
         command(id);
-        EXPECT_TRUE(cad->m_pCurrentMap->empty());
+        EXPECT_TRUE(cad->CurrentElements().empty());
         ASSERT_FALSE(History().m_listUndo0.empty());
         const CBu& step = *History().m_listUndo0.front();
         ASSERT_EQ(step.m_iKind, 2);
@@ -565,10 +563,10 @@ TEST_F(UndoHistoryTest, CommandsDropTheCurrentMeasurementFirst)
 
     view->m_pProject->iShenji = 1;
     CCeliangLine* kept = Plan().NewCeliang();
-    (*cad->m_pCurrentMap)[kept->iNum] = kept;
+    cad->AddToCurrentMeasurement(kept);
     const std::size_t steps = History().m_listUndo0.size();
     command(32936);
-    EXPECT_EQ(cad->m_pCurrentMap->size(), 1u);
+    EXPECT_EQ(cad->CurrentCount(), 1u);
     EXPECT_EQ(History().m_listUndo0.size(), steps);
     view->m_pProject->iShenji = 0;
 }

@@ -93,7 +93,7 @@ protected:
         out << Dump();
         for (const auto& [n, e] : Plan().m_mapCeliang)
             out << "map " << ElementText(*e) << '\n';
-        for (const auto& [n, e] : *cad->m_pCurrentMap)
+        for (CCeliangLine* e : cad->CurrentElements())
             out << "current " << ElementText(*e) << '\n';
         ManageFile store(view->m_strAppFolderA);
         for (const auto& e : store.Access_ReadCL(Db(), "一层"))
@@ -102,7 +102,7 @@ protected:
         TableClass stored;
         store.Access_ReadRows(Db(), stored);
         RowsText(out, stored, "stored row");
-        out << "picked " << cad->m_listPicked.size() << " modify row "
+        out << "picked " << cad->PickCount() << " modify row "
             << (frame->m_wndAddPage->m_pRowBeingModified ? frame->m_wndAddPage->m_pRowBeingModified->iCount : 0) << '\n';
         return out.str();
     }
@@ -173,7 +173,7 @@ protected:
         record->pRow = Row(11);
         record->currentBefore = currentBefore;
         record->selectedBefore = selectedBefore;
-        record->pickedBefore = UndoEntitiesOf(cad->m_listPicked);
+        record->pickedBefore = UndoEntitiesOf(cad->PickedEntities());
         record->pModifyRowBefore = frame->m_wndAddPage->m_pRowBeingModified;
         for (int n : Row(11)->listCL) {
             auto colour = std::make_unique<CHEXIAO_XIUGAI_YANSE>();
@@ -464,7 +464,7 @@ TEST_F(UndoReplayModifyTest, ARowTakenOutForChangeGoesBackAndForthWithTheWindows
     Select({element[5]});
     ASSERT_FALSE(Plan().m_arrEntities.empty());
     cad->PickEntities({&Plan().m_arrEntities.front()}, COrdaline::SelectHow::Replace);
-    ASSERT_EQ(cad->m_listPicked.size(), 1u);
+    ASSERT_EQ(cad->PickCount(), 1u);
     const std::string before = State();
     CBu& step = TakeOutStep({earlier}, {element[5]});
 
@@ -475,7 +475,7 @@ TEST_F(UndoReplayModifyTest, ARowTakenOutForChangeGoesBackAndForthWithTheWindows
     EXPECT_EQ(StoredRows(), (std::set<int>{10, 12}));
     ASSERT_EQ(step.m_ownedRows.size(), 1u);
     EXPECT_EQ(step.m_ownedRows[0].get(), floor);
-    EXPECT_EQ(Keys(*cad->m_pCurrentMap), (std::set<int>{3, 4}));
+    EXPECT_EQ(Keys(cad->CurrentMeasurement()), (std::set<int>{3, 4}));
     for (int n : {3, 4}) {
         EXPECT_EQ(element[n]->iRowNum, -1);
         EXPECT_EQ(element[n]->color.green, 255);
@@ -483,7 +483,7 @@ TEST_F(UndoReplayModifyTest, ARowTakenOutForChangeGoesBackAndForthWithTheWindows
     }
     EXPECT_TRUE(Selected().empty());
     EXPECT_EQ(element[5]->m_bSelected, 0);
-    EXPECT_TRUE(cad->m_listPicked.empty());
+    EXPECT_TRUE(cad->PickedEntities().empty());
     EXPECT_EQ(frame->m_wndAddPage->m_pRowBeingModified, floor);
 
     ASSERT_NO_FATAL_FAILURE(UndoAndRedo(before, takenOut));
@@ -492,7 +492,7 @@ TEST_F(UndoReplayModifyTest, ARowTakenOutForChangeGoesBackAndForthWithTheWindows
     EXPECT_EQ(Row(11), floor);
     EXPECT_TRUE(step.m_ownedRows.empty());
     EXPECT_EQ(Selected(), (std::vector<CCeliangLine*>{element[5]}));
-    EXPECT_EQ(cad->m_listPicked, (std::vector<CAD_META*>{&Plan().m_arrEntities.front()}));
+    EXPECT_EQ(cad->PickedEntities(), (std::vector<CAD_META*>{&Plan().m_arrEntities.front()}));
     EXPECT_EQ(frame->m_wndAddPage->m_pRowBeingModified, nullptr);
 
     // Discarded undone, the step frees nothing the drawing or the table uses.
@@ -654,7 +654,7 @@ TEST_F(StretchUndoTest, AStretchedLineTakesItsLengthAndQuantityBackAndForth)
     EXPECT_EQ(totalBefore, "9.00");
 
     Command(frame, 37269);  // 移动测量图元位置
-    ASSERT_EQ(cad->m_iMouseMode, 20);
+    ASSERT_EQ(cad->MouseMode(), 20);
     const std::size_t steps = Undo().size();
     DragOver(*cad, {6000, 2000}, {8000, 2000});
     ASSERT_EQ(Undo().size(), steps + 1);

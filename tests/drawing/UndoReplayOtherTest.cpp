@@ -141,7 +141,7 @@ protected:
         }
         RowData* row = AddToTable(std::move(pasted));
         for (CCeliangLine* e : {pieces[0], pieces[1]})
-            (*cad->m_pCurrentMap)[e->iNum] = e;
+            cad->AddToCurrentMeasurement(e);
         table->RefreshDataTable();
         CBu* step = PlantUndoStep(*view);
         step->m_iKind = 8;
@@ -374,7 +374,7 @@ TEST_F(UndoReplayOtherTest, ReplacedCurrentElementsComeBackAndWhatLeftIsFreedSaf
         CCeliangLine* old = Made(-1);
         CCeliangLine* fresh = Made(-1);
         for (CCeliangLine* e : {kept, old})
-            (*cad->m_pCurrentMap)[e->iNum] = e;
+            cad->AddToCurrentMeasurement(e);
         pipe.listCL = {kept->iNum, c.inPipeRow ? old->iNum : -1};
         if (pipeMode)
             cad->GeipaishuiAddRow(&pipe);
@@ -392,7 +392,7 @@ TEST_F(UndoReplayOtherTest, ReplacedCurrentElementsComeBackAndWhatLeftIsFreedSaf
         EXPECT_EQ(Steps().front()->Payload<UndoReplacePayload>()->pPipeRow, c.inPipeRow ? &pipe : nullptr);
         // The new one took the old one's place in the current measurement
         // and in the selection.
-        EXPECT_EQ(Keys(*cad->m_pCurrentMap), (std::set<int>{kept->iNum, fresh->iNum}));
+        EXPECT_EQ(Keys(cad->CurrentMeasurement()), (std::set<int>{kept->iNum, fresh->iNum}));
         EXPECT_EQ(Selected(), (std::vector<CCeliangLine*>{fresh}));
         EXPECT_EQ(std::pair(int(old->m_bSelected), int(fresh->m_bSelected)), std::pair(0, 1));
         if (c.inPipeRow) {
@@ -425,7 +425,7 @@ TEST_F(UndoReplayOtherTest, ReplacedCurrentElementsComeBackAndWhatLeftIsFreedSaf
         EXPECT_EQ(InPool(fresh), pipeMode) << "only a mode-0 step frees elements";
         EXPECT_TRUE(InPool(old));
         EXPECT_EQ(Selected(), (std::vector<CCeliangLine*>{old}));
-        EXPECT_EQ(Keys(*cad->m_pCurrentMap), (std::set<int>{kept->iNum, old->iNum}));
+        EXPECT_EQ(Keys(cad->CurrentMeasurement()), (std::set<int>{kept->iNum, old->iNum}));
         Dump();
         if (pipeMode) {
             view->OnDrawingEvent(522, 20);
@@ -433,7 +433,7 @@ TEST_F(UndoReplayOtherTest, ReplacedCurrentElementsComeBackAndWhatLeftIsFreedSaf
         }
         view->ClearUndoHistories();
         Select({});
-        cad->m_pCurrentMap->clear();
+        cad->ClearCurrentMeasurement();
     }
 }
 

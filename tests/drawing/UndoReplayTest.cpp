@@ -102,12 +102,12 @@ TEST_F(UndoReplayTest, TakingElementsOutOfRowsIsUndoneAndRedone)
     ASSERT_EQ(Undo().front()->m_iKind, 5);
     const std::string takenOut = Dump();
     EXPECT_EQ(Row(11), nullptr);
-    EXPECT_EQ(cad->m_pCurrentMap->count(dropped->iNum), 0u);
+    EXPECT_EQ(cad->CurrentElement(dropped->iNum), nullptr);
 
     UndoCommand();
     EXPECT_TRUE(m_messages.Shown().empty());
     EXPECT_EQ(Dump(), before);
-    EXPECT_EQ(cad->m_pCurrentMap->count(dropped->iNum), 1u);
+    EXPECT_NE(cad->CurrentElement(dropped->iNum), nullptr);
 
     RedoCommand();
     EXPECT_TRUE(m_messages.Shown().empty());
@@ -144,7 +144,7 @@ TEST_F(UndoReplayTest, AddStepsOfALinkAndOfANewRowAreUndoneAndRedone)
     ASSERT_NO_FATAL_FAILURE(Open());
     ManageFile store(view->m_strAppFolderA);
     const auto storeAs = [&](CCeliangLine* e, int row) {
-        cad->m_pCurrentMap->erase(e->iNum);
+        cad->RemoveFromCurrentMeasurement(*e);
         e->iRowNum = row;
         e->strDrawName = "一层";
         store.Access_AddCL(Db(), *e, "一层");
@@ -165,7 +165,7 @@ TEST_F(UndoReplayTest, AddStepsOfALinkAndOfANewRowAreUndoneAndRedone)
     ASSERT_EQ(Undo().size(), 1u);
     UndoCommand();
     EXPECT_TRUE(m_messages.Shown().empty());
-    EXPECT_EQ(cad->m_pCurrentMap->count(linked->iNum), 1u);
+    EXPECT_NE(cad->CurrentElement(linked->iNum), nullptr);
     EXPECT_EQ(Plan().m_mapCeliang.count(linked->iNum), 0u);
     EXPECT_EQ(linked->iRowNum, -1);
     EXPECT_EQ(Row(10)->listCL, (std::vector<int>{1, 2}));
@@ -174,7 +174,7 @@ TEST_F(UndoReplayTest, AddStepsOfALinkAndOfANewRowAreUndoneAndRedone)
     RedoCommand();
     EXPECT_EQ(Row(10)->listCL, (std::vector<int>{1, 2, linked->iNum}));
     EXPECT_EQ(StoredLinks(10), (std::set<int>{1, 2, linked->iNum}));
-    EXPECT_TRUE(cad->m_pCurrentMap->empty());
+    EXPECT_TRUE(!cad->HoldsCurrentElements());
 
     // A new row made from two current elements (variant 2), recorded as
     // the data-add page records it.
@@ -211,7 +211,7 @@ TEST_F(UndoReplayTest, AddStepsOfALinkAndOfANewRowAreUndoneAndRedone)
     EXPECT_EQ(Row(30), nullptr);
     EXPECT_EQ(StoredRows(), (std::set<int>{10, 11, 12}));
     for (CCeliangLine* e : {f, g}) {
-        EXPECT_EQ(cad->m_pCurrentMap->count(e->iNum), 1u);
+        EXPECT_NE(cad->CurrentElement(e->iNum), nullptr);
         EXPECT_EQ(e->iRowNum, -1);
         EXPECT_EQ(e->color.green, 255);
     }
@@ -225,7 +225,7 @@ TEST_F(UndoReplayTest, AddStepsOfALinkAndOfANewRowAreUndoneAndRedone)
 TEST_F(UndoReplayTest, TheWiringWindowsModesReplayTheirStepsAndKeepTheUndoneFlag)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
-    const auto pipeRows = [&] { return std::vector<RowData*>(cad->m_listPipeRows.begin(), cad->m_listPipeRows.end()); };
+    const auto pipeRows = [&] { return std::vector<RowData*>(cad->PipeRows().begin(), cad->PipeRows().end()); };
 
     // Pipe-row mode: a pipe row with one current element added.
     view->OnDrawingEvent(522, 21);
@@ -245,13 +245,13 @@ TEST_F(UndoReplayTest, TheWiringWindowsModesReplayTheirStepsAndKeepTheUndoneFlag
     UndoCommand();
     EXPECT_TRUE(m_messages.Shown().empty());
     EXPECT_TRUE(pipe.listCL.empty());
-    EXPECT_EQ(cad->m_pCurrentMap->count(piece->iNum), 0u);
+    EXPECT_EQ(cad->CurrentElement(piece->iNum), nullptr);
     EXPECT_TRUE(pipeRows().empty());
     ASSERT_EQ(view->m_pChexiao->m_listRedo1.size(), 1u);
     EXPECT_EQ(view->m_pChexiao->m_listRedo1.front()->m_iUndone, 1);
     RedoCommand();
     EXPECT_EQ(pipe.listCL, (std::vector<int>{piece->iNum}));
-    EXPECT_EQ(cad->m_pCurrentMap->count(piece->iNum), 1u);
+    EXPECT_NE(cad->CurrentElement(piece->iNum), nullptr);
     EXPECT_EQ(pipeRows(), (std::vector<RowData*>{&pipe}));
     view->OnDrawingEvent(522, 20);
     cad->GeipaishuiDelRow(&pipe);

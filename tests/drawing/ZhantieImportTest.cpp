@@ -348,7 +348,7 @@ protected:
         for (std::size_t i = 0; i < 5; ++i)
             picks.push_back(&cad->Dissect()->m_arrEntities[i]);
         cad->PickEntities(picks, COrdaline::SelectHow::Replace);
-        ASSERT_EQ(cad->m_listPicked.size(), 5u);
+        ASSERT_EQ(cad->PickCount(), 5u);
     }
 
     // The new drawing as the split's starter leaves it: named, its file
@@ -416,7 +416,7 @@ TEST_F(ImportDrawingTest, WritesThePickedEntitiesMovedToTheOriginAndHidesThemOnl
         EXPECT_TRUE(m_messages.Texts().empty());
 
         // The source: unpicked; hidden only when asked, the far line never.
-        EXPECT_TRUE(cad->m_listPicked.empty());
+        EXPECT_TRUE(cad->PickedEntities().empty());
         EXPECT_EQ(HiddenMarks(), (std::vector<int>{hide, hide, hide, hide, hide, 0}));
         for (const CAD_META& meta : cad->Dissect()->m_arrEntities)
             EXPECT_EQ(meta.pEntity->m_bPicked, 0);
@@ -506,7 +506,7 @@ TEST_F(ImportDrawingTest, AStoreThatRefusesTheDrawingLeavesNoFileAndNoDrawing)
     EXPECT_EQ(Stored("SELECT iFileCount FROM Project"), counterBefore);
     // The source is as it was: nothing hidden, the picks still there.
     EXPECT_EQ(HiddenMarks(), std::vector<int>(6, 0));
-    EXPECT_EQ(cad->m_listPicked.size(), 5u);
+    EXPECT_EQ(cad->PickCount(), 5u);
 }
 
 }  // namespace zhantietest

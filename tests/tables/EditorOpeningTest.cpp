@@ -195,7 +195,7 @@ TEST_F(EditorOpeningTest, ADoubleClickAndF2OpenTheCellsThatTakeATextInEveryWindo
         window->SetGridCursor(static_cast<int>(line), static_cast<int>(column > 1 ? column - 1 : column + 1));
         const wxPoint at = ShowCell(*owner, *grid, line, column);
         Command(frame, 32924);
-        ASSERT_NE(cad->m_iMouseMode, 8);
+        ASSERT_NE(cad->MouseMode(), 8);
 
         sim.MouseMove(at);
         testsupport::RunEventLoopFor(30ms);
@@ -212,7 +212,7 @@ TEST_F(EditorOpeningTest, ADoubleClickAndF2OpenTheCellsThatTakeATextInEveryWindo
             EXPECT_FALSE(window->IsCellEditControlShown());
             // Where no cell opens, F2 is the drawing's 底图选择状态.
             if (c.grid == Grid::DataTable && c.gesture == Gesture::F2) {
-                EXPECT_EQ(cad->m_iMouseMode, 8);
+                EXPECT_EQ(cad->MouseMode(), 8);
             }
             continue;
         }
@@ -222,7 +222,7 @@ TEST_F(EditorOpeningTest, ADoubleClickAndF2OpenTheCellsThatTakeATextInEveryWindo
         }
         EXPECT_EQ(window->GetGridCursorRow(), line);
         EXPECT_EQ(window->GetGridCursorCol(), column);
-        EXPECT_NE(cad->m_iMouseMode, 8);
+        EXPECT_NE(cad->MouseMode(), 8);
         testsupport::RunEventLoopFor(50ms);
         sim.Char('a', wxMOD_CONTROL);
         sim.Text(c.typed);

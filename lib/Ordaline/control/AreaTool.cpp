@@ -23,10 +23,11 @@ bool SamePoint(CadPoint a, CadPoint b)
 
 // The point a new vertex goes to: with Shift the edge from the last vertex
 // is horizontal or vertical, whichever is nearer.
-CadPoint VertexAt(const COrdaline& ctl, const ToolPoint& p)
+CadPoint VertexAt(COrdaline& ctl, const ToolPoint& p)
 {
-    if (p.shift && !ctl.m_listTempPoints.empty())
-        return gesture::Orthogonal(*ctl.m_listTempPoints.back(), p.snapped);
+    const std::list<CadPoint*>& points = gesture::Points(ctl);
+    if (p.shift && !points.empty())
+        return gesture::Orthogonal(*points.back(), p.snapped);
     return p.snapped;
 }
 

@@ -81,8 +81,7 @@ bool SetAttributeValue(CCeliangLine& e, const AttributeField& f, const std::stri
 
 std::vector<CCeliangLine*> SelectionOf(COrdaline& ctl)
 {
-    const auto lock = ctl.LockData();
-    return {ctl.m_listSelected.begin(), ctl.m_listSelected.end()};
+    return ctl.SelectedElements();
 }
 
 // The row's item name and location are shown (read only) when every

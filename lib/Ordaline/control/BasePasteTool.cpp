@@ -13,7 +13,8 @@ namespace {
 // Back to the mode the placing began in (never to the placing itself).
 void LeaveBasePaste(COrdaline& ctl)
 {
-    ctl.SetMouseMode(ctl.m_iSavedMouseMode == 50 ? 0 : ctl.m_iSavedMouseMode);
+    const int saved = ctl.SavedMouseMode();
+    ctl.SetMouseMode(saved == 50 ? 0 : saved);
 }
 
 }  // namespace

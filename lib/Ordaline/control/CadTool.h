@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 
@@ -70,6 +71,9 @@ CCeliangLine* NewPreview(const COrdaline&);
 void SetPreview(COrdaline&, CCeliangLine* preview);
 // Draws the preview, if any, as an element being drawn.
 void PaintPreview(COrdaline&, cairo_t*);
+// The gesture's clicked points (owned by the control) and its step.
+std::list<CadPoint*>& Points(COrdaline&);
+int& Step(COrdaline&);
 // `to` kept on the horizontal or the vertical through `from`, whichever
 // is nearer (what Shift does to a segment, an edge or a drag).
 CadPoint Orthogonal(CadPoint from, CadPoint to);

@@ -4,6 +4,7 @@
 pkg_check_modules(GDKPIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
 target_sources(Ordaline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Ordaline.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ControlState.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CadTools.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SelectTool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BoxSelectTool.cpp

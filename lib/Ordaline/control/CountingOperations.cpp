@@ -375,7 +375,7 @@ const std::string kCountingUnit = "个", kCountingOne = "1", kCountingWhole = "0
 // The project's database when one is open.
 platform::Database* CountingDatabase(COrdaline& ctl)
 {
-    Project* project = ctl.m_pCurrentProject;
+    Project* project = ctl.CurrentProject();
     return project && project->database ? &*project->database : nullptr;
 }
 
@@ -385,7 +385,7 @@ std::string CountingItemName(COrdaline& ctl, const std::string& block)
 {
     if (platform::Database* db = CountingDatabase(ctl)) {
         try {
-            std::string name = ManageFile(ctl.m_strProgramFolder).Access_ReadBolckName(*db, block);
+            std::string name = ManageFile(ctl.ProgramFolder()).Access_ReadBolckName(*db, block);
             if (!name.empty())
                 return name;
         } catch (const platform::DbError&) {
@@ -399,7 +399,7 @@ std::string CountingItemName(COrdaline& ctl, const std::string& block)
 // The project's row of that id, or null.
 RowData* CountingRowOf(COrdaline& ctl, int rowId)
 {
-    Project* project = ctl.m_pCurrentProject;
+    Project* project = ctl.CurrentProject();
     if (rowId == -1 || !project || !project->pTable)
         return nullptr;
     return project->pTable->FindRow(rowId);
@@ -431,7 +431,8 @@ void CountingNearLines(COrdaline& ctl, const std::string& block, const std::vect
         return;
     // No device distance set: a device counts when it touches the line on
     // the screen (the picking aperture).
-    const double reach = ctl.fShebei > 0 ? ctl.fShebei : ctl.Aperture();
+    const double shebei = ctl.WiringSettingsNow().fShebei;
+    const double reach = shebei > 0 ? shebei : ctl.Aperture();
     struct Hit {
         double distance;
         int row;
@@ -472,7 +473,7 @@ void CountingNearLines(COrdaline& ctl, const std::string& block, const std::vect
     std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.order < b.order; });
 
     std::map<int, CountGroup> groups;
-    PointSieve sieve(ctl.fDianDian);
+    PointSieve sieve(ctl.PrecisionSettingsNow().fDianDian);
     const std::string item = hits.empty() ? std::string() : CountingItemName(ctl, block);
     for (const Hit& hit : hits) {
         if (!sieve.Add(hit.at))
@@ -499,15 +500,7 @@ void CountingNearLines(COrdaline& ctl, const std::string& block, const std::vect
     }
     if (groups.empty())
         return;
-    {
-        const auto lock = ctl.LockData();
-        ctl.m_mapCountGroups = std::move(groups);
-    }
-    ctl.Send(507);
-    {
-        const auto lock = ctl.LockData();
-        ctl.m_mapCountGroups.clear();
-    }
+    ctl.SendCountGroups(std::move(groups));
     ctl.ElementsChanged();
     ctl.Refresh(false);
 }
@@ -516,9 +509,10 @@ void CountingNearLines(COrdaline& ctl, const std::string& block, const std::vect
 std::string CountingFirstPickedBlock(COrdaline& ctl)
 {
     DissectCadFile* d = ctl.Dissect();
-    if (!d || ctl.m_listPicked.empty())
+    const std::vector<CAD_META*> picked = ctl.PickedEntities();
+    if (!d || picked.empty())
         return {};
-    const std::vector<std::string> names = PickedBlockNames(*d, {ctl.m_listPicked.front()});
+    const std::vector<std::string> names = PickedBlockNames(*d, {picked.front()});
     return names.empty() ? std::string() : names.front();
 }
 

@@ -14,6 +14,16 @@ void Clear(COrdaline& ctl)
     ctl.DropTempObjects();
 }
 
+std::list<CadPoint*>& Points(COrdaline& ctl)
+{
+    return ctl.m_listTempPoints;
+}
+
+int& Step(COrdaline& ctl)
+{
+    return ctl.m_iTempState;
+}
+
 CCeliangLine* NewPreview(const COrdaline& ctl)
 {
     auto* preview = new CCeliangLine();

@@ -93,7 +93,7 @@ void ElemOpsFlipSelection(COrdaline& ctl, bool aboutVertical)
         std::vector<CCeliangLine*> elements;
         WorldBox extent;
         bool any = false;
-        for (CCeliangLine* e : ctl.m_listSelected) {
+        for (CCeliangLine* e : ctl.SelectedElements()) {
             const WorldBox box = ElementBox(*e);
             if (!std::isfinite(box.x1) || !std::isfinite(box.y1) || !std::isfinite(box.x2) || !std::isfinite(box.y2))
                 continue;

@@ -343,11 +343,12 @@ double JointDistanceToPiece(const JointPiece& p, CadPoint at)
 }
 
 // The row an added element is linked to, when the project has it.
-RowData* JointRowOf(const COrdaline& ctl, const CCeliangLine& e)
+RowData* JointRowOf(COrdaline& ctl, const CCeliangLine& e)
 {
-    if (!ctl.m_pCurrentProject || !ctl.m_pCurrentProject->pTable || e.iRowNum == -1)
+    Project* project = ctl.CurrentProject();
+    if (!project || !project->pTable || e.iRowNum == -1)
         return nullptr;
-    return ctl.m_pCurrentProject->pTable->FindRow(e.iRowNum);
+    return project->pTable->FindRow(e.iRowNum);
 }
 
 // ---- joints of added lines ---------------------------------------------------------

@@ -227,8 +227,7 @@ void COrdaline::SendPendingRows(const std::vector<CCeliangLine*>& elements)
 
 void COrdaline::FillItemLists(int code)
 {
-    for (auto* list : {&m_arrFenbu, &m_arrBuwei, &m_arrXitong, &m_arrZhilu, &m_arrItemNames, &m_arrLocations})
-        list->clear();
+    EmptyItemLists();
     Send(code);
 }
 
@@ -703,7 +702,7 @@ void COrdaline::OnSize(wxSizeEvent& event)
 
 void COrdaline::EnsureTool()
 {
-    // The frame may write m_iMouseMode directly: the tool follows it here.
+    // The mode's tool, made when the mode changed since the last one was made.
     if (m_iToolMode == m_iMouseMode)
         return;
     if (m_tool)
@@ -922,9 +921,7 @@ void COrdaline::ResetCursor()
 void COrdaline::DropTempObjects()
 {
     delete m_pTempObject;
-    delete m_pTempObject2;
     m_pTempObject = nullptr;
-    m_pTempObject2 = nullptr;
     for (CadPoint* point : m_listTempPoints)
         delete point;
     m_listTempPoints.clear();
@@ -953,7 +950,6 @@ void COrdaline::SetMouseMode(int mode, int segmented, int subMode)
         m_iSubMode = subMode;
     EnsureTool();
     ResetCursor();
-    m_bTempFlag = 0;
     Refresh(false);
 }
 

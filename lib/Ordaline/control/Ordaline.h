@@ -3,16 +3,15 @@
 // drawing and reports to its parent (the drawing view) with DrawingEvent,
 // synchronously, one event at a time.
 //
-// Most of its state members are still public: the drawing window's code
-// reads and writes them directly. Every change to the element lists
-// (current measurement, selection, picked entities, the element being
-// drawn) is made holding the control's lock, a recursive mutex (a handler
-// that holds it may call back into the control). Code outside the control
-// asks for what it needs through the functions that take the lock
-// themselves (SelectedElements, CurrentElements, StoredElement …) or, for
-// several steps under one lock, takes it with LockData(). Painting only
-// tries the lock; while another thread holds it the window shows the
-// cached picture.
+// Its state is its own: the drawing window, the panes and the tests ask and
+// tell it through named functions, each of which takes the control's lock,
+// a recursive mutex (a handler that holds it may call back into the
+// control), so a reader on another thread sees each fact, or each group of
+// settings, whole. For several steps under one lock a caller takes it with
+// LockData(). The control's own tools and tool windows (the friends below)
+// work on its members directly, under the same lock. Painting only tries
+// the lock; while another thread holds it the window shows the cached
+// picture.
 //
 // Inside: the view transform (ViewTransform), the renderer (CadRenderer),
 // the spatial indexes (CadIndex.h) and the active tool (CadTool, one class
@@ -37,11 +36,36 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CCeliangLine;
 class Drawing;
+
+namespace ordaline {
+class ArcTool;
+class AreaTool;
+class AttributeBox;
+class BasePasteTool;
+class BoxSelectTool;
+class BreakTool;
+class DuctTool;
+class DuctWindow;
+class ElementPasteTool;
+class FindWindow;
+class ItemPicker;
+class MoveTool;
+class RiserTool;
+class RulerTool;
+class SelectTool;
+namespace wiring {
+class CWiringDlg;
+class WiringSession;
+class WiringTool;
+}  // namespace wiring
+}  // namespace ordaline
 class JinduState;
 class wxTopLevelWindow;
 class Project;
@@ -102,7 +126,69 @@ enum ControlOperation : int {
     kOpPastePlacement,    // the copied elements follow the pointer (Ctrl+V)
 };
 
+namespace ordaline {
+
+// The quick-wiring settings (设备距离, 断线长度, 配线根数, the riser heights
+// at sprinkler heads and at boxes, and what cuts a run at a room: circle,
+// block, closed polyline, line crossing), given to the control in one call.
+struct WiringSettings {
+    float fShebei = 0, fDuanxian = 0;
+    int iPeixian = 0;
+    std::string strLiguanPlt, strLiguanPdx;
+    int iYuan = 0, iKuai = 0, iDuoduanxian = 0, iJiaodian = 0;
+    bool operator==(const WiringSettings&) const = default;
+};
+
+// The tolerances of the tools: joint distance, parallel-duplicate
+// distance, break angle.
+struct PrecisionSettings {
+    float fDianDian = 0, fChongfu = 0, fDuanxianDu = 0;
+    bool operator==(const PrecisionSettings&) const = default;
+};
+
+// What a selection takes along (lines, risers) and whether an edited I
+// value gives the wiring windows their wire count.
+struct SyncSettings {
+    int iSelectXian = 0, iSelectLiguan = 0, iXiugaiXian = 0;
+    bool operator==(const SyncSettings&) const = default;
+};
+
+// The paste frame of copied base entities: their extent while it follows
+// the pointer.
+struct PasteFrame {
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+
+}  // namespace ordaline
+
 class COrdaline : public wxWindow {
+    // The control's own tools and tool windows work on its state directly,
+    // under its lock; everyone else asks through the functions below.
+    friend class ordaline::ArcTool;
+    friend class ordaline::AreaTool;
+    friend class ordaline::AttributeBox;
+    friend class ordaline::BasePasteTool;
+    friend class ordaline::BoxSelectTool;
+    friend class ordaline::BreakTool;
+    friend class ordaline::DuctTool;
+    friend class ordaline::DuctWindow;
+    friend class ordaline::ElementPasteTool;
+    friend class ordaline::FindWindow;
+    friend class ordaline::ItemPicker;
+    friend class ordaline::MoveTool;
+    friend class ordaline::RiserTool;
+    friend class ordaline::RulerTool;
+    friend class ordaline::SelectTool;
+    friend class ordaline::wiring::CWiringDlg;
+    friend class ordaline::wiring::WiringSession;
+    friend class ordaline::wiring::WiringTool;
+    friend void ordaline::gesture::Clear(COrdaline&);
+    friend CCeliangLine* ordaline::gesture::NewPreview(const COrdaline&);
+    friend void ordaline::gesture::SetPreview(COrdaline&, CCeliangLine*);
+    friend void ordaline::gesture::PaintPreview(COrdaline&, cairo_t*);
+    friend std::list<CadPoint*>& ordaline::gesture::Points(COrdaline&);
+    friend int& ordaline::gesture::Step(COrdaline&);
+
 public:
     COrdaline();
     ~COrdaline() override;
@@ -111,6 +197,192 @@ public:
     // (0x00800000) is used.
     bool Create(const wxRect& rect, wxWindow* parent, wxWindowID id, long style);
 
+    // ---- what the window, the panes and the tests ask and tell --------------
+    // Each function below takes the control's lock itself.
+    // The context of the shown drawing: the program folder (before Create),
+    // the project and the drawing's name and file.
+    void SetProgramFolder(const std::string& folder);
+    std::string ProgramFolder();
+    void SetProjectContext(Project* project, const std::string& drawingName, const std::string& drawFile);
+    // The project alone (its folder and type with it), for a control shown
+    // without a drawing window.
+    void SetCurrentProject(Project* project);
+    Project* CurrentProject();
+    std::string DrawingName();
+    std::string DrawFile();
+    std::string ProjectType();
+    // The drawing shown (ShowDrawing), or null.
+    Drawing* ShownDrawing();
+    // Shows a model without a drawing (the benchmarks' plans); null shows none.
+    void SetModel(CCadManage* model);
+    // The model shown, or null (Dissect() is its dissected drawing).
+    CCadManage* Model();
+
+    // Settings the program gives the control, each group whole.
+    void SetWiringSettings(const ordaline::WiringSettings& wiring);
+    ordaline::WiringSettings WiringSettingsNow();
+    void SetPrecisionSettings(const ordaline::PrecisionSettings& precision);
+    ordaline::PrecisionSettings PrecisionSettingsNow();
+    void SetSyncSettings(const ordaline::SyncSettings& sync);
+    ordaline::SyncSettings SyncSettingsNow();
+    // The default texts of new elements; whether a click adds to the
+    // selection (1) or replaces it (0).
+    void SetElementDefaults(const std::array<std::string, 14>& texts);
+    std::array<std::string, 14> ElementDefaults();
+    void SetAddOnClick(int add);
+    int AddOnClick();
+    // The base colour of the grey mode.
+    void SetBaseColour(const CAD_COLOR& colour);
+    CAD_COLOR BaseColour();
+    // The colour new elements take.
+    void SetCurrentColour(const CAD_COLOR& colour);
+    CAD_COLOR CurrentColour();
+    // The base drawing's opacity (1 opaque … 0); repaints.
+    void SetBaseOpacity(float opacity);
+    float BaseOpacity();
+    // 1: added elements cannot be selected.
+    void SetLockAdded(int lock);
+    int LockAdded();
+    // The sizes the elements are drawn with (s3, s4, s5, s1, s2, s6).
+    std::array<float, 6> ElementSizes();
+
+    // Values handed in by the window's events.
+    // The drawing's scale (X, Y), from the drawing's 比例尺 texts.
+    void SetScale(float x, float y);
+    std::pair<float, float> Scale();
+    // Control units per drawing unit, the divisor of the live length.
+    float UnitFactor();
+    void SetUnitFactor(float factor);
+    // The toolbar's riser height (205), and a height the drawing used.
+    void SetRiserHeight(const std::string& height);
+    std::string RiserHeight();
+    void NoteRiserHeight(const std::string& height);
+    bool UsedRiserHeight(const std::string& height);
+    // The value of the 数值 box × 1000 (500).
+    void SetLengthValue(float value);
+    float LengthValue();
+    // The height box × 1000 and whether a height was given (504).
+    void SetHeightValue(float value, bool given);
+    float HeightValue();
+    bool HeightGiven();
+    // Whether elements were copied for a paste (303).
+    void SetElementsCopied(int copied);
+    int ElementsCopied();
+    // The lists the count and length tool windows offer (305, 501).
+    void AddItemName(const std::string& name);
+    // Empties the floors, rooms, systems, branches, items and locations.
+    void EmptyItemLists();
+    void SetLocations(const std::vector<std::string>& locations);
+    void AddLocation(const std::string& location);
+    // Appends the project's floors, rooms, systems and branches.
+    void AddPlaceLists(const std::vector<std::string>& floors, const std::vector<std::string>& rooms,
+                       const std::vector<std::string>& systems, const std::vector<std::string>& branches);
+    std::vector<std::string> ItemNames();
+    std::vector<std::string> Locations();
+    std::vector<std::string> Floors();
+    std::vector<std::string> Rooms();
+    // The find window's history of searched texts (the project's list
+    // 底图文字查找, kept by the view); unset, it lasts as long as the window.
+    void SetFindHistory(std::function<std::vector<std::string>()> read, std::function<void(const std::string&)> write);
+
+    // The mode and the state of what the user does.
+    int MouseMode();
+    int PreviousMouseMode();
+    int ReturnMouseMode();
+    int Segmented();
+    int SubMode();
+    // Forgets the mode before a measuring command (what MeasureNewElements
+    // resets once the elements are made).
+    void ResetMeasuringHistory();
+    // The gesture: its step and its clicked points; the preview element
+    // drawn (or null) and its companion.
+    int TempState();
+    std::size_t TempPointCount();
+    CCeliangLine* TempObject();
+    // 1 blocks the mode commands and guarded tools (a paste follows the pointer).
+    int PasteState();
+    void SetPasteState(int state);
+    // Arms the base paste: the copied entities' extent follows the pointer in
+    // mode 50, and the mode before it comes back once the point is picked.
+    void ArmBasePaste(const ordaline::PasteFrame& frame);
+    // The extent of what a paste places (base entities or elements).
+    void SetPasteFrame(const ordaline::PasteFrame& frame);
+    ordaline::PasteFrame PasteFrameNow();
+    int SavedMouseMode();
+    // The point the last paste placement was clicked at.
+    CadPoint PickedPoint();
+    // 1 while a tool owns the current measurement.
+    int AddBlocked();
+    // 1 while the fire quick-wiring window is open.
+    int FireWiringOpen();
+    // The tool operation running (kOpNone when none) and the one before.
+    bool OperationRunning();
+    int Operation();
+    int PreviousOperation();
+    // The cutting element of the break, or null.
+    CCeliangLine* CuttingElement();
+    void SetCuttingElement(CCeliangLine* element);
+    // Snapping (F9 toggles it).
+    bool SnapOn() const { return m_bSnapOn; }
+    void SetSnap(bool on) { m_bSnapOn = on; }
+    // The view transform (UI thread only); SetTransform repaints.
+    const ordaline::ViewTransform& Transform() const { return m_view; }
+    void SetTransform(const ordaline::ViewTransform& view);
+
+    // The element lists, beyond the functions further below.
+    // Takes the element out of the current measurement; true when it was there.
+    bool RemoveFromCurrentMeasurement(const CCeliangLine& element);
+    void ClearCurrentMeasurement();
+    // The current measurement by number (a copy).
+    std::map<int, CCeliangLine*> CurrentMeasurement();
+    std::size_t CurrentCount();
+    bool HasSelection();
+    std::size_t SelectionCount();
+    // The first selected element, or null.
+    CCeliangLine* FirstSelected();
+    bool IsSelected(const CCeliangLine* element);
+    // The selection list edited without its marks (the commit object's
+    // replay keeps the marks itself): the element listed before `before`
+    // (at the end when null); taken out, returning its successor (null at
+    // the end), or nothing when it was not listed.
+    void ListSelected(CCeliangLine* element, const CCeliangLine* before = nullptr);
+    std::optional<CCeliangLine*> UnlistSelected(CCeliangLine* element);
+    bool HasPicks();
+    // The picks again after the entity array was rebuilt (the old entries
+    // are gone; the marks moved with the entities): the list as given.
+    void RepickAfterMove(std::vector<CAD_META*> picked);
+    // Picks the entity at that place of the list (the commit object's
+    // inverse of an unpick).
+    void PickAt(CAD_META* entity, std::size_t position);
+    std::size_t PickCount();
+    // The row set by 601 (shown by the selection), or null; a row that goes
+    // away is dropped with DropCurrentRow.
+    RowData* CurrentRow();
+    void SetCurrentRow(RowData* row);
+    void DropCurrentRow(const RowData* row);
+    // The count marks of all rows and of the box and cabinet rows (651).
+    void SetCountMarks(std::map<int, CCeliangLine*> counts, std::map<int, CCeliangLine*> boxes);
+    std::map<int, CCeliangLine*> CountMarks();
+    std::map<int, CCeliangLine*> BoxMarks();
+    // What the counting tools handed over (507, 508, 316, 309): copies, and
+    // the ready-made rows taken out of the control.
+    std::map<int, CountGroup> CountGroups();
+    std::map<std::string, NamedGroup> NamedGroups();
+    std::map<std::string, BlockGroup> BlockGroups();
+    std::list<RowData*> TakePendingRows();
+    std::list<RowData*> PendingRows();
+    std::size_t PendingRowCount();
+    // The pieces the last break made (510); emptied by the view.
+    std::vector<CCeliangLine*> BreakPieces();
+    void ClearBreakPieces();
+    void AddBreakPiece(CCeliangLine* piece);
+    // The texts the find window hands over for rows (650).
+    std::list<std::string> FoundTexts();
+    void SetFoundTexts(std::list<std::string> texts);
+    // The wiring tools' pipe rows (shown in their window).
+    std::list<RowData*> PipeRows();
+
+private:
     // ---- context handed in ----------------------------------------------
     std::string m_strProgramFolder;
     Project* m_pCurrentProject = nullptr;
@@ -138,10 +410,8 @@ public:
     int m_iSegmented = 0;
     int m_iSubMode = 0;
     CCeliangLine* m_pTempObject = nullptr;    // the element being drawn and its preview (owned)
-    CCeliangLine* m_pTempObject2 = nullptr;
     std::list<CadPoint*> m_listTempPoints;    // clicked points of the gesture (owned)
     int m_iTempState = 0;
-    unsigned char m_bTempFlag = 0;
     int m_iPasteState = 0;
     int m_iSavedMouseMode = 0;
     float m_fPasteMinX = 0, m_fPasteMaxX = 0, m_fPasteMinY = 0, m_fPasteMaxY = 0;
@@ -184,6 +454,20 @@ public:
 
     // ---- view ------------------------------------------------------------------
     ordaline::ViewTransform m_view;
+    // Snapping (F9 toggles; Shift constrains to orthogonal in the tools).
+    bool m_bSnapOn = true;
+    // The find window's history (SetFindHistory).
+    std::function<std::vector<std::string>()> m_findHistoryRead;
+    std::function<void(const std::string&)> m_findHistoryWrite;
+    // The tool operation in progress (BeginOperation).
+    int m_iOperationFlag = 0;                     // 1 while an operation runs
+    int m_iOperation = kOpNone, m_iPrevOperation = kOpNone;
+    CCeliangLine* m_pCurrentElement = nullptr;    // the cutting element of the break
+    // The wiring tools' pipe rows (shown in their window; the undo history
+    // and the view own them).
+    std::list<RowData*> m_listPipeRows;
+
+public:
 
     // ---- operations --------------------------------------------------------------
     // Gives the control a drawing to show (creation, switch): the model is
@@ -335,6 +619,23 @@ public:
     // Makes `count` (when positive) the wire count the wiring windows
     // offer, the open ones at once.
     void ChooseLineCount(int count);
+    // The wire count chosen so far (0: none, the settings' 配线根数 holds).
+    int LineCountChoice();
+    // A wiring window takes the current measurement (no linking of it
+    // meanwhile); `fire` marks the fire quick-wiring window open.
+    void OwnCurrentMeasurement(bool fire);
+    // The wiring window closed: the current measurement is free again.
+    void ReleaseCurrentMeasurement();
+    // A ready-made row for 316 (its elements' numbers set).
+    void AddPendingRow(RowData* row);
+    // Hands numbered count groups to the view (507), then forgets them.
+    void SendCountGroups(std::map<int, CountGroup> groups);
+    // Hands named count groups to the view (508), then forgets them.
+    void SendNamedGroups(std::map<std::string, NamedGroup> groups);
+    // The paste at the pointer (Ctrl+Shift+V): where it goes.
+    void SetPickedPoint(CadPoint at);
+    // The pointer in the Y-up client frame.
+    CadPoint PointerNow();
     // Hands finished elements to the view (18, 19, 20 or 33) as a new
     // std::vector<CCeliangLine*> that the handler takes over.
     void SendNewElements(int code, std::vector<CCeliangLine*> elements);
@@ -373,8 +674,6 @@ public:
     bool BasePictureCurrent() const { return m_pBaseSurface && !m_bBaseStale && m_baseView == m_view; }
     // Picking aperture in drawing units.
     double Aperture() const;
-    // Snapping (F9 toggles; Shift constrains to orthogonal in the tools).
-    bool m_bSnapOn = true;
     ordaline::CadRenderer& Renderer() { return m_renderer; }
     ordaline::ElementStyle ElementStyleNow() const;
     // Where the control reports the pointer's drawing coordinates.
@@ -390,28 +689,20 @@ public:
     // The active tool's step last shown (UTF-8): a live length is shown
     // beside it, so the user keeps seeing what to click next.
     const std::string& CurrentPrompt() const { return m_strPrompt; }
-    // Mode switch as the frame's commands do it (the tool follows
-    // m_iMouseMode). `segmented` and `subMode` (when not −1) are the
+    // Mode switch as the frame's commands do it (the only way the mode
+    // changes; the mode's tool is made here). `segmented` and `subMode` (when not −1) are the
     // command's extra assignments, made after the history has read the old
     // m_iSegmented.
     void SetMouseMode(int mode, int segmented = -1, int subMode = -1);
     // The tool that takes the mouse and keys now: the operation's while
     // one runs, else the mode's.
     ordaline::CadTool* ActiveTool() { return m_pOperationTool ? m_pOperationTool.get() : m_tool.get(); }
-    // The find window's history of searched texts (the project's list
-    // 底图文字查找, kept by the view): the view sets both; unset, the
-    // history lasts as long as the window.
-    std::function<std::vector<std::string>()> m_findHistoryRead;
-    std::function<void(const std::string&)> m_findHistoryWrite;
 
     // ---- the tool operation in progress ----------------------------------------
     // An operation that waits for clicks (the break's cutting element, the
     // wiring and duct tools, the paste placement) takes the mouse and keys
     // from the mode's tool until EndOperation; a mode switch, a drawing
     // switch and Esc (unless the tool takes it) end it.
-    int m_iOperationFlag = 0;                     // 1 while an operation runs
-    int m_iOperation = kOpNone, m_iPrevOperation = kOpNone;
-    CCeliangLine* m_pCurrentElement = nullptr;    // the cutting element of the break
     void BeginOperation(int operation, std::unique_ptr<ordaline::CadTool> tool);
 
     // ---- the control's floating tool windows -------------------------------------
@@ -426,9 +717,6 @@ public:
     void ShowToolWindow(wxTopLevelWindow& window);
     const std::vector<wxWindow*>& ToolWindows() const { return m_arrToolWindows; }
     bool IsToolWindowShown() const;
-    // The wiring tools' pipe rows (shown in their window; the undo history
-    // and the view own them).
-    std::list<RowData*> m_listPipeRows;
 
     // ---- selection core (the tools change the lists only through these) -------
     enum class SelectHow {

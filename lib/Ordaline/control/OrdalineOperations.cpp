@@ -40,17 +40,19 @@ void RunBaseCommand(COrdaline& control, BaseCommand command) {
     if (!d) return;
     {
         const auto lock = control.LockData();
-        command(*d, control.m_listPicked);
+        std::vector<CAD_META*> picked = control.PickedEntities();
+        command(*d, picked);
+        control.PickEntities(picked, COrdaline::SelectHow::Replace);
     }
     control.ReSetBitmap();
     control.Send(318);
 }
 
 // Every element the control draws: the stored ones and the current measurement.
-ElementMaps ShownMaps(COrdaline& control) {
+ElementMaps ShownMaps(DissectCadFile* d, std::map<int, CCeliangLine*>* current) {
     ElementMaps maps;
-    if (DissectCadFile* d = control.Dissect()) maps.push_back(&d->m_mapCeliang);
-    if (control.m_pCurrentMap) maps.push_back(control.m_pCurrentMap);
+    if (d) maps.push_back(&d->m_mapCeliang);
+    if (current) maps.push_back(current);
     return maps;
 }
 
@@ -216,7 +218,7 @@ void COrdaline::HideCeliangTuyuan() {
 void COrdaline::ShowCeliangTuyuan() {
     {
         std::lock_guard<std::recursive_mutex> lock(m_csData);
-        ordaline::ShowOnlySelectedElements(ordaline::operations::ShownMaps(*this), m_listSelected);
+        ordaline::ShowOnlySelectedElements(ordaline::operations::ShownMaps(Dissect(), m_pCurrentMap), m_listSelected);
     }
     ordaline::operations::ElementsShownChanged(*this);
 }
@@ -224,7 +226,7 @@ void COrdaline::ShowCeliangTuyuan() {
 void COrdaline::ShowXiangtongLiguan() {
     {
         std::lock_guard<std::recursive_mutex> lock(m_csData);
-        if (!ordaline::ShowSameRisers(ordaline::operations::ShownMaps(*this), m_listSelected)) return;
+        if (!ordaline::ShowSameRisers(ordaline::operations::ShownMaps(Dissect(), m_pCurrentMap), m_listSelected)) return;
     }
     ordaline::operations::ElementsShownChanged(*this);
 }

@@ -52,12 +52,13 @@ namespace {
 bool PasteOffered(COrdaline& ctl)
 {
     ctl.Send(303);
-    return ctl.m_iElementsCopied != 0;
+    return ctl.ElementsCopied() != 0;
 }
 
-bool HasPickedText(const COrdaline& ctl)
+bool HasPickedText(COrdaline& ctl)
 {
-    return std::any_of(ctl.m_listPicked.begin(), ctl.m_listPicked.end(),
+    const std::vector<CAD_META*> picked = ctl.PickedEntities();
+    return std::any_of(picked.begin(), picked.end(),
                        [](const CAD_META* m) { return m && m->iKind == CAD_KIND_TEXT; });
 }
 
@@ -77,10 +78,10 @@ bool CopyPasteKey(COrdaline& ctl, int keyCode, bool ctrl, bool shift, bool alt)
     const bool paste = keyCode == 'V' || keyCode == 'v';
     if (!copy && !paste)
         return false;
-    if (ctl.m_iPasteState == 1)
+    if (ctl.PasteState() == 1)
         return true;   // a paste is being placed
-    if (ctl.m_iMouseMode == 8) {
-        if (copy && !ctl.m_listPicked.empty())
+    if (ctl.MouseMode() == 8) {
+        if (copy && ctl.HasPicks())
             ctl.Send(322);
         else if (paste)
             ctl.Send(323);
@@ -88,7 +89,7 @@ bool CopyPasteKey(COrdaline& ctl, int keyCode, bool ctrl, bool shift, bool alt)
     }
     if (copy) {
         // Without selected elements the view copies the picked texts as a table.
-        if (!ctl.m_listSelected.empty() || HasPickedText(ctl))
+        if (ctl.HasSelection() || HasPickedText(ctl))
             ctl.Send(301);
         return true;
     }
@@ -96,9 +97,9 @@ bool CopyPasteKey(COrdaline& ctl, int keyCode, bool ctrl, bool shift, bool alt)
         return true;
     if (shift) {
         // Into the rows the elements came from, at the pointer.
-        const CadPoint at = ctl.m_view.ScreenToWorld(ctl.m_fPointerX, ctl.m_view.m_iHeight - ctl.m_fPointerY);
-        ctl.m_fPickX = static_cast<float>(at.x);
-        ctl.m_fPickY = static_cast<float>(at.y);
+        const CadPoint pointer = ctl.PointerNow();
+        const ordaline::ViewTransform& view = ctl.Transform();
+        ctl.SetPickedPoint(view.ScreenToWorld(pointer.x, view.m_iHeight - pointer.y));
         ctl.Send(320);
         return true;
     }
@@ -111,10 +112,10 @@ bool CopyPasteKey(COrdaline& ctl, int keyCode, bool ctrl, bool shift, bool alt)
 std::vector<ContextMenuEntry> ContextMenuEntries(COrdaline& ctl, const ToolPoint& at)
 {
     std::vector<ContextMenuEntry> entries;
-    if (ctl.m_iOperationFlag || ctl.m_iPasteState == 1)
+    if (ctl.OperationRunning() || ctl.PasteState() == 1)
         return entries;
     const auto lock = ctl.LockData();
-    if (ctl.m_iMouseMode == 0) {
+    if (ctl.MouseMode() == 0) {
         const CCeliangLine* hit = PickElement(ctl.Elements(), at.world, ctl.Aperture(),
                                               [&ctl](const CCeliangLine& e) { return ctl.AcceptsElement(e); });
         if (hit && hit->m_bSelected && hit->iRowNum != -1) {
@@ -125,11 +126,11 @@ std::vector<ContextMenuEntry> ContextMenuEntries(COrdaline& ctl, const ToolPoint
         if (PasteOffered(ctl))
             entries.push_back(MenuEntry("粘贴", 302));
         // Under review deleted data is only marked: it can come back.
-        if (ctl.m_pCurrentProject && ctl.m_pCurrentProject->iShenji == 1)
+        if (const Project* project = ctl.CurrentProject(); project && project->iShenji == 1)
             entries.push_back(MenuEntry("恢复删除", 653));
         return entries;
     }
-    if (ctl.m_iMouseMode != 8)
+    if (ctl.MouseMode() != 8)
         return entries;
     DissectCadFile* d = ctl.Dissect();
     CAD_META* hit = d ? PickEntity(*d, ctl.BaseIndex(), at.world, ctl.Aperture()) : nullptr;

@@ -21,9 +21,9 @@ CadPoint SnappedTo(COrdaline& ctl, const ToolPoint& p, unsigned kinds)
     if (p.snapKind & kinds)
         return p.snapped;
     DissectCadFile* d = ctl.Dissect();
-    if (!d || !ctl.m_bSnapOn)
+    if (!d || !ctl.SnapOn())
         return p.world;
-    const SnapResult snap = FindSnap(*d, ctl.BaseIndex(), ctl.Elements(), p.world, ctl.m_view.ToWorld(8), kinds);
+    const SnapResult snap = FindSnap(*d, ctl.BaseIndex(), ctl.Elements(), p.world, ctl.Transform().ToWorld(8), kinds);
     return snap.Found() ? snap.pt : p.world;
 }
 
@@ -63,7 +63,8 @@ bool MarkedAt(COrdaline& ctl, CadPoint at, double tol, const std::string& item)
     // A distance of 0 means the points coincide; the margin only absorbs
     // the rounding of stored coordinates.
     tol = tol > 0 ? tol : 1e-6;
-    const TableClass* table = ctl.m_pCurrentProject ? ctl.m_pCurrentProject->pTable.get() : nullptr;
+    const Project* project = ctl.CurrentProject();
+    const TableClass* table = project ? project->pTable.get() : nullptr;
     if (!table)
         return false;
     bool found = false;
@@ -95,8 +96,8 @@ CCeliangLine* NewRiser(COrdaline& ctl, int kind, CadPoint at)
     if (!e)
         return nullptr;
     PlaceAt(*e, at);
-    if (ctl.m_iHeightSet == 1)
-        e->strW = MetresText(ctl.m_fHeightValue);
+    if (ctl.HeightGiven())
+        e->strW = MetresText(ctl.HeightValue());
     return e;
 }
 

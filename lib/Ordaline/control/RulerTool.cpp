@@ -18,18 +18,18 @@ namespace ordaline {
 
 namespace {
 
-bool SegmentOpen(const COrdaline& ctl)
+bool SegmentOpen(COrdaline& ctl)
 {
-    return ctl.m_iTempState != 0 && !ctl.m_listTempPoints.empty();
+    return gesture::Step(ctl) != 0 && !gesture::Points(ctl).empty();
 }
 
 // The point a click or a move stands for: the snap point, kept on the
 // horizontal or the vertical through the last point while Shift is down
 // (the larger of the two offsets wins).
-CadPoint PointOf(const COrdaline& ctl, const ToolPoint& p)
+CadPoint PointOf(COrdaline& ctl, const ToolPoint& p)
 {
     if (p.shift && SegmentOpen(ctl))
-        return gesture::Orthogonal(*ctl.m_listTempPoints.back(), p.snapped);
+        return gesture::Orthogonal(*gesture::Points(ctl).back(), p.snapped);
     return p.snapped;
 }
 
@@ -50,7 +50,7 @@ std::string RulerTool::Prompt() const
 {
     if (m_iKind != element_kind::kTray)
         return {};
-    if (m_ctl && SegmentOpen(*m_ctl))
+    if (m_ctl && m_ctl->m_iTempState != 0 && !m_ctl->m_listTempPoints.empty())
         return "桥架线槽：请单击桥架的下一点；右键、回车或Esc结束";
     // The run's count stays in view with the next step after it.
     return m_strReport.empty() ? std::string("桥架线槽：请单击桥架的起点") : m_strReport + "；请单击桥架的起点";

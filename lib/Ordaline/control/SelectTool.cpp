@@ -18,15 +18,16 @@ namespace {
 // count becomes the one the wiring offers.
 void ReportSingleElementSelection(COrdaline& ctl)
 {
-    if (ctl.m_listSelected.size() != 1)
+    if (ctl.SelectionCount() != 1)
         return;
-    CCeliangLine* e = ctl.m_listSelected.front();
-    if (ctl.iSelectXian == 1)
+    CCeliangLine* e = ctl.FirstSelected();
+    const ordaline::SyncSettings sync = ctl.SyncSettingsNow();
+    if (sync.iSelectXian == 1)
         ctl.ChooseLineCount(e->iLineCount);
     if (e->iFlag == element_kind::kLine || e->iFlag == element_kind::kArc || e->iFlag == element_kind::kTray)
         ctl.Send(500, reinterpret_cast<std::intptr_t>(e));
     else if ((e->iFlag == element_kind::kRiser || e->iFlag == element_kind::kTrayRiser) &&
-             ctl.iSelectLiguan == 1)
+             sync.iSelectLiguan == 1)
         ctl.Send(503, reinterpret_cast<std::intptr_t>(e));
 }
 

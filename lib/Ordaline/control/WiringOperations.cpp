@@ -70,16 +70,18 @@ wxString CaptionOf(WiringKind kind)
 
 // A line count of 0 would be the key the view takes for risers (311):
 // a circuit has at least one wire.
-int LineCount(const COrdaline& ctl)
+int LineCount(COrdaline& ctl)
 {
-    return ctl.m_iLineCountChoice > 0 ? ctl.m_iLineCountChoice : std::max(ctl.iPeixian, 1);
+    const int choice = ctl.LineCountChoice();
+    return choice > 0 ? choice : std::max(ctl.WiringSettingsNow().iPeixian, 1);
 }
 
 // How far from a mark a click still means the mark: 设备距离, or the pick
 // aperture when the setting is not positive.
-double Reach(const COrdaline& ctl)
+double Reach(COrdaline& ctl)
 {
-    return ctl.fShebei > 0 ? ctl.fShebei : ctl.Aperture();
+    const double shebei = ctl.WiringSettingsNow().fShebei;
+    return shebei > 0 ? shebei : ctl.Aperture();
 }
 
 const Mark* NearestMark(const std::vector<Mark>& marks, CadPoint at, double reach)
@@ -112,9 +114,9 @@ struct Boundary {
 // The boundary of a kind the settings allow (circles 圆, block references
 // 块, closed polylines 闭合多段线) that holds `at`; a block reference
 // inserted at the device itself is the device's symbol, not its room.
-std::optional<Boundary> BoundaryOf(const CAD_META& meta, CadPoint at, double reach, const COrdaline& ctl)
+std::optional<Boundary> BoundaryOf(const CAD_META& meta, CadPoint at, double reach, const WiringSettings& w)
 {
-    if (meta.iKind == CAD_KIND_CIRCLE && ctl.iYuan) {
+    if (meta.iKind == CAD_KIND_CIRCLE && w.iYuan) {
         const auto& c = static_cast<const CAD_CIRCLE&>(*meta.pEntity);
         auto inside = [c](CadPoint p) { return std::hypot(p.x - c.ptCenter.x, p.y - c.ptCenter.y) < c.dbRadius; };
         if (!inside(at))
@@ -123,7 +125,7 @@ std::optional<Boundary> BoundaryOf(const CAD_META& meta, CadPoint at, double rea
                                c.ptCenter.y + c.dbRadius},
                               M_PI * c.dbRadius * c.dbRadius, inside};
     }
-    if (meta.iKind == CAD_KIND_INSERT && ctl.iKuai) {
+    if (meta.iKind == CAD_KIND_INSERT && w.iKuai) {
         const auto& r = static_cast<const CAD_INSERT&>(*meta.pEntity);
         if (std::hypot(r.ptInsert.x - at.x, r.ptInsert.y - at.y) <= reach)
             return std::nullopt;
@@ -133,7 +135,7 @@ std::optional<Boundary> BoundaryOf(const CAD_META& meta, CadPoint at, double rea
             return std::nullopt;
         return Boundary{box, (box.x2 - box.x1) * (box.y2 - box.y1), inside};
     }
-    if (meta.iKind == CAD_KIND_LWPOLYLINE && ctl.iDuoduanxian) {
+    if (meta.iKind == CAD_KIND_LWPOLYLINE && w.iDuoduanxian) {
         const auto& pl = static_cast<const CAD_LWPOLYLINE&>(*meta.pEntity);
         if (!pl.IsClosed() || pl.listPoints.size() < 3)
             return std::nullopt;
@@ -197,17 +199,18 @@ std::optional<Boundary> CrossingRoom(const DissectCadFile& d, CadPoint at)
 std::string RoomOf(COrdaline& ctl, CadPoint at)
 {
     DissectCadFile* d = ctl.Dissect();
-    if (!d || !(ctl.iYuan || ctl.iKuai || ctl.iDuoduanxian || ctl.iJiaodian))
+    const WiringSettings w = ctl.WiringSettingsNow();
+    if (!d || !(w.iYuan || w.iKuai || w.iDuoduanxian || w.iJiaodian))
         return {};
     const double reach = Reach(ctl);
     std::optional<Boundary> room;
     ctl.BaseIndex().Query({at.x, at.y, at.x, at.y}, [&](CAD_META& meta) {
         if (!d->IsShown(meta))
             return;
-        if (auto b = BoundaryOf(meta, at, reach, ctl); b && (!room || b->area < room->area))
+        if (auto b = BoundaryOf(meta, at, reach, w); b && (!room || b->area < room->area))
             room = std::move(b);
     });
-    if (ctl.iJiaodian)
+    if (w.iJiaodian)
         if (auto b = CrossingRoom(*d, at); b && (!room || b->area < room->area))
             room = std::move(b);
     if (!room)
@@ -238,7 +241,9 @@ std::vector<Mark> CollectMarks(COrdaline& ctl, bool boxes)
     DissectCadFile* d = ctl.Dissect();
     if (!d)
         return marks;
-    const auto& source = boxes ? ctl.m_mapBoxMarks : ctl.m_mapCountMarks;
+    const std::map<int, CCeliangLine*> boxMarks = ctl.BoxMarks();
+    const std::map<int, CCeliangLine*> source = boxes ? boxMarks : ctl.CountMarks();
+    Project* project = ctl.CurrentProject();
     for (const auto& [number, element] : source) {
         // The maps are the view's answer to 651: only marks that are still
         // stored elements of this drawing, and that the user can see.
@@ -247,13 +252,13 @@ std::vector<Mark> CollectMarks(COrdaline& ctl, bool boxes)
             continue;
         if (!element->m_bShown || element->iDelFlag == 1 || element->iFlag != element_kind::kCount)
             continue;
-        if (!boxes && ctl.m_mapBoxMarks.count(number))
+        if (!boxes && boxMarks.count(number))
             continue;
         Mark mark;
         mark.element = element;
         mark.at = {element->dbPosX, element->dbPosY};
-        if (ctl.m_pCurrentProject && ctl.m_pCurrentProject->pTable)
-            mark.row = ctl.m_pCurrentProject->pTable->FindRow(element->iRowNum);
+        if (project && project->pTable)
+            mark.row = project->pTable->FindRow(element->iRowNum);
         marks.push_back(mark);
     }
     return marks;
@@ -660,9 +665,7 @@ void WiringTool::Close()
 {
     m_bClosed = true;
     m_ctl.Send(522, IsSystem(m_session.Kind()) ? kSystemModeClosed : kPipeRowModeClosed);
-    if (m_session.Kind() == WiringKind::Fire)
-        m_ctl.m_iFireWiringOpen = 0;
-    m_ctl.m_iAddBlocked = 0;
+    m_ctl.ReleaseCurrentMeasurement();
     if (m_window) {
         m_window->Attach(nullptr);
         m_window->Hide();
@@ -975,8 +978,7 @@ void StartWiring(COrdaline& ctl, WiringKind kind)
         return;
     // The view refills both maps; box marks deleted since the last time
     // must not stay.
-    ctl.m_mapBoxMarks.clear();
-    ctl.m_mapCountMarks.clear();
+    ctl.SetCountMarks({}, {});
     ctl.Send(651);
     std::vector<SystemCircuit> systems;
     if (IsSystem(kind)) {
@@ -991,9 +993,7 @@ void StartWiring(COrdaline& ctl, WiringKind kind)
     WiringTool* raw = tool.get();
     // Ends whatever ran before (another wiring tool closes its window).
     ctl.BeginOperation(OperationOf(kind), std::move(tool));
-    ctl.m_iAddBlocked = 1;
-    if (kind == WiringKind::Fire)
-        ctl.m_iFireWiringOpen = 1;
+    ctl.OwnCurrentMeasurement(kind == WiringKind::Fire);
     window->Attach(raw);
     window->Reset(systems);
     ctl.ShowToolWindow(*window);

@@ -154,13 +154,13 @@ TEST_F(WindowOpenersTest, ADrawingWindowShowsItsDrawingInTheCadControl)
     ASSERT_NE(cad, nullptr);
     EXPECT_EQ(cad->GetId(), 1035);
     EXPECT_EQ(cad->GetParent(), frame->GetCanvas());
-    EXPECT_EQ(cad->m_strProgramFolder, App().m_strAppFolderA);
+    EXPECT_EQ(cad->ProgramFolder(), App().m_strAppFolderA);
     testsupport::RunEventLoopFor(100ms);
     EXPECT_EQ(cad->GetSize(), frame->GetCanvas()->GetClientSize());
-    ASSERT_NE(cad->m_pCadManage, nullptr);
-    EXPECT_EQ(cad->m_pCadManage, project.FindDrawing("一层")->pCadManage.get());
-    EXPECT_EQ(cad->m_pCadManage->Dissect().m_arrEntities.size(), 1u);
-    EXPECT_EQ(cad->m_pDrawing, project.FindDrawing("一层"));
+    ASSERT_NE(cad->Model(), nullptr);
+    EXPECT_EQ(cad->Model(), project.FindDrawing("一层")->pCadManage.get());
+    EXPECT_EQ(cad->Model()->Dissect().m_arrEntities.size(), 1u);
+    EXPECT_EQ(cad->ShownDrawing(), project.FindDrawing("一层"));
     EXPECT_TRUE(m_messages.Shown().empty());
     // The control's events reach the view before Send returns.
     int seen = 0;
@@ -172,11 +172,11 @@ TEST_F(WindowOpenersTest, ADrawingWindowShowsItsDrawingInTheCadControl)
     // The drawing fills the laid-out window, and the pointer's drawing
     // coordinates show in the status bar.
     double left = 0, right = 0, top = 0;
-    cad->m_view.WorldToScreen(0, 50, left, top);
-    cad->m_view.WorldToScreen(100, 50, right, top);
+    cad->Transform().WorldToScreen(0, 50, left, top);
+    cad->Transform().WorldToScreen(100, 50, right, top);
     EXPECT_GT(right - left, cad->GetClientSize().x / 2);
     double sx = 0, sy = 0;
-    cad->m_view.WorldToScreen(40, 30, sx, sy);
+    cad->Transform().WorldToScreen(40, 30, sx, sy);
     wxStatusBar* status = m_mainFrame->GetStatusBar();
     auto shown = [&](long wantX, long wantY) {
         long x = 0, y = 0;
@@ -354,7 +354,7 @@ TEST_F(WindowOpenersTest, AReopenedDrawingIsReadBesideTheWindowUnderTheProgressD
     ManageFile(Folder().string()).LoadDrawing(project.Db(), a, alone);
     COrdaline* cad = Frames<CChildFrame>()[0]->GetCadControl();
     ASSERT_NE(cad, nullptr);
-    ASSERT_EQ(cad->m_pCadManage, drawing.pCadManage.get());
+    ASSERT_EQ(cad->Model(), drawing.pCadManage.get());
     const DissectCadFile& shownModel = drawing.pCadManage->Dissect();
     const DissectCadFile& aloneModel = alone.pCadManage->Dissect();
     EXPECT_EQ(shownModel.m_arrEntities.size(), 3000u);

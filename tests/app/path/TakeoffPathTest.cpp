@@ -229,7 +229,7 @@ protected:
     wxPoint Screen(CadPoint p) const
     {
         double sx = 0, sy = 0;
-        cad->m_view.WorldToScreen(p.x, p.y, sx, sy);
+        cad->Transform().WorldToScreen(p.x, p.y, sx, sy);
         return cad->ClientToScreen(wxPoint(static_cast<int>(std::lround(sx)), static_cast<int>(std::lround(sy))));
     }
     void MoveTo(CadPoint p)
@@ -507,7 +507,7 @@ TEST_F(TakeoffPathTest, AnInstallationPlanIsMeasuredAddedRecalculatedUndoneExpor
         SCOPED_TRACE("batch count of the lamp block");
         Command(frame, 32922);   // 底图选择状态
         ClickAt({1500 + 150, 2000});
-        EXPECT_FALSE(cad->m_listPicked.empty()) << "the lamp was not picked";
+        EXPECT_FALSE(cad->PickedEntities().empty()) << "the lamp was not picked";
         const std::size_t before = P().pTable->listRow.size();
         Command(frame, 32934);   // 批量计数
         EXPECT_EQ(P().pTable->listRow.size(), before + 1);
@@ -536,7 +536,7 @@ TEST_F(TakeoffPathTest, AnInstallationPlanIsMeasuredAddedRecalculatedUndoneExpor
         testsupport::RunEventLoopFor(100ms);
         // The circuit rises from the box by the riser height the settings
         // give, and carries the wires the user sets in the tool's window.
-        rows.back().quantity += FormulaValue(cad->strLiguanPdx).value_or(0);
+        rows.back().quantity += FormulaValue(cad->WiringSettingsNow().strLiguanPdx).value_or(0);
         testsupport::FindControl<wxSpinCtrl>(wiring, ordaline::wiring::CWiringDlg::IDC_LINECOUNT)->SetValue(2);
         rows.back().quantity *= 2;
         const std::size_t before = P().pTable->listRow.size();
@@ -699,8 +699,8 @@ TEST_F(TakeoffPathTest, AnInstallationPlanIsMeasuredAddedRecalculatedUndoneExpor
         SCOPED_TRACE("X值取长度 on a 长度 row");
         Command(frame, 32924);   // 鼠标选择测量状态
         ClickAt({3000, 0});
-        ASSERT_EQ(cad->m_listSelected.size(), 1u);
-        CCeliangLine* bottom = cad->m_listSelected.front();
+        ASSERT_EQ(cad->SelectionCount(), 1u);
+        CCeliangLine* bottom = cad->FirstSelected();
         ASSERT_EQ(bottom->iRowNum, RowNamed("踢脚线")->iCount);
         Command(frame, 32931);   // 属性
         ordaline::AttributeBox* box = ordaline::AttributeBox::Of(*cad, false);
@@ -842,7 +842,7 @@ TEST_F(TakeoffPathTest, AnInstallationPlanIsMeasuredAddedRecalculatedUndoneExpor
         const std::size_t before = P().pTable->listRow.size();
         Command(frame, 32924);   // 鼠标选择测量状态
         ClickAt({2500, 2500});
-        ASSERT_EQ(cad->m_listSelected.size(), 1u);
+        ASSERT_EQ(cad->SelectionCount(), 1u);
         OnModal<CDialogZhantieSet> answer([](CDialogZhantieSet& dialog) {
             wxCommandEvent press(wxEVT_BUTTON, wxID_CANCEL);
             dialog.FindWindow(wxID_CANCEL)->GetEventHandler()->ProcessEvent(press);

@@ -158,7 +158,7 @@ TEST_F(AddDataTest, ThePageBecomesARowWithItsRelatedRowsAndUndoTakesItAllBack)
         EXPECT_EQ(Plan().m_mapCeliang.at(e->iNum), e);
         EXPECT_EQ(e->iRowNum, row.iCount);
     }
-    EXPECT_TRUE(cad->m_pCurrentMap->empty());
+    EXPECT_TRUE(!cad->HoldsCurrentElements());
     const std::vector<std::string> lines = Lines();
     EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
               (std::vector<std::string>{"4 镀锌钢管", "4.1 刷漆", "4.2 保温"}));
@@ -364,7 +364,7 @@ TEST_F(AddDataTest, ARuleThatGivesTheMeasurementNoQuantityIsRefusedWithTheRuleTh
         SCOPED_TRACE(c.rule);
         {
             const auto lock = cad->LockData();
-            cad->m_pCurrentMap->clear();
+            cad->ClearCurrentMeasurement();
             for (int kind : c.kinds) {
                 CCeliangLine* e = Current();
                 e->iFlag = kind;
@@ -714,7 +714,7 @@ TEST_F(AddDataPanesTest, AFloatingPageAndTableAddAndNumberRowsAndRefreshAsDocked
         ASSERT_NO_FATAL_FAILURE(ClickAddButton());
         EXPECT_TRUE(m_messages.Texts().empty());
         EXPECT_EQ(LastRow()->strMingcheng, name);
-        EXPECT_TRUE(cad->m_pCurrentMap->empty());
+        EXPECT_TRUE(!cad->HoldsCurrentElements());
     }
     ASSERT_EQ(RowCount(), 5u);
     const auto& rows = view->m_pProject->pTable->listRow;
@@ -769,7 +769,7 @@ TEST_F(AddDataPanesTest, EnterEndingACellEditInTheFloatingTableOnlyEndsTheEdit)
     testsupport::RunEventLoopFor(50ms);
     EXPECT_EQ(StoredText("Row", "strMingcheng", 11), "楼地面");
     EXPECT_EQ(RowCount(), rows);
-    EXPECT_EQ(cad->m_pCurrentMap->size(), measured.size());
+    EXPECT_EQ(cad->CurrentCount(), measured.size());
     EXPECT_EQ(Undo().size(), 1u);
 
     // On the canvas Enter adds the measurement, one step as the button's.
@@ -783,7 +783,7 @@ TEST_F(AddDataPanesTest, EnterEndingACellEditInTheFloatingTableOnlyEndsTheEdit)
     EXPECT_EQ(LastRow()->strMingcheng, "镀锌钢管");
     EXPECT_EQ(LastRow()->listCL.size(), measured.size());
     EXPECT_EQ(StoredText("Row", "strGong", LastRow()->iCount), "10.00+5.50=15.50");
-    EXPECT_TRUE(cad->m_pCurrentMap->empty());
+    EXPECT_TRUE(!cad->HoldsCurrentElements());
     EXPECT_EQ(Undo().size(), 2u);
     EXPECT_TRUE(m_messages.Texts().empty());
 }
@@ -836,23 +836,23 @@ TEST_F(AddDataPanesTest, EnterAddsTheDataWhereTheFocusedWindowDoesNotTakeTheKey)
     // On the canvas Enter first ends the line being drawn, then adds.
     cad->SetFocus();
     keys.Char(WXK_F4);
-    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_iMouseMode == 4; }, 3s));
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == 4; }, 3s));
     ClickOver(*cad, 0, 0);
     ClickOver(*cad, 1000, 0);
-    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_pCurrentMap->size() == 3; }, 3s));
-    ASSERT_FALSE(cad->m_listTempPoints.empty());
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->CurrentCount() == 3; }, 3s));
+    ASSERT_FALSE(!cad->IsDrawingElement());
     keys.Char(WXK_RETURN);
-    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->m_listTempPoints.empty(); }, 3s));
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !cad->IsDrawingElement(); }, 3s));
     testsupport::RunEventLoopFor(50ms);
     EXPECT_EQ(RowCount(), rows);
-    EXPECT_EQ(cad->m_pCurrentMap->size(), 3u);
+    EXPECT_EQ(cad->CurrentCount(), 3u);
     keys.Char(WXK_RETURN);
     ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return RowCount() == rows + 1; }, 3s));
     EXPECT_EQ(LastRow()->strMingcheng, "镀锌钢管");
     EXPECT_EQ(LastRow()->strGuige, "DN25");
     EXPECT_EQ(LastRow()->listCL.size(), 3u);
     EXPECT_EQ(StoredText("Row", "strMingcheng", LastRow()->iCount), "镀锌钢管");
-    EXPECT_TRUE(cad->m_pCurrentMap->empty());
+    EXPECT_TRUE(!cad->HoldsCurrentElements());
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 

@@ -88,7 +88,7 @@ TEST_F(DataTableMouseTest, DoubleClickOnTheLinkCellLinksTheCurrentMeasurementToT
     const std::string before = Dump();
     // On the related row: its main row takes them.
     Send(EVT_VURAVO_DBLCLICK, table->LineOfRow(Row(10)->listChild[0].get()), HeaderColumn("关联"));
-    EXPECT_TRUE(cad->m_pCurrentMap->empty());
+    EXPECT_TRUE(!cad->HoldsCurrentElements());
     EXPECT_EQ(Row(10)->listCL, (std::vector<int>{1, 2, first->iNum, second->iNum}));
     EXPECT_EQ(StoredLinks(10), (std::set<int>{1, 2, first->iNum, second->iNum}));
     EXPECT_EQ(Plan().m_mapCeliang.count(second->iNum), 1u);
@@ -98,7 +98,7 @@ TEST_F(DataTableMouseTest, DoubleClickOnTheLinkCellLinksTheCurrentMeasurementToT
     EXPECT_EQ(Undo().front()->m_iKind, 1);
 
     UndoCommand();
-    EXPECT_EQ(cad->m_pCurrentMap->size(), 2u);
+    EXPECT_EQ(cad->CurrentCount(), 2u);
     EXPECT_EQ(StoredLinks(10), (std::set<int>{1, 2}));
 
     // A count mark does not join a group of lines.
@@ -126,7 +126,7 @@ TEST_F(DataTableMouseTest, DoubleClickSelectsTheGroupsElementsThatHaveWhatItsRul
         m_messages.Clear();
         Send(EVT_VURAVO_DBLCLICK, line, name);
         std::vector<int> numbers;
-        for (const CCeliangLine* e : cad->m_listSelected)
+        for (const CCeliangLine* e : cad->SelectedElements())
             numbers.push_back(e->iNum);
         std::sort(numbers.begin(), numbers.end());
         EXPECT_EQ(numbers, selected) << rule;
@@ -152,7 +152,7 @@ TEST_F(DataTableMouseTest, DoubleClickOnTheMarkColumnTogglesTheStoredMark)
     m_messages.Clear();
     Send(EVT_VURAVO_DBLCLICK, line, HeaderColumn("项目名称"));
     EXPECT_TRUE(m_messages.Texts().empty());
-    EXPECT_TRUE(cad->m_listSelected.empty());
+    EXPECT_TRUE(!cad->HasSelection());
 }
 
 TEST_F(DataTableMouseTest, ColumnWidthsAreWrittenAtTheClickAfterADrag)

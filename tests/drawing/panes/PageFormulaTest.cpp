@@ -40,7 +40,7 @@ protected:
     std::vector<CCeliangLine*> Measure(const std::vector<Measured>& list)
     {
         const auto lock = cad->LockData();
-        cad->m_pCurrentMap->clear();
+        cad->ClearCurrentMeasurement();
         std::vector<CCeliangLine*> made;
         for (const Measured& m : list) {
             CCeliangLine* e = Current();

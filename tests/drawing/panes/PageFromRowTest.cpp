@@ -124,7 +124,7 @@ TEST_F(PageFromRowTest, ModifyingTakesTheRowIntoThePageAndUndoPutsItBack)
     EXPECT_EQ(Row(11), nullptr);
     EXPECT_EQ(StoredRows(), (std::set<int>{10, 12}));
     EXPECT_EQ(Lines(), (std::vector<std::string>{"1 墙面", "1.1 踢脚", "2 顶棚", "2.1 清理", "2.2 找平"}));
-    EXPECT_EQ(Keys(*cad->m_pCurrentMap), (std::set<int>{3, 4}));
+    EXPECT_EQ(Keys(cad->CurrentMeasurement()), (std::set<int>{3, 4}));
     for (int n : {3, 4}) {
         EXPECT_EQ(Plan().m_mapCeliang.count(n), 0u) << n;
         EXPECT_EQ(StoredElements().count(n), 0u) << n;
@@ -166,14 +166,14 @@ TEST_F(PageFromRowTest, ACountRowTakesTheMeasuredLinesOutOfTheCurrentMeasurement
     CCeliangLine* measured = Current();
     const std::string before = Dump();
     OnLine(Row(11), 32996);
-    EXPECT_EQ(Keys(*cad->m_pCurrentMap), (std::set<int>{3, 4}));
+    EXPECT_EQ(Keys(cad->CurrentMeasurement()), (std::set<int>{3, 4}));
     UndoCommand();
     EXPECT_EQ(Dump(), before);
-    EXPECT_EQ(cad->m_pCurrentMap->at(measured->iNum), measured);
+    EXPECT_EQ(cad->CurrentElement(measured->iNum), measured);
 
     // A line row joins measured lines.
     OnLine(Row(10), 32996);
-    EXPECT_EQ(Keys(*cad->m_pCurrentMap), (std::set<int>{1, 2, measured->iNum}));
+    EXPECT_EQ(Keys(cad->CurrentMeasurement()), (std::set<int>{1, 2, measured->iNum}));
 }
 
 TEST_F(PageFromRowTest, ModifyingChangesNothingInReviewOrWhenTheStoreRefuses)

@@ -11,6 +11,7 @@
 #include "Ordaline/ManageFile.h"
 
 #include <algorithm>
+#include <array>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/grid.h>
@@ -208,8 +209,7 @@ TEST_F(PagePaneTest, ElementSizesGoToTheStoreAndTheControlInTheirOwnOrders)
     page.WriteElementSizes(1, 2, 3, 4, 5, 6);
     COrdaline* cad = frame->GetCadControl();
     ASSERT_NE(cad, nullptr);
-    EXPECT_EQ(std::vector<float>(std::begin(cad->m_fSizes), std::end(cad->m_fSizes)),
-              (std::vector<float>{3, 4, 5, 1, 2, 6}));
+    EXPECT_EQ(cad->ElementSizes(), (std::array<float, 6>{3, 4, 5, 1, 2, 6}));
     auto* view = dynamic_cast<CVeltranoView*>(frame->GetView());
     float stored[6] = {};
     ManageFile(Folder().string())
@@ -221,10 +221,9 @@ TEST_F(PagePaneTest, ElementSizesGoToTheStoreAndTheControlInTheirOwnOrders)
     EXPECT_EQ(std::vector<float>(std::begin(s), std::end(s)), (std::vector<float>{1, 2, 3, 4, 5, 6}));
     // The view gives the stored sizes to the control in the same order when
     // it applies the settings, as it does on opening the drawing.
-    std::fill(std::begin(cad->m_fSizes), std::end(cad->m_fSizes), 0.0f);
+    cad->SetElementSizes({0, 0, 0, 0, 0, 0});
     view->ApplySettings();
-    EXPECT_EQ(std::vector<float>(std::begin(cad->m_fSizes), std::end(cad->m_fSizes)),
-              (std::vector<float>{3, 4, 5, 1, 2, 6}));
+    EXPECT_EQ(cad->ElementSizes(), (std::array<float, 6>{3, 4, 5, 1, 2, 6}));
 }
 
 TEST_F(PagePaneTest, ALibraryCommandStaysDisabledUntilItsDialogRegistersAndThenReusesIt)

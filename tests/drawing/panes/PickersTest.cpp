@@ -540,7 +540,7 @@ TEST_F(PickersTest, TheLastPickedDrawingTextGoesIntoThePropertyOfTheCaption)
     ASSERT_NE(cad, nullptr);
     CAD_META picked{CAD_KIND_TEXT, std::make_unique<CAD_TEXT>()};
     static_cast<CAD_TEXT&>(*picked.pEntity).strText = "KL-1";
-    cad->m_listPicked.push_back(&picked);
+    cad->PickEntities({&picked}, COrdaline::SelectHow::Add);
     const struct {
         const char* caption;
         wxPGProperty* property;
@@ -573,7 +573,7 @@ TEST_F(PickersTest, TheLastPickedDrawingTextGoesIntoThePropertyOfTheCaption)
     EXPECT_EQ(dialog.Cell(U("项目名称"))->GetValueAsString(), wxString());
     EXPECT_EQ(Text(page->m_propName), U("墙"));
     EXPECT_EQ(Cell(1, "项目名称"), U("踢脚"));
-    cad->m_listPicked.pop_back();
+    cad->PickEntities({&picked}, COrdaline::SelectHow::Toggle);
 }
 
 TEST_F(PickersTest, TheSettingsTextListsTheTickedLines)

@@ -362,7 +362,7 @@ TEST_F(RelatedItemsTest, ARightClickPutsThePickedDrawingTextIntoATextCellOnly)
     CAD_META picked{CAD_KIND_TEXT, std::make_unique<CAD_TEXT>()};
     static_cast<CAD_TEXT&>(*older.pEntity).strText = "旧";
     static_cast<CAD_TEXT&>(*picked.pEntity).strText = "DN25";
-    cad->m_listPicked = {&older, &picked};
+    cad->PickEntities({&older, &picked}, COrdaline::SelectHow::Replace);
     const long name = NameColumn();
     const struct {
         long row, column;
@@ -374,7 +374,7 @@ TEST_F(RelatedItemsTest, ARightClickPutsThePickedDrawingTextIntoATextCellOnly)
         GridEvent(EVT_VURAVO_RCLICK_UP, c.row, c.column);
         EXPECT_EQ(Grid().CellGetValue(c.row, c.column), c.written ? wxString("DN25") : before);
     }
-    cad->m_listPicked.clear();
+    cad->PickEntities({}, COrdaline::SelectHow::Replace);
     // Nothing picked: the cell keeps its text; the table is never written.
     GridEvent(EVT_VURAVO_RCLICK_UP, 1, name);
     EXPECT_EQ(Grid().CellGetValue(1, name), "DN25");

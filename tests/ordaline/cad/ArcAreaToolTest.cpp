@@ -67,7 +67,7 @@ TEST_F(ArcToolTest, ThreePointsMakeTheCounterClockwiseArcThroughTheMiddlePoint)
         // The chord from the first click to the pointer, sent while moving.
         const double chord = std::hypot(c.clicks[2].x - c.clicks[0].x, c.clicks[2].y - c.clicks[0].y);
         const std::intptr_t length = LastLengthBefore(*m_log, 18);
-        EXPECT_NEAR(std::sqrt(static_cast<double>(std::llabs(length))) / m_ctl->m_fUnitFactor, chord, 1e-3);
+        EXPECT_NEAR(std::sqrt(static_cast<double>(std::llabs(length))) / m_ctl->UnitFactor(), chord, 1e-3);
 
         const std::vector<CCeliangLine*> made = m_log->Elements();
         ASSERT_EQ(made.size(), 1u);
@@ -95,10 +95,10 @@ TEST_F(ArcToolTest, ThreePointsMakeTheCounterClockwiseArcThroughTheMiddlePoint)
         // The middle click is on the stored arc: its angle is within the sweep.
         const double mid = std::atan2(c.clicks[1].y - 100, c.clicks[1].x - 200) * 180 / kPi;
         EXPECT_LT(Normalized(mid - arc.dbBeginAngle), arc.dbAngle);
-        EXPECT_EQ(m_ctl->m_pTempObject, nullptr);
-        EXPECT_TRUE(m_ctl->m_listTempPoints.empty());
+        EXPECT_EQ(m_ctl->TempObject(), nullptr);
+        EXPECT_EQ(m_ctl->TempPointCount(), 0u);
     }
-    EXPECT_EQ(m_ctl->m_iMouseMode, 12);
+    EXPECT_EQ(m_ctl->MouseMode(), 12);
 }
 
 TEST_F(ArcToolTest, CollinearPointsMakeNothingAndTheNextThreeMakeAnArc)
@@ -107,8 +107,8 @@ TEST_F(ArcToolTest, CollinearPointsMakeNothingAndTheNextThreeMakeAnArc)
     Click(200, 150);
     Click(300, 200);
     EXPECT_TRUE(m_log->Elements().empty());
-    EXPECT_TRUE(m_ctl->m_listTempPoints.empty());
-    EXPECT_EQ(m_ctl->m_pTempObject, nullptr);
+    EXPECT_EQ(m_ctl->TempPointCount(), 0u);
+    EXPECT_EQ(m_ctl->TempObject(), nullptr);
 
     Click(100, 100);
     Click(200, 200);
@@ -122,19 +122,19 @@ TEST_F(ArcToolTest, EscDropsTheArcInProgressAndASecondEscLeavesTheMode)
     Click(100, 100);
     Click(200, 200);
     MoveTo(300, 100);
-    ASSERT_NE(m_ctl->m_pTempObject, nullptr);
-    EXPECT_EQ(m_ctl->m_pTempObject->iFlag, 1);   // the rubber band is the arc so far
+    ASSERT_NE(m_ctl->TempObject(), nullptr);
+    EXPECT_EQ(m_ctl->TempObject()->iFlag, 1);   // the rubber band is the arc so far
     Key(WXK_ESCAPE);
-    EXPECT_EQ(m_ctl->m_pTempObject, nullptr);
-    EXPECT_TRUE(m_ctl->m_listTempPoints.empty());
-    EXPECT_EQ(m_ctl->m_iMouseMode, 12);
+    EXPECT_EQ(m_ctl->TempObject(), nullptr);
+    EXPECT_EQ(m_ctl->TempPointCount(), 0u);
+    EXPECT_EQ(m_ctl->MouseMode(), 12);
     // A click after the Esc starts a new arc rather than finishing the old one.
     Click(300, 100);
     EXPECT_TRUE(m_log->Elements().empty());
     Key(WXK_ESCAPE);
     Key(WXK_ESCAPE);
     EXPECT_TRUE(m_log->Elements().empty());
-    EXPECT_EQ(m_ctl->m_iMouseMode, 0);
+    EXPECT_EQ(m_ctl->MouseMode(), 0);
 }
 
 class AreaToolTest : public ToolTest {
@@ -178,9 +178,9 @@ protected:
         EXPECT_NEAR(e.dbPosX, centroid.x, 1e-9);
         EXPECT_NEAR(e.dbPosY, centroid.y, 1e-9);
         EXPECT_TRUE(e.strS.empty());
-        EXPECT_EQ(m_ctl->m_pTempObject, nullptr);
-        EXPECT_TRUE(m_ctl->m_listTempPoints.empty());
-        EXPECT_EQ(m_ctl->m_iMouseMode, 30);
+        EXPECT_EQ(m_ctl->TempObject(), nullptr);
+        EXPECT_EQ(m_ctl->TempPointCount(), 0u);
+        EXPECT_EQ(m_ctl->MouseMode(), 30);
     }
 
     // A rectangle 300 × 200 with a triangle of base 300 and height 100 on top.
@@ -212,8 +212,8 @@ TEST_F(AreaToolTest, AnOutlineIsFinishedByEachWayOfClosingIt)
             // The rubber edge from the last vertex is sent while moving.
             MoveTo(m_house.back().x, m_house.back().y - 50);
             EXPECT_EQ(LastLengthBefore(*m_log, 20), -std::llround(50.0 * 50 * 1000 * 1000));
-            ASSERT_NE(m_ctl->m_pTempObject, nullptr);
-            EXPECT_EQ(m_ctl->m_pTempObject->listPoints.size(), m_house.size() + 1);
+            ASSERT_NE(m_ctl->TempObject(), nullptr);
+            EXPECT_EQ(m_ctl->TempObject()->listPoints.size(), m_house.size() + 1);
             if (c.how == Close::RightClick)
                 Click(250, 250, wxMOUSE_BTN_RIGHT);
             else if (c.how == Close::Enter)
@@ -253,17 +253,17 @@ TEST_F(AreaToolTest, OutlinesWithoutAnAreaMakeNothingAndEscLeavesNothing)
     ClickAll({{100, 100}, {200, 200}, {300, 300}});
     Key(WXK_RETURN);
     EXPECT_TRUE(m_log->Elements().empty());
-    EXPECT_EQ(m_ctl->m_iMouseMode, 30);
+    EXPECT_EQ(m_ctl->MouseMode(), 30);
 
     ClickAll({m_house[0], m_house[1], m_house[2]});
     MoveTo(200, 350);
-    ASSERT_NE(m_ctl->m_pTempObject, nullptr);
+    ASSERT_NE(m_ctl->TempObject(), nullptr);
     Key(WXK_ESCAPE);
-    EXPECT_EQ(m_ctl->m_pTempObject, nullptr);
-    EXPECT_TRUE(m_ctl->m_listTempPoints.empty());
-    EXPECT_EQ(m_ctl->m_iMouseMode, 30);
+    EXPECT_EQ(m_ctl->TempObject(), nullptr);
+    EXPECT_EQ(m_ctl->TempPointCount(), 0u);
+    EXPECT_EQ(m_ctl->MouseMode(), 30);
     Key(WXK_ESCAPE);
-    EXPECT_EQ(m_ctl->m_iMouseMode, 0);
+    EXPECT_EQ(m_ctl->MouseMode(), 0);
     EXPECT_TRUE(m_log->Elements().empty());
 }
 

@@ -174,7 +174,7 @@ protected:
     wxPoint Screen(double x, double y) const
     {
         double sx = 0, sy = 0;
-        m_ctl->m_view.WorldToScreen(x, y, sx, sy);
+        m_ctl->Transform().WorldToScreen(x, y, sx, sy);
         return m_ctl->ClientToScreen(wxPoint(static_cast<int>(std::lround(sx)), static_cast<int>(std::lround(sy))));
     }
     void Click(const wxPoint& at)
@@ -213,11 +213,11 @@ TEST_F(BaseCommandsTest, APickedEntitysLayerIsHiddenAndStaysHiddenOnceSavedAndRe
     ASSERT_GT(CountChannel(Picture(), 0), 100);
     m_ctl->SetMouseMode(8);
     Click(Screen(250, 100));
-    ASSERT_EQ(m_ctl->m_listPicked, (std::vector<CAD_META*>{Entity(m_red)}));
+    ASSERT_EQ(m_ctl->PickedEntities(), (std::vector<CAD_META*>{Entity(m_red)}));
 
     m_log->Clear();
     m_ctl->DiTu_YinchangTuceng();
-    EXPECT_TRUE(m_ctl->m_listPicked.empty());
+    EXPECT_TRUE(m_ctl->PickedEntities().empty());
     EXPECT_FALSE(Entity(m_red)->pEntity->m_bPicked);
     EXPECT_EQ(m_log->Count(318), 1);
     wxImage shown = Picture();
@@ -225,7 +225,7 @@ TEST_F(BaseCommandsTest, APickedEntitysLayerIsHiddenAndStaysHiddenOnceSavedAndRe
     EXPECT_GT(CountChannel(shown, 1), 100); // the green one stays
     // A click where the red line was picks nothing.
     Click(Screen(250, 100));
-    EXPECT_TRUE(m_ctl->m_listPicked.empty());
+    EXPECT_TRUE(m_ctl->PickedEntities().empty());
 
     m_ctl->SaveNowDituZhuangtai();
     Reload();
@@ -246,12 +246,12 @@ TEST_F(BaseCommandsTest, ExplodingAPickedReferenceLeavesItsPartsPickedWhereItWas
     ASSERT_GT(blueBefore, 100);
     m_ctl->SetMouseMode(8);
     Click(Screen(700, 300));  // on the block's line
-    ASSERT_EQ(m_ctl->m_listPicked, (std::vector<CAD_META*>{Entity(m_insert)}));
+    ASSERT_EQ(m_ctl->PickedEntities(), (std::vector<CAD_META*>{Entity(m_insert)}));
 
     m_log->Clear();
     m_ctl->ZhakaiZuheTuyuan();
     EXPECT_EQ(m_log->Count(318), 1);
-    const std::vector<CAD_META*> picks = m_ctl->m_listPicked;
+    const std::vector<CAD_META*> picks = m_ctl->PickedEntities();
     ASSERT_EQ(picks.size(), 2u);
     EXPECT_EQ(picks[0]->iKind, CAD_KIND_LINE);
     EXPECT_EQ(picks[1]->iKind, CAD_KIND_CIRCLE);
@@ -271,8 +271,8 @@ TEST_F(BaseCommandsTest, ExplodingAPickedReferenceLeavesItsPartsPickedWhereItWas
     const int blueAfter = CountChannel(Picture(), 2);
     EXPECT_NEAR(blueAfter, blueBefore, blueBefore / 10);
     Click(Screen(700, 300));
-    ASSERT_EQ(m_ctl->m_listPicked.size(), 1u);
-    EXPECT_EQ(m_ctl->m_listPicked[0], picks[0]);
+    ASSERT_EQ(m_ctl->PickCount(), 1u);
+    EXPECT_EQ(m_ctl->PickedEntities()[0], picks[0]);
 }
 
 // 放大底图及底图上的测量图元 asks for a factor until one is a number above 0
@@ -331,7 +331,7 @@ TEST_F(BaseCommandsTest, CommandsWhoseFileCannotBeWrittenSaySoAndChangeNothing)
     // Saving the base state: the saved state stays what it was.
     m_ctl->SetMouseMode(8);
     Click(Screen(250, 400));
-    ASSERT_EQ(m_ctl->m_listPicked, (std::vector<CAD_META*>{Entity(m_green)}));
+    ASSERT_EQ(m_ctl->PickedEntities(), (std::vector<CAD_META*>{Entity(m_green)}));
     m_ctl->DiTu_YinchangSelect();
     ASSERT_TRUE(Entity(m_green)->pEntity->m_bHidden);
     m_ctl->SaveNowDituZhuangtai();
@@ -353,10 +353,10 @@ TEST_F(BaseCommandsTest, ElementsAreHiddenShownAndFilteredByRiserHeight)
         return out;
     };
     m_ctl->SetAddDataState(1);
-    ASSERT_EQ(m_ctl->m_listSelected.size(), 1u);
+    ASSERT_EQ(m_ctl->SelectionCount(), 1u);
     m_ctl->HideCeliangTuyuan();
     EXPECT_EQ(shown(), (std::vector<int>{2, 3}));
-    EXPECT_TRUE(m_ctl->m_listSelected.empty());
+    EXPECT_TRUE(m_ctl->SelectedElements().empty());
     EXPECT_EQ(line->m_bSelected, 0);
 
     m_ctl->ShowCeliangTuyuan();  // nothing selected: everything

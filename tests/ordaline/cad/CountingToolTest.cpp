@@ -117,7 +117,7 @@ protected:
         if (row != -1)
             Model().m_mapCeliang[el->iNum] = el;
         else
-            m_ctl->m_mapCurrent[el->iNum] = el;
+            m_ctl->AddToCurrentMeasurement(el);
         return el;
     }
     RowData& AddRow(int id, const std::string& name)
@@ -140,16 +140,15 @@ protected:
         m_project.database->Execute("CREATE TABLE BlockName (iID INTEGER PRIMARY KEY, strBlockName TEXT NOT NULL, "
                                     "strMingcheng TEXT NOT NULL DEFAULT '');"
                                     "CREATE UNIQUE INDEX BlockName_Key ON BlockName(strBlockName, strMingcheng);");
-        m_ctl->m_pCurrentProject = &m_project;
+        m_ctl->SetCurrentProject(&m_project);
     }
     void Pick(std::vector<CAD_META*> picks)
     {
         m_ctl->QuXiaoXuanZe();
         // Straight into the list: a pick may come twice or be a block's part.
-        for (CAD_META* m : picks) {
+        for (CAD_META* m : picks)
             m->pEntity->m_bPicked = 1;
-            m_ctl->m_listPicked.push_back(m);
-        }
+        m_ctl->RepickAfterMove(picks);
         m_log->events.clear();
     }
 
@@ -208,7 +207,7 @@ TEST_F(CountingToolTest, BatchCountMarksEveryShownReferenceOfThePickedBlocksOnce
         Entity(twin)->pEntity->m_bHidden = c.nearTwin ? 0 : 1;
         const bool arrayCase = c.picks == std::vector<int>{-4};
         Entity(array)->pEntity->m_bHidden = arrayCase ? 0 : 1;
-        m_ctl->fDianDian = c.joinDistance;
+        { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDianDian = c.joinDistance; m_ctl->SetPrecisionSettings(s); }
         std::vector<CAD_META*> picks;
         for (int p : c.picks)
             picks.push_back(p == -1   ? Entity(m_room)
@@ -224,7 +223,7 @@ TEST_F(CountingToolTest, BatchCountMarksEveryShownReferenceOfThePickedBlocksOnce
                 announced.insert(reinterpret_cast<const RowData*>(e.GetPayload()));
             if (e.GetCode() != 309)
                 return;
-            for (const auto& [name, group] : m_ctl->m_mapBlockGroups) {
+            for (const auto& [name, group] : m_ctl->BlockGroups()) {
                 std::vector<CCeliangLine*> marks;
                 for (const auto& [num, mark] : group.mapElements) {
                     EXPECT_EQ(num, mark->iNum);
@@ -257,7 +256,7 @@ TEST_F(CountingToolTest, BatchCountMarksEveryShownReferenceOfThePickedBlocksOnce
             EXPECT_EQ(g.formula, std::to_string(points.size()));
             EXPECT_TRUE(g.rowAnnounced) << name;
         }
-        EXPECT_TRUE(m_ctl->m_mapBlockGroups.empty());
+        EXPECT_TRUE(m_ctl->BlockGroups().empty());
     }
 }
 
@@ -273,7 +272,7 @@ TEST_F(CountingToolTest, BatchCountNamesTheRowAfterTheItemNameStoredForTheBlock)
     std::map<std::string, std::string> names;
     m_log->onEvent = [&](DrawingEvent& e) {
         if (e.GetCode() == 309)
-            for (const auto& [block, group] : m_ctl->m_mapBlockGroups)
+            for (const auto& [block, group] : m_ctl->BlockGroups())
                 names[block] = group.pRow->strMingcheng;
     };
     Pick({Entity(m_lamps[0]), Entity(m_room)});
@@ -290,7 +289,7 @@ TEST_F(CountingToolTest, BatchCountLeavesLampsCountedForTheItemAndSaysHowManyWer
 {
     Show();
     UseProject();
-    m_ctl->fDianDian = 1;
+    { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDianDian = 1; m_ctl->SetPrecisionSettings(s); }
     AddRow(5, "LAMP");
     AddRow(6, "筒灯");
     std::vector<std::string> reports;
@@ -322,7 +321,7 @@ TEST_F(CountingToolTest, BatchCountLeavesLampsCountedForTheItemAndSaysHowManyWer
         std::size_t made = 0;
         m_log->onEvent = [&](DrawingEvent& e) {
             if (e.GetCode() == 309)
-                for (const auto& [name, group] : m_ctl->m_mapBlockGroups)
+                for (const auto& [name, group] : m_ctl->BlockGroups())
                     made += group.mapElements.size();
         };
         reports.clear();
@@ -334,7 +333,7 @@ TEST_F(CountingToolTest, BatchCountLeavesLampsCountedForTheItemAndSaysHowManyWer
         EXPECT_EQ(reports.back(), c.report);
         for (CCeliangLine* e : marks) {
             Model().m_mapCeliang.erase(e->iNum);
-            m_ctl->m_mapCurrent.erase(e->iNum);
+            m_ctl->RemoveFromCurrentMeasurement(*e);
         }
     }
 
@@ -362,8 +361,8 @@ protected:
         m_row6 = Element(0, {200, 110}, {200, 300}, 6);
         m_row7 = Element(0, {500, 50}, {500, 350}, 7);
         m_current = Element(0, {50, 300}, {450, 300}, -1);
-        m_ctl->fShebei = 20;
-        m_ctl->fDianDian = 1;
+        { ordaline::WiringSettings s = m_ctl->WiringSettingsNow(); s.fShebei = 20; m_ctl->SetWiringSettings(s); }
+        { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDianDian = 1; m_ctl->SetPrecisionSettings(s); }
         m_ctl->ElementsChanged();
     }
     std::map<int, CountGroup> CountWith(const std::function<void()>& op)
@@ -371,11 +370,11 @@ protected:
         std::map<int, CountGroup> seen;
         m_log->onEvent = [&](DrawingEvent& e) {
             if (e.GetCode() == 507)
-                seen = m_ctl->m_mapCountGroups;
+                seen = m_ctl->CountGroups();
         };
         op();
         m_log->onEvent = nullptr;
-        EXPECT_TRUE(m_ctl->m_mapCountGroups.empty());
+        EXPECT_TRUE(m_ctl->CountGroups().empty());
         return seen;
     }
     void ExpectRowGroups(const std::map<int, CountGroup>& seen)
@@ -449,7 +448,7 @@ TEST_F(CountingToolTest, CountByTextAsksTheTextPrefilledAndMarksTheCentresOfEqua
     AddText("插座", {100, 450});
     AddText("配电箱", {300, 450}, "FROZEN");
     Show();
-    m_ctl->fDianDian = 1;
+    { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDianDian = 1; m_ctl->SetPrecisionSettings(s); }
     auto centreOf = [&](std::size_t i) {
         const CAD_ENTITY& e = *Entity(i)->pEntity;
         return std::make_pair(std::round((e.x1 + e.x2) / 2 * 1e6) / 1e6, std::round((e.y1 + e.y2) / 2 * 1e6) / 1e6);
@@ -483,13 +482,13 @@ TEST_F(CountingToolTest, CountByTextAsksTheTextPrefilledAndMarksTheCentresOfEqua
         std::map<std::string, NamedGroup> seen;
         m_log->onEvent = [&](DrawingEvent& e) {
             if (e.GetCode() == 508)
-                seen = m_ctl->m_mapNamedGroups;
+                seen = m_ctl->NamedGroups();
         };
         m_ctl->ShushuliangWidthText();
         m_log->onEvent = nullptr;
 
         EXPECT_EQ(prefill, wxString::FromUTF8("插座"));
-        EXPECT_TRUE(m_ctl->m_mapNamedGroups.empty());
+        EXPECT_TRUE(m_ctl->NamedGroups().empty());
         // The dialog asked for the count items' lists as it opened.
         if (c.texts.empty()) {
             EXPECT_EQ(m_log->Codes(), std::vector<int>{305});
@@ -524,7 +523,7 @@ TEST_F(CountingToolTest, SelectingTheSameItemTakesMarksOfRowsOfThatNameOrOnTheSa
     CCeliangLine* onLamp2 = Element(3, {300, 300}, {300, 300}, -1);
     Element(3, {600, 350}, {600, 350}, -1);   // on the room
     Element(3, {20, 20}, {20, 20}, -1);       // on nothing
-    m_ctl->fDianDian = 1;
+    { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDianDian = 1; m_ctl->SetPrecisionSettings(s); }
     m_ctl->ElementsChanged();
 
     struct Case {
@@ -541,7 +540,8 @@ TEST_F(CountingToolTest, SelectingTheSameItemTakesMarksOfRowsOfThatNameOrOnTheSa
         m_ctl->SelectElements(c.first, COrdaline::SelectHow::Replace);
         m_log->events.clear();
         m_ctl->SelectCeliangSehbei();
-        std::set<CCeliangLine*> selected(m_ctl->m_listSelected.begin(), m_ctl->m_listSelected.end());
+        const std::vector<CCeliangLine*> list = m_ctl->SelectedElements();
+        std::set<CCeliangLine*> selected(list.begin(), list.end());
         EXPECT_EQ(selected, std::set<CCeliangLine*>(c.expected.begin(), c.expected.end()));
         EXPECT_EQ(m_log->Codes(), (std::vector<int>{150, 318}));
     }

@@ -122,7 +122,7 @@ TEST_F(DuctToolWindow, PairsBecomeCentrelinesAndOneRowPerSizeOnFinish)
     poly->listPoints = {{30, 100}, {30, 400}, {60, 420}};
     Model().m_arrEntities.push_back(CAD_META{CAD_KIND_LWPOLYLINE, std::move(poly)});
     Show();
-    m_ctl->fDuanxianDu = 1;
+    { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDuanxianDu = 1; m_ctl->SetPrecisionSettings(s); }
     platform::MessageRecorder messages;
 
     std::vector<std::string> strWAt316;
@@ -130,7 +130,7 @@ TEST_F(DuctToolWindow, PairsBecomeCentrelinesAndOneRowPerSizeOnFinish)
     m_log->onEvent = [&](DrawingEvent& e) {
         if (e.GetCode() != 316)
             return;
-        for (const RowData* row : m_ctl->m_listPendingRows)
+        for (const RowData* row : m_ctl->PendingRows())
             rows.emplace_back(row->strMingcheng, row->strGuige, row->strDanwei, row->strXGongshi, row->listCL);
         for (const CCeliangLine* element : m_log->Elements())
             strWAt316.push_back(element->strW);
@@ -169,9 +169,9 @@ TEST_F(DuctToolWindow, PairsBecomeCentrelinesAndOneRowPerSizeOnFinish)
     EXPECT_EQ(rows[0], std::make_tuple(std::string("风管"), std::string("400×320"), std::string("m2"),
                                        std::string("长度*高度"), std::vector<int>{made[0]->iNum, made[1]->iNum}));
     EXPECT_EQ(strWAt316, (std::vector<std::string>{"1.44", "1.44"}));
-    EXPECT_TRUE(m_ctl->m_listPendingRows.empty());
+    EXPECT_EQ(m_ctl->PendingRowCount(), 0u);
     EXPECT_FALSE(window.IsShown());
-    EXPECT_EQ(m_ctl->m_iOperation, kOpNone);
+    EXPECT_EQ(m_ctl->Operation(), kOpNone);
 }
 
 TEST_F(DuctToolWindow, NeedsAHeightAndEscLeavesTheDrawingAsItWas)
@@ -179,24 +179,24 @@ TEST_F(DuctToolWindow, NeedsAHeightAndEscLeavesTheDrawingAsItWas)
     AddLine({100, 50}, {700, 50});
     AddLine({100, 450}, {700, 450});
     Show();
-    m_ctl->fDuanxianDu = 1;
+    { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDuanxianDu = 1; m_ctl->SetPrecisionSettings(s); }
     m_ctl->Tongfeng_BuxianDlg();
     auto& window = ordaline::ToolWindowOf<ordaline::DuctWindow>(*m_ctl);
     window.Move(1000, 60);
     platform::MessageRecorder messages;
     Click(400, 50);   // no height yet: asked for, nothing picked
     EXPECT_EQ(messages.Texts(), std::vector<wxString>{U("请先输入风管高度H（毫米）。")});
-    EXPECT_TRUE(m_ctl->m_listPicked.empty());
+    EXPECT_TRUE(m_ctl->PickedEntities().empty());
     window.HeightBox()->SetValue("250");
     Click(400, 50);
     Click(400, 450);
     Key(WXK_ESCAPE);
-    EXPECT_EQ(m_ctl->m_iOperation, kOpNone);
+    EXPECT_EQ(m_ctl->Operation(), kOpNone);
     EXPECT_FALSE(window.IsShown());
     EXPECT_TRUE(m_log->Elements().empty());
     EXPECT_TRUE(DuctCodesAmong(m_log->Codes(), {33, 316, 313}).empty());
-    EXPECT_TRUE(m_ctl->m_pCurrentMap->empty());
-    EXPECT_TRUE(m_ctl->m_listPicked.empty());
+    EXPECT_TRUE(m_ctl->CurrentElements().empty());
+    EXPECT_TRUE(m_ctl->PickedEntities().empty());
 
     // The next use opens the same window, with nothing left of the last one.
     m_ctl->Tongfeng_BuxianDlg();
@@ -241,15 +241,15 @@ TEST_P(DuctExtend, FreeEndsReachTheNearestShownWallWithinTheLength)
             meta.pEntity->strLayer = "F";
     }
     Show();
-    m_ctl->fDianDian = 10;
+    { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDianDian = 10; m_ctl->SetPrecisionSettings(s); }
     CCeliangLine* duct = m_ctl->NewElement(0);
     duct->dbBx = 0, duct->dbBy = 0, duct->dbEx = 2000, duct->dbEy = 0;
     duct->strBeizhu = "送风";
-    (*m_ctl->m_pCurrentMap)[duct->iNum] = duct;
+    m_ctl->AddToCurrentMeasurement(duct);
     if (c.joinedAtEnd) {
         CCeliangLine* branch = m_ctl->NewElement(0);
         branch->dbBx = 2005, branch->dbBy = 0, branch->dbEx = 2005, branch->dbEy = 800;
-        (*m_ctl->m_pCurrentMap)[branch->iNum] = branch;
+        m_ctl->AddToCurrentMeasurement(branch);
     }
     if (c.selected)
         m_ctl->SelectElements({duct}, COrdaline::SelectHow::Replace);
@@ -258,7 +258,7 @@ TEST_P(DuctExtend, FreeEndsReachTheNearestShownWallWithinTheLength)
 
     if (std::isnan(c.newEx)) {
         EXPECT_TRUE(DuctCodesAmong(m_log->Codes(), {515, 310, 318}).empty());
-        EXPECT_EQ(m_ctl->m_pCurrentMap->count(duct->iNum), 1u);
+        EXPECT_NE(m_ctl->CurrentElement(duct->iNum), nullptr);
         EXPECT_EQ(duct->dbEx, 2000);
         return;
     }
@@ -278,8 +278,8 @@ TEST_P(DuctExtend, FreeEndsReachTheNearestShownWallWithinTheLength)
     EXPECT_EQ(extended->strBeizhu, "送风");
     // Handed over unmade: the window's step swaps the copy in (the drawing
     // window's tests follow it there); the old element stays as it was.
-    EXPECT_EQ(m_ctl->m_pCurrentMap->at(duct->iNum), duct);
-    EXPECT_EQ(m_ctl->m_pCurrentMap->count(extended->iNum), 0u);
+    EXPECT_EQ(m_ctl->CurrentElement(duct->iNum), duct);
+    EXPECT_EQ(m_ctl->CurrentElement(extended->iNum), nullptr);
     EXPECT_EQ(extended->m_bSelected, 0);
     EXPECT_EQ(duct->dbBx, 0);
     EXPECT_EQ(duct->dbEx, 2000);
@@ -317,8 +317,8 @@ TEST_F(DuctToolWindow, CableRowsInTraysGetLinesAndRisers)
     };
     addRow(7, "电力电缆", "YJV-4×25");
     addRow(8, "电力电缆", "YJV-4×35");
-    m_ctl->m_pCurrentProject = &project;
-    m_ctl->fDianDian = 10;
+    m_ctl->SetCurrentProject(&project);
+    { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDianDian = 10; m_ctl->SetPrecisionSettings(s); }
     auto stored = [&](int kind, double bx, double by, double ex, double ey, int row) {
         CCeliangLine* e = m_ctl->NewElement(kind);
         e->dbBx = bx, e->dbBy = by, e->dbEx = ex, e->dbEy = ey;
@@ -337,7 +337,7 @@ TEST_F(DuctToolWindow, CableRowsInTraysGetLinesAndRisers)
     std::vector<std::pair<std::string, std::vector<int>>> rows;
     m_log->onEvent = [&](DrawingEvent& e) {
         if (e.GetCode() == 316)
-            for (const RowData* row : m_ctl->m_listPendingRows)
+            for (const RowData* row : m_ctl->PendingRows())
                 rows.emplace_back(row->strGuige, row->listCL);
     };
     m_ctl->ShengchengCLWithQjQjlg();
@@ -353,8 +353,8 @@ TEST_F(DuctToolWindow, CableRowsInTraysGetLinesAndRisers)
     EXPECT_EQ(made[1]->strX, "3.5");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], std::make_pair(std::string("YJV-4×25"), std::vector<int>{made[0]->iNum, made[1]->iNum}));
-    EXPECT_TRUE(m_ctl->m_listPendingRows.empty());
-    m_ctl->m_pCurrentProject = nullptr;
+    EXPECT_EQ(m_ctl->PendingRowCount(), 0u);
+    m_ctl->SetCurrentProject(nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/Message.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -89,7 +90,7 @@ protected:
     {
         m_log->onEvent = [this](DrawingEvent& e) {
             if (e.GetCode() == 504)
-                m_ctl->m_fHeightValue = 3000, m_ctl->m_iHeightSet = 1;
+                m_ctl->SetHeightValue(3000, true);
         };
     }
     using Place = std::pair<double, double>;
@@ -148,7 +149,7 @@ TEST_F(ElementOpsToolTest, RisersStandOnceAtEachVisiblePickedDevice)
         if (k.pickLine)
             AddLine({0, 0}, {50, 50});
         Show();
-        m_ctl->fDianDian = 5;
+        { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDianDian = 5; m_ctl->SetPrecisionSettings(s); }
         PickAll();
         AnswerHeight();
         m_log->events.clear();
@@ -194,7 +195,7 @@ TEST_F(ElementOpsToolTest, ARiserOnTheCurrentLineStandsAtTheFootFromTheDevice)
         AddInsert(k.currentKind == 1 ? CadPoint{500, 400} : CadPoint{140, 130}, "0");
         Show();
         PickAll();
-        m_ctl->m_mapCurrent.clear();
+        m_ctl->ClearCurrentMeasurement();
         if (k.currentKind == 0 || k.currentKind == 3) {
             CCeliangLine* near = Model().NewCeliang();
             near->iFlag = k.currentKind;
@@ -202,12 +203,12 @@ TEST_F(ElementOpsToolTest, ARiserOnTheCurrentLineStandsAtTheFootFromTheDevice)
             CCeliangLine* far = Model().NewCeliang();
             far->iFlag = k.currentKind;
             far->dbBx = 100, far->dbBy = 300, far->dbEx = 300, far->dbEy = 300;
-            m_ctl->m_mapCurrent[near->iNum] = near;
-            m_ctl->m_mapCurrent[far->iNum] = far;
+            m_ctl->AddToCurrentMeasurement(near);
+            m_ctl->AddToCurrentMeasurement(far);
         } else if (k.currentKind == 1) {
             CCeliangLine* arc = Model().NewCeliang();
             MakeArc(*arc, {400, 300}, 50, 0, 90);
-            m_ctl->m_mapCurrent[arc->iNum] = arc;
+            m_ctl->AddToCurrentMeasurement(arc);
         }
         AnswerHeight();
         m_log->events.clear();
@@ -230,7 +231,7 @@ TEST_F(ElementOpsToolTest, ARiserOnTheCurrentLineStandsAtTheFootFromTheDevice)
         EXPECT_NEAR(k.riser.x, made[0]->dbPosX, 1e-9);
         EXPECT_NEAR(k.riser.y, made[0]->dbPosY, 1e-9);
     }
-    m_ctl->m_mapCurrent.clear();
+    m_ctl->ClearCurrentMeasurement();
 }
 
 // A tray riser at (100,100) where the trays of two cable rows end (one row
@@ -258,10 +259,12 @@ TEST_F(ElementOpsToolTest, ATrayRiserGetsOneLinkedRiserPerCableRowOfItsTrays)
     a->color = b->color = {10, 20, 30};
     c->color = {40, 50, 60};
     Show();
-    m_ctl->m_pCurrentProject = &project;
-    m_ctl->fDianDian = 5;
-    m_ctl->m_arrTuyuanMoren[12] = "消防立管";
-    m_ctl->m_arrTuyuanMoren[13] = "电缆竖井";
+    m_ctl->SetCurrentProject(&project);
+    { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDianDian = 5; m_ctl->SetPrecisionSettings(s); }
+    std::array<std::string, 14> texts = m_ctl->ElementDefaults();
+    texts[12] = "消防立管";
+    texts[13] = "电缆竖井";
+    m_ctl->SetElementDefaults(texts);
     m_ctl->SelectElements({trayRiser, a}, COrdaline::SelectHow::Replace);
     m_log->events.clear();
 
@@ -306,7 +309,7 @@ TEST_F(ElementOpsToolTest, ATrayRiserGetsOneLinkedRiserPerCableRowOfItsTrays)
     m_ctl->BuzhiliguanWithQiaojiaLiguan();
     EXPECT_TRUE(m_log->Codes().empty());
     EXPECT_EQ(1u, cable->listCL.size());
-    m_ctl->m_pCurrentProject = nullptr;
+    m_ctl->SetCurrentProject(nullptr);
 }
 
 // Line A (100,100)–(300,100) of row 4 with both extension points is
@@ -324,15 +327,15 @@ TEST_F(ElementOpsToolTest, TheBreaksCuttingLineLeavesTheCurrentMeasurement)
         CCeliangLine* mark = m_ctl->NewElement(3);
         mark->dbBx = mark->dbEx = mark->dbPosX = x;
         mark->dbBy = mark->dbEy = mark->dbPosY = 300;
-        (*m_ctl->m_pCurrentMap)[mark->iNum] = mark;
+        m_ctl->AddToCurrentMeasurement(mark);
         sockets.push_back(mark->iNum);
     }
     CCeliangLine* cutter = m_ctl->NewElement(0);
     cutter->dbBx = cutter->dbEx = cutter->dbPosX = 200;
     cutter->dbBy = 50, cutter->dbEy = 150, cutter->dbPosY = 100;
-    (*m_ctl->m_pCurrentMap)[cutter->iNum] = cutter;
+    m_ctl->AddToCurrentMeasurement(cutter);
     m_ctl->ElementsChanged();
-    m_ctl->fDianDian = 5;
+    { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDianDian = 5; m_ctl->SetPrecisionSettings(s); }
     m_ctl->SelectElements({a}, COrdaline::SelectHow::Replace);
     m_log->onEvent = [&](DrawingEvent& e) {
         if (e.GetCode() == 510)
@@ -347,8 +350,8 @@ TEST_F(ElementOpsToolTest, TheBreaksCuttingLineLeavesTheCurrentMeasurement)
     EXPECT_EQ(codes.front(), 510);
     EXPECT_NE(std::find(codes.begin(), codes.end(), 603), codes.end());
     std::vector<int> current;
-    for (const auto& [num, el] : *m_ctl->m_pCurrentMap)
-        current.push_back(num);
+    for (CCeliangLine* el : m_ctl->CurrentElements())
+        current.push_back(el->iNum);
     EXPECT_EQ(current, sockets);
     EXPECT_FALSE(cutter->m_bSelected);
 }
@@ -392,17 +395,17 @@ TEST_F(ElementOpsToolTest, BreakingCutsTheSelectedLineAtTheClickedElement)
             MakeArc(*cutter, {200, 80}, 50, 0, 180);
         }
         Show();
-        m_ctl->fDianDian = 5;
+        { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDianDian = 5; m_ctl->SetPrecisionSettings(s); }
         m_ctl->SelectElements({a, cutter}, COrdaline::SelectHow::Replace);
         std::vector<CCeliangLine*> cut, pieces;
         m_log->onEvent = [&](DrawingEvent& e) {
             if (e.GetCode() != 510)
                 return;
-            EXPECT_EQ(cutter, m_ctl->m_pCurrentElement);
+            EXPECT_EQ(cutter, m_ctl->CuttingElement());
             for (const auto& [num, el] : Model().m_mapCeliang)
                 if ((el->iFlag == 0 || el->iFlag == 8) && el->m_bHighlight == 1 && m_ctl->DaduanWidthNowCeliang(el) == 1)
                     cut.push_back(el);
-            pieces.assign(m_ctl->m_listBreakPieces.begin(), m_ctl->m_listBreakPieces.end());
+            pieces.assign(m_ctl->BreakPieces().begin(), m_ctl->BreakPieces().end());
         };
         m_log->events.clear();
 
@@ -417,9 +420,9 @@ TEST_F(ElementOpsToolTest, BreakingCutsTheSelectedLineAtTheClickedElement)
 
         EXPECT_EQ(0, a->m_bHighlight);
         EXPECT_EQ(0, cutter->m_bHighlight);
-        EXPECT_EQ(0, m_ctl->m_iOperationFlag);
-        EXPECT_TRUE(m_ctl->m_listBreakPieces.empty());
-        EXPECT_EQ(nullptr, m_ctl->m_pCurrentElement);
+        EXPECT_EQ(0, m_ctl->OperationRunning());
+        EXPECT_TRUE(m_ctl->BreakPieces().empty());
+        EXPECT_EQ(nullptr, m_ctl->CuttingElement());
         if (k.escape) {
             EXPECT_TRUE(m_log->Codes().empty());
             continue;
@@ -472,15 +475,18 @@ TEST_F(ElementOpsToolTest, ChangingSendsWhetherTheCurrentMeasurementMustGo)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         CCeliangLine* selected = Stored(k.selectedKind, {100, 100}, {200, 100}, k.selectedAdded ? 5 : -1);
-        m_ctl->m_mapCurrent.clear();
+        m_ctl->ClearCurrentMeasurement();
         if (k.currentKind != -1) {
             CCeliangLine* current = Model().NewCeliang();
             current->iFlag = k.currentKind;
-            m_ctl->m_mapCurrent[current->iNum] = current;
+            m_ctl->AddToCurrentMeasurement(current);
         }
         m_ctl->ElementsChanged();
         m_ctl->SelectElements({selected}, COrdaline::SelectHow::Replace);
-        m_ctl->m_iAddBlocked = k.blocked ? 1 : 0;
+        if (k.blocked)
+            m_ctl->OwnCurrentMeasurement(false);
+        else
+            m_ctl->ReleaseCurrentMeasurement();
         m_log->events.clear();
 
         m_ctl->Biangeng();
@@ -492,8 +498,8 @@ TEST_F(ElementOpsToolTest, ChangingSendsWhetherTheCurrentMeasurementMustGo)
             EXPECT_EQ(k.flag, m_log->events[0].payload);
         }
     }
-    m_ctl->m_iAddBlocked = 0;
-    m_ctl->m_mapCurrent.clear();
+    m_ctl->ReleaseCurrentMeasurement();
+    m_ctl->ClearCurrentMeasurement();
 }
 
 // Mirroring about the axis through the middle of the selection's extent;

@@ -81,12 +81,12 @@ TEST_F(FindTool, ListsPicksFramesAndMakesRowsOfTheShownTextsFound)
     const std::uint64_t al2 = Model().m_arrEntities[2].pEntity->id;
 
     std::vector<std::string> written;
-    m_ctl->m_findHistoryRead = [] { return std::vector<std::string>{"插座"}; };
-    m_ctl->m_findHistoryWrite = [&](const std::string& text) { written.push_back(text); };
+    m_ctl->SetFindHistory([] { return std::vector<std::string>{"插座"}; },
+                          [&](const std::string& text) { written.push_back(text); });
     std::vector<std::string> textsAt650;
     m_log->onEvent = [&](DrawingEvent& e) {
         if (e.GetCode() == 650)
-            textsAt650.assign(m_ctl->m_listTexts.begin(), m_ctl->m_listTexts.end());
+            textsAt650.assign(m_ctl->FoundTexts().begin(), m_ctl->FoundTexts().end());
     };
 
     m_ctl->FindBegin();
@@ -111,21 +111,21 @@ TEST_F(FindTool, ListsPicksFramesAndMakesRowsOfTheShownTextsFound)
     select.SetEventObject(window.HitList());
     select.SetInt(1);
     window.HitList()->GetEventHandler()->ProcessEvent(select);
-    ASSERT_EQ(m_ctl->m_listPicked.size(), 1u);
-    const CAD_ENTITY& picked = *m_ctl->m_listPicked[0]->pEntity;
+    ASSERT_EQ(m_ctl->PickCount(), 1u);
+    const CAD_ENTITY& picked = *m_ctl->PickedEntities()[0]->pEntity;
     EXPECT_EQ(picked.id, al2);
     EXPECT_EQ(picked.m_bPicked, 1);
     double sx = 0, sy = 0;
-    m_ctl->m_view.WorldToScreen((picked.x1 + picked.x2) / 2, (picked.y1 + picked.y2) / 2, sx, sy);
+    m_ctl->Transform().WorldToScreen((picked.x1 + picked.x2) / 2, (picked.y1 + picked.y2) / 2, sx, sy);
     const wxSize client = m_ctl->GetClientSize();
     EXPECT_NEAR(sx, client.x / 2.0, 2);
     EXPECT_NEAR(sy, client.y / 2.0, 2);
-    EXPECT_GT(m_ctl->m_view.m_dZoom, 1.0);
+    EXPECT_GT(m_ctl->Transform().m_dZoom, 1.0);
     EXPECT_EQ(m_log->Codes(), (std::vector<int>{318, 525}));
 
     PressButton(&window, "全部选中");
     std::vector<std::uint64_t> ids;
-    for (const CAD_META* meta : m_ctl->m_listPicked)
+    for (const CAD_META* meta : m_ctl->PickedEntities())
         ids.push_back(meta->pEntity->id);
     EXPECT_EQ(ids, (std::vector<std::uint64_t>{al2, al1}));
 
@@ -155,7 +155,7 @@ TEST_F(FindTool, NothingFoundPicksNothingAndSendsNothing)
     PressButton(&window, "全部选中");
     PressButton(&window, "生成数据行");
     EXPECT_EQ(window.HitList()->GetCount(), 0u);
-    EXPECT_TRUE(m_ctl->m_listPicked.empty());
+    EXPECT_TRUE(m_ctl->PickedEntities().empty());
     EXPECT_TRUE(m_log->Codes().empty());
 }
 

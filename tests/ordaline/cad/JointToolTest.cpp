@@ -86,7 +86,7 @@ protected:
     {
         CCeliangLine& el = Added(kind, b, e, -1);
         Model().m_mapCeliang.erase(el.iNum);
-        m_ctl->m_mapCurrent[el.iNum] = &el;
+        m_ctl->AddToCurrentMeasurement(&el);
         return el;
     }
     CCeliangLine& Point(int kind, CadPoint at, int rowId)
@@ -117,19 +117,19 @@ TEST_F(JointToolTest, SleevesWhereTheWallLineCrossesAddedRows)
     Added(0, {0, 100}, {200, 100}, 4).m_bShown = 0;   // hidden: not measured
     Added(0, {0, 150}, {200, 150}, -1);           // not added
     Show();
-    m_ctl->fDianDian = 5;
+    { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDianDian = 5; m_ctl->SetPrecisionSettings(s); }
     Current(0, {100, -200}, {100, 400});
     const int counter = Model().m_iCeliangNum;
 
     std::map<int, CountGroup> groups;
     m_log->onEvent = [&](DrawingEvent& e) {
         if (e.GetCode() == 507)
-            groups = m_ctl->m_mapCountGroups;
+            groups = m_ctl->CountGroups();
     };
     m_ctl->ReadTaoguan();
 
     EXPECT_EQ(m_log->Codes(), (std::vector<int>{507, 318}));
-    EXPECT_TRUE(m_ctl->m_mapCountGroups.empty());
+    EXPECT_TRUE(m_ctl->CountGroups().empty());
     ASSERT_EQ(groups.size(), 2u);
     const CountGroup& g1 = groups.at(1);
     EXPECT_EQ(JointMarksOf(g1.listElements), (std::vector<JointMark>{{100, 300}, {100, 350}}));
@@ -161,7 +161,7 @@ TEST_F(JointToolTest, SleevesWithoutACrossingLeaveTheDrawingAlone)
     Show();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_ctl->m_mapCurrent.clear();
+        m_ctl->ClearCurrentMeasurement();
         if (c.wall)
             Current(0, {300, -100}, {300, 100});
         m_log->events.clear();
@@ -211,8 +211,8 @@ TEST_F(JointToolTest, FittingsAtTheJointsOfAddedPipes)
     Added(0, {100, 0}, {100, -100}, 1).m_bShown = 0;
     Added(0, {100, 0}, {200, 0}, -1);
     Show();
-    m_ctl->fDianDian = 5;
-    m_ctl->fDuanxianDu = 5;
+    { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDianDian = 5; m_ctl->SetPrecisionSettings(s); }
+    { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDuanxianDu = 5; m_ctl->SetPrecisionSettings(s); }
 
     // As the view: the marks of 33 join the current measurement; the rows
     // of 316 are read there (their numbers must be in it).
@@ -221,14 +221,14 @@ TEST_F(JointToolTest, FittingsAtTheJointsOfAddedPipes)
         if (e.GetCode() != 316)
             return;
         for (CCeliangLine* mark : m_log->Elements())
-            m_ctl->m_mapCurrent[mark->iNum] = mark;
-        for (const RowData* row : m_ctl->m_listPendingRows) {
+            m_ctl->AddToCurrentMeasurement(mark);
+        for (const RowData* row : m_ctl->PendingRows()) {
             EXPECT_EQ(std::tie(row->strDanwei, row->strXGongshi, row->strXishu, row->strDian),
                       std::make_tuple(std::string("个"), std::string("个数"), std::string("1"), std::string("0")));
             std::list<CCeliangLine*> marks;
             for (int num : row->listCL) {
-                ASSERT_TRUE(m_ctl->m_mapCurrent.count(num)) << num;
-                marks.push_back(m_ctl->m_mapCurrent.at(num));
+                ASSERT_TRUE(m_ctl->CurrentElement(num)) << num;
+                marks.push_back(m_ctl->CurrentElement(num));
             }
             fittings[{row->strMingcheng, row->strGuige}] = JointMarksOf(marks);
         }
@@ -236,7 +236,7 @@ TEST_F(JointToolTest, FittingsAtTheJointsOfAddedPipes)
     m_ctl->ReadGuanjianBegin();
 
     EXPECT_EQ(m_log->Codes(), (std::vector<int>{33, 316, 318}));
-    EXPECT_TRUE(m_ctl->m_listPendingRows.empty());   // the rows nobody took were freed
+    EXPECT_EQ(m_ctl->PendingRowCount(), 0u);   // the rows nobody took were freed
     const std::map<std::pair<std::string, std::string>, std::vector<JointMark>> expected{
         {{"弯头", "DN50"}, {{100, 0}}},
         {{"三通", "DN50"}, {{100, 500}, {902.0 / 3, 2.0 / 3}}},   // the middle of its ends
@@ -265,8 +265,8 @@ TEST_F(JointToolTest, FittingsAreCountedOnceAndOnlyOnPipes)
     Added(0, {800, 0}, {900, 0}, 3);
     Added(0, {900, 0}, {900, 100}, 3);
     Show();
-    m_ctl->fDianDian = 5;
-    m_ctl->fDuanxianDu = 5;
+    { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDianDian = 5; m_ctl->SetPrecisionSettings(s); }
+    { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDuanxianDu = 5; m_ctl->SetPrecisionSettings(s); }
     std::vector<std::string> reports;
     m_ctl->SetPromptSink([&](const wxString& text) { reports.push_back(platform::ToUtf8(text)); });
     // As the view: the rows of 316 are stored with their marks.
@@ -276,11 +276,11 @@ TEST_F(JointToolTest, FittingsAreCountedOnceAndOnlyOnPipes)
         if (e.GetCode() != 316)
             return;
         std::vector<JointMark> marks;
-        for (RowData* pending : m_ctl->m_listPendingRows) {
+        for (RowData* pending : m_ctl->PendingRows()) {
             RowData& row = Row(++nextRow, pending->strGuige);
             row.strMingcheng = pending->strMingcheng;
             for (int num : pending->listCL) {
-                CCeliangLine* mark = m_ctl->m_mapCurrent.at(num);
+                CCeliangLine* mark = m_ctl->CurrentElement(num);
                 mark->iRowNum = row.iCount;
                 Model().m_mapCeliang[num] = mark;
                 row.listCL.push_back(num);
@@ -293,7 +293,7 @@ TEST_F(JointToolTest, FittingsAreCountedOnceAndOnlyOnPipes)
     m_log->onEvent = [&, view = m_log->onEvent](DrawingEvent& e) {
         if (e.GetCode() == 33)
             for (CCeliangLine* mark : *reinterpret_cast<std::vector<CCeliangLine*>*>(e.GetPayload()))
-                m_ctl->m_mapCurrent[mark->iNum] = mark;
+                m_ctl->AddToCurrentMeasurement(mark);
         view(e);
     };
     m_ctl->ReadGuanjianBegin();
@@ -334,20 +334,20 @@ TEST_F(JointToolTest, JunctionBoxesAtBranchesAndAlongLongRuns)
     Added(0, {0, 3000}, {900, 3000}, 2);
     Added(0, {900, 3000}, {900, 3900}, 2);
     Show();
-    m_ctl->fDianDian = 5;
-    m_ctl->fDuanxian = 1000;
-    m_ctl->fDuanxianDu = 5;
+    { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDianDian = 5; m_ctl->SetPrecisionSettings(s); }
+    { ordaline::WiringSettings s = m_ctl->WiringSettingsNow(); s.fDuanxian = 1000; m_ctl->SetWiringSettings(s); }
+    { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDuanxianDu = 5; m_ctl->SetPrecisionSettings(s); }
 
     std::map<std::string, NamedGroup> groups;
     m_log->onEvent = [&](DrawingEvent& e) {
         if (e.GetCode() == 508)
-            groups = m_ctl->m_mapNamedGroups;
+            groups = m_ctl->NamedGroups();
     };
     const int counter = Model().m_iCeliangNum;
     m_ctl->ReadJiexianhe();
 
     EXPECT_EQ(m_log->Codes(), (std::vector<int>{508, 318}));
-    EXPECT_TRUE(m_ctl->m_mapNamedGroups.empty());
+    EXPECT_TRUE(m_ctl->NamedGroups().empty());
     ASSERT_EQ(groups.size(), 2u);
     for (const auto& [system, group] : groups) {
         EXPECT_EQ(group.strItemName, "接线盒");
@@ -383,7 +383,7 @@ protected:
         all[9]->m_bShown = 0;
         Show();
         all.push_back(&Current(0, {100, 10}, {0, 10}));
-        m_ctl->fChongfu = 5;
+        { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fChongfu = 5; m_ctl->SetPrecisionSettings(s); }
     }
     std::vector<CCeliangLine*> Repeats() const { return {all[1], all[2], all[5], all[10]}; }
     std::vector<CCeliangLine*> all;
@@ -394,7 +394,7 @@ TEST_F(JointDuplicateTest, SelectsTheLaterCopies)
     Build();
     m_ctl->SelectElements({all[0]}, COrdaline::SelectHow::Replace);
     m_ctl->FindChongfu(0, nullptr);
-    EXPECT_EQ(std::vector<CCeliangLine*>(m_ctl->m_listSelected.begin(), m_ctl->m_listSelected.end()), Repeats());
+    EXPECT_EQ(m_ctl->SelectedElements(), Repeats());
     EXPECT_EQ(all[0]->m_bSelected, 0);
     EXPECT_EQ(m_log->Codes(), (std::vector<int>{150, 318}));
 }
@@ -431,7 +431,7 @@ TEST_F(JointDuplicateTest, NothingRepeatedSaysSo)
     Added(0, {0, 0}, {100, 0}, 1);
     Added(0, {0, 20}, {100, 20}, 1);
     Show();
-    m_ctl->fChongfu = 5;
+    { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fChongfu = 5; m_ctl->SetPrecisionSettings(s); }
     platform::MessageRecorder messages;
     CAD_COLOR colour{255, 0, 255};
     for (int mode : {0, 1})

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 class Overlay {
 public:
     explicit Overlay(COrdaline& ctl)
-        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ctl.m_view.m_iWidth, ctl.m_view.m_iHeight))
+        : m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, ctl.Transform().m_iWidth, ctl.Transform().m_iHeight))
     {
         cairo_t* cr = cairo_create(m_surface);
         ctl.ActiveTool()->PaintOverlay(ctl, cr);
@@ -112,7 +112,7 @@ protected:
     int WindowRow(double y) const
     {
         double sx = 0, sy = 0;
-        m_ctl->m_view.WorldToScreen(0, y, sx, sy);
+        m_ctl->Transform().WorldToScreen(0, y, sx, sy);
         return static_cast<int>(std::lround(sy));
     }
     // A left drag in steps; Esc while the button is still down when asked.
@@ -192,7 +192,7 @@ TEST_F(MoveToolTest, DraggingMovesStretchesAndExtendsExactlyAndEscPutsBack)
         if (k.aCurrent) {
             a = Model().NewCeliang();
             Place(*a, {100, 100}, {300, 100});
-            m_ctl->m_mapCurrent[a->iNum] = a;
+            m_ctl->AddToCurrentMeasurement(a);
             m_ctl->ElementsChanged();
         }
         std::vector<CCeliangLine*> selection;
@@ -222,8 +222,8 @@ TEST_F(MoveToolTest, DraggingMovesStretchesAndExtendsExactlyAndEscPutsBack)
                 ExpectRecord(*payload->geometryRecords[i], isA ? a : c, isA ? a0 : c0, isA ? k.a : k.c);
             }
         }
-        EXPECT_EQ(20, m_ctl->m_iMouseMode);
-        m_ctl->m_mapCurrent.clear();
+        EXPECT_EQ(20, m_ctl->MouseMode());
+        m_ctl->ClearCurrentMeasurement();
         m_ctl->SetMouseMode(0);
     }
 }
@@ -274,10 +274,8 @@ TEST_F(MoveToolTest, TheDraggedElementIsShownAtItsNewPlaceDuringTheDrag)
 TEST_F(MoveToolTest, ThePasteFrameFollowsThePointerByItsLowerLeftCorner)
 {
     Show();
-    m_ctl->m_fPasteMinX = 1000, m_ctl->m_fPasteMaxX = 1100;
-    m_ctl->m_fPasteMinY = 2000, m_ctl->m_fPasteMaxY = 2050;
-    m_ctl->m_iSavedMouseMode = 0;
-    m_ctl->SetMouseMode(50);
+    m_ctl->SetMouseMode(0);
+    m_ctl->ArmBasePaste({1000, 1100, 2000, 2050});
     for (const CadPoint at : {CadPoint{300, 200}, CadPoint{500, 100}}) {
         SCOPED_TRACE(at.x);
         MoveTo(at.x, at.y);
@@ -314,17 +312,14 @@ TEST_F(MoveToolTest, PastePlacementPicksThePointOrLeavesAndReturnsToTheSavedMode
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         m_ctl->SetMouseMode(8);
-        m_ctl->m_fPasteMinX = 1000, m_ctl->m_fPasteMaxX = 1100;
-        m_ctl->m_fPasteMinY = 2000, m_ctl->m_fPasteMaxY = 2050;
-        m_ctl->m_iSavedMouseMode = m_ctl->m_iMouseMode;
-        m_ctl->SetMouseMode(50);
-        m_ctl->m_fPickX = m_ctl->m_fPickY = -1;
+        m_ctl->ArmBasePaste({1000, 1100, 2000, 2050});
+        m_ctl->SetPickedPoint({-1, -1});
         m_log->events.clear();
         // What the paste sees when 321 arrives.
         float seenX = 0, seenY = 0;
         m_log->onEvent = [&](DrawingEvent& e) {
             if (e.GetCode() == 321)
-                seenX = m_ctl->m_fPickX, seenY = m_ctl->m_fPickY;
+                seenX = m_ctl->PickedPoint().x, seenY = m_ctl->PickedPoint().y;
         };
         MoveTo(380, 230);
         if (k.click)
@@ -333,13 +328,13 @@ TEST_F(MoveToolTest, PastePlacementPicksThePointOrLeavesAndReturnsToTheSavedMode
             Key(WXK_ESCAPE);
         m_log->onEvent = nullptr;
         EXPECT_EQ(k.codes, m_log->Codes());
-        EXPECT_EQ(k.pickX, m_ctl->m_fPickX);
-        EXPECT_EQ(k.pickY, m_ctl->m_fPickY);
+        EXPECT_EQ(k.pickX, m_ctl->PickedPoint().x);
+        EXPECT_EQ(k.pickY, m_ctl->PickedPoint().y);
         if (k.click) {
             EXPECT_EQ(400, seenX);
             EXPECT_EQ(250, seenY);
         }
-        EXPECT_EQ(8, m_ctl->m_iMouseMode);
+        EXPECT_EQ(8, m_ctl->MouseMode());
     }
 }
 

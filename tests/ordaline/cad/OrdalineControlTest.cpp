@@ -22,6 +22,8 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <map>
+#include <string>
 #include <memory>
 #include <thread>
 
@@ -45,7 +47,7 @@ public:
     {
         Bind(EVT_DRAWING_EVENT, [this](DrawingEvent& e) {
             auto* ctl = dynamic_cast<COrdaline*>(e.GetEventObject());
-            events.push_back({e.GetCode(), e.GetPayload(), ctl ? ctl->m_listSelected.size() : 0});
+            events.push_back({e.GetCode(), e.GetPayload(), ctl ? ctl->SelectionCount() : 0});
         });
     }
     std::vector<int> Codes() const
@@ -154,7 +156,9 @@ protected:
         m_riser = AddElement(d, d.m_mapCeliang, 2, 400, 150, 400, 150, -1);
         ASSERT_TRUE(m_ctl->ShowDrawing(m_drawing, "", ""));
         // The view puts what is being measured into the current map, after the drawing is shown.
-        m_current = AddElement(d, *m_ctl->m_pCurrentMap, 0, 600, 450, 800, 450, -1);
+        std::map<int, CCeliangLine*> measured;
+        m_current = AddElement(d, measured, 0, 600, 450, 800, 450, -1);
+        m_ctl->AddToCurrentMeasurement(m_current);
         m_ctl->FullShow();
         RunEventLoopFor(50ms);
     }
@@ -165,13 +169,13 @@ protected:
     wxPoint Screen(double x, double y) const
     {
         double sx = 0, sy = 0;
-        m_ctl->m_view.WorldToScreen(x, y, sx, sy);
+        m_ctl->Transform().WorldToScreen(x, y, sx, sy);
         return m_ctl->ClientToScreen(wxPoint(static_cast<int>(std::lround(sx)), static_cast<int>(std::lround(sy))));
     }
     CadPoint WorldUnder(const wxPoint& screen) const
     {
         const wxPoint client = m_ctl->ScreenToClient(screen);
-        return m_ctl->m_view.ScreenToWorld(client.x, client.y);
+        return m_ctl->Transform().ScreenToWorld(client.x, client.y);
     }
 
     void MoveTo(const wxPoint& at)
@@ -217,8 +221,8 @@ protected:
         wxUIActionSimulator().Char(key);
         RunEventLoopFor(80ms);
     }
-    std::vector<CCeliangLine*> Selected() const { return {m_ctl->m_listSelected.begin(), m_ctl->m_listSelected.end()}; }
-    std::vector<CAD_META*> Picked() const { return m_ctl->m_listPicked; }
+    std::vector<CCeliangLine*> Selected() const { return m_ctl->SelectedElements(); }
+    std::vector<CAD_META*> Picked() const { return m_ctl->PickedEntities(); }
 
     wxFrame* m_frame = nullptr;
     EventLog* m_log = nullptr;
@@ -229,6 +233,31 @@ protected:
     int m_clickPause = 450;
 };
 
+// The settings are read by tools and may be asked from another thread: a
+// reader sees one group as one call gave it, never half of the last one.
+TEST_F(CadControlTest, AReaderOnAnotherThreadSeesTheWiringSettingsWhole)
+{
+    // Texts longer than a short string's inline room, so a torn copy reads
+    // freed or half-written memory.
+    const ordaline::WiringSettings a{1, 2, 3, std::string(40, 'a'), std::string(40, 'b'), 1, 0, 1, 0};
+    const ordaline::WiringSettings b{4, 5, 6, std::string(50, 'c'), std::string(50, 'd'), 0, 1, 0, 1};
+    m_ctl->SetWiringSettings(a);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 20000; ++i)
+            m_ctl->SetWiringSettings(i % 2 ? a : b);
+        done = true;
+    });
+    int torn = 0, reads = 0;
+    while (!done || reads == 0) {
+        const ordaline::WiringSettings seen = m_ctl->WiringSettingsNow();
+        torn += !(seen == a) && !(seen == b);
+        ++reads;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+}
+
 // What the measuring tools build on: a new element takes the next number
 // and the current colour; finished elements go to the parent in a list it
 // takes over (freed by the control when nobody handles it); code 4 carries
@@ -238,7 +267,7 @@ TEST_F(CadControlTest, NewElementsListsAndLengthsReachTheParent)
     ShowTestDrawing();
     DissectCadFile& d = m_drawing.pCadManage->Dissect();
     const int next = d.m_iCeliangNum;
-    m_ctl->m_pCurrentColour->red = 10;
+    m_ctl->SetCurrentColour({10, m_ctl->CurrentColour().green, m_ctl->CurrentColour().blue});
     CCeliangLine* e = m_ctl->NewElement(3);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->iNum, next);
@@ -258,7 +287,7 @@ TEST_F(CadControlTest, NewElementsListsAndLengthsReachTheParent)
         double dx, dy;
         std::intptr_t payload;
     };
-    m_ctl->m_fUnitFactor = 1000;
+    m_ctl->SetUnitFactor(1000);
     for (const Case& c : {Case{3, 4, -25000000}, Case{4, 3, 25000000}, Case{-2, 0, 4000000}, Case{0, 0, 0}}) {
         m_log->events.clear();
         m_ctl->SendLength(c.dx, c.dy);
@@ -277,8 +306,8 @@ TEST_F(CadControlTest, AGivenDrawingIsFramedAndAnnouncedToTheParentInOrder)
 {
     ShowTestDrawing();
     EXPECT_EQ(m_log->Codes(), (std::vector<int>{197, 196, 314}));
-    EXPECT_EQ(m_ctl->m_pCadManage, m_drawing.pCadManage.get());
-    EXPECT_EQ(m_ctl->m_strDrawingName, "一层");
+    EXPECT_EQ(m_ctl->Model(), m_drawing.pCadManage.get());
+    EXPECT_EQ(m_ctl->DrawingName(), "一层");
     // The whole drawing is in the window.
     const wxRect client(m_ctl->ClientToScreen(wxPoint(0, 0)), m_ctl->GetClientSize());
     for (const wxPoint& corner : {Screen(0, 0), Screen(1000, 600), Screen(800, 450)})
@@ -297,14 +326,14 @@ TEST_F(CadControlTest, TheWheelZoomsAboutThePointerAndTheMiddleButtonPansByTheDr
     const wxPoint at = Screen(300, 200);
     MoveTo(at);
     const CadPoint before = WorldUnder(at);
-    const double zoom = m_ctl->m_view.m_dZoom;
+    const double zoom = m_ctl->Transform().m_dZoom;
     Wheel(true);
-    ASSERT_TRUE(RunEventLoopUntil([&] { return m_ctl->m_view.m_dZoom != zoom; }, 3s));
-    EXPECT_NEAR(m_ctl->m_view.m_dZoom / zoom, 1.2, 1e-9);
+    ASSERT_TRUE(RunEventLoopUntil([&] { return m_ctl->Transform().m_dZoom != zoom; }, 3s));
+    EXPECT_NEAR(m_ctl->Transform().m_dZoom / zoom, 1.2, 1e-9);
     EXPECT_NEAR(WorldUnder(at).x, before.x, 1e-6);
     EXPECT_NEAR(WorldUnder(at).y, before.y, 1e-6);
     Wheel(false);
-    ASSERT_TRUE(RunEventLoopUntil([&] { return std::abs(m_ctl->m_view.m_dZoom - zoom) < 1e-9 * zoom; }, 3s));
+    ASSERT_TRUE(RunEventLoopUntil([&] { return std::abs(m_ctl->Transform().m_dZoom - zoom) < 1e-9 * zoom; }, 3s));
     EXPECT_NEAR(WorldUnder(at).x, before.x, 1e-6);
 
     // The drawing point under the press ends up under the release.
@@ -317,7 +346,9 @@ TEST_F(CadControlTest, TheWheelZoomsAboutThePointerAndTheMiddleButtonPansByTheDr
     // A middle double click shows everything again.
     wxUIActionSimulator sim;
     MoveTo(Screen(500, 300));
-    m_ctl->m_view.ZoomAt(10, 10, 8);
+    ordaline::ViewTransform zoomed = m_ctl->Transform();
+    zoomed.ZoomAt(10, 10, 8);
+    m_ctl->SetTransform(zoomed);
     sim.MouseDblClick(wxMOUSE_BTN_MIDDLE);
     const wxRect client(m_ctl->ClientToScreen(wxPoint(0, 0)), m_ctl->GetClientSize());
     ASSERT_TRUE(RunEventLoopUntil([&] { return client.Contains(Screen(0, 0)) && client.Contains(Screen(1000, 600)); }, 3s));
@@ -329,8 +360,8 @@ TEST_F(CadControlTest, TheViewNeverLosesTheDrawing)
     const wxRect client(wxPoint(0, 0), m_ctl->GetClientSize());
     auto drawingOnScreen = [&] {
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        m_ctl->m_view.WorldToScreen(0, 0, x1, y1);
-        m_ctl->m_view.WorldToScreen(1000, 600, x2, y2);
+        m_ctl->Transform().WorldToScreen(0, 0, x1, y1);
+        m_ctl->Transform().WorldToScreen(1000, 600, x2, y2);
         const wxRect box(wxPoint(int(std::min(x1, x2)), int(std::min(y1, y2))),
                          wxPoint(int(std::max(x1, x2)), int(std::max(y1, y2))));
         return client.Intersects(box);
@@ -352,7 +383,7 @@ TEST_F(CadControlTest, TheViewNeverLosesTheDrawing)
         Wheel(true);
     RunEventLoopFor(500ms);
     EXPECT_TRUE(drawingOnScreen());
-    EXPECT_TRUE(std::isfinite(m_ctl->m_view.m_dOffsetX) && std::isfinite(m_ctl->m_view.m_dOffsetY));
+    EXPECT_TRUE(std::isfinite(m_ctl->Transform().m_dOffsetX) && std::isfinite(m_ctl->Transform().m_dOffsetY));
 
     // An empty drawing keeps a usable view.
     Drawing empty;
@@ -360,10 +391,10 @@ TEST_F(CadControlTest, TheViewNeverLosesTheDrawing)
     empty.pCadManage = std::make_unique<CCadManage>(std::string());
     ASSERT_TRUE(m_ctl->ShowDrawing(empty, "", ""));
     RunEventLoopFor(50ms);
-    EXPECT_GT(m_ctl->m_view.m_dZoom, 0);
-    const CadPoint centre = m_ctl->m_view.ScreenToWorld(400, 250);
+    EXPECT_GT(m_ctl->Transform().m_dZoom, 0);
+    const CadPoint centre = m_ctl->Transform().ScreenToWorld(400, 250);
     EXPECT_TRUE(std::isfinite(centre.x) && std::isfinite(centre.y));
-    EXPECT_TRUE(m_ctl->m_listSelected.empty() && m_ctl->m_listPicked.empty());
+    EXPECT_TRUE(m_ctl->SelectedElements().empty() && m_ctl->PickedEntities().empty());
     m_ctl->ShowDrawing(m_drawing, "", "");  // the fixture's drawing outlives `empty` in the control
 }
 
@@ -378,7 +409,7 @@ TEST_F(CadControlTest, SwitchingDrawingsStartsWithNothingSelectedOrMarked)
     other.pCadManage = std::make_unique<CCadManage>(std::string());
     ASSERT_TRUE(m_ctl->ShowDrawing(other, "", ""));
     EXPECT_TRUE(Selected().empty() && Picked().empty());
-    EXPECT_TRUE(m_ctl->m_pCurrentMap->empty());   // the current measurement was the other drawing's
+    EXPECT_TRUE(m_ctl->CurrentElements().empty());   // the current measurement was the other drawing's
     // Back to the first drawing, still loaded: no mark of the old selection is left.
     ASSERT_TRUE(m_ctl->ShowDrawing(m_drawing, "", ""));
     EXPECT_TRUE(Selected().empty() && Picked().empty());
@@ -454,7 +485,7 @@ TEST_F(CadControlTest, ElementSelectionByClickReportsWhatTheViewNeeds)
     EXPECT_EQ(Selected(), (std::vector<CCeliangLine*>{m_riser}));
     EXPECT_EQ(m_added->m_bSelected, 0);
     EXPECT_FALSE(m_log->Has(503));
-    m_ctl->iSelectLiguan = 1;
+    { ordaline::SyncSettings s = m_ctl->SyncSettingsNow(); s.iSelectLiguan = 1; m_ctl->SetSyncSettings(s); }
     Click(Screen(700, 450));
     Click(Screen(400, 150));
     EXPECT_TRUE(m_log->Has(503));
@@ -472,14 +503,14 @@ TEST_F(CadControlTest, ElementSelectionByClickReportsWhatTheViewNeeds)
     EXPECT_EQ(Selected(), (std::vector<CCeliangLine*>{m_current, m_mark}));
     Click(Screen(700, 450), true);
     EXPECT_EQ(Selected(), (std::vector<CCeliangLine*>{m_mark}));
-    m_ctl->iSelect = 1;
+    m_ctl->SetAddOnClick(1);
     Click(Screen(200, 500));
     Click(Screen(250, 500));
     EXPECT_EQ(Selected(), (std::vector<CCeliangLine*>{m_mark, m_added}));
 
     // Locked, added elements cannot be picked.
     m_ctl->QuXiaoXuanZe();
-    m_ctl->m_iLockAdded = 1;
+    m_ctl->SetLockAdded(1);
     Click(Screen(200, 500));
     EXPECT_TRUE(Selected().empty());
     Click(Screen(700, 450));
@@ -506,7 +537,7 @@ TEST_F(CadControlTest, BoxSelectionSelectsByWindowOrCrossingAndNeverTwice)
 
     // Crossing, right to left, takes the current line too; added to what is there
     // with iSelect 1, none of them twice.
-    m_ctl->iSelect = 1;
+    m_ctl->SetAddOnClick(1);
     m_log->events.clear();
     m_ctl->SetAddDataState(m_added->iNum);
     m_ctl->SetAddDataState(m_current->iNum);
@@ -519,7 +550,7 @@ TEST_F(CadControlTest, BoxSelectionSelectsByWindowOrCrossingAndNeverTwice)
 
     // Mode 0 drags make boxes too; Ctrl toggles what the box holds.
     m_ctl->SetMouseMode(0);
-    m_ctl->iSelect = 0;
+    m_ctl->SetAddOnClick(0);
     Drag(Screen(50, 560), Screen(650, 440));
     EXPECT_EQ(Selected(), (std::vector<CCeliangLine*>{m_added, m_mark}));
     wxUIActionSimulator sim;
@@ -547,10 +578,10 @@ TEST_F(CadControlTest, KeysCancelClearDeleteAndToggleSnaps)
     m_log->events.clear();
     Key(WXK_DELETE);
     EXPECT_EQ(m_log->Codes(), (std::vector<int>{3}));
-    m_ctl->m_iPasteState = 1;
+    m_ctl->SetPasteState(1);
     Key(WXK_DELETE);
     EXPECT_EQ(m_log->Codes(), (std::vector<int>{3}));
-    m_ctl->m_iPasteState = 0;
+    m_ctl->SetPasteState(0);
 
     // Esc during a box drops the box; the next one drops the selection.
     wxUIActionSimulator sim;
@@ -571,9 +602,9 @@ TEST_F(CadControlTest, KeysCancelClearDeleteAndToggleSnaps)
     EXPECT_EQ(m_added->m_bSelected, 0);
     EXPECT_EQ(m_log->Codes(), (std::vector<int>{151, 318}));
 
-    const bool snaps = m_ctl->m_bSnapOn;
+    const bool snaps = m_ctl->SnapOn();
     Key(WXK_F9);
-    EXPECT_EQ(m_ctl->m_bSnapOn, !snaps);
+    EXPECT_EQ(m_ctl->SnapOn(), !snaps);
 
     // Ctrl+D goes up to the window as its command 变更.
     auto commands = std::make_shared<std::vector<int>>();
@@ -600,34 +631,30 @@ TEST_F(CadControlTest, ModeSwitchDropsTheGestureAndKeepsTheModeHistory)
         {8, 0, 31, 8, 8},
     };
     for (const Case& c : cases) {
-        m_ctl->m_iMouseMode = c.from;
-        m_ctl->m_iSegmented = c.segmented;
-        m_ctl->m_iReturnMouseMode = 7;
-        m_ctl->m_pTempObject = new CCeliangLine;
-        m_ctl->m_pTempObject2 = new CCeliangLine;
-        m_ctl->m_listTempPoints.push_back(new CadPoint{1, 2});
-        m_ctl->m_iTempState = 2;
-        m_ctl->m_bTempFlag = 1;
+        // A return mode of 7 the switch keeps or replaces; a gesture in progress.
+        m_ctl->SetMouseMode(7);
+        m_ctl->SetMouseMode(c.from, c.segmented);
+        ASSERT_EQ(m_ctl->ReturnMouseMode(), 7);
+        ordaline::gesture::SetPreview(*m_ctl, new CCeliangLine);
+        ordaline::gesture::Points(*m_ctl).push_back(new CadPoint{1, 2});
+        ordaline::gesture::Step(*m_ctl) = 2;
         m_ctl->SetMouseMode(c.to);
-        EXPECT_EQ(m_ctl->m_iMouseMode, c.to) << c.from;
-        EXPECT_EQ(m_ctl->m_iPrevMouseMode, c.prev) << c.from;
-        EXPECT_EQ(m_ctl->m_iReturnMouseMode, c.ret) << c.from << " segmented " << c.segmented;
-        EXPECT_EQ(m_ctl->m_pTempObject, nullptr);
-        EXPECT_EQ(m_ctl->m_pTempObject2, nullptr);
-        EXPECT_TRUE(m_ctl->m_listTempPoints.empty());
-        EXPECT_EQ(m_ctl->m_iTempState, 0);
-        EXPECT_EQ(m_ctl->m_bTempFlag, 0);
+        EXPECT_EQ(m_ctl->MouseMode(), c.to) << c.from;
+        EXPECT_EQ(m_ctl->PreviousMouseMode(), c.prev) << c.from;
+        EXPECT_EQ(m_ctl->ReturnMouseMode(), c.ret) << c.from << " segmented " << c.segmented;
+        EXPECT_EQ(m_ctl->TempObject(), nullptr);
+        EXPECT_EQ(m_ctl->TempPointCount(), 0u);
+        EXPECT_EQ(m_ctl->TempState(), 0);
     }
     // The command's own assignment comes after the history has read the old value.
-    m_ctl->m_iMouseMode = 4;
-    m_ctl->m_iSegmented = 1;
+    m_ctl->SetMouseMode(4, 1);
     m_ctl->SetMouseMode(4, 0);
-    EXPECT_EQ(m_ctl->m_iReturnMouseMode, 3);
-    EXPECT_EQ(m_ctl->m_iSegmented, 0);
+    EXPECT_EQ(m_ctl->ReturnMouseMode(), 3);
+    EXPECT_EQ(m_ctl->Segmented(), 0);
 
     // The tool follows a mode written straight into the member.
     ShowTestDrawing();
-    m_ctl->m_iMouseMode = 8;
+    m_ctl->SetMouseMode(8);
     Click(Screen(725, 200));
     EXPECT_EQ(Picked(), (std::vector<CAD_META*>{Entity(m_insert)}));
     EXPECT_TRUE(Selected().empty());
@@ -643,13 +670,13 @@ TEST_F(CadControlTest, ShowFanweiFramesTheSelectionInTheFreeArea)
     const wxRect free(0, 0, size.x - 300, size.y - 200);
     for (const CadPoint& p : {CadPoint{600, 450}, CadPoint{800, 450}, CadPoint{400, 150}}) {
         double sx = 0, sy = 0;
-        m_ctl->m_view.WorldToScreen(p.x, p.y, sx, sy);
+        m_ctl->Transform().WorldToScreen(p.x, p.y, sx, sy);
         EXPECT_TRUE(free.Contains(int(sx), int(sy))) << p.x << "," << p.y << " at " << sx << "," << sy;
     }
     // The selection fills the free area in one direction, less 10 % each side.
     double left = 0, right = 0, top = 0, bottom = 0;
-    m_ctl->m_view.WorldToScreen(400, 450, left, top);
-    m_ctl->m_view.WorldToScreen(800, 150, right, bottom);
+    m_ctl->Transform().WorldToScreen(400, 450, left, top);
+    m_ctl->Transform().WorldToScreen(800, 150, right, bottom);
     EXPECT_NEAR(std::max((right - left) / free.width, (bottom - top) / free.height), 0.8, 0.01);
 }
 
@@ -679,13 +706,13 @@ TEST_F(CadControlTest, PaintsTheBasePictureAtItsOpacityAndNeverWaitsForAnotherTh
     m_ctl->EndPan();
     ASSERT_TRUE(RunEventLoopUntil([&] { return lit() > 20; }, 3s)) << lit();
 
-    m_ctl->m_fBaseOpacity = 0;
+    m_ctl->SetBaseOpacity(0);
     m_ctl->Refresh(false);
     ASSERT_TRUE(RunEventLoopUntil([&] { return lit() == 0; }, 3s)) << lit();
 
     // While a worker holds the lock the window still paints, from the
     // picture it has: no wait on the user-interface thread.
-    m_ctl->m_fBaseOpacity = 1;
+    m_ctl->SetBaseOpacity(1);
     std::atomic<bool> held{false}, release{false};
     std::thread worker([&] {
         const auto lock = m_ctl->LockData();
@@ -793,8 +820,8 @@ TEST_F(CadControlTest, ADamagedDrawingFileGivesAMessageAndChangesNothing)
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_TRUE(messages.Texts()[0].StartsWith(wxString::FromUTF8("图纸“坏图”无法打开。")));
     EXPECT_EQ(broken.pCadManage, nullptr);
-    EXPECT_EQ(m_ctl->m_pCadManage, m_drawing.pCadManage.get());
-    EXPECT_EQ(m_ctl->m_pDrawing, &m_drawing);
+    EXPECT_EQ(m_ctl->Model(), m_drawing.pCadManage.get());
+    EXPECT_EQ(m_ctl->ShownDrawing(), &m_drawing);
     EXPECT_TRUE(m_log->events.empty());
     store.Access_Close(project);
 }

@@ -34,9 +34,10 @@ protected:
         // of the control when it pastes (302).
         m_log->onEvent = [this](DrawingEvent& e) {
             if (e.GetCode() == 303)
-                m_ctl->m_iElementsCopied = m_copied;
+                m_ctl->SetElementsCopied(m_copied);
             if (e.GetCode() == 302) {
-                m_atPaste = {m_ctl->m_fPickX, m_ctl->m_fPickY, static_cast<float>(m_ctl->m_iPasteState)};
+                m_atPaste = {static_cast<float>(m_ctl->PickedPoint().x), static_cast<float>(m_ctl->PickedPoint().y),
+                             static_cast<float>(m_ctl->PasteState())};
                 // The view selects what it pasted.
                 m_ctl->SelectElements({m_loose}, COrdaline::SelectHow::Replace);
             }
@@ -63,7 +64,7 @@ protected:
         e->dbBx = 100, e->dbBy = y, e->dbEx = 300, e->dbEy = y;
         e->dbPosX = 200, e->dbPosY = y;
         if (current)
-            (*m_ctl->m_pCurrentMap)[e->iNum] = e;
+            m_ctl->AddToCurrentMeasurement(e);
         else
             Model().m_mapCeliang[e->iNum] = e;
         m_ctl->ElementsChanged();
@@ -81,7 +82,7 @@ protected:
     int LitInColumn(int x, int y1, int y2)
     {
         cairo_surface_t* surface =
-            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_ctl->m_view.m_iWidth, m_ctl->m_view.m_iHeight);
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_ctl->Transform().m_iWidth, m_ctl->Transform().m_iHeight);
         cairo_t* cr = cairo_create(surface);
         m_ctl->ActiveTool()->PaintOverlay(*m_ctl, cr);
         cairo_destroy(cr);
@@ -98,7 +99,7 @@ protected:
     {
         ordaline::ToolPoint p;
         p.world = p.snapped = {x, y};
-        m_ctl->m_view.WorldToScreen(x, y, p.sx, p.sy);
+        m_ctl->Transform().WorldToScreen(x, y, p.sx, p.sy);
         return p;
     }
     std::vector<int> MenuCodes(const std::vector<ordaline::ContextMenuEntry>& entries)
@@ -124,12 +125,11 @@ protected:
 // before the view pastes, so what it selects stays selected.
 TEST_F(PasteToolTest, CtrlVPlacesTheCopyWhereTheUserClicks)
 {
-    m_ctl->m_fPasteMinX = 1000, m_ctl->m_fPasteMaxX = 1100;
-    m_ctl->m_fPasteMinY = 2000, m_ctl->m_fPasteMaxY = 2050;
+    m_ctl->SetPasteFrame({1000, 1100, 2000, 2050});
     Chord('v', wxMOD_CONTROL);
     EXPECT_EQ(m_log->Codes(), (std::vector<int>{303}));
-    EXPECT_EQ(m_ctl->m_iPasteState, 1);
-    EXPECT_EQ(m_ctl->m_iOperation, kOpPastePlacement);
+    EXPECT_EQ(m_ctl->PasteState(), 1);
+    EXPECT_EQ(m_ctl->Operation(), kOpPastePlacement);
 
     // Window rows: drawing y 450 is row 50, y 400 row 100 (zoom 1, Y up).
     MoveTo(500, 400);
@@ -143,9 +143,9 @@ TEST_F(PasteToolTest, CtrlVPlacesTheCopyWhereTheUserClicks)
     Click(250, 350);
     EXPECT_EQ(m_log->Codes(), (std::vector<int>{303, 302}));
     EXPECT_EQ(m_atPaste, (std::vector<float>{250, 350, 0}));
-    EXPECT_EQ(m_ctl->m_iPasteState, 0);
-    EXPECT_EQ(m_ctl->m_iOperationFlag, 0);
-    EXPECT_EQ(m_ctl->m_listSelected, (std::list<CCeliangLine*>{m_loose}));
+    EXPECT_EQ(m_ctl->PasteState(), 0);
+    EXPECT_EQ(m_ctl->OperationRunning(), 0);
+    EXPECT_EQ(m_ctl->SelectedElements(), (std::vector<CCeliangLine*>{m_loose}));
 }
 
 // Every way out of the placement drops it: nothing is pasted and the
@@ -166,12 +166,12 @@ TEST_F(PasteToolTest, ThePlacementEndsWithoutPastingOnEscRightClickAndSwitches)
         SCOPED_TRACE(k.name);
         m_ctl->SetMouseMode(0);
         Chord('v', wxMOD_CONTROL);
-        ASSERT_EQ(m_ctl->m_iPasteState, 1);
+        ASSERT_EQ(m_ctl->PasteState(), 1);
         k.leave();
-        EXPECT_EQ(m_ctl->m_iPasteState, 0);
-        EXPECT_EQ(m_ctl->m_iOperationFlag, 0);
-        EXPECT_EQ(m_ctl->m_iOperation, kOpNone);
-        EXPECT_EQ(m_ctl->m_iPrevOperation, kOpPastePlacement);
+        EXPECT_EQ(m_ctl->PasteState(), 0);
+        EXPECT_EQ(m_ctl->OperationRunning(), 0);
+        EXPECT_EQ(m_ctl->Operation(), kOpNone);
+        EXPECT_EQ(m_ctl->PreviousOperation(), kOpPastePlacement);
         EXPECT_TRUE(m_atPaste.empty());
     }
 }
@@ -215,7 +215,7 @@ TEST_F(PasteToolTest, CopyAndPasteKeysSendWhatTheModeAndTheSelectionAllow)
         m_log->events.clear();
         Chord(k.key, k.modifiers);
         EXPECT_EQ(m_log->Codes(), k.codes);
-        EXPECT_EQ(m_ctl->m_iPasteState, k.placing ? 1 : 0);
+        EXPECT_EQ(m_ctl->PasteState(), k.placing ? 1 : 0);
     }
 
     // While a copy is placed the keys do nothing more.
@@ -226,7 +226,7 @@ TEST_F(PasteToolTest, CopyAndPasteKeysSendWhatTheModeAndTheSelectionAllow)
     Chord('c', wxMOD_CONTROL);
     Chord('v', wxMOD_CONTROL);
     EXPECT_TRUE(m_log->Codes().empty());
-    EXPECT_EQ(m_ctl->m_iPasteState, 1);
+    EXPECT_EQ(m_ctl->PasteState(), 1);
 }
 
 // A stand-in operation tool that counts what reaches it; it may end the
@@ -275,12 +275,12 @@ TEST_F(PasteToolTest, AnOperationEndsOnceByEscModeSwitchDrawingSwitchOrItself)
         ASSERT_EQ(m_ctl->ActiveTool(), probe);
         k.end();
         EXPECT_EQ(cancels, 1);
-        EXPECT_EQ(m_ctl->m_iOperationFlag, 0);
-        EXPECT_EQ(m_ctl->m_iOperation, kOpNone);
-        EXPECT_EQ(m_ctl->m_iPrevOperation, kOpBreak);
+        EXPECT_EQ(m_ctl->OperationRunning(), 0);
+        EXPECT_EQ(m_ctl->Operation(), kOpNone);
+        EXPECT_EQ(m_ctl->PreviousOperation(), kOpBreak);
         EXPECT_NE(m_ctl->ActiveTool(), probe);
-        EXPECT_EQ(m_ctl->m_listSelected.size(), k.selectionKept ? 1u : 0u);
-        if (m_ctl->m_pDrawing == &m_drawing) {   // the marks of a drawing no longer shown are left alone
+        EXPECT_EQ(m_ctl->SelectionCount(), k.selectionKept ? 1u : 0u);
+        if (m_ctl->ShownDrawing() == &m_drawing) {   // the marks of a drawing no longer shown are left alone
             EXPECT_EQ(m_added->m_bSelected, k.selectionKept ? 1 : 0);
         }
     }
@@ -297,9 +297,9 @@ TEST_F(PasteToolTest, ADrawingSwitchHandsOverACleanControlThen197_196_314)
     m_ctl->BeginOperation(kOpBreak, std::make_unique<ProbeTool>(cancels, false));
     std::vector<std::string> seen;
     m_log->onEvent = [&](DrawingEvent& e) {
-        seen.push_back(std::to_string(e.GetCode()) + " " + m_ctl->m_strDrawingName + " current " +
-                       std::to_string(m_ctl->m_pCurrentMap->size()) + " selected " +
-                       std::to_string(m_ctl->m_listSelected.size()) + " box " +
+        seen.push_back(std::to_string(e.GetCode()) + " " + m_ctl->DrawingName() + " current " +
+                       std::to_string(m_ctl->CurrentCount()) + " selected " +
+                       std::to_string(m_ctl->SelectionCount()) + " box " +
                        (ordaline::AttributeBox::Of(*m_ctl, false)->IsShown() ? "shown" : "hidden"));
     };
     m_log->events.clear();
@@ -308,7 +308,7 @@ TEST_F(PasteToolTest, ADrawingSwitchHandsOverACleanControlThen197_196_314)
                                               "196 二层 current 0 selected 0 box hidden",
                                               "314 二层 current 0 selected 0 box hidden"}));
     EXPECT_EQ(cancels, 1);
-    EXPECT_EQ(m_ctl->m_iPasteState, 0);
+    EXPECT_EQ(m_ctl->PasteState(), 0);
 }
 
 TEST_F(PasteToolTest, ContextMenuOffersWhatIsUnderThePointer)
@@ -334,28 +334,28 @@ TEST_F(PasteToolTest, ContextMenuOffersWhatIsUnderThePointer)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        m_ctl->m_iMouseMode = k.mode;
+        m_ctl->SetMouseMode(k.mode);
         EXPECT_EQ(MenuCodes(ordaline::ContextMenuEntries(*m_ctl, At(k.at.x, k.at.y))), k.codes);
     }
     // With a copy there, mode 0 offers to paste it: the copy is placed.
     m_copied = 1;
-    m_ctl->m_iMouseMode = 0;
+    m_ctl->SetMouseMode(0);
     const auto withCopy = ordaline::ContextMenuEntries(*m_ctl, At(200, 100));
     EXPECT_EQ(MenuCodes(withCopy), (std::vector<int>{160, 165, 600, 302}));
     EXPECT_EQ(MenuCodes(ordaline::ContextMenuEntries(*m_ctl, At(600, 450))), (std::vector<int>{302}));
     // Under review deleted data can be restored from the drawing.
     Project review;
     review.iShenji = 1;
-    m_ctl->m_pCurrentProject = &review;
+    m_ctl->SetCurrentProject(&review);
     EXPECT_EQ(MenuCodes(ordaline::ContextMenuEntries(*m_ctl, At(600, 450))), (std::vector<int>{302, 653}));
-    m_ctl->m_pCurrentProject = nullptr;
+    m_ctl->SetCurrentProject(nullptr);
     ordaline::RunContextMenuEntry(*m_ctl, withCopy.back());
-    EXPECT_EQ(m_ctl->m_iPasteState, 1);
+    EXPECT_EQ(m_ctl->PasteState(), 1);
     EXPECT_TRUE(ordaline::ContextMenuEntries(*m_ctl, At(600, 450)).empty());
     m_ctl->EndOperation();
     m_ctl->SelectElements({m_added, m_loose}, COrdaline::SelectHow::Replace);
 
-    m_ctl->m_iMouseMode = 8;
+    m_ctl->SetMouseMode(8);
     m_ctl->PickEntities({m_text, m_line}, COrdaline::SelectHow::Replace);
     m_ctl->PickEntities({m_line}, COrdaline::SelectHow::Toggle);
     EXPECT_EQ(MenuCodes(ordaline::ContextMenuEntries(*m_ctl, At(500, 50))), (std::vector<int>{652}));

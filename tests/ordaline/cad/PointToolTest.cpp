@@ -65,8 +65,7 @@ TEST_P(RiserToolTest, EachClickReadsTheHeightThenPlacesOneRiserAtTheSnappedPoint
     float answer = 3250;
     m_log->onEvent = [&](DrawingEvent& e) {
         if (e.GetCode() == 504) {
-            m_ctl->m_fHeightValue = answer;
-            m_ctl->m_iHeightSet = 1;
+            m_ctl->SetHeightValue(answer, true);
         }
     };
     m_ctl->SetMouseMode(GetParam().mode);
@@ -97,7 +96,7 @@ TEST_P(RiserToolTest, EachClickReadsTheHeightThenPlacesOneRiserAtTheSnappedPoint
 
     // Nothing in progress: Esc leaves the mode and makes nothing.
     Key(WXK_ESCAPE);
-    EXPECT_EQ(m_ctl->m_iMouseMode, 0);
+    EXPECT_EQ(m_ctl->MouseMode(), 0);
     EXPECT_EQ(m_log->Elements().size(), 3u);
 }
 
@@ -113,7 +112,7 @@ TEST_P(RiserToolTest, WithoutAHeightTheRiserLeavesItToTheViewAndARightClickEndsT
     ExpectPointAt(*made[0], 300, 200);
 
     Click(400, 200, wxMOUSE_BTN_RIGHT);
-    EXPECT_EQ(m_ctl->m_iMouseMode, 0);
+    EXPECT_EQ(m_ctl->MouseMode(), 0);
     EXPECT_EQ(m_log->Elements().size(), 1u);
 }
 
@@ -144,7 +143,7 @@ TEST_F(PointToolTest, CountMarksOnePerClickAndOnABlockAtItsInsertionPoint)
     ExpectPointAt(*made[2], 600, 120);
 
     Click(300, 300, wxMOUSE_BTN_RIGHT);
-    EXPECT_EQ(m_ctl->m_iMouseMode, 0);
+    EXPECT_EQ(m_ctl->MouseMode(), 0);
     EXPECT_EQ(m_log->Elements().size(), 3u);
 }
 
@@ -192,12 +191,12 @@ TEST_F(PointToolTest, EscDropsTheDescriptionAndASecondEscEndsTheMode)
 
     ASSERT_NE(Description(), nullptr);
     EXPECT_EQ(Description()->Entry(), nullptr);
-    EXPECT_EQ(m_ctl->m_iMouseMode, 9);
+    EXPECT_EQ(m_ctl->MouseMode(), 9);
     EXPECT_TRUE(m_log->Codes().empty());
     EXPECT_EQ(Model().m_mapCeliang.size(), stored);
 
     Key(WXK_ESCAPE);
-    EXPECT_EQ(m_ctl->m_iMouseMode, 0);
+    EXPECT_EQ(m_ctl->MouseMode(), 0);
     EXPECT_TRUE(m_log->Codes().empty());
 }
 

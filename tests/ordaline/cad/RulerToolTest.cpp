@@ -170,7 +170,7 @@ protected:
         cairo_destroy(cr);
         cairo_surface_flush(surface);
         double sx = 0, sy = 0;
-        m_ctl->m_view.WorldToScreen((band.dbBx + band.dbEx) / 2, (band.dbBy + band.dbEy) / 2, sx, sy);
+        m_ctl->Transform().WorldToScreen((band.dbBx + band.dbEx) / 2, (band.dbBy + band.dbEy) / 2, sx, sy);
         const unsigned char* data = cairo_image_surface_get_data(surface);
         const int stride = cairo_image_surface_get_stride(surface);
         bool painted = false;
@@ -211,10 +211,10 @@ protected:
             break;
         case Step::Band: {
             const auto lock = m_ctl->LockData();
-            ASSERT_NE(m_ctl->m_pTempObject, nullptr);
-            ASSERT_FALSE(m_ctl->m_listTempPoints.empty());
-            const CadPoint from = *m_ctl->m_listTempPoints.back();
-            const CCeliangLine& band = *m_ctl->m_pTempObject;
+            ASSERT_NE(m_ctl->TempObject(), nullptr);
+            ASSERT_NE(m_ctl->TempPointCount(), 0u);
+            const CadPoint from = *ordaline::gesture::Points(*m_ctl).back();
+            const CCeliangLine& band = *m_ctl->TempObject();
             EXPECT_EQ(band.dbBx, from.x);
             EXPECT_EQ(band.dbBy, from.y);
             EXPECT_EQ(band.dbEx, step.x);
@@ -223,7 +223,7 @@ protected:
             ASSERT_GT(m_log->events.size(), m_eventsBeforeMove);
             EXPECT_EQ(m_log->events.back().code, 4);
             EXPECT_EQ(m_log->events.back().payload,
-                      LengthCode(step.x - from.x, step.y - from.y, m_ctl->m_fUnitFactor));
+                      LengthCode(step.x - from.x, step.y - from.y, m_ctl->UnitFactor()));
             break;
         }
         }
@@ -284,11 +284,11 @@ TEST_P(RulerToolTest, MakesOneElementPerFinishedSegment)
     }
 
     // Nothing of the gesture is left over, and the mode is as expected.
-    EXPECT_EQ(m_ctl->m_iMouseMode, c.modeAfter);
+    EXPECT_EQ(m_ctl->MouseMode(), c.modeAfter);
     const auto lock = m_ctl->LockData();
-    EXPECT_EQ(m_ctl->m_pTempObject, nullptr);
-    EXPECT_TRUE(m_ctl->m_listTempPoints.empty());
-    EXPECT_EQ(m_ctl->m_iTempState, 0);
+    EXPECT_EQ(m_ctl->TempObject(), nullptr);
+    EXPECT_EQ(m_ctl->TempPointCount(), 0u);
+    EXPECT_EQ(m_ctl->TempState(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RulerToolTest, ::testing::ValuesIn(kCases),

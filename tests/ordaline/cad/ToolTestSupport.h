@@ -151,9 +151,11 @@ protected:
         Model().RebuildIndex();
         Model().ComputeExtents();
         ASSERT_TRUE(m_ctl->ShowDrawing(m_drawing, "", ""));
-        m_ctl->m_view.m_dZoom = 1;
-        m_ctl->m_view.m_dOffsetX = 0;
-        m_ctl->m_view.m_dOffsetY = 0;
+        ordaline::ViewTransform view = m_ctl->Transform();
+        view.m_dZoom = 1;
+        view.m_dOffsetX = 0;
+        view.m_dOffsetY = 0;
+        m_ctl->SetTransform(view);
         (void)w, (void)h;
         m_ctl->Refresh();
         testsupport::RunEventLoopFor(50ms);
@@ -174,7 +176,7 @@ protected:
     wxPoint Screen(double x, double y) const
     {
         double sx = 0, sy = 0;
-        m_ctl->m_view.WorldToScreen(x, y, sx, sy);
+        m_ctl->Transform().WorldToScreen(x, y, sx, sy);
         return m_ctl->ClientToScreen(wxPoint(static_cast<int>(std::lround(sx)), static_cast<int>(std::lround(sy))));
     }
     void MoveTo(double x, double y)

@@ -14,6 +14,7 @@
 #include <wx/listctrl.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace wiringtest {
@@ -50,9 +51,9 @@ protected:
     {
         ToolTest::SetUp();
         Show();
-        m_ctl->m_pCurrentProject = &m_project;
-        m_ctl->fShebei = 20;
-        m_ctl->iPeixian = 4;
+        m_ctl->SetCurrentProject(&m_project);
+        { ordaline::WiringSettings s = m_ctl->WiringSettingsNow(); s.fShebei = 20; m_ctl->SetWiringSettings(s); }
+        { ordaline::WiringSettings s = m_ctl->WiringSettingsNow(); s.iPeixian = 4; m_ctl->SetWiringSettings(s); }
         m_log->onEvent = [this](DrawingEvent& e) { ActAsView(e); };
     }
 
@@ -80,8 +81,9 @@ protected:
 
     void ActAsView(DrawingEvent& e)
     {
-        auto& current = *m_ctl->m_pCurrentMap;
+        const std::map<int, CCeliangLine*> current = m_ctl->CurrentMeasurement();
         if (e.GetCode() == 651) {
+            std::map<int, CCeliangLine*> counts, boxes;
             for (const auto& row : m_project.pTable->listRow) {
                 if (row->listCL.empty() || !Model().m_mapCeliang.count(row->listCL.front()))
                     continue;
@@ -90,13 +92,14 @@ protected:
                 for (int n : row->listCL)
                     if (auto at = Model().m_mapCeliang.find(n); at != Model().m_mapCeliang.end()) {
                         if (box)
-                            m_ctl->m_mapBoxMarks[n] = at->second;
-                        m_ctl->m_mapCountMarks[n] = at->second;
+                            boxes[n] = at->second;
+                        counts[n] = at->second;
                     }
             }
+            m_ctl->SetCountMarks(std::move(counts), std::move(boxes));
         } else if (e.GetCode() == 33) {
             for (CCeliangLine* el : *reinterpret_cast<std::vector<CCeliangLine*>*>(e.GetPayload()))
-                current[el->iNum] = el;
+                m_ctl->AddToCurrentMeasurement(el);
         } else if (e.GetCode() == 311) {
             // One event for every circuit of the run, each with its own
             // elements; what a row links leaves the current measurement.
@@ -130,9 +133,10 @@ protected:
                 m_commits.push_back(c);
             }
             for (int n : linked)
-                current.erase(n);
+                if (auto at = current.find(n); at != current.end())
+                    m_ctl->RemoveFromCurrentMeasurement(*at->second);
         } else if (e.GetCode() == 316) {
-            for (RowData* row : m_ctl->m_listPendingRows) {
+            for (RowData* row : m_ctl->PendingRows()) {
                 Commit c;
                 c.code = 316;
                 c.room = row->strBuwei;
@@ -148,7 +152,7 @@ protected:
                     }
                 m_commits.push_back(c);
             }
-            current.clear();
+            m_ctl->ClearCurrentMeasurement();
         }
     }
 
@@ -174,8 +178,8 @@ protected:
     std::vector<int> CurrentNumbers() const
     {
         std::vector<int> numbers;
-        for (const auto& [n, el] : *m_ctl->m_pCurrentMap)
-            numbers.push_back(n);
+        for (CCeliangLine* el : m_ctl->CurrentElements())
+            numbers.push_back(el->iNum);
         return numbers;
     }
     // An element the user measured before the tool: it must come through
@@ -185,7 +189,7 @@ protected:
         CCeliangLine* e = m_ctl->NewElement(0);
         e->dbBx = 10, e->dbBy = 400, e->dbEx = 60, e->dbEy = 400;
         e->iLineCount = lineCount;
-        (*m_ctl->m_pCurrentMap)[e->iNum] = e;
+        m_ctl->AddToCurrentMeasurement(e);
         return e;
     }
 
@@ -206,7 +210,7 @@ TEST_F(WiringToolTest, ElectricCircuitClickedBoxToDevicesBecomesOneRow)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->IsShown());
     EXPECT_EQ(window->GetTitle(), wxString::FromUTF8("电气快速布线"));
-    EXPECT_EQ(m_ctl->m_iOperation, kOpElectricWiring);
+    EXPECT_EQ(m_ctl->Operation(), kOpElectricWiring);
     window->Move(m_frame->GetRect().GetRight() + 20, 60);
     testsupport::RunEventLoopFor(50ms);
 
@@ -225,8 +229,8 @@ TEST_F(WiringToolTest, ElectricCircuitClickedBoxToDevicesBecomesOneRow)
         EXPECT_EQ(e->iLineCount, 4);
     }
     EXPECT_EQ(lines, expected);
-    ASSERT_EQ(m_ctl->m_listPipeRows.size(), 1u);
-    EXPECT_EQ(m_ctl->m_listPipeRows.front()->listCL.size(), 4u);
+    ASSERT_EQ(m_ctl->PipeRows().size(), 1u);
+    EXPECT_EQ(m_ctl->PipeRows().front()->listCL.size(), 4u);
 
     Press(window, CWiringDlg::IDC_FINISH);
     // The window's undo mode ends first, so the step the view records for
@@ -239,11 +243,11 @@ TEST_F(WiringToolTest, ElectricCircuitClickedBoxToDevicesBecomesOneRow)
     EXPECT_EQ(m_commits[0].item, "配线");
     EXPECT_EQ(m_commits[0].lineKeys, (std::set<int>{4}));
     EXPECT_EQ(m_commits[0].lines, expected);
-    EXPECT_TRUE(m_ctl->m_pCurrentMap->empty());
-    EXPECT_TRUE(m_ctl->m_listPipeRows.empty());
+    EXPECT_TRUE(m_ctl->CurrentElements().empty());
+    EXPECT_TRUE(m_ctl->PipeRows().empty());
     EXPECT_FALSE(window->IsShown());
-    EXPECT_EQ(m_ctl->m_iOperation, kOpNone);
-    EXPECT_EQ(m_ctl->m_iAddBlocked, 0);
+    EXPECT_EQ(m_ctl->Operation(), kOpNone);
+    EXPECT_EQ(m_ctl->AddBlocked(), 0);
 }
 
 // A click beside a device that has no mark yet ends the run on the
@@ -269,7 +273,7 @@ TEST_F(WiringToolTest, RunsEndOnTheInsertionPointOfTheDeviceClicked)
     }
     Model().LinkBlocks();
     Show();
-    m_ctl->m_pCurrentProject = &m_project;
+    m_ctl->SetCurrentProject(&m_project);
     AddMarks("照明配电箱", "AL1", "", {{100, 100}});
     m_ctl->DianqiBuxian();
     CWiringDlg* window = Window(WiringKind::Electric);
@@ -294,7 +298,7 @@ TEST_F(WiringToolTest, TheCircuitsOfARunGoInOne311EachWithItsOwnElements)
 {
     AddMarks("动力配电柜", "AP1", "", {{100, 100}});
     AddMarks("插座", "AP1", "WX1", {{300, 100}, {100, 300}});
-    m_ctl->strLiguanPdx = "1.5";
+    { ordaline::WiringSettings s = m_ctl->WiringSettingsNow(); s.strLiguanPdx = "1.5"; m_ctl->SetWiringSettings(s); }
     CCeliangLine* before = MeasuredBefore(4);
     m_ctl->DianqiBuxian();
     CWiringDlg* window = Window(WiringKind::Electric);
@@ -304,7 +308,7 @@ TEST_F(WiringToolTest, TheCircuitsOfARunGoInOne311EachWithItsOwnElements)
     Tool()->NextCircuit();
     testsupport::FindControl<wxComboBox>(window, CWiringDlg::IDC_ROOM)->ChangeValue(wxString::FromUTF8("卧室"));
     Tool()->ClickAt({102, 297});
-    EXPECT_EQ(m_ctl->m_listPipeRows.size(), 2u);
+    EXPECT_EQ(m_ctl->PipeRows().size(), 2u);
     Press(window, CWiringDlg::IDC_FINISH);
 
     EXPECT_EQ(m_runs, 1);
@@ -338,19 +342,19 @@ TEST_F(WiringToolTest, CancelLeavesTheCurrentMeasurementAsItWas)
         Tool()->ClickAt({300, 200});
         Tool()->NextCircuit();
         Tool()->ClickAt({500, 200});
-        EXPECT_EQ(m_ctl->m_pCurrentMap->size(), was.size() + 4);
+        EXPECT_EQ(m_ctl->CurrentCount(), was.size() + 4);
         if (way == 0)
             m_ctl->OnKeyDown(WXK_ESCAPE, 1, 0);
         else
             Press(Window(WiringKind::Electric), CWiringDlg::IDC_CANCEL);
         EXPECT_EQ(CurrentNumbers(), was);
         EXPECT_TRUE(m_commits.empty());
-        EXPECT_TRUE(m_ctl->m_listPipeRows.empty());
+        EXPECT_TRUE(m_ctl->PipeRows().empty());
         EXPECT_EQ(m_log->Codes().back(), 522);
         EXPECT_EQ(UndoModes(), (std::vector<std::intptr_t>{21, 20}));
         EXPECT_FALSE(Window(WiringKind::Electric)->IsShown());
-        EXPECT_EQ(m_ctl->m_iOperation, kOpNone);
-        m_ctl->m_pCurrentMap->erase(before->iNum);
+        EXPECT_EQ(m_ctl->Operation(), kOpNone);
+        m_ctl->RemoveFromCurrentMeasurement(*before);
     }
 }
 
@@ -359,9 +363,9 @@ TEST_F(WiringToolTest, CancelLeavesTheCurrentMeasurementAsItWas)
 TEST_F(WiringToolTest, SprinklerPipeSizesStepWithTheHeadsDownstream)
 {
     AddMarks("喷头", "", "", {{200, 100}, {300, 100}, {400, 100}, {500, 100}, {600, 100}});
-    m_ctl->strLiguanPlt = "0.3";
+    { ordaline::WiringSettings s = m_ctl->WiringSettingsNow(); s.strLiguanPlt = "0.3"; m_ctl->SetWiringSettings(s); }
     m_ctl->XiaofangBuxian();
-    EXPECT_EQ(m_ctl->m_iFireWiringOpen, 1);
+    EXPECT_EQ(m_ctl->FireWiringOpen(), 1);
     CWiringDlg* window = Window(WiringKind::Fire);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->PipeItemName(), "镀锌钢管");
@@ -396,8 +400,8 @@ TEST_F(WiringToolTest, SprinklerPipeSizesStepWithTheHeadsDownstream)
         EXPECT_EQ(m_commits[i].lines, expected[i].lines);
         EXPECT_EQ(m_commits[i].risers, expected[i].risers);
     }
-    EXPECT_TRUE(m_ctl->m_listPendingRows.empty());
-    EXPECT_EQ(m_ctl->m_iFireWiringOpen, 0);
+    EXPECT_EQ(m_ctl->PendingRowCount(), 0u);
+    EXPECT_EQ(m_ctl->FireWiringOpen(), 0);
 }
 
 // System wiring: routing the circuit picked in the window runs from the box
@@ -444,7 +448,7 @@ TEST_F(WiringToolTest, WholeDrawingWiresEveryCircuitOfEverySystem)
     AddMarks("灯", "AL3", "WL1", {{700, 400}});
     // The box of AL3 was deleted since the marks were last collected.
     RowData& gone = AddMarks("配电箱", "AL3", "", {{700, 100}});
-    m_ctl->m_mapBoxMarks[gone.listCL.front()] = Model().m_mapCeliang[gone.listCL.front()];
+    m_ctl->SetCountMarks(m_ctl->CountMarks(), {{gone.listCL.front(), Model().m_mapCeliang[gone.listCL.front()]}});
     Model().m_mapCeliang.erase(gone.listCL.front());
     RowData& hidden = AddMarks("灯", "AL2", "WL2", {{650, 300}});
     Model().m_mapCeliang[hidden.listCL.front()]->m_bShown = 0;
@@ -460,8 +464,8 @@ TEST_F(WiringToolTest, WholeDrawingWiresEveryCircuitOfEverySystem)
     EXPECT_EQ(m_commits[2].lines, (std::vector<Segment>{{600, 100, 600, 250}}));
     for (const Commit& c : m_commits)
         EXPECT_EQ(c.lineKeys, (std::set<int>{4}));
-    EXPECT_TRUE(m_ctl->m_pCurrentMap->empty());
-    EXPECT_TRUE(m_ctl->m_listPipeRows.empty());
+    EXPECT_TRUE(m_ctl->CurrentElements().empty());
+    EXPECT_TRUE(m_ctl->PipeRows().empty());
 }
 
 // A circuit's row is named after the room its first device stands in: the
@@ -520,7 +524,7 @@ TEST_F(WiringToolTest, CircuitsTakeTheRoomOfTheirFirstDevice)
     frozenLayer.bFrozen = 1;
     Model().m_mapLayers["FROZEN"] = frozenLayer;
     Show();
-    m_ctl->m_pCurrentProject = &m_project;
+    m_ctl->SetCurrentProject(&m_project);
     AddMarks("配电箱", "AL1", "", {{100, 100}});
     AddMarks("灯", "AL1", "WL1", {{300, 250}});
     AddMarks("插座", "AL1", "WX1", {{600, 300}});
@@ -539,9 +543,9 @@ TEST_F(WiringToolTest, CircuitsTakeTheRoomOfTheirFirstDevice)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.polylines << c.circles << c.crossings);
-        m_ctl->iDuoduanxian = c.polylines;
-        m_ctl->iYuan = c.circles;
-        m_ctl->iJiaodian = c.crossings;
+        { ordaline::WiringSettings s = m_ctl->WiringSettingsNow(); s.iDuoduanxian = c.polylines; m_ctl->SetWiringSettings(s); }
+        { ordaline::WiringSettings s = m_ctl->WiringSettingsNow(); s.iYuan = c.circles; m_ctl->SetWiringSettings(s); }
+        { ordaline::WiringSettings s = m_ctl->WiringSettingsNow(); s.iJiaodian = c.crossings; m_ctl->SetWiringSettings(s); }
         m_commits.clear();
         m_ctl->AllTuzhiBuxian();
         std::vector<std::string> rooms;
@@ -590,13 +594,13 @@ TEST_F(WiringToolTest, PipeRowsFollowTheUndoReplay)
     Tool()->ClickAt({200, 100});
     auto* list = testsupport::FindControl<wxListCtrl>(window, CWiringDlg::IDC_CIRCUITS);
     ASSERT_EQ(list->GetItemCount(), 1);
-    RowData* row = m_ctl->m_listPipeRows.front();
+    RowData* row = m_ctl->PipeRows().front();
     m_ctl->GeipaishuiDelRow(row);
     EXPECT_EQ(list->GetItemCount(), 0);
     m_ctl->GeipaishuiAddRow(row);
     m_ctl->GeipaishuiAddRow(row);
     EXPECT_EQ(list->GetItemCount(), 1);
-    EXPECT_EQ(m_ctl->m_listPipeRows.size(), 1u);
+    EXPECT_EQ(m_ctl->PipeRows().size(), 1u);
     Press(window, CWiringDlg::IDC_CANCEL);
 }
 
