@@ -1,7 +1,8 @@
 #include "ui/PaneFrame.h"
 
-#include <wx/aui/floatpane.h>
+// The floating pane's header uses the manager without declaring it.
 #include <wx/aui/framemanager.h>
+#include <wx/aui/floatpane.h>
 
 namespace ui {
 

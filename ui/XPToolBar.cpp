@@ -1,5 +1,6 @@
 #include "ui/XPToolBar.h"
 
+#include <wx/aui/framemanager.h>
 #include <wx/dc.h>
 #include <wx/image.h>
 #include <wx/settings.h>
