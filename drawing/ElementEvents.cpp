@@ -309,7 +309,7 @@ void DeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, C
             ctx.TakeRowsOut(emptied);
         dropped = dropped || !emptied.empty();
         // The unlinked elements of the selection leave the current measurement.
-        for (CCeliangLine* e : cad.m_listSelected)
+        for (CCeliangLine* e : cad.SelectedElements())
             if (e->iRowNum == -1 && ctx.IsCurrent(e))
                 ctx.TakeCurrent(e);
     };

@@ -131,13 +131,13 @@ TEST_F(RefusedDoingsTest, RefusedWritesWithoutAStepLeaveMemoryAndStoreAlike)
                                                      stored[4], stored[5]);
              return std::pair{texts(view->m_fCeliangChicun), texts(stored)};
          }},
-        {"find text", [&] { cad->m_findHistoryWrite("墙"); },
+        {"find text", [&] { cad->RememberFindText("墙"); },
          [&] {
              std::string stored;
              for (const std::string& text : ProjectReads().Access_ReadValues(Db(), ValueList::Find))
                  stored += text + " ";
              std::string offered;
-             for (const std::string& text : cad->m_findHistoryRead())
+             for (const std::string& text : cad->FindHistory())
                  offered += text + " ";
              return std::pair{offered, stored};
          }},

@@ -380,6 +380,17 @@ void COrdaline::SetFindHistory(std::function<std::vector<std::string>()> read,
     m_findHistoryWrite = std::move(write);
 }
 
+std::vector<std::string> COrdaline::FindHistory() const
+{
+    return m_findHistoryRead ? m_findHistoryRead() : std::vector<std::string>();
+}
+
+void COrdaline::RememberFindText(const std::string& text) const
+{
+    if (m_findHistoryWrite)
+        m_findHistoryWrite(text);
+}
+
 // ---- mode and gesture -------------------------------------------------------------------
 
 int COrdaline::MouseMode()

@@ -123,8 +123,7 @@ void FindWindow::Search()
     }
     if (m_text->FindString(platform::ToWx(what), true) == wxNOT_FOUND) {
         m_text->Append(platform::ToWx(what));
-        if (m_ctl.m_findHistoryWrite)
-            m_ctl.m_findHistoryWrite(what);
+        m_ctl.RememberFindText(what);
     }
     {
         const auto lock = m_ctl.LockData();

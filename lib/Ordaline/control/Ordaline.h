@@ -284,6 +284,10 @@ public:
     // The find window's history of searched texts (the project's list
     // 底图文字查找, kept by the view); unset, it lasts as long as the window.
     void SetFindHistory(std::function<std::vector<std::string>()> read, std::function<void(const std::string&)> write);
+    // The history as the find window offers it (empty when unset), and a
+    // searched text kept in it as the find window keeps one.
+    std::vector<std::string> FindHistory() const;
+    void RememberFindText(const std::string& text) const;
 
     // The mode and the state of what the user does.
     int MouseMode();
