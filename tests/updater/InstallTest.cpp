@@ -247,7 +247,10 @@ TEST_F(InstallTest, AHangingScriptIsKilledAtItsLimitOrAtTheStopRequest)
         {"stop request", 5min, true, InstallResult::Stopped},
     };
     const fs::path pidFile = m_work.Path() / "sleep.pid";
+    // The number goes in under another name first: the file appears whole,
+    // so the stop request that waits for it never meets it empty.
     WriteWholeFile(m_unpacked / "update.sh", "cp new/Brevanta \"$1/Brevanta\"\nsleep 100000 &\necho $! > \"" +
+                                                 pidFile.string() + ".part\"\nmv \"" + pidFile.string() + ".part\" \"" +
                                                  pidFile.string() + "\"\nwait\n");
     for (const Case& c : cases) {
         fs::remove(pidFile);
