@@ -225,7 +225,7 @@ TEST_F(UndoReplayTest, AddStepsOfALinkAndOfANewRowAreUndoneAndRedone)
 TEST_F(UndoReplayTest, TheWiringWindowsModesReplayTheirStepsAndKeepTheUndoneFlag)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
-    const auto pipeRows = [&] { return std::vector<RowData*>(cad->PipeRows().begin(), cad->PipeRows().end()); };
+    const auto pipeRows = [&] { const auto rows = cad->PipeRows(); return std::vector<RowData*>(rows.begin(), rows.end()); };
 
     // Pipe-row mode: a pipe row with one current element added.
     view->OnDrawingEvent(522, 21);

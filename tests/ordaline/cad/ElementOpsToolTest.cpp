@@ -405,7 +405,7 @@ TEST_F(ElementOpsToolTest, BreakingCutsTheSelectedLineAtTheClickedElement)
             for (const auto& [num, el] : Model().m_mapCeliang)
                 if ((el->iFlag == 0 || el->iFlag == 8) && el->m_bHighlight == 1 && m_ctl->DaduanWidthNowCeliang(el) == 1)
                     cut.push_back(el);
-            pieces.assign(m_ctl->BreakPieces().begin(), m_ctl->BreakPieces().end());
+            pieces = m_ctl->BreakPieces();
         };
         m_log->events.clear();
 

@@ -86,7 +86,7 @@ TEST_F(FindTool, ListsPicksFramesAndMakesRowsOfTheShownTextsFound)
     std::vector<std::string> textsAt650;
     m_log->onEvent = [&](DrawingEvent& e) {
         if (e.GetCode() == 650)
-            textsAt650.assign(m_ctl->FoundTexts().begin(), m_ctl->FoundTexts().end());
+            { const auto found = m_ctl->FoundTexts(); textsAt650.assign(found.begin(), found.end()); }
     };
 
     m_ctl->FindBegin();
