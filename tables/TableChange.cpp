@@ -48,6 +48,8 @@ void StoreTableChange(Project& project, const TableChange& change)
     // memory accepts them too.
     for (const RowColumnChange& one : change.rows)
         SetRowColumnValue(*one.row, one.column, one.value);
+    if (change.after)
+        change.after();
 }
 
 bool MakeTableChange(Project* project, const TableChange& change, CTableFrame* here, wxWindow* parent,

@@ -50,6 +50,9 @@ struct TableChange {
     // quantity), written in the same transaction before the rows; memory
     // has not changed yet when it runs.
     std::function<void(platform::Database&)> records;
+    // What else memory holds of the change (records the window keeps of its
+    // own), given once the store took it, after the rows; must not throw.
+    std::function<void()> after;
 };
 
 // The settable column a row field is stored in; throws std::invalid_argument

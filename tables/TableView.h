@@ -34,6 +34,7 @@ struct AssignmentOutcome;
 class RowData;
 class TableClass;
 struct TableChange;
+class ReconcileChange;
 class wxTreeCtrl;
 class wxTreeItemData;
 
@@ -365,16 +366,21 @@ public:
     // `row` (the pressed "(送审)名称" cell at `col`), the row's earlier link
     // undone, or else further rows of the own name linked by analogy.
     void OnMatchTreeClick(long row, long col, DUILIANG_ROW* submitted);
+    // After a first link of `clicked` into grid row `row` (own row `own`):
+    // further own rows of the name take the submitted rows of the clicked
+    // one's name whose size relates alike, in `change`.
+    void LinkByAnalogy(long row, long col, const DUILIANG_ROW& clicked, const RowData& own, ReconcileChange& change);
     // A pick of list 1319: the row's own group value corresponds to `value`
     // from now on, every own row of that group shows it, and the submitted
     // rows remembered for those rows are linked again.
     void OnCorrespondencePick(long row, long col, const std::string& value);
     // Reconciliation against a project: the own name and location of grid
-    // row `row` correspond to the submitted row's name and size.
-    void SetNameSpecCorrespondence(const DUILIANG_ROW& submitted, long row);
-    // The link of `submitted` written into grid row `row`, the row marked
-    // linked and coloured as its column-1 cell.
-    void LinkReconcileRow(DUILIANG_ROW& submitted, long row);
+    // row `row` correspond to the submitted row's name and size from `change` on.
+    void SetNameSpecCorrespondence(const DUILIANG_ROW& submitted, long row, ReconcileChange& change);
+    // `submitted` linked into grid row `row`, whose own row is `own`, by
+    // `change`: marked linked to the own name, location and group and
+    // stored; then its link written into the row, coloured as its column-1 cell.
+    void LinkReconcileRow(DUILIANG_ROW& submitted, long row, const RowData& own, ReconcileChange& change);
 
     // ---- unlinking and unmatched rows (tables/reconcile/ReconcileUnlink.cpp) --------
     // The right-click menu of the summary grid: one item, 37505, whose text
@@ -391,19 +397,11 @@ public:
     // unlinked colour, its "(送审)名称" cell carrying no link.
     void ClearReconcileCells(long row);
 
-    // ---- store calls of the reconciliation (tables/reconcile/ReconcileState.cpp) ----
-    // Each throws when the store fails; callers run inside
-    // ApplyReconcileChange, so one action is one transaction.
-    void UpdateReconcileRow(const DUILIANG_ROW& row);
-    void SaveGroupCorrespondence(const std::string& submitted, const std::string& own, const std::string& kind,
-                                 const std::string& previous);
-    void SaveNameSpecCorrespondence(const std::string& key, const BIDUI_MING_GUI& correspondence);
-    void DeleteCorrespondence(const std::string& kind, const std::string& value);
-    // Runs `change` (memory, grid and store calls) in one transaction on the
-    // project's database. When the store fails, the transaction rolls back,
-    // one message says so and the state is read again from the store, so
-    // memory, grid and tables agree; false then.
-    bool ApplyReconcileChange(const std::function<void()>& change);
+    // ---- changes of the reconciliation (tables/reconcile/ReconcileState.cpp) ----
+    // Stores `change` through the table window's one change routine (one
+    // transaction on the project's connection), then memory, grid and tree
+    // take it. When the store refuses: one message, nothing changed, false.
+    bool ApplyReconcileChange(ReconcileChange& change);
     // The view's reconciliation state taken from `state` (what was there is
     // dropped first).
     void AdoptReconcileState(ReconcileState&& state);

@@ -5,6 +5,7 @@
 
 #include "platform/TextOrder.h"
 #include "platform/WxText.h"
+#include "tables/reconcile/ReconcileChange.h"
 #include "tables/reconcile/ReconcileState.h"
 #include "tables/TableView.h"
 #include "ui/ProGridButton.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -26,7 +29,7 @@ std::string* SubmittedGroup(DUILIANG_ROW& row, int mode)
     return ModeGroupField(row, mode);
 }
 
-std::string* LinkedGroup(DUILIANG_ROW& row, int mode)
+std::string* LinkedGroup(ReconcileRowRecord& row, int mode)
 {
     return mode == 2 ? &row.strGLBuwei : mode == 3 ? &row.strGLXitong : mode == 4 ? &row.strGLFenbu : nullptr;
 }
@@ -257,37 +260,36 @@ void CTableView::TakeRowOutOfMatchTree(DUILIANG_ROW& row)
     }
 }
 
-void CTableView::LinkReconcileRow(DUILIANG_ROW& submitted, long row)
+void CTableView::LinkReconcileRow(DUILIANG_ROW& submitted, long row, const RowData& own, ReconcileChange& change)
 {
-    WriteReconcileLinkCells(*this, row, {&submitted});
-    submitted.iFlag = 1;
-    m_Grid.RowSetBackColor(row, m_Grid.CellGetBackColor(row, 1));
+    ReconcileRowRecord& linked = change.Edit(submitted);
+    linked.iFlag = 1;
+    linked.strGLMingcheng = own.strMingcheng;
+    linked.strGLGuige = own.strGuige;
+    if (std::string* group = LinkedGroup(linked, m_iReconcileSummaryMode))
+        *group = ReconcileOwnGroup(own, m_iReconcileSummaryMode);
+    change.Store(submitted);
+    change.Then([this, &submitted, row] {
+        WriteReconcileLinkCells(*this, row, {&submitted});
+        m_Grid.RowSetBackColor(row, m_Grid.CellGetBackColor(row, 1));
+    });
 }
 
-void CTableView::SetNameSpecCorrespondence(const DUILIANG_ROW& submitted, long row)
+void CTableView::SetNameSpecCorrespondence(const DUILIANG_ROW& submitted, long row, ReconcileChange& change)
 {
     auto textOf = [&](const char* title) {
         const long col = FindViewColumnByHeader(wxString::FromUTF8(title));
         return col >= 0 ? platform::ToUtf8(m_Grid.CellGetValue(row, col)) : std::string();
     };
-    const std::string ownName = textOf("项目名称");
-    const std::string ownLocation = textOf("项目位置");
-    const std::string key = submitted.strMingcheng + "￥" + submitted.strGuige;
+    BIDUI_MING_GUI correspondence;
+    correspondence.strMing = textOf("项目名称");
+    correspondence.strGui = textOf("项目位置");
+    correspondence.strMingS = submitted.strMingcheng;
+    correspondence.strGuiS = submitted.strGuige;
     // One own name and location stand in one correspondence at most.
-    for (auto it = m_mapMingGui.begin(); it != m_mapMingGui.end(); ++it)
-        if (it->second->strMing == ownName && it->second->strGui == ownLocation) {
-            DeleteCorrespondence("项目名称", it->first);
-            m_mapMingGui.erase(it);
-            break;
-        }
-    auto& record = m_mapMingGui[key];
-    if (!record)
-        record = std::make_unique<BIDUI_MING_GUI>();
-    record->strMing = ownName;
-    record->strGui = ownLocation;
-    record->strMingS = submitted.strMingcheng;
-    record->strGuiS = submitted.strGuige;
-    SaveNameSpecCorrespondence(key, *record);
+    if (const std::string* earlier = change.NameSpecKeyOf(m_mapMingGui, correspondence.strMing, correspondence.strGui))
+        change.DeleteNameSpec(std::string(*earlier));
+    change.SetNameSpec(submitted.strMingcheng + "￥" + submitted.strGuige, correspondence);
 }
 
 void CTableView::OnMatchTreeClick(long row, long col, DUILIANG_ROW* submitted)
@@ -295,91 +297,90 @@ void CTableView::OnMatchTreeClick(long row, long col, DUILIANG_ROW* submitted)
     const int mode = m_iReconcileSummaryMode;
     if (row < 1 || row >= m_Grid.RowGetCount() || col < 0 || col >= m_Grid.ColumnGetCount())
         return;
-    ApplyReconcileChange([&] {
-        if (m_iReconcileMode == 1 && submitted)
-            SetNameSpecCorrespondence(*submitted, row);
-        const RowData* own = OwnRowOf(m_Grid, row);
-        if (mode < 1 || mode > 4 || !submitted || !own)
-            return;
+    ReconcileChange change;
+    if (m_iReconcileMode == 1 && submitted)
+        SetNameSpecCorrespondence(*submitted, row, change);
+    const RowData* own = OwnRowOf(m_Grid, row);
+    if (mode < 1 || mode > 4 || !submitted || !own) {
+        ApplyReconcileChange(change);
+        return;
+    }
+    DUILIANG_ROW* previous = m_Grid.CellGetItemPtr<DUILIANG_ROW>(row, col);
+    change.Then([this, row, col, mode] {
         // The six reconciliation cells by their place around the name cell.
         const long before = mode == 1 ? 3 : 4;
         for (long c : {col - before, col - before + 1, col - before + 2, col, col + 1, col + 2})
             if (c >= 0 && c < m_Grid.ColumnGetCount())
                 m_Grid.CellSetValue(row, c, wxString());
-        DUILIANG_ROW* previous = m_Grid.CellGetItemPtr<DUILIANG_ROW>(row, col);
         m_Grid.CellSetItemPtr<DUILIANG_ROW>(row, col, nullptr);
-        LinkReconcileRow(*submitted, row);
-        submitted->strGLMingcheng = own->strMingcheng;
-        submitted->strGLGuige = own->strGuige;
-        if (std::string* group = LinkedGroup(*submitted, mode))
-            *group = ReconcileOwnGroup(*own, mode);
-        UpdateReconcileRow(*submitted);
-        if (previous && previous != submitted) {
-            previous->iFlag = 0;
-            previous->strGLMingcheng.clear();
-            previous->strGLGuige.clear();
-            if (mode == 1) {
-                PutRowBackInMatchTree(*previous);
-            } else {
-                previous->strGLBuwei.clear();
-                previous->strGLXitong.clear();
-                previous->strGLFenbu.clear();
-            }
-            UpdateReconcileRow(*previous);
-        }
-        if (mode == 1)
-            TakeRowOutOfMatchTree(*submitted);
-        if (previous)
-            return;
-
-        // By analogy: further own rows of the name take the submitted rows
-        // of the clicked one's name whose size relates alike.
-        const std::string& ownName = own->strMingcheng;
-        const auto [ownText, ownNumber] = SplitSpec(own->strGuige);
-        const auto [clickedText, clickedNumber] = SplitSpec(submitted->strGuige);
-        if (ownNumber != clickedNumber || (mode >= 3 && ownNumber.empty()))
-            return;
-        const long groupCol = mode >= 2 ? FindViewColumnByHeader(wxString::FromUTF8(SubmittedGroupTitle(mode))) : -1;
-        for (long line = 1; line < m_Grid.RowGetCount(); ++line) {
-            const RowData* other = line == row ? nullptr : OwnRowOf(m_Grid, line);
-            if (!other || other->strMingcheng != ownName || m_Grid.CellGetItemPtr<DUILIANG_ROW>(line, col))
-                continue;
-            const std::string group = groupCol >= 0 ? platform::ToUtf8(m_Grid.CellGetValue(line, groupCol)) : "";
-            const auto [otherText, otherNumber] = SplitSpec(other->strGuige);
-            DUILIANG_ROW* candidate = nullptr;
-            for (const auto& owned : m_listDuiliangRow) {
-                DUILIANG_ROW& b = *owned;
-                if (b.iFlag == 1 || b.strMingcheng != submitted->strMingcheng)
-                    continue;
-                if (mode >= 2 && *SubmittedGroup(b, mode) != group)
-                    continue;
-                if (otherText != ownText) {
-                    if (b.strGuige != other->strGuige)
-                        continue;
-                } else if (SplitSpec(b.strGuige) != std::make_pair(clickedText, otherNumber)) {
-                    continue;
-                }
-                candidate = &b;
-                break;
-            }
-            // One submitted row per own row: a second would take the cells
-            // and leave the first linked where no row shows it.
-            if (!candidate)
-                continue;
-            LinkReconcileRow(*candidate, line);
-            candidate->strGLMingcheng = other->strMingcheng;
-            candidate->strGLGuige = other->strGuige;
-            if (std::string* linkedGroup = LinkedGroup(*candidate, mode))
-                *linkedGroup = ReconcileOwnGroup(*other, mode);
-            UpdateReconcileRow(*candidate);
-            if (m_iReconcileMode == 1)
-                SetNameSpecCorrespondence(*candidate, line);
-            if (mode == 1)
-                TakeRowOutOfMatchTree(*candidate);
-        }
     });
+    LinkReconcileRow(*submitted, row, *own, change);
+    if (previous && previous != submitted) {
+        ReconcileRowRecord& unlinked = change.Edit(*previous);
+        unlinked.iFlag = 0;
+        unlinked.strGLMingcheng.clear();
+        unlinked.strGLGuige.clear();
+        if (mode == 1) {
+            change.Then([this, previous] { PutRowBackInMatchTree(*previous); });
+        } else {
+            unlinked.strGLBuwei.clear();
+            unlinked.strGLXitong.clear();
+            unlinked.strGLFenbu.clear();
+        }
+        change.Store(*previous);
+    }
+    if (mode == 1)
+        change.Then([this, submitted] { TakeRowOutOfMatchTree(*submitted); });
+    if (!previous)
+        LinkByAnalogy(row, col, *submitted, *own, change);
+    ApplyReconcileChange(change);
 }
 
+void CTableView::LinkByAnalogy(long row, long col, const DUILIANG_ROW& clicked, const RowData& own,
+                               ReconcileChange& change)
+{
+    // Further own rows of the name take the submitted rows of the clicked
+    // one's name whose size relates alike.
+    const int mode = m_iReconcileSummaryMode;
+    const std::string& ownName = own.strMingcheng;
+    const auto [ownText, ownNumber] = SplitSpec(own.strGuige);
+    const auto [clickedText, clickedNumber] = SplitSpec(clicked.strGuige);
+    if (ownNumber != clickedNumber || (mode >= 3 && ownNumber.empty()))
+        return;
+    const long groupCol = mode >= 2 ? FindViewColumnByHeader(wxString::FromUTF8(SubmittedGroupTitle(mode))) : -1;
+    for (long line = 1; line < m_Grid.RowGetCount(); ++line) {
+        const RowData* other = line == row ? nullptr : OwnRowOf(m_Grid, line);
+        if (!other || other->strMingcheng != ownName || m_Grid.CellGetItemPtr<DUILIANG_ROW>(line, col))
+            continue;
+        const std::string group = groupCol >= 0 ? platform::ToUtf8(m_Grid.CellGetValue(line, groupCol)) : "";
+        const auto [otherText, otherNumber] = SplitSpec(other->strGuige);
+        DUILIANG_ROW* candidate = nullptr;
+        for (const auto& owned : m_listDuiliangRow) {
+            DUILIANG_ROW& b = *owned;
+            if (change.Seen(b).iFlag == 1 || b.strMingcheng != clicked.strMingcheng)
+                continue;
+            if (mode >= 2 && *SubmittedGroup(b, mode) != group)
+                continue;
+            if (otherText != ownText) {
+                if (b.strGuige != other->strGuige)
+                    continue;
+            } else if (SplitSpec(b.strGuige) != std::make_pair(clickedText, otherNumber)) {
+                continue;
+            }
+            candidate = &b;
+            break;
+        }
+        // One submitted row per own row: a second would take the cells
+        // and leave the first linked where no row shows it.
+        if (!candidate)
+            continue;
+        LinkReconcileRow(*candidate, line, *other, change);
+        if (m_iReconcileMode == 1)
+            SetNameSpecCorrespondence(*candidate, line, change);
+        if (mode == 1)
+            change.Then([this, candidate] { TakeRowOutOfMatchTree(*candidate); });
+    }
+}
 void CTableView::OnCorrespondencePick(long row, long col, const std::string& value)
 {
     const int mode = m_iReconcileSummaryMode;
@@ -392,41 +393,45 @@ void CTableView::OnCorrespondencePick(long row, long col, const std::string& val
     if (ownCol < 0)
         return;
     const long nameCol = FindViewColumnByHeader(wxString::FromUTF8("(送审)名称"));
-    ApplyReconcileChange([&] {
-        const std::string own = platform::ToUtf8(m_Grid.CellGetValue(row, ownCol));
-        std::string previous;
-        for (auto it = correspondences.begin(); it != correspondences.end(); ++it)
-            if (it->second == own) {
-                previous = it->first;
-                correspondences.erase(it);
-                break;
-            }
-        correspondences[value] = own;
-        SaveGroupCorrespondence(value, own, kind, previous);
-        for (const auto& owned : m_listDuiliangRow)
-            if (*SubmittedGroup(*owned, mode) == value) {
-                *LinkedGroup(*owned, mode) = own;
-                if (m_iReconcileMode == 2)
-                    UpdateReconcileRow(*owned);
-            }
-        for (long line = 1; line < m_Grid.RowGetCount(); ++line) {
-            const RowData* ownRow = OwnRowOf(m_Grid, line);
-            if (!ownRow || ReconcileOwnGroup(*ownRow, mode) != own)
-                continue;
-            m_Grid.CellSetValue(line, col, platform::ToWx(value));
-            // A row that shows a link keeps it: linking over it would leave
-            // that submitted row linked where no row shows it.
-            if (nameCol < 0 || m_Grid.CellGetItemPtr<DUILIANG_ROW>(line, nameCol))
-                continue;
-            for (const auto& owned : m_listDuiliangRow) {
-                DUILIANG_ROW& b = *owned;
-                if (b.iFlag != 0 || *SubmittedGroup(b, mode) != value || b.strGLMingcheng != ownRow->strMingcheng ||
-                    b.strGLGuige != ownRow->strGuige)
-                    continue;
-                LinkReconcileRow(b, line);
-                UpdateReconcileRow(b);
-                break;
-            }
+    const std::string own = platform::ToUtf8(m_Grid.CellGetValue(row, ownCol));
+    // The own value's earlier correspondence gives way.
+    std::optional<std::string> previous;
+    for (const auto& [submitted, ownValue] : correspondences)
+        if (ownValue == own) {
+            previous = submitted;
+            break;
         }
+    ReconcileChange change;
+    change.SaveGroup(kind, value, own, previous.value_or(std::string()));
+    change.Then([&correspondences, previous, value, own] {
+        if (previous)
+            correspondences.erase(*previous);
+        correspondences[value] = own;
     });
+    for (const auto& owned : m_listDuiliangRow)
+        if (*SubmittedGroup(*owned, mode) == value) {
+            *LinkedGroup(change.Edit(*owned), mode) = own;
+            if (m_iReconcileMode == 2)
+                change.Store(*owned);
+        }
+    for (long line = 1; line < m_Grid.RowGetCount(); ++line) {
+        const RowData* ownRow = OwnRowOf(m_Grid, line);
+        if (!ownRow || ReconcileOwnGroup(*ownRow, mode) != own)
+            continue;
+        change.Then([this, line, col, value] { m_Grid.CellSetValue(line, col, platform::ToWx(value)); });
+        // A row that shows a link keeps it: linking over it would leave
+        // that submitted row linked where no row shows it.
+        if (nameCol < 0 || m_Grid.CellGetItemPtr<DUILIANG_ROW>(line, nameCol))
+            continue;
+        for (const auto& owned : m_listDuiliangRow) {
+            DUILIANG_ROW& b = *owned;
+            const ReconcileRowRecord& seen = change.Seen(b);
+            if (seen.iFlag != 0 || *SubmittedGroup(b, mode) != value || seen.strGLMingcheng != ownRow->strMingcheng ||
+                seen.strGLGuige != ownRow->strGuige)
+                continue;
+            LinkReconcileRow(b, line, *ownRow, change);
+            break;
+        }
+    }
+    ApplyReconcileChange(change);
 }

@@ -16,7 +16,9 @@
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "tables/TableChange.h"
 #include "tables/TableFrame.h"
+#include "tables/reconcile/ReconcileChange.h"
 #include "tables/TableView.h"
 
 #include <algorithm>
@@ -266,50 +268,17 @@ platform::Database& CTableView::ReconcileDatabase()
     return *m_Database;
 }
 
-void CTableView::UpdateReconcileRow(const DUILIANG_ROW& row)
+bool CTableView::ApplyReconcileChange(ReconcileChange& change)
 {
-    ManageFile().Access_UpdateReconcileRow(ReconcileDatabase(), row);
-}
-
-void CTableView::SaveGroupCorrespondence(const std::string& submitted, const std::string& own, const std::string& kind,
-                                         const std::string& previous)
-{
-    ManageFile().Access_SaveGroupCorrespondence(ReconcileDatabase(), kind, submitted, own, previous);
-}
-
-void CTableView::SaveNameSpecCorrespondence(const std::string& key, const BIDUI_MING_GUI& correspondence)
-{
-    ManageFile().Access_SaveNameSpecCorrespondence(ReconcileDatabase(), key, correspondence);
-}
-
-void CTableView::DeleteCorrespondence(const std::string& kind, const std::string& value)
-{
-    ManageFile().Access_DeleteCorrespondence(ReconcileDatabase(), kind, value);
-}
-
-bool CTableView::ApplyReconcileChange(const std::function<void()>& change)
-{
-    try {
-        platform::Transaction tx(ReconcileDatabase());
-        change();
-        tx.Commit();
+    if (change.Empty())
         return true;
-    } catch (const std::exception& e) {
-        // Memory and grid may hold part of the change: the store, rolled
-        // back, is what they become again.
-        platform::ShowFailure(GetFrame(), wxString::FromUTF8("无法保存对量数据："), e);
-    }
-    DropMatchTree();
-    m_Grid.RowSetCount(1);
-    try {
-        AdoptReconcileState(ManageFile().Access_ReadReconcileState(ReconcileDatabase()));
-    } catch (const std::exception&) {
-        // Unreadable now: nothing of the reconciliation is shown rather than
-        // rows that disagree with the store.
-        AdoptReconcileState(ReconcileState());
-    }
-    RefreshTableGrid();
-    return false;
+    const TableClass* table = GetTable();
+    TableChange stored;
+    stored.records = [&change](platform::Database& db) { change.Write(db); };
+    stored.after = [&] { change.Give(m_mapMingGui); };
+    // The submitted rows are this view's own: no other window holds them.
+    return MakeTableChange(table ? table->pProject : nullptr, stored, GetTableFrame(), GetFrame(),
+                           wxString::FromUTF8("无法保存对量数据："));
 }
 
 std::unique_ptr<Project> ReadSubmittedProjectCopy(const fs::path& folder, std::string& reason)

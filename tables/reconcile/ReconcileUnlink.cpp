@@ -7,6 +7,7 @@
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "tables/reconcile/DuiliangShowNo.h"
+#include "tables/reconcile/ReconcileChange.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -126,26 +128,29 @@ void CTableView::OnUnlinkCorrespondence()
     // The group's correspondence stays: its cell keeps the submitted value,
     // which the match tree of the row's drop-down is filtered by.
     const long groupCol = mode >= 2 && mode <= 4 ? nameCol - 1 : -1;
-    ApplyReconcileChange([&] {
-        for (long line = rows.first; line <= rows.last; ++line) {
-            DUILIANG_ROW* submitted = m_Grid.CellGetItemPtr<DUILIANG_ROW>(line, nameCol);
-            if (!submitted)
-                continue;
-            if (mode == 1)
-                PutRowBackInMatchTree(*submitted);
-            submitted->iFlag = 0;
-            submitted->strGLMingcheng.clear();
-            submitted->strGLGuige.clear();
-            submitted->strGLBuwei.clear();
-            submitted->strGLXitong.clear();
-            submitted->strGLFenbu.clear();
-            UpdateReconcileRow(*submitted);
-            const wxString group = groupCol >= 0 ? m_Grid.CellGetValue(line, groupCol) : wxString();
+    ReconcileChange change;
+    for (long line = rows.first; line <= rows.last; ++line) {
+        DUILIANG_ROW* submitted = m_Grid.CellGetItemPtr<DUILIANG_ROW>(line, nameCol);
+        if (!submitted)
+            continue;
+        if (mode == 1)
+            change.Then([this, submitted] { PutRowBackInMatchTree(*submitted); });
+        ReconcileRowRecord& record = change.Edit(*submitted);
+        record.iFlag = 0;
+        record.strGLMingcheng.clear();
+        record.strGLGuige.clear();
+        record.strGLBuwei.clear();
+        record.strGLXitong.clear();
+        record.strGLFenbu.clear();
+        change.Store(*submitted);
+        const wxString group = groupCol >= 0 ? m_Grid.CellGetValue(line, groupCol) : wxString();
+        change.Then([this, line, groupCol, group] {
             ClearReconcileCells(line);
             if (groupCol >= 0)
                 m_Grid.CellSetValue(line, groupCol, group);
-        }
-    });
+        });
+    }
+    ApplyReconcileChange(change);
 }
 
 void CTableView::UnlinkRowsCorrespondence()
@@ -170,41 +175,40 @@ void CTableView::UnlinkRowsCorrespondence()
     const long nameCol = FindViewColumnByHeader(wxString::FromUTF8("(送审)名称"));
     const long guigeCol = FindViewColumnByHeader(wxString::FromUTF8("(送审)规格"));
 
-    ApplyReconcileChange([&] {
-        for (const auto& [value, guige] : values) {
-            if (group) {
-                (this->*group->map).erase(value);
-                DeleteCorrespondence(group->kind, value);
-            }
-            for (long line = 1; line < m_Grid.RowGetCount(); ++line) {
-                DUILIANG_ROW* submitted = nameCol >= 0 ? m_Grid.CellGetItemPtr<DUILIANG_ROW>(line, nameCol) : nullptr;
-                if (group) {
-                    if (textAt(line, col) != value)
-                        continue;
-                    if (submitted) {
-                        (submitted->*group->linked).clear();
-                        submitted->iFlag = 0;
-                        UpdateReconcileRow(*submitted);
-                    }
-                } else {
-                    if (!submitted || submitted->strMingcheng != value || submitted->strGuige != guige)
-                        continue;
-                    if (m_iReconcileSummaryMode == 1)
-                        PutRowBackInMatchTree(*submitted);
-                    submitted->strGLMingcheng.clear();
-                    submitted->strGLGuige.clear();
-                    submitted->iFlag = 0;
-                    UpdateReconcileRow(*submitted);
-                    if (nameCol >= 0 && guigeCol >= 0) {
-                        const std::string key = textAt(line, nameCol) + "￥" + textAt(line, guigeCol);
-                        m_mapMingGui.erase(key);
-                        DeleteCorrespondence("项目名称", key);
-                    }
-                }
-                ClearReconcileCells(line);
-            }
+    ReconcileChange change;
+    for (const auto& [value, guige] : values) {
+        if (group) {
+            change.DeleteCorrespondence(group->kind, value);
+            change.Then([this, group, value = value] { (this->*group->map).erase(value); });
         }
-    });
+        for (long line = 1; line < m_Grid.RowGetCount(); ++line) {
+            DUILIANG_ROW* submitted = nameCol >= 0 ? m_Grid.CellGetItemPtr<DUILIANG_ROW>(line, nameCol) : nullptr;
+            if (group) {
+                if (textAt(line, col) != value)
+                    continue;
+                if (submitted) {
+                    ReconcileRowRecord& record = change.Edit(*submitted);
+                    record.*group->linked = std::string();
+                    record.iFlag = 0;
+                    change.Store(*submitted);
+                }
+            } else {
+                if (!submitted || submitted->strMingcheng != value || submitted->strGuige != guige)
+                    continue;
+                if (m_iReconcileSummaryMode == 1)
+                    change.Then([this, submitted] { PutRowBackInMatchTree(*submitted); });
+                ReconcileRowRecord& record = change.Edit(*submitted);
+                record.strGLMingcheng.clear();
+                record.strGLGuige.clear();
+                record.iFlag = 0;
+                change.Store(*submitted);
+                if (nameCol >= 0 && guigeCol >= 0)
+                    change.DeleteNameSpec(textAt(line, nameCol) + "￥" + textAt(line, guigeCol));
+            }
+            change.Then([this, line] { ClearReconcileCells(line); });
+        }
+    }
+    ApplyReconcileChange(change);
 }
 
 void CTableView::OnShowUnmatched()

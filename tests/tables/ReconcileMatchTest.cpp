@@ -417,12 +417,11 @@ TEST_F(ReconcileMatchTest, AClickTheStoreRefusesChangesNothing)
     ASSERT_NE(view, nullptr);
     const long line = Line(view, "镀锌钢管", "DN25");
     wxTreeCtrl& tree = DropDown(view, line);
-    view->m_Database.reset();
-    view->m_Database.emplace(platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"),
-                                                      platform::OpenMode::ReadOnly));
+    const std::vector<std::string> listed = Items(tree);
+    view->GetTable()->pProject->Db().Execute("PRAGMA query_only=ON");
     Click(view, tree, {"配管", "镀锌钢管", "DN32"});
     EXPECT_EQ(m_messages.Texts().size(), 1u);
-    EXPECT_EQ(view->m_pMatchTree, nullptr);
+    EXPECT_EQ(Items(tree), listed);
     EXPECT_EQ(Stored("SELECT iNum, iFlag FROM DL_Row ORDER BY iNum"), (std::vector<std::string>{"2|0", "3|0"}));
     ASSERT_EQ(view->m_listDuiliangRow.size(), 2u);
     EXPECT_EQ(view->m_listDuiliangRow[1]->iFlag, 0);

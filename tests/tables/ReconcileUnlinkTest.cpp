@@ -10,6 +10,8 @@
 #include <wx/grid.h>
 #include <wx/menu.h>
 
+#include <map>
+
 using namespace reconciletest;
 using namespace panestest;
 
@@ -111,12 +113,11 @@ protected:
         return colours;
     }
 
-    void UseReadOnlyDatabase(CTableView* view, bool readOnly)
+    // The project's connection, which every change of a table window
+    // writes through, refuses writes while `refuse`.
+    static void RefuseWrites(CTableView* view, bool refuse)
     {
-        view->m_Database.reset();
-        view->m_Database.emplace(platform::Database::Open(
-            fs::path(folder) / fs::path(u8"装修工程.vt"),
-            readOnly ? platform::OpenMode::ReadOnly : platform::OpenMode::ReadWrite));
+        view->GetTable()->pProject->Db().Execute(refuse ? "PRAGMA query_only=ON" : "PRAGMA query_only=OFF");
     }
 };
 
@@ -149,14 +150,21 @@ TEST_F(ReconcileUnlinkTest, AnExcelReconciliationByRoomIsUnlinkedRowByRowAndList
     EXPECT_FALSE(greyed.enabled);
 
     // A store that cannot write: one message, the link as stored.
-    UseReadOnlyDatabase(view, true);
+    RefuseWrites(view, true);
     EXPECT_TRUE(RightClickCell(view, pipe, nameCol, true).enabled);
     EXPECT_EQ(m_messages.Texts().size(), 1u);
     EXPECT_EQ(Stored(kRows), (std::vector<std::string>{"2|1|卫生间|镀锌钢管|DN25", "3|1|卫生间|灯具|Φ32", "4|0|卫生间||"}));
     EXPECT_EQ(Row(view->m_Grid, NameLine(view, "镀锌钢管"), kUnlinkCells),
               (std::vector<std::string>{"10.00", "2.00", "20.00%", "镀锌钢管", "DN25", "m"}));
     EXPECT_EQ(view->m_listDuiliangRow.front()->iFlag, 1);
-    UseReadOnlyDatabase(view, false);
+    // A pick it refuses: the correspondence, its cells and the links as they were.
+    PickGroup(view, lamp, "卫生间");
+    EXPECT_EQ(m_messages.Texts().size(), 2u);
+    EXPECT_EQ(Stored("SELECT strBuwei, strBuweiS FROM DL_Buwei"), (std::vector<std::string>{"二层|卫生间"}));
+    EXPECT_EQ(view->m_mapBuwei, (std::map<std::string, std::string>{{"二层", "卫生间"}}));
+    EXPECT_EQ(Row(view->m_Grid, pipe, {"(送审)楼层"}), (std::vector<std::string>{"二层"}));
+    EXPECT_EQ(Stored(kRows), (std::vector<std::string>{"2|1|卫生间|镀锌钢管|DN25", "3|1|卫生间|灯具|Φ32", "4|0|卫生间||"}));
+    RefuseWrites(view, false);
     m_messages.Clear();
 
     // 删除本行对应关系 on any cell of the row: emptied, painted, stored;
