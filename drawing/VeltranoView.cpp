@@ -71,9 +71,9 @@ bool CVeltranoView::OnCreate(wxDocument* doc, long flags)
         return ProjectReads().Access_ReadValues(m_pProject->Db(), ValueList::Find);
     }, [this](const std::string& text) {
         if (!m_pProject || !m_pProject->database)
-            return;
-        Commit([&text](ReplayContext& ctx) { ctx.RememberListText(ValueList::Find, text); },
-               platform::ToWx("查找记录未能保存"), m_wndCad);
+            return true;
+        return Commit([&text](ReplayContext& ctx) { ctx.RememberListText(ValueList::Find, text); },
+                      platform::ToWx("查找记录未能保存"), m_wndCad);
     });
     // The pointer's drawing coordinates in the main frame's second status pane.
     m_wndCad->SetStatusSink([mainFrame](const wxString& text) {

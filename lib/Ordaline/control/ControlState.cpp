@@ -373,7 +373,7 @@ std::vector<std::string> COrdaline::Rooms()
 }
 
 void COrdaline::SetFindHistory(std::function<std::vector<std::string>()> read,
-                               std::function<void(const std::string&)> write)
+                               std::function<bool(const std::string&)> write)
 {
     std::lock_guard lock(m_csData);
     m_findHistoryRead = std::move(read);
@@ -385,10 +385,9 @@ std::vector<std::string> COrdaline::FindHistory() const
     return m_findHistoryRead ? m_findHistoryRead() : std::vector<std::string>();
 }
 
-void COrdaline::RememberFindText(const std::string& text) const
+bool COrdaline::RememberFindText(const std::string& text) const
 {
-    if (m_findHistoryWrite)
-        m_findHistoryWrite(text);
+    return !m_findHistoryWrite || m_findHistoryWrite(text);
 }
 
 // ---- mode and gesture -------------------------------------------------------------------

@@ -121,10 +121,9 @@ void FindWindow::Search()
         m_status->SetLabel(wxString());
         return;
     }
-    if (m_text->FindString(platform::ToWx(what), true) == wxNOT_FOUND) {
+    // A text the history refused is not offered as if it were kept.
+    if (m_text->FindString(platform::ToWx(what), true) == wxNOT_FOUND && m_ctl.RememberFindText(what))
         m_text->Append(platform::ToWx(what));
-        m_ctl.RememberFindText(what);
-    }
     {
         const auto lock = m_ctl.LockData();
         m_hits = FindBaseTexts(*m_searched, what);

@@ -283,11 +283,13 @@ public:
     std::vector<std::string> Rooms();
     // The find window's history of searched texts (the project's list
     // 底图文字查找, kept by the view); unset, it lasts as long as the window.
-    void SetFindHistory(std::function<std::vector<std::string>()> read, std::function<void(const std::string&)> write);
+    // `write` answers whether the text was kept.
+    void SetFindHistory(std::function<std::vector<std::string>()> read, std::function<bool(const std::string&)> write);
     // The history as the find window offers it (empty when unset), and a
-    // searched text kept in it as the find window keeps one.
+    // searched text kept in it as the find window keeps one: false when the
+    // history refused it, which the find window then does not offer.
     std::vector<std::string> FindHistory() const;
-    void RememberFindText(const std::string& text) const;
+    bool RememberFindText(const std::string& text) const;
 
     // The mode and the state of what the user does.
     int MouseMode();
@@ -462,7 +464,7 @@ private:
     bool m_bSnapOn = true;
     // The find window's history (SetFindHistory).
     std::function<std::vector<std::string>()> m_findHistoryRead;
-    std::function<void(const std::string&)> m_findHistoryWrite;
+    std::function<bool(const std::string&)> m_findHistoryWrite;
     // The tool operation in progress (BeginOperation).
     int m_iOperationFlag = 0;                     // 1 while an operation runs
     int m_iOperation = kOpNone, m_iPrevOperation = kOpNone;

@@ -82,7 +82,10 @@ TEST_F(FindTool, ListsPicksFramesAndMakesRowsOfTheShownTextsFound)
 
     std::vector<std::string> written;
     m_ctl->SetFindHistory([] { return std::vector<std::string>{"插座"}; },
-                          [&](const std::string& text) { written.push_back(text); });
+                          [&](const std::string& text) {
+                              written.push_back(text);
+                              return true;
+                          });
     std::vector<std::string> textsAt650;
     m_log->onEvent = [&](DrawingEvent& e) {
         if (e.GetCode() == 650)
@@ -103,6 +106,19 @@ TEST_F(FindTool, ListsPicksFramesAndMakesRowsOfTheShownTextsFound)
     PressButton(&window, "查找");
     EXPECT_EQ(written, std::vector<std::string>{"配电箱"});
     EXPECT_NE(window.TextBox()->FindString(U("配电箱"), true), wxNOT_FOUND);
+    // A text the history refuses to keep is searched, but not offered as kept.
+    window.TextBox()->SetValue(U("AL1"));
+    m_ctl->SetFindHistory([] { return std::vector<std::string>{"插座"}; }, [](const std::string&) { return false; });
+    PressButton(&window, "查找");
+    EXPECT_EQ(window.HitList()->GetCount(), 1u);
+    EXPECT_EQ(window.TextBox()->FindString(U("AL1"), true), wxNOT_FOUND);
+    m_ctl->SetFindHistory([] { return std::vector<std::string>{"插座"}; }, [&](const std::string& text) {
+        written.push_back(text);
+        return true;
+    });
+    window.TextBox()->SetValue(U("配电箱"));
+    PressButton(&window, "查找");
+    ASSERT_EQ(window.HitList()->GetCount(), 2u);
 
     // A click on a hit picks it alone and brings it to the middle of the drawing.
     m_log->events.clear();
