@@ -16,6 +16,7 @@
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "tables/fill/AutoAssign.h"
 #include "tables/fill/TableFill.h"
+#include "tables/TableChange.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 #include "ui/CommandIds.h"
@@ -208,14 +209,17 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, aut
     if (plan.empty())
         return 0;
 
+    std::vector<RowData*> changed;
     for (std::size_t i = 0; i < plan.size(); ++i)
         for (RowData* row : entries[plan[i].row]->listRow) {
             row->strDingeCode = normCodeOf(plan[i], *row);
             row->strQingdanCode = billCodes[i];
+            changed.push_back(row);
         }
-    // The project's other open tables show the stored codes once refilled.
-    if (CTableFrame* frame = GetTableFrame())
-        frame->RowsChangedHere();
+    // The codes were stored in one bulk write above, not as a table change;
+    // the project's windows hear of them as of one: its drawing windows show
+    // the rows again and its other open tables refill.
+    ShowTableChange(*project, changed, GetTableFrame());
     const int assigned = static_cast<int>(plan.size());
     if (billSummary) {
         // The bill summary groups by the codes: only a refill puts the rows

@@ -70,10 +70,15 @@ bool MakeTableChange(Project* project, const TableChange& change, CTableFrame* h
     for (const RowColumnChange& one : change.rows)
         if (listed.insert(one.row).second)
             rows.push_back(one.row);
-    openers::ShowRowsInDrawings(*project, rows);
+    ShowTableChange(*project, rows, here);
+    return true;
+}
+
+void ShowTableChange(const Project& project, const std::vector<RowData*>& rows, CTableFrame* here)
+{
+    openers::ShowRowsInDrawings(project, rows);
     if (here)
         here->RowsChangedHere();
     else
         Program().RequestTableRefresh();
-    return true;
 }

@@ -64,11 +64,14 @@ std::string_view RowColumnOf(std::string RowData::*field);
 // missing counts): rows and store are then as they were.
 void StoreTableChange(Project& project, const TableChange& change);
 
-// StoreTableChange, then the project's open windows hear of the changed
-// rows: its drawing windows show their lines again, its table windows
-// refill when next activated, all but `here` (the window that made the
-// change and shows it already; may be null). When the project is not open
-// or the store refuses: one message (`failure` over `parent`), nothing
-// changed, false.
+// The project's open windows hear of rows a table window changed, stored
+// and in memory: its drawing windows show their lines again, its table
+// windows refill when next activated, all but `here` (the window that made
+// the change and shows it already; may be null).
+void ShowTableChange(const Project& project, const std::vector<RowData*>& rows, CTableFrame* here);
+
+// StoreTableChange, then ShowTableChange of the changed rows. When the
+// project is not open or the store refuses: one message (`failure` over
+// `parent`), nothing changed, false.
 bool MakeTableChange(Project* project, const TableChange& change, CTableFrame* here, wxWindow* parent,
                      const wxString& failure);

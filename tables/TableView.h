@@ -109,10 +109,6 @@ public:
     void WriteSummaryRow(RowData& row, long gridRow);
     // The same for (送审)明细窗口 and a row of the submitted project.
     void WriteReviewSummaryRow(long gridRow, RowData& row);
-    // Review mode: the live rows behind an edited cell get the flag of the
-    // column under `header` set and stored, as one change. Throws when the
-    // store fails, the rows' flags then as they were.
-    void WriteBackDetailEdits(const std::vector<RowData*>& rows, const wxString& header);
     // Review mode: the flags an edit of the column under `header` sets on
     // the live rows, added to `change` (rows whose flag is set already, or
     // that the review deleted or added, get none).

@@ -238,12 +238,3 @@ void CTableView::GiveFlagsTheirPlaces(const std::vector<RowData*>& rows) const
         if (row && row->iDelFlag != 1 && row->iDelFlag != 2 && row->strXiugai.empty())
             row->strXiugai.assign(calc::kChangeFlagHeaders.size(), '0');
 }
-
-void CTableView::WriteBackDetailEdits(const std::vector<RowData*>& rows, const wxString& header)
-{
-    TableChange change;
-    AddDetailEditFlags(change, rows, header);
-    if (!change.rows.empty())
-        StoreTableChange(*GetTable()->pProject, change);
-    GiveFlagsTheirPlaces(rows);
-}

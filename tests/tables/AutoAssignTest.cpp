@@ -5,6 +5,8 @@
 #include "ui/FileDialogs.h"
 #include "app/manager/ManagerFixture.h"
 #include "app/project/ProjectCommands.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/panes/OutputWnd.h"
 #include "settings/store/SettingsSchema.h"
 #include "libraries/DialogZidongDinge.h"
 #include "libraries/records/TemplateFile.h"
@@ -284,6 +286,15 @@ protected:
                 chooser.m_Grid.CellSetChecked(row, 1, 1);
     }
 
+    // 自动套清单定额 in `view` with the one category ticked.
+    static void RunTicking(CTableView& view, const char* category)
+    {
+        WithChooser([&] { view.OnAutoApplyNorms(); }, [&](CDialogZDSelect& chooser) {
+            Tick(chooser, category);
+            PressKey(chooser, WXK_RETURN);
+        });
+    }
+
     static void PressKey(wxWindow& window, int key)
     {
         wxKeyEvent press(wxEVT_CHAR_HOOK);
@@ -456,10 +467,7 @@ TEST_F(AutoAssignWindowTest, AssignedRowsKeepTheirQuantityForExportSumAndCompari
     const long change = platform::FindVuRaVOColumn(grid, U("改动增减量"), 1);
     ASSERT_GT(std::min({quantity, confirmed, change}), 0);
 
-    WithChooser([&] { view->OnAutoApplyNorms(); }, [&](CDialogZDSelect& chooser) {
-        Tick(chooser, "给水");
-        PressKey(chooser, WXK_RETURN);
-    });
+    RunTicking(*view, "给水");
     EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("自动套清单定额完毕：2行套上定额编码，2行套上清单编码。")}));
     m_messages.Clear();
     ASSERT_EQ(grid.CellGetValue(pipe, quantity), U("镀锌钢管 5.00"));
@@ -545,10 +553,7 @@ TEST_F(AutoAssignWindowTest, ARowWithoutValueStaysPinkAndItsWorkbookAndPrintShow
     constexpr long kPink = 0xC8C8FF;
     ASSERT_EQ(grid.RowGetBackColor(pipe), kPink);
 
-    WithChooser([&] { view->OnAutoApplyNorms(); }, [&](CDialogZDSelect& chooser) {
-        Tick(chooser, "给水");
-        PressKey(chooser, WXK_RETURN);
-    });
+    RunTicking(*view, "给水");
     ASSERT_EQ(StoredCodes("Row").at(2)[2], "031001006001");  // both were assigned
     EXPECT_EQ(grid.RowGetBackColor(pipe), kPink);
     EXPECT_NE(grid.RowGetBackColor(plastic), kPink);
@@ -594,10 +599,7 @@ TEST_F(AutoAssignWindowTest, TheRunReportsItsCountsAndWhyARuleGaveNoNormCode)
     Start();
     CTableView* view = OpenSummary();
     ASSERT_NE(view, nullptr);
-    WithChooser([&] { view->OnAutoApplyNorms(); }, [&](CDialogZDSelect& chooser) {
-        Tick(chooser, "给水");
-        PressKey(chooser, WXK_RETURN);
-    });
+    RunTicking(*view, "给水");
     EXPECT_EQ(m_messages.Texts(),
               (std::vector<wxString>{U("自动套清单定额完毕：1行套上定额编码，3行套上清单编码。\n"
                                        "规则“水表”没有套上定额：没有与关键字相符的行\n"
@@ -628,10 +630,7 @@ TEST_F(AutoAssignWindowTest, ARunInTheBillSummaryShowsAndExportsTheCodesItStored
     ASSERT_NE(bills, nullptr);
     ASSERT_EQ(CodesAndQuantities(bills->m_Grid).front(), "未套清单项目|");
 
-    WithChooser([&] { bills->OnAutoApplyNorms(); }, [&](CDialogZDSelect& chooser) {
-        Tick(chooser, "给水");
-        PressKey(chooser, WXK_RETURN);
-    });
+    RunTicking(*bills, "给水");
     EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{U("自动套清单定额完毕：2行套上定额编码，3行套上清单编码。\n"
                                                            "规则“灯具”没有套上定额：没有唯一数据对应，也没有查找范围")}));
     m_messages.Clear();
@@ -684,10 +683,7 @@ TEST_F(AutoAssignWindowTest, ARunInTheQuantitySummaryReachesTheOpenBillSummary)
     summary->GetTableFrame()->Activate();
     testsupport::RunEventLoopFor(100ms);
 
-    WithChooser([&] { summary->OnAutoApplyNorms(); }, [&](CDialogZDSelect& chooser) {
-        Tick(chooser, "给水");
-        PressKey(chooser, WXK_RETURN);
-    });
+    RunTicking(*summary, "给水");
     ASSERT_EQ(m_messages.Texts(), (std::vector<wxString>{U("自动套清单定额完毕：1行套上定额编码，1行套上清单编码。")}));
     // The summary where the run was keeps what it showed of the run.
     const long pipe = LineOf(summary->m_Grid, "镀锌钢管");
@@ -699,6 +695,71 @@ TEST_F(AutoAssignWindowTest, ARunInTheQuantitySummaryReachesTheOpenBillSummary)
     testsupport::RunEventLoopFor(100ms);
     const std::vector<std::string> expected = {"031001001001|5.00", "2-1001|5.00", "未套清单项目|", "|2.00"};
     EXPECT_EQ(CodesAndQuantities(bills->m_Grid), expected);
+}
+
+// Run with a drawing window open on the rows: its data table lists the
+// rows the run gave codes as before, and its undo of an edit the user made
+// there before the run takes back that edit alone, the run's codes staying
+// stored and held; the redo gives the edit again beside them.
+TEST_F(AutoAssignWindowTest, ARunBesideAnOpenDrawingWindowLeavesItsTableAndItsUndoWhole)
+{
+    StoreRows({{"镀锌钢管", "DN25", ""}, {"灯具", "", ""}});
+    WriteTemplates({{"给水", {Rule("镀锌钢管;DN", "031001001", "", "2-1001", "", "镀锌钢管")}}});
+    Start();
+    CTableView* summary = OpenSummary();
+    ASSERT_NE(summary, nullptr);
+    auto* drawing =
+        dynamic_cast<CChildFrame*>(OpenDrawingWindow(m_mainFrame, FindProject("A")->FindDrawing("一层"), nullptr));
+    ASSERT_NE(drawing, nullptr);
+    testsupport::RunEventLoopFor(50ms);
+    COutputWnd& table = *drawing->m_wndOutput;
+    RowData* pipe = FindProject("A")->pTable->FindRow(1);
+    ASSERT_NE(pipe, nullptr);
+    const long line = table.LineOfRow(pipe);
+    const long use = table.FindColumnByHeader(U("用途"));
+    const long name = table.FindColumnByHeader(U("项目名称"));
+    ASSERT_GT(line, 0);
+    ASSERT_GT(std::min(use, name), 0);
+    const auto useShown = [&] { return platform::ToUtf8(table.Grid().CellGetValue(table.LineOfRow(pipe), use)); };
+    const auto drawingCommand = [&](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        drawing->GetEventHandler()->ProcessEvent(event);
+    };
+    // The user types the pipe's use in the drawing window's data table.
+    table.Grid().CellSetValue(line, use, U("厨房"));
+    CVuRaVOEvent typed(EVT_VURAVO_CELL_END_EDIT, COutputWnd::kGridId);
+    typed.nRow = line;
+    typed.nCol = use;
+    typed.nType = 1;
+    table.GetEventHandler()->ProcessEvent(typed);
+    ASSERT_EQ(pipe->strBeizhu, "厨房");
+
+    summary->GetTableFrame()->Activate();
+    testsupport::RunEventLoopFor(100ms);
+    RunTicking(*summary, "给水");
+    ASSERT_EQ(m_messages.Texts(), (std::vector<wxString>{U("自动套清单定额完毕：1行套上定额编码，1行套上清单编码。")}));
+    m_messages.Clear();
+    const std::array<std::string, 3> given{"", "2-1001", "031001001001"};
+    ASSERT_EQ(StoredCodes("Row").at(1), given);
+    EXPECT_EQ(platform::ToUtf8(table.Grid().CellGetValue(table.LineOfRow(pipe), name)), "镀锌钢管");
+    EXPECT_EQ(useShown(), "厨房");
+
+    drawing->Activate();
+    testsupport::RunEventLoopFor(100ms);
+    drawingCommand(37436);  // 撤销
+    EXPECT_TRUE(m_messages.Texts().empty());
+    EXPECT_EQ(pipe->strBeizhu, "");
+    EXPECT_EQ(useShown(), "");
+    EXPECT_EQ(StoredCodes("Row").at(1), given);
+    EXPECT_EQ(pipe->strDingeCode, "2-1001");
+    EXPECT_EQ(pipe->strQingdanCode, "031001001001");
+
+    drawingCommand(37437);  // 重复
+    EXPECT_TRUE(m_messages.Texts().empty());
+    EXPECT_EQ(useShown(), "厨房");
+    EXPECT_EQ(StoredCodes("Row").at(1), given);
+    EXPECT_EQ(StoredCodes("RowChild").at(100), given);
+    EXPECT_EQ(pipe->strDingeCode, "2-1001");
 }
 
 // A template whose 清单编码 was picked from 清单库 holds the item's 9
@@ -719,10 +780,7 @@ TEST_F(AutoAssignWindowTest, ATemplatesNineDigitItemTakesTheCodeTheProjectsRowsO
     CTableView* bills = OpenBillSummary();
     ASSERT_NE(bills, nullptr);
     const auto run = [&] {
-        WithChooser([&] { bills->OnAutoApplyNorms(); }, [&](CDialogZDSelect& chooser) {
-            Tick(chooser, "给水");
-            PressKey(chooser, WXK_RETURN);
-        });
+        RunTicking(*bills, "给水");
         EXPECT_EQ(m_messages.Texts(),
                   (std::vector<wxString>{U("自动套清单定额完毕：2行套上定额编码，2行套上清单编码。")}));
         m_messages.Clear();

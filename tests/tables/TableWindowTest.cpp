@@ -874,28 +874,41 @@ TEST_F(TableWindowTest, ReviewEditsFlagTheLiveRowsBehindACellAndColourTheirCells
             flags.push_back(query.GetText(0));
         return flags;
     };
+    // The user types over summary cells in the edit state, as the window
+    // lets him.
+    wxCommandEvent editState(wxEVT_MENU, 37473);
+    FrameOf(view)->GetEventHandler()->ProcessEvent(editState);
+    ASSERT_EQ(view->m_iEditable, 1);
+    const auto type = [](CTableView* table, long line, const char* title, const char* text) {
+        const long col = table->FindViewColumnByHeader(wxString::FromUTF8(title));
+        ASSERT_GE(col, 0) << title;
+        table->m_Grid.CellSetText(line, col, text);
+        SendGrid(table, EVT_VURAVO_CELL_END_EDIT, 0, 0, line, col);
+    };
     const std::string unit = "0000000000010000";
-    view->WriteBackDetailEdits(lamps->listRow, wxString::FromUTF8("单位"));
+    type(view, 1, "单位", "套");
     EXPECT_EQ(stored(), (std::vector<std::string>{unit, unit, "", ""}));
     EXPECT_EQ(lamps->listRow[2]->strXiugai, "");
-    // A column without a flag still gives empty flags their sixteen places.
-    view->WriteBackDetailEdits(switches->listRow, wxString::FromUTF8("工程量"));
-    EXPECT_EQ(switches->listRow[0]->strXiugai, std::string(16, '0'));
-    EXPECT_EQ(stored()[3], "");
 
-    // The store refuses: the flags stay as they were and the caller hears of it.
+    // The store refuses: the flags stay as they were and the user hears of it.
     {
         auto db = platform::Database::Open(file, platform::OpenMode::ReadWrite);
         db.Execute("CREATE TRIGGER refuse BEFORE UPDATE OF strXiugai ON Row BEGIN SELECT RAISE(ABORT, 'refused'); END");
     }
-    EXPECT_THROW(view->WriteBackDetailEdits(lamps->listRow, wxString::FromUTF8("项目名称")), std::exception);
+    type(view, 1, "项目名称", "灯");
+    EXPECT_EQ(m_messages.Texts().size(), 1u);
+    m_messages.Clear();
+    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(1, 1)), "灯具");
+    EXPECT_EQ(lamps->listRow[0]->strMingcheng, "灯具");
     EXPECT_EQ(lamps->listRow[0]->strXiugai, unit);
     EXPECT_EQ(lamps->listRow[1]->strXiugai, unit);
     EXPECT_EQ(stored(), (std::vector<std::string>{unit, unit, "", ""}));
     // Outside review nothing changes.
     project.iShenji = 0;
-    view->WriteBackDetailEdits(switches->listRow, wxString::FromUTF8("单位"));
-    EXPECT_EQ(switches->listRow[0]->strXiugai, std::string(16, '0'));
+    type(view, 2, "单位", "个");
+    EXPECT_EQ(switches->listRow[0]->strDanwei, "个");
+    EXPECT_EQ(switches->listRow[0]->strXiugai, "");
+    EXPECT_EQ(stored()[3], "");
     project.iShenji = 1;
 
     SetRow widths;
@@ -916,6 +929,25 @@ TEST_F(TableWindowTest, ReviewEditsFlagTheLiveRowsBehindACellAndColourTheirCells
     EXPECT_EQ(platform::ToUtf8(pane.CellGetValue(2, formulaColumn)), "2");
     // No formula before review: the whole quantity is the change.
     EXPECT_EQ(platform::ToUtf8(pane.CellGetValue(2, TitleColumn(pane, "改动增减量"))), "2.00");
+
+    // A bill code given in the bill summary sets no flag; the switch's empty
+    // flags still take their sixteen places, as the panes show them.
+    auto* bills = dynamic_cast<CTableFrame*>(OpenTableWindow(m_mainFrame, project.pTable.get(), "工程量清单汇总表"));
+    ASSERT_NE(bills, nullptr);
+    testsupport::RunEventLoopFor(50ms);
+    auto* billView = dynamic_cast<CTableView*>(bills->GetView());
+    ASSERT_NE(billView, nullptr);
+    RowData* switchRow = project.pTable->FindRow(4);
+    long switchLine = -1;
+    for (long line = 1; line < billView->m_Grid.RowGetCount() && switchLine < 0; ++line)
+        if (auto* entry = billView->m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
+            entry && !entry->bNormLine && entry->listRow == std::vector<RowData*>{switchRow})
+            switchLine = line;
+    ASSERT_GT(switchLine, 0);
+    type(billView, switchLine, "项目编码", "030404034001");
+    EXPECT_EQ(switchRow->strQingdanCode, "030404034001");
+    EXPECT_EQ(switchRow->strXiugai, std::string(16, '0'));
+    EXPECT_EQ(stored(), (std::vector<std::string>{unit, unit, "", ""}));
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 

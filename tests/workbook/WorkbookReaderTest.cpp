@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -874,13 +875,26 @@ TEST(WorkbookReaderTest, AWatchThatSaysStopKillsAHangingXlsReader)
     for (const bool opening : {true, false}) {
         SCOPED_TRACE(opening ? "opening" : "reading a sheet");
         const fs::path pid = dir.Path() / "pid";
+        // The number goes in under another name first: the file appears
+        // whole, so the stop that waits for it never meets it empty.
         reconcile::XlsReader reader;
-        reader.program = testsupport::WriteStandInXlsReader(dir.Path(), "reader",
-                                                            "echo $$ > '" + pid.string() + "'\nexec sleep 60", opening);
+        reader.program = testsupport::WriteStandInXlsReader(
+            dir.Path(), "reader",
+            "echo $$ > '" + pid.string() + ".part'\nmv '" + pid.string() + ".part' '" + pid.string() +
+                "'\nexec sleep 60",
+            opening);
         const reconcile::ScopedXlsReader scoped(reader);
         const auto start = std::chrono::steady_clock::now();
         int calls = 0;
-        const reconcile::ReadWatch stopAtOnce = [&calls](std::uint64_t, std::uint64_t) { return ++calls < 2; };
+        // The second look says stop, once the reader runs the hang: on a
+        // loaded machine the shell may not have reached it yet.
+        const reconcile::ReadWatch stopAtOnce = [&calls, &pid](std::uint64_t, std::uint64_t) {
+            if (++calls < 2)
+                return true;
+            for (int i = 0; i < 400 && !fs::exists(pid); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return false;
+        };
         if (opening) {
             EXPECT_THROW(Workbook(DataFile("submitted.xls"), {}, stopAtOnce), reconcile::WorkbookCancelled);
         } else {
