@@ -11,7 +11,9 @@ file under drawing/ but drawing/UndoReplay*.cpp includes
 Ordaline/ManageFile.h, directly or through any header of the program (the
 window reads through Ordaline/ProjectReads.h). The compiler cannot check an
 include path, so this script does; it also finds what the context cannot
-fence off: a platform::Transaction opened in the window, or a step pushed
+fence off: the project's connection (Project::Db(), which the window hands
+to the reads) used for SQL of the window's own (Execute, Prepare or SQLite
+itself), a platform::Transaction opened in the window, or a step pushed
 without its change (PushUndoStep, which only MakeStep calls).
 
     scripts/check-commits.py [root]
@@ -28,6 +30,9 @@ OWN = re.compile(r'^drawing/UndoReplay[A-Za-z]*\.cpp$')
 DECLARES = {'drawing/UndoReplay.h', 'drawing/VeltranoView.h'}
 INCLUDE = re.compile(r'\s*#\s*include\s*"([^"]+)"')
 USE = re.compile(r'\bplatform::Transaction\b|\bPushUndoStep\s*\(')
+# SQL of the window's own on a connection: every read goes through
+# Ordaline/ProjectReads.h, every write through the commit object.
+SQL = re.compile(r'(?:\.|->)\s*(?:Execute|Prepare)\s*\(|\bsqlite3_\w+\s*\(')
 # The definition of PushUndoStep is no use of it.
 DEFINITION = re.compile(r'\bCVeltranoView::PushUndoStep\s*\(')
 LIBRARY_ROOTS = {'Ordaline': 'lib/Ordaline', 'VeltranoMfc': 'lib/VeltranoMfc'}
@@ -75,14 +80,14 @@ def store_path(root, path, cache):
     return None
 
 
-def uses(path):
+def uses(path, pattern):
     count = 0
     with open(path, encoding='utf-8', errors='replace') as f:
         for line in f:
             code = line.split('//', 1)[0]
             if DEFINITION.search(code):
                 continue
-            count += len(USE.findall(code))
+            count += len(pattern.findall(code))
     return count
 
 
@@ -102,7 +107,10 @@ def main():
             if chain:
                 offences.append(f'{rel}: sees the project store ({" -> ".join(chain)}); write through a named '
                                 'member of ReplayContext, read through Ordaline/ProjectReads.h')
-            if rel not in DECLARES and uses(os.path.join(root, rel)):
+            if uses(os.path.join(root, rel), SQL):
+                offences.append(f'{rel}: runs SQL of its own; read through Ordaline/ProjectReads.h, write through '
+                                'a named member of ReplayContext')
+            if rel not in DECLARES and uses(os.path.join(root, rel), USE):
                 offences.append(f'{rel}: opens a transaction or pushes an undo step of its own; make the change '
                                 'through its step (CVeltranoView::MakeStep) or, keeping none, through '
                                 'CVeltranoView::Commit')
