@@ -4,5 +4,6 @@
 add_executable(bench_dwg ${CMAKE_CURRENT_LIST_DIR}/DwgBench.cpp)
 brevanta_target(bench_dwg)
 target_link_libraries(bench_dwg PRIVATE Ordaline)
+target_include_directories(bench_dwg PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 add_dependencies(bench_dwg BrevantaProgramFiles)
-target_compile_definitions(bench_dwg PRIVATE BENCH_DWG_SAMPLE="${CMAKE_SOURCE_DIR}/tests/data/dwg/example_2000.dwg")
+brevanta_paths(bench_dwg PRIVATE BENCH_DWG_SAMPLE=${CMAKE_SOURCE_DIR}/tests/data/dwg/example_2000.dwg)

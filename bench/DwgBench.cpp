@@ -6,6 +6,7 @@
 // path (aim under 1.5 ×), the converter's peak
 // memory. Without a file it reads the largest sample of tests/data/dwg; give
 // a drawing of 100,000 entities to check the aim of under 5 s.
+#include "support/BuildPaths.h"
 #include "Ordaline/CadModel.h"
 #include "Ordaline/DwgReader.h"
 #include "Ordaline/ManageFile.h"

@@ -13,6 +13,32 @@ endif()
 
 set(BREVANTA_WARNINGS -Wall -Wextra)
 
+# brevanta_paths(<target> <PRIVATE|PUBLIC> [FROM <folder>] NAME=path ...)
+# The paths a test or benchmark opens, each as a definition NAME that
+# expands to buildpaths::FromExecutable("<path relative to the executable's
+# folder>") (tests/support/BuildPaths.h, which the files naming one include).
+# No absolute path of the checkout is compiled in, so a clean clone takes
+# these objects from the compiler cache like every other. FROM: the folder
+# of the executables (by default the target's own output folder).
+function(brevanta_paths target scope)
+  cmake_parse_arguments(P "" "FROM" "" ${ARGN})
+  set(from "${P_FROM}")
+  if(NOT from)
+    get_target_property(from ${target} RUNTIME_OUTPUT_DIRECTORY)
+    if(NOT from)
+      set(from "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+    endif()
+  endif()
+  foreach(definition IN LISTS P_UNPARSED_ARGUMENTS)
+    string(FIND "${definition}" "=" at)
+    string(SUBSTRING "${definition}" 0 ${at} name)
+    math(EXPR at "${at} + 1")
+    string(SUBSTRING "${definition}" ${at} -1 path)
+    file(RELATIVE_PATH relative "${from}" "${path}")
+    target_compile_definitions(${target} ${scope} "${name}=buildpaths::FromExecutable(\"${relative}\")")
+  endforeach()
+endfunction()
+
 # mold links the sanitized test binaries, which all carry the whole program,
 # several times faster than the default linker.
 find_program(MOLD_PROGRAM mold)

@@ -1,5 +1,6 @@
 // The window tests of the program run with its own application object,
 // which each test starts (CallOnInit) and ends itself.
+#include "support/BuildPaths.h"
 #include "app/VeltranoApp.h"
 #include "app/manager/ManageGonggaoWnd.h"
 #include "app/AppTestSupport.h"

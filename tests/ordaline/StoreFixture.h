@@ -2,6 +2,7 @@
 // from the build's seed.
 #pragma once
 
+#include "support/BuildPaths.h"
 #include "support/TempDir.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"

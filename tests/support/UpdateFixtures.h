@@ -5,6 +5,7 @@
 // BREVANTA_UPDATE_SIGN_TOOL and link minizip.
 #pragma once
 
+#include "support/BuildPaths.h"
 #include <zip.h>
 
 #include <fcntl.h>

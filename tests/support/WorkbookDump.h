@@ -5,6 +5,7 @@
 // column widths, the frozen pane and the gridlines.
 #pragma once
 
+#include "support/BuildPaths.h"
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -81,8 +82,8 @@ inline std::vector<DumpedSheet> DumpWorkbook(const std::filesystem::path& workbo
                                    std::filesystem::copy_options::overwrite_existing, ec);
     }
 #endif
-    const std::string command = "/usr/bin/python3 '" BREVANTA_TEST_SOURCE_DIR "/tests/support/read_workbook.py' '" +
-                                workbook.string() + "' 2>&1";
+    const std::string command = std::string("/usr/bin/python3 '") + BREVANTA_TEST_SOURCE_DIR +
+                                "/tests/support/read_workbook.py' '" + workbook.string() + "' 2>&1";
     std::string output;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[4096];

@@ -1,6 +1,7 @@
 // Main of the window-test binaries: starts the framework with the binary's
 // application object (CreateTestApp), without running its OnInit, so each
 // test decides what to open; then runs the tests.
+#include "support/BuildPaths.h"
 #include "support/WxTestUtil.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // driven through its two dialogs, and the grid and DL_ tables read back.
 #pragma once
 
+#include "support/BuildPaths.h"
 #include "tables/TablePanesFixture.h"
 #include "app/manager/ManagerFixture.h"
 #include "app/project/ProjectCommands.h"

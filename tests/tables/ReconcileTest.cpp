@@ -1,5 +1,6 @@
 // Reconciliation of the quantity summary: the Excel and folder imports, the
 // state as the window reopens, and clear-all, through the window's commands.
+#include "support/BuildPaths.h"
 #include "tables/ReconcileFixture.h"
 
 #include "ui/DialogJindu.h"

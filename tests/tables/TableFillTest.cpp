@@ -1,5 +1,6 @@
 // The table fill on a store-made project: quantities, saved orders, review
 // comparison, the calculation detail and store failures.
+#include "support/BuildPaths.h"
 #include "tables/fill/TableFill.h"
 
 #include "calc/Formula.h"

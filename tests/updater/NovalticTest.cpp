@@ -1,3 +1,4 @@
+#include "support/BuildPaths.h"
 #include "updater/NovalticDlg.h"
 
 #include "updater/Install.h"

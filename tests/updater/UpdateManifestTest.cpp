@@ -1,3 +1,4 @@
+#include "support/BuildPaths.h"
 #include "updater/MyFun.h"
 #include "updater/UpdateManifest.h"
 

@@ -1,3 +1,4 @@
+#include "support/BuildPaths.h"
 #include "workbook/WorkbookReader.h"
 #include "workbook/CompoundFile.h"
 #include "workbook/XlsReadOutput.h"

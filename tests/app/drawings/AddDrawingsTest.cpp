@@ -1,6 +1,7 @@
 // Adding, adding as layout and replacing drawings through the real project
 // tree, the add-drawings dialog and the progress dialog, with the project
 // database and the files of the project folder checked afterwards.
+#include "support/BuildPaths.h"
 #include "app/manager/ManagerFixture.h"
 #include "ui/VeltranoDoc.h"
 #include "app/drawings/AddDrawings.h"

@@ -12,8 +12,7 @@ endif()
 target_sources(frame_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/UpdateCheckTest.cpp)
 target_link_libraries(frame_tests PRIVATE PkgConfig::MINIZIP)
 add_dependencies(frame_tests Brevanta Novaltic update_sign)
-target_compile_definitions(frame_tests PRIVATE
-  BREVANTA_UPDATE_SERVER_SCRIPT="${CMAKE_SOURCE_DIR}/tests/support/update_server.py"
-  BREVANTA_UPDATE_SIGN_TOOL="$<TARGET_FILE:update_sign>"
-  BREVANTA_NOVALTIC_PROGRAM="$<TARGET_FILE:Novaltic>"
-  BREVANTA_MAIN_PROGRAM="$<TARGET_FILE:Brevanta>")
+brevanta_paths(frame_tests PRIVATE BREVANTA_UPDATE_SERVER_SCRIPT=${CMAKE_SOURCE_DIR}/tests/support/update_server.py
+  BREVANTA_UPDATE_SIGN_TOOL=${CMAKE_BINARY_DIR}/tools/update_sign
+  BREVANTA_NOVALTIC_PROGRAM=${BREVANTA_PROGRAM_DIR}/Novaltic
+  BREVANTA_MAIN_PROGRAM=${BREVANTA_PROGRAM_DIR}/Brevanta)

@@ -1,3 +1,4 @@
+#include "support/BuildPaths.h"
 #include "app/MainFrame.h"
 #include "ui/CommandIds.h"
 #include "app/project/DialogGengxin.h"

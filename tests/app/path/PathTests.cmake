@@ -10,4 +10,4 @@ brevanta_test(path_tests WX APP ${CMAKE_SOURCE_DIR}/tests/app/AppTestMain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TakeoffPathTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../shell/ScreenPicture.cpp
   LIBS BrevantaCore X11::X11 PkgConfig::MINIZIP)
-target_compile_definitions(path_tests PRIVATE BREVANTA_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+brevanta_paths(path_tests PRIVATE BREVANTA_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR})

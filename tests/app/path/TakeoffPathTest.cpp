@@ -14,6 +14,7 @@
 //   about (1000,0) from 0° to 90°;
 //   block LAMP (a circle of radius 150) inserted at (1500,2000),
 //   (4800,1200), (4800,3000), (2000,3200); block BOX at (300,3700).
+#include "support/BuildPaths.h"
 #include "drawing/DrawingWindowFixture.h"
 #include "app/VeltranoApp.h"
 #include "app/drawings/DialogAddDraw.h"

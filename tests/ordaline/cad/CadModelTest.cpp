@@ -1,6 +1,7 @@
 // The drawing model of the drawing window: the layer table of a DXF file,
 // the saved visibility state in the entity file (versions 1 and 2) and a
 // drawing loaded with its stored elements (ManageFile::LoadDrawing).
+#include "support/BuildPaths.h"
 #include "Ordaline/CadModel.h"
 #include "Ordaline/EntityFile.h"
 #include "Ordaline/ManageFile.h"

@@ -1,6 +1,7 @@
 // The renderer paints into an image; the tests read its pixels back: what
 // lies on an entity is lit in its colour, what lies beside it keeps the
 // background, and no drawing or view breaks the painting.
+#include "support/BuildPaths.h"
 #include "Ordaline/CadGeometry.h"
 #include "Ordaline/CadModel.h"
 #include "Ordaline/Records.h"

@@ -4,17 +4,17 @@ brevanta_test(cad_tests
     ${CMAKE_CURRENT_LIST_DIR}/DxfReadTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EntityFileTest.cpp
   LIBS Ordaline)
-target_compile_definitions(cad_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dxf")
+brevanta_paths(cad_tests PRIVATE CAD_TEST_DATA_DIR=${CMAKE_SOURCE_DIR}/tests/data/dxf)
 # DWG reading through the converter of the program folder: a binary of its
 # own, as each file costs the converter's start, so it runs beside cad_tests.
 brevanta_test(dwg_read_tests SHARDS 2 SOURCES ${CMAKE_CURRENT_LIST_DIR}/DwgReadTest.cpp LIBS Ordaline)
-target_compile_definitions(dwg_read_tests PRIVATE CAD_DWG_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dwg"
-                                                  ORDALINE_TEST_PROGRAM_DIR="${BREVANTA_PROGRAM_DIR}")
+brevanta_paths(dwg_read_tests PRIVATE CAD_DWG_DATA_DIR=${CMAKE_SOURCE_DIR}/tests/data/dwg
+                                                  ORDALINE_TEST_PROGRAM_DIR=${BREVANTA_PROGRAM_DIR})
 # The model of the drawing window: layers, the saved base-drawing state, a
 # drawing loaded with its stored elements.
 brevanta_test(cad_model_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/CadModelTest.cpp LIBS Ordaline)
-target_compile_definitions(cad_model_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dxf"
-                                                   ORDALINE_TEST_PROGRAM_DIR="${BREVANTA_PROGRAM_DIR}")
+brevanta_paths(cad_model_tests PRIVATE CAD_TEST_DATA_DIR=${CMAKE_SOURCE_DIR}/tests/data/dxf
+                                                   ORDALINE_TEST_PROGRAM_DIR=${BREVANTA_PROGRAM_DIR})
 
 # The drawing control driven through the X server (XTest gives the wheel).
 find_package(X11 REQUIRED)
@@ -47,13 +47,13 @@ brevanta_test(base_drawing_commands_tests WX
     ${CMAKE_CURRENT_LIST_DIR}/BaseDrawingCommandsTest.cpp
     ${CMAKE_SOURCE_DIR}/tests/app/shell/ScreenPicture.cpp
   LIBS Ordaline X11::X11)
-target_compile_definitions(base_drawing_commands_tests PRIVATE ORDALINE_TEST_PROGRAM_DIR="${BREVANTA_PROGRAM_DIR}")
+brevanta_paths(base_drawing_commands_tests PRIVATE ORDALINE_TEST_PROGRAM_DIR=${BREVANTA_PROGRAM_DIR})
 
 # The renderer: painted into images and read back pixel by pixel.
 brevanta_test(cad_render_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CadRenderTest.cpp
   LIBS Ordaline)
-target_compile_definitions(cad_render_tests PRIVATE CAD_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data/dxf")
+brevanta_paths(cad_render_tests PRIVATE CAD_TEST_DATA_DIR=${CMAKE_SOURCE_DIR}/tests/data/dxf)
 
 # The measuring tools of the drawing control, driven through the X server:
 # every "<name>ToolTest.cpp" of this folder.

@@ -3,6 +3,7 @@
 // on/off state of their layers, the entity file afterwards, and damaged files (a block short of an entity
 // among them), a missing converter, Node.js or LibreDWG and one that
 // hangs, each ending in a message with nothing read.
+#include "support/BuildPaths.h"
 #include "Ordaline/CadModel.h"
 #include "support/TempDir.h"
 #include "Ordaline/DwgReader.h"

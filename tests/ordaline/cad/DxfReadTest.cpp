@@ -1,5 +1,6 @@
 // Reading drawings: DXF of several versions and code pages, blocks in
 // blocks, the layout flag, refused files, pictures, real files.
+#include "support/BuildPaths.h"
 #include "Ordaline/CadModel.h"
 #include "support/TempDir.h"
 #include "Ordaline/DxfReader.h"

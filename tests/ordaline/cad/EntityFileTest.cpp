@@ -1,5 +1,6 @@
 // The entity file: round trips, text encodings, damaged and truncated files,
 // the atomic write and ManageFile::ReadDrawing.
+#include "support/BuildPaths.h"
 #include "Ordaline/CadModel.h"
 #include "Ordaline/DxfReader.h"
 #include "Ordaline/EntityFile.h"

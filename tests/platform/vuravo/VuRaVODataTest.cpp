@@ -1,4 +1,5 @@
 // CVuRaVO without a window: the data, the markups, the common set-up.
+#include "support/BuildPaths.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "platform/vuravo/VuRaVOMarkup.h"
 #include "platform/vuravo/VuRaVOSetup.h"

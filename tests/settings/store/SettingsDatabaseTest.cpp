@@ -1,3 +1,4 @@
+#include "support/BuildPaths.h"
 #include "support/KilledChild.h"
 #include "support/TempDir.h"
 #include "settings/store/SettingsDatabase.h"

@@ -1,6 +1,7 @@
 // What the settings pages store: written through the store calls on a copy
 // of the seed settings file and read back by the start-up loader, as the
 // next run sees it.
+#include "support/BuildPaths.h"
 #include "settings/store/SettingsDatabase.h"
 #include "settings/store/SettingsPageStore.h"
 
