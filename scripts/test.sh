@@ -8,9 +8,13 @@ bash "$root/scripts/setup.sh"
 build="$root/build/test"
 # -O1 with line tables is what the sanitizers need for fast runs and
 # readable reports, and compiles much faster than -O2 with full debug data.
+# No precompiled headers: a precompiled header holds the absolute paths of
+# its checkout, so every object built with it missed the compiler cache in
+# another clone (about five minutes of a clean clone's run on eight cores);
+# without them a clean clone takes every object from the cache.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-      -DBREVANTA_SANITIZE=ON -DBREVANTA_BENCH=OFF >/dev/null
+      -DBREVANTA_SANITIZE=ON -DBREVANTA_BENCH=OFF -DBREVANTA_PCH=OFF >/dev/null
 # Each source and each header compiles on its own (the build's unity batches
 # and precompiled headers cannot hide a missing #include), and no folder
 # includes one ranked above it. A failed check fails the run, after the tests
