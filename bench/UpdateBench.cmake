@@ -7,7 +7,7 @@ endif()
 add_executable(bench_update ${CMAKE_CURRENT_LIST_DIR}/UpdateBench.cpp)
 brevanta_target(bench_update)
 target_include_directories(bench_update PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-target_link_libraries(bench_update PRIVATE NovalticCore PkgConfig::MINIZIP)
+target_link_libraries(bench_update PRIVATE NovalticCore BrevantaPlatform PkgConfig::MINIZIP)
 add_dependencies(bench_update update_sign)
 brevanta_paths(bench_update PRIVATE BREVANTA_UPDATE_SERVER_SCRIPT=${CMAKE_SOURCE_DIR}/tests/support/update_server.py
   BREVANTA_UPDATE_SIGN_TOOL=${CMAKE_BINARY_DIR}/tools/update_sign)

@@ -13,6 +13,8 @@ namespace {
 
 fs::path g_override;
 
+}  // namespace
+
 fs::path ExecutableFolder()
 {
     std::error_code ec;
@@ -21,8 +23,6 @@ fs::path ExecutableFolder()
         return fs::current_path();
     return exe.parent_path();
 }
-
-}  // namespace
 
 const fs::path& ProgramFolder()
 {

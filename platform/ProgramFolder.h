@@ -11,6 +11,9 @@
 namespace platform {
 
 const std::filesystem::path& ProgramFolder();
+// The folder of the running executable itself, whatever ScopedProgramFolder
+// says (the working folder when the system does not tell it).
+std::filesystem::path ExecutableFolder();
 
 // A path from UTF-8 text (the store and the settings keep paths as UTF-8),
 // whatever the process's character locale.

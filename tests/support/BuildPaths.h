@@ -10,11 +10,11 @@
 //   const std::filesystem::path data = CAD_TEST_DATA_DIR;  // "/…/tests/data/dxf"
 #pragma once
 
-#include <filesystem>
+#include "platform/ProgramFolder.h"
+
 #include <map>
 #include <mutex>
 #include <string>
-#include <system_error>
 
 namespace buildpaths {
 
@@ -26,14 +26,8 @@ inline const char* FromExecutable(const char* relative)
     static std::map<std::string, std::string> resolved;
     std::lock_guard lock(mutex);
     const auto [at, added] = resolved.try_emplace(relative);
-    if (added) {
-        std::error_code ec;
-        const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
-        std::filesystem::path path = (folder / relative).lexically_normal();
-        if (!path.has_filename() && path.has_parent_path())
-            path = path.parent_path();
-        at->second = path.string();
-    }
+    if (added)
+        at->second = platform::PlainFolder(platform::ExecutableFolder() / relative).string();
     return at->second.c_str();
 }
 
