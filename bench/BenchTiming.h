@@ -122,6 +122,46 @@ inline void ReportFloor(const char* figure, double value, double floor, const ch
                 decimals, floor, unit, ratio, aim, ratio > aim ? "   OVER" : "");
 }
 
+// A path's time on the clock and in processor seconds of every thread,
+// measured together: a path that runs on several threads is judged in
+// processor seconds against a floor's processor seconds, and its wall time
+// is printed beside them.
+struct Timed {
+    double wall = 0;
+    double processor = 0;
+};
+
+template <class Work>
+Timed Time(Work&& work)
+{
+    const double processor = ProcessorSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return {Seconds(start), ProcessorSeconds() - processor};
+}
+
+// The medians of each measure, each taken over the runs.
+inline Timed Median(const std::vector<Timed>& runs)
+{
+    std::vector<double> wall, processor;
+    for (const Timed& run : runs) {
+        wall.push_back(run.wall);
+        processor.push_back(run.processor);
+    }
+    return {Median(wall), Median(processor)};
+}
+
+// One line "figure  processor p s (floor f s, ratio r, aim under a), wall
+// w s (floor's wall)": the ratio and the mark "OVER" in processor seconds,
+// like with like whatever the number of threads on either side.
+inline void ReportFloor(const char* figure, Timed value, Timed floor, double aim = kFloorAim)
+{
+    const double ratio = value.processor / floor.processor;
+    std::printf("%-36s %9.3f s processor (floor %.3f s, ratio %.2f, aim under %g); wall %.3f s (floor %.3f s)%s\n",
+                figure, value.processor, floor.processor, ratio, aim, value.wall, floor.wall,
+                ratio > aim ? "   OVER" : "");
+}
+
 // The folder generated benchmark data is kept in: "bench-data/" beside the
 // program folder, made once and reused by later runs. A check run makes its
 // smaller data afresh in a temporary folder of its own, removed when the

@@ -31,7 +31,6 @@
 #include <dl_dxf.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,7 +47,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using benchtiming::Seconds;
 using benchtiming::Median;
 
 void WriteDxf(const fs::path& file, int entities) {
@@ -148,25 +146,25 @@ int main(int argc, char** argv) {
     WriteDxf(dxfFile, entities);
     std::printf("DXF of %d entities: %.1f MB\n", entities, fs::file_size(dxfFile) / 1e6);
 
-    std::vector<double> tokens, parse, insert, insertWall, writeFloor, read, readFloor;
+    std::vector<double> parse;
+    std::vector<benchtiming::Timed> tokens, insert, writeFloor, read, readFloor;
     size_t count = 0;
     int status = 0;
     try {
         for (int run = 0; run < runs; ++run) {
-            const benchdata::DxfTokens met = benchdata::BareDxfTokenize(dxfFile);
+            benchdata::DxfTokens met;
+            tokens.push_back(benchtiming::Time([&] { met = benchdata::BareDxfTokenize(dxfFile); }));
             if (met.groups == 0 || met.numbers == 0) throw std::runtime_error("the tokenizer met nothing");
-            tokens.push_back(met.seconds);
             parse.push_back(benchdata::BareDxfParse(dxfFile));
 
-            auto t = std::chrono::steady_clock::now();
-            double processor = benchtiming::ProcessorSeconds();
             CCadManage manage("");
-            int layout = 0;
-            if (manage.InsertCadFile(dxfFile.string(), 0, layout) != 0) throw std::runtime_error(manage.LastError());
             ManageFile store;
-            store.WriteDrawingFile(entityFile, manage.Dissect());
-            insert.push_back(benchtiming::ProcessorSeconds() - processor);
-            insertWall.push_back(Seconds(t));
+            insert.push_back(benchtiming::Time([&] {
+                int layout = 0;
+                if (manage.InsertCadFile(dxfFile.string(), 0, layout) != 0)
+                    throw std::runtime_error(manage.LastError());
+                store.WriteDrawingFile(entityFile, manage.Dissect());
+            }));
             count = manage.Dissect().m_arrEntities.size();
             if (count < static_cast<size_t>(entities)) throw std::runtime_error("the DXF gave fewer entities");
             {
@@ -175,30 +173,33 @@ int main(int argc, char** argv) {
                 const bool whole = f && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
                 if (f) std::fclose(f);
                 if (!whole) throw std::runtime_error("cannot read the entity file back");
-                writeFloor.push_back(benchdata::BareFileWrite(dir / "floor", bytes));
+                writeFloor.push_back(benchtiming::Time([&] { benchdata::BareFileWrite(dir / "floor", bytes); }));
             }
 
-            const benchdata::EntityFileFloor bare = benchdata::BareEntityFileRead(entityFile);
+            benchdata::EntityFileFloor bare;
+            readFloor.push_back(benchtiming::Time([&] { bare = benchdata::BareEntityFileRead(entityFile); }));
             if (bare.entities != count) throw std::runtime_error("the bare read met another number of entities");
-            readFloor.push_back(bare.seconds);
-            processor = benchtiming::ProcessorSeconds();
-            ordaline::EntityFileBytes bytes(entityFile);
             Drawing drawing;
-            store.ReadDrawing(bytes.Bytes(), drawing, "YZN1.jpg", [&](std::size_t passed) { bytes.Release(passed); });
-            read.push_back(benchtiming::ProcessorSeconds() - processor);
+            read.push_back(benchtiming::Time([&] {
+                ordaline::EntityFileBytes bytes(entityFile);
+                store.ReadDrawing(bytes.Bytes(), drawing, "YZN1.jpg",
+                                  [&](std::size_t passed) { bytes.Release(passed); });
+            }));
             if (drawing.pCadManage->Dissect().m_arrEntities.size() != count)
                 throw std::runtime_error("entity count differs after reading back");
         }
-        const double tk = Median(tokens), i = Median(insert), r = Median(read), rf = Median(readFloor);
-        std::printf("entities read: %zu, entity file: %.1f MB (processor seconds, medians)\n", count,
-                    fs::file_size(entityFile) / 1e6);
-        std::printf("%-36s %9.3f s\n", "floor: DXF groups tokenized", tk);
+        const benchtiming::Timed tk = benchtiming::Median(tokens), w = benchtiming::Median(writeFloor),
+                                 i = benchtiming::Median(insert), r = benchtiming::Median(read),
+                                 rf = benchtiming::Median(readFloor);
+        std::printf("entities read: %zu, entity file: %.1f MB (medians)\n", count, fs::file_size(entityFile) / 1e6);
+        std::printf("%-36s %9.3f s processor, %.3f s wall\n", "floor: DXF groups tokenized", tk.processor, tk.wall);
         std::printf("%-36s %9.3f s   (reference)\n", "bare dxflib parse", Median(parse));
-        std::printf("%-36s %9.3f s\n", "floor: entity file bytes written", Median(writeFloor));
-        benchtiming::Report("InsertCadFile + WriteDrawingFile", Median(insertWall), "s", 3.0, "limit 3 s, wall clock");
-        benchtiming::ReportFloor("  processor seconds", i, tk + Median(writeFloor), "s");
-        benchtiming::ReportFloor("entity file read as LoadDrawing", r, rf, "s");
-        benchtiming::Report("  against its limit", r, "s", 0.5, "limit 0.5 s");
+        std::printf("%-36s %9.3f s processor, %.3f s wall\n", "floor: entity file bytes written", w.processor,
+                    w.wall);
+        benchtiming::Report("InsertCadFile + WriteDrawingFile", i.wall, "s", 3.0, "limit 3 s, wall clock");
+        benchtiming::ReportFloor("  against tokens + bytes written", i, {tk.wall + w.wall, tk.processor + w.processor});
+        benchtiming::Report("entity file read as LoadDrawing", r.wall, "s", 0.5, "limit 0.5 s, wall clock");
+        benchtiming::ReportFloor("  against its bare read", r, rf);
         const InsertMemory memory = MemoryOfInsert(dxfFile, dir / "YZN2");
         std::printf("%-36s %9.1f MB\n", "insert: peak while reading the DXF", memory.readingMb);
         std::printf("%-36s %9.1f MB\n", "insert: the drawing read (kept)", memory.keptMb);

@@ -23,6 +23,7 @@
 #include "bench/BenchTiming.h"
 #include "bench/RegisterFloor.h"
 
+#include <wx/docview.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -75,8 +77,21 @@ void MakeRegister(const fs::path& programFolder, int projectCount)
     tx.Commit();
 }
 
+// Whether a document of the program shows the manager window.
+bool ManagerWindowOpen()
+{
+    for (const wxObject* object : wxDocManager::GetDocumentManager()->GetDocuments()) {
+        const auto* document = dynamic_cast<const wxDocument*>(object);
+        const wxView* view = document ? document->GetFirstView() : nullptr;
+        if (view && dynamic_cast<const CManageFrame*>(view->GetFrame()))
+            return true;
+    }
+    return false;
+}
+
 // Window events, then the calls posted to the user-interface thread (the
 // tree's worker hands its nodes over that way).
+
 void RunPending(wxEventLoop& loop)
 {
     while (loop.Pending())
@@ -120,8 +135,22 @@ int main(int argc, char** argv)
             wxEventLoop loop;
             wxEventLoopActivator activate(&loop);
             RunPending(loop);
+            // Start-up has opened the manager window with its tree built:
+            // it is closed, so that the open measured builds a tree anew.
+            wxMDIChildFrame* atStart = OpenManagerWindow(app->GetMainFrame());
+            if (!atStart)
+                throw std::runtime_error("start-up opened no manager window");
+            atStart->Close(true);
+            for (int wait = 0; wait < 1000 && ManagerWindowOpen(); ++wait) {
+                RunPending(loop);
+                wxMilliSleep(1);
+            }
+            if (ManagerWindowOpen())
+                throw std::runtime_error("the manager window of start-up did not close");
             start = std::chrono::steady_clock::now();
             auto* manager = dynamic_cast<CManageFrame*>(OpenManagerWindow(app->GetMainFrame()));
+            if (!manager)
+                throw std::runtime_error("the manager window did not open");
             CManageTreeWnd* pane = manager ? manager->GetTreePane() : nullptr;
             while (pane && !pane->IsTreeBuilt()) {
                 RunPending(loop);

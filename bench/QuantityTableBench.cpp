@@ -64,13 +64,13 @@
 #include <wx/grid.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -81,8 +81,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using namespace deletescenario;
-using benchtiming::Median;
-using benchtiming::Seconds;
 
 constexpr int kMainRows = 150000;
 // 49,800 main rows, every third with two related rows: 83,000 rows.
@@ -222,23 +220,26 @@ int MeasureFirstOpen(const fs::path& project, char* argv0)
         fs::create_directories(copy);
         CopyDatabase(project, copy);
         fs::copy_file(project / "YZN1", copy / "YZN1");
-        double first = 0, second = 0, floor = 0;
+        benchtiming::Timed first, second, floor;
         long rows = 0;
         programrun::RunInProgram(copy, kProjectName, work, argv0, [&](programrun::OpenProgram& run) {
             FirstOpenShape(run.project);
-            auto start = std::chrono::steady_clock::now();
-            auto [frame, view] = benchsummary::OpenSummaryWindow(run.project, run.loop);
-            view->m_Grid.GetWindow()->Update();
-            first = Seconds(start);
+            CTableView* view = nullptr;
+            CTableFrame* frame = nullptr;
+            first = benchtiming::Time([&] {
+                std::tie(frame, view) = benchsummary::OpenSummaryWindow(run.project, run.loop);
+                view->m_Grid.GetWindow()->Update();
+            });
             rows = view->m_Grid.RowGetCount() - 1;
             frame->Close(true);
             RunPending(run.loop);
-            start = std::chrono::steady_clock::now();
-            auto [again, againView] = benchsummary::OpenSummaryWindow(run.project, run.loop);
+            CTableView* againView = nullptr;
+            second = benchtiming::Time([&] {
+                againView = benchsummary::OpenSummaryWindow(run.project, run.loop).second;
+                againView->m_Grid.GetWindow()->Update();
+            });
             if (againView == view)
                 throw std::runtime_error("the summary window did not close");
-            againView->m_Grid.GetWindow()->Update();
-            second = Seconds(start);
             if (againView->m_Grid.RowGetCount() - 1 != rows)
                 throw std::runtime_error("the second open shows another table");
             // The floor: the rows (already read with the project) evaluated
@@ -261,27 +262,33 @@ int MeasureFirstOpen(const fs::path& project, char* argv0)
                 return k;
             };
             summaryfloor::Sums sums;
-            floor = summaryfloor::Floor(againView->m_ScopeRows, &run.project.m_mapVariables, variables,
-                                        run.project.iShenji == 1, key, {}, sums);
+            floor = benchtiming::Time([&] {
+                summaryfloor::Floor(againView->m_ScopeRows, &run.project.m_mapVariables, variables,
+                                    run.project.iShenji == 1, key, {}, sums);
+            });
             if (sums.now.empty() || sums.now.size() > static_cast<std::size_t>(rows))
                 throw std::runtime_error("the floor's keys are not the table's rows");
             // An open shows its table: a bare frame with a grid of the same
             // cells, shown and painted.
             {
                 CVuRaVO grid;
-                start = std::chrono::steady_clock::now();
-                auto* bare = new wxFrame(nullptr, wxID_ANY, "floor", wxDefaultPosition, wxSize(1280, 900));
-                grid.Create(wxRect(wxPoint(0, 0), bare->GetClientSize()), bare, 1000);
-                summaryfloor::WriteCells(grid, cells);
-                bare->Show();
-                grid.GetWindow()->Update();
-                floor += Seconds(start);
+                wxFrame* bare = nullptr;
+                const benchtiming::Timed window = benchtiming::Time([&] {
+                    bare = new wxFrame(nullptr, wxID_ANY, "floor", wxDefaultPosition, wxSize(1280, 900));
+                    grid.Create(wxRect(wxPoint(0, 0), bare->GetClientSize()), bare, 1000);
+                    summaryfloor::WriteCells(grid, cells);
+                    bare->Show();
+                    grid.GetWindow()->Update();
+                });
+                floor.wall += window.wall;
+                floor.processor += window.processor;
                 bare->Destroy();
                 RunPending(run.loop);
             }
-            return first;
+            return first.wall;
         });
-        std::printf("first-open %.6f %.6f %ld %.6f\n", first, second, rows, floor);
+        std::printf("first-open %.6f %.6f %.6f %.6f %ld %.6f %.6f\n", first.wall, first.processor, second.wall,
+                    second.processor, rows, floor.wall, floor.processor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_quantity_table --first-open: %s\n", e.what());
         status = 1;
@@ -291,10 +298,10 @@ int MeasureFirstOpen(const fs::path& project, char* argv0)
 }
 
 struct BillBenchFigures {
-    double bill = 0;
-    double quantity = 0;
-    double billFloor = 0;
-    double quantityFloor = 0;
+    benchtiming::Timed bill;
+    benchtiming::Timed quantity;
+    benchtiming::Timed billFloor;
+    benchtiming::Timed quantityFloor;
     std::size_t billRows = 0;
     std::size_t rows = 0;
 };
@@ -338,14 +345,12 @@ BillBenchFigures BillBenchFills(Project& project, platform::Database& db, int ru
     figures.rows = rows.size();
     const auto fill = [&](const char* kind, FillResult& result) {
         s.kind = kind;
-        std::vector<double> times;
+        std::vector<benchtiming::Timed> times;
         for (int run = 0; run < runs; ++run) {
             OwnJinduState progress;
-            const auto start = std::chrono::steady_clock::now();
-            result = FillTable(s, db, progress);
-            times.push_back(Seconds(start));
+            times.push_back(benchtiming::Time([&] { result = FillTable(s, db, progress); }));
         }
-        return Median(times);
+        return benchtiming::Median(times);
     };
     FillResult quantity, bill;
     figures.quantity = fill(kSummaryTable, quantity);
@@ -391,10 +396,11 @@ BillBenchFigures BillBenchFills(Project& project, platform::Database& db, int ru
         for (auto& row : cells)
             row.resize(width);
         summaryfloor::Sums sums;
-        std::vector<double> times;
+        std::vector<benchtiming::Timed> times;
         for (int run = 0; run < runs; ++run)
-            times.push_back(summaryfloor::Floor(rows, &project.m_mapVariables, variables, true, key, cells, sums));
-        return Median(times);
+            times.push_back(benchtiming::Time(
+                [&] { summaryfloor::Floor(rows, &project.m_mapVariables, variables, true, key, cells, sums); }));
+        return benchtiming::Median(times);
     };
     figures.billFloor = floorOf(bill, [](const RowData& r) {
         return r.strFenbu + '\t' + r.strQingdanCode + '\t' + (r.strQingdanCode.empty() ? r.strMingcheng : "");
@@ -432,7 +438,7 @@ int main(int argc, char** argv)
         const fs::path project = mainRows == Rows()
             ? EnsureFixture(platform::ProgramFolder())
             : EnsureGeneratedProject(platform::ProgramFolder(), "quantity", mainRows, 2);
-        double floor = 0;
+        benchtiming::Timed floor, refill;
         double seconds = 0;
         std::size_t keys = 0;
         std::pair<double, double> expected;
@@ -462,15 +468,16 @@ int main(int argc, char** argv)
             Click(panel->RoomSwitch());
             Click(panel->LocationSwitch());
 
-            std::vector<double> times;
+            std::vector<benchtiming::Timed> times;
             for (int run = 0; run < runs; ++run) {
-                const auto start = std::chrono::steady_clock::now();
-                pane->OnResetFilter();
-                view->m_Grid.GetWindow()->Update();
-                times.push_back(Seconds(start));
+                times.push_back(benchtiming::Time([&] {
+                    pane->OnResetFilter();
+                    view->m_Grid.GetWindow()->Update();
+                }));
                 RunPending(loop);
             }
-            seconds = Median(times);
+            refill = benchtiming::Median(times);
+            seconds = refill.wall;
             if (view->m_iSummaryMode != 5 || view->m_iNameWithLocation != 1)
                 throw std::runtime_error("the summary is not in mode 5 with the location");
 
@@ -483,12 +490,13 @@ int main(int argc, char** argv)
             IncrementVariables variables;
             variables.values["墙&厚"] = "0.2";
             variables.values["墙&洞"] = "1.5*2.1";
-            std::vector<double> floorTimes;
+            std::vector<benchtiming::Timed> floorTimes;
             summaryfloor::Sums sums;
             for (int run = 0; run < runs; ++run)
-                floorTimes.push_back(summaryfloor::Floor(view->m_ScopeRows, &opened.m_mapVariables, variables, true,
-                                                         Key, cells, sums));
-            floor = Median(floorTimes);
+                floorTimes.push_back(benchtiming::Time([&] {
+                    summaryfloor::Floor(view->m_ScopeRows, &opened.m_mapVariables, variables, true, Key, cells, sums);
+                }));
+            floor = benchtiming::Median(floorTimes);
             keys = sums.now.size();
             Check(cells, column, sums.now, sums.before, expected, confirmed.size() / 10);
             bills = BillBenchFills(opened, *view->m_Database, runs);
@@ -497,36 +505,32 @@ int main(int argc, char** argv)
         std::printf("重新汇总 of %d rows (%d main rows, one related row each), review mode, mode 5 with the "
                     "location: %zu summary rows\n",
                     2 * mainRows, mainRows, keys);
-        std::printf("%-36s %9.3f s\n", "floor (evaluations, sums, grid)", floor);
         benchtiming::Report("refill to the painted grid", seconds, "s", 0.5, "limit 0.5 s");
-        benchtiming::ReportRatio("ratio refill/floor", seconds, floor);
+        benchtiming::ReportFloor("  against evaluations, sums, grid", refill, floor);
 
         std::printf("fills of mode 4 over %zu rows on 20 floors, codes on 80 %%: %zu bill rows\n", bills.rows,
                     bills.billRows);
-        std::printf("%-36s %9.3f s\n", "floor of the bill summary", bills.billFloor);
-        benchtiming::Report("bill summary fill", bills.bill, "s", 0.5, "limit 0.5 s");
-        benchtiming::ReportRatio("ratio bill fill/floor", bills.bill, bills.billFloor);
-        std::printf("%-36s %9.3f s\n", "floor of the quantity summary", bills.quantityFloor);
-        benchtiming::Report("quantity summary fill", bills.quantity, "s", 0.5, "limit 0.5 s");
-        benchtiming::ReportRatio("ratio quantity fill/floor", bills.quantity, bills.quantityFloor);
+        benchtiming::Report("bill summary fill", bills.bill.wall, "s", 0.5, "limit 0.5 s");
+        benchtiming::ReportFloor("  against its floor", bills.bill, bills.billFloor);
+        benchtiming::Report("quantity summary fill", bills.quantity.wall, "s", 0.5, "limit 0.5 s");
+        benchtiming::ReportFloor("  against its floor", bills.quantity, bills.quantityFloor);
 
         const fs::path firstOpenProject =
             EnsureGeneratedProject(platform::ProgramFolder(), "first-open", firstOpenMainRows, 3);
         const std::string out = benchtiming::RunSelf({"--first-open", firstOpenProject.string()});
         const size_t at = out.rfind("first-open ");
-        double first = 0, second = 0, openFloor = 0;
+        benchtiming::Timed first, second, openFloor;
         long summaryRows = 0;
         if (at == std::string::npos ||
-            std::sscanf(out.c_str() + at, "first-open %lf %lf %ld %lf", &first, &second, &summaryRows,
-                        &openFloor) != 4)
+            std::sscanf(out.c_str() + at, "first-open %lf %lf %lf %lf %ld %lf %lf", &first.wall, &first.processor,
+                        &second.wall, &second.processor, &summaryRows, &openFloor.wall, &openFloor.processor) != 7)
             throw std::runtime_error("the first open printed no figures");
         std::printf("first open of 工程量汇总表, %d rows (%d main rows), a fresh process: %ld summary rows\n",
                     firstOpenMainRows / 3 * 5, firstOpenMainRows, summaryRows);
-        std::printf("%-36s %9.3f s\n", "floor (evaluations, sums, bare window)", openFloor);
-        benchtiming::Report("first open to the painted grid", first, "s", 2.0, "limit 2 s");
-        benchtiming::ReportRatio("ratio first open/floor", first, openFloor);
-        benchtiming::Report("second open to the painted grid", second, "s", 2.0, "limit 2 s");
-        benchtiming::ReportRatio("ratio second open/floor", second, openFloor);
+        benchtiming::Report("first open to the painted grid", first.wall, "s", 2.0, "limit 2 s");
+        benchtiming::ReportFloor("  against evaluations, sums, window", first, openFloor);
+        benchtiming::Report("second open to the painted grid", second.wall, "s", 2.0, "limit 2 s");
+        benchtiming::ReportFloor("  against evaluations, sums, window", second, openFloor);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_quantity_table: %s\n", e.what());
         status = 1;

@@ -131,8 +131,42 @@ def flags_for_header(h):
         d = os.path.dirname(d)
     return None
 
+def first_include(f, d, fl):
+    """The header of ours that the source's first line of code includes, or
+    None when anything else (a definition, a condition, a system header)
+    comes first."""
+    in_comment = False
+    for line in open(f, encoding='utf-8', errors='replace'):
+        s = line.strip()
+        if in_comment:
+            if '*/' not in s:
+                continue
+            s = s.split('*/', 1)[1].strip()
+            in_comment = False
+        if s.startswith('/*'):
+            if '*/' not in s:
+                in_comment = True
+                continue
+            s = s.split('*/', 1)[1].strip()
+        if not s or s.startswith('//'):
+            continue
+        m = re.match(r'#\s*include\s*"([^"]+)"\s*(//.*)?$', s)
+        if not m:
+            return None
+        dirs = [os.path.dirname(f)] + [os.path.join(d, a[2:]) for a in fl if a.startswith('-I') and len(a) > 2]
+        for base in dirs:
+            target = os.path.normpath(os.path.join(base, m.group(1)))
+            if os.path.isfile(target):
+                return os.path.realpath(target)
+        return None
+    return None
+
 tasks = []                        # (file, directory, command, stdin)
 unchecked = []
+# A source whose first line of code includes a header of ours compiles that
+# header with nothing before it, as a unit of its own would: the source's
+# check is the header's too, and the header needs no second compile.
+proven = {}                       # header -> the source that checks it
 for f in sorted(files):
     if prefixes and not f.startswith(prefixes):
         continue
@@ -144,7 +178,15 @@ for f in sorted(files):
             continue
         d, fl = sources[f]
         tasks.append((f, d, fl, f))
-    else:
+        first = first_include(f, d, fl)
+        if first and first.startswith(os.path.realpath(root) + os.sep) and first.endswith('.h'):
+            proven.setdefault(first, f)
+for f in sorted(files):
+    if prefixes and not f.startswith(prefixes):
+        continue
+    if f.endswith('.h'):
+        if os.path.realpath(f) in proven:
+            continue
         v = flags_for_header(f)
         if v is None:
             unchecked.append(f)
@@ -166,6 +208,9 @@ for f in sorted(files):
 # any checkout under the cache's base directory) costs a cache lookup. Without
 # it the check parses only.
 ccache = shutil.which('ccache')
+# The checkout's paths are hashed relative to the build folder, so that
+# another clone of the same files finds them in the cache.
+cache_env = dict(os.environ, CCACHE_BASEDIR=root, CCACHE_NOHASHDIR='1')
 objects = os.path.join(build, 'include-objects')
 os.makedirs(objects, exist_ok=True)
 
@@ -178,7 +223,7 @@ def compile_one(t):
         cmd = [ccache, cc] + fl + ['-O0', '-g0', '-w', '-c', unit, '-o', obj]
     else:
         cmd = [cc] + fl + ['-fsyntax-only', '-w', unit]
-    r = subprocess.run(cmd, cwd=d, capture_output=True, text=True)
+    r = subprocess.run(cmd, cwd=d, capture_output=True, text=True, env=cache_env)
     return f, r.returncode, r.stderr, time.monotonic() - start
 
 first = entries[0]
@@ -195,9 +240,10 @@ cpu = resource.getrusage(resource.RUSAGE_CHILDREN)
 if os.environ.get('CHECK_INCLUDES_TIMES'):
     for f, _, _, s in sorted(results, key=lambda r: -r[3])[:20]:
         print('%6.2f s  %s' % (s, os.path.relpath(f, root)))
-print('check-includes: %d files compiled on their own with %s in %.0f s (%.0f s of CPU, %d at once)%s'
+print('check-includes: %d files compiled on their own with %s in %.0f s (%.0f s of CPU, %d at once; %d headers'
+      ' checked by the source that includes them first)%s'
       % (len(tasks), os.path.basename(clang or first_compiler), time.monotonic() - start,
-         cpu.ru_utime + cpu.ru_stime, jobs,
+         cpu.ru_utime + cpu.ru_stime, jobs, len(proven),
          ', %d not in this build: %s' % (len(unchecked), ' '.join(os.path.relpath(u, root) for u in unchecked))
          if unchecked else ''))
 if failed:

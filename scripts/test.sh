@@ -15,27 +15,34 @@ build="$root/build/test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       -DBREVANTA_SANITIZE=ON -DBREVANTA_BENCH=OFF -DBREVANTA_PCH=OFF >/dev/null
-# Each source and each header compiles on its own (the build's unity batches
-# and precompiled headers cannot hide a missing #include), and no folder
-# includes one ranked above it. A failed check fails the run, after the tests
-# have run all the same.
+# No folder includes one ranked above it, and the drawing window changes
+# its project only through its undo steps.
 checks=0
-bash "$root/scripts/check-includes.sh" "$build" || checks=1
 python3 "$root/scripts/check-layers.py" "$root" || checks=1
-# The drawing window changes its project only through its undo steps.
 python3 "$root/scripts/check-commits.py" "$root" || checks=1
 cmake --build "$build"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Each source and each header compiles on its own (the build's unity batches
+# cannot hide a missing #include). The check runs beside the tests at the
+# lowest priority: the window tests wait for their displays and timers about
+# half of their time, and the check's compiles take that time instead of
+# adding their own after the tests.
+nice -n 19 bash "$root/scripts/check-includes.sh" "$build" >"$build/check-includes.log" 2>&1 &
+check=$!
 cd "$build"
 # Window tests start a virtual display each (tests/support/with-display.sh).
 # They spend about half their time waiting for their display and timers, so
 # two tests per core keep the cores busy: on two cores the run takes 160 s
 # instead of 260 s.
-ctest --output-on-failure -j "$(($(nproc) * 2))" "$@"
+tests=0
+ctest --output-on-failure -j "$(($(nproc) * 2))" "$@" || tests=$?
+wait "$check" || checks=1
+cat "$build/check-includes.log"
 if ((checks)); then
   echo "The include, layer or commit check failed (see above)." >&2
   exit 1
 fi
+exit "$tests"
