@@ -31,6 +31,7 @@
 #include "ui/WindowSlots.h"
 #include "ui/DrawingWindowLink.h"
 #include "updater/Install.h"
+#include "workbook/WorkbookReader.h"
 
 #include <wx/docview.h>
 #include <wx/image.h>
@@ -38,7 +39,9 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -172,6 +175,10 @@ bool CVeltranoApp::OnInit()
     }
 
     TidyUpdateLeftovers();
+    // A killed run's .xls reader ended with it; its folder stayed.
+    std::error_code noTemp;
+    if (const std::filesystem::path temp = std::filesystem::temp_directory_path(noTemp); !noTemp)
+        reconcile::RemoveLeftoverXlsFolders(temp);
 
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();

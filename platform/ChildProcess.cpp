@@ -1,14 +1,23 @@
 #include "platform/ChildProcess.h"
 
+#include "platform/RunningProcess.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +29,10 @@ namespace platform {
 
 ScratchFolder::ScratchFolder(std::string_view prefix)
 {
-    std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    // The owner's number lets a later start tell a killed program's folder
+    // from one in use.
+    std::string pattern =
+        (fs::temp_directory_path() / (std::string(prefix) + "-" + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data()))
         throw std::system_error(errno, std::generic_category(), "mkdtemp");
     m_path = pattern;
@@ -30,6 +42,35 @@ ScratchFolder::~ScratchFolder()
 {
     std::error_code ec;
     fs::remove_all(m_path, ec);
+}
+
+void RemoveEndedScratchFolders(const fs::path& in, std::string_view prefix) noexcept
+{
+    std::vector<fs::path> ended;
+    std::error_code ec;
+    for (fs::directory_iterator it(in, ec), end; !ec && it != end; it.increment(ec)) {
+        // "<prefix>-<pid>-<six letters or digits>", as ScratchFolder names them.
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(std::string(prefix) + "-"))
+            continue;
+        const std::string_view tail = std::string_view(name).substr(prefix.size() + 1);
+        const std::size_t dash = tail.find('-');
+        if (dash == 0 || dash == std::string_view::npos || tail.size() - dash - 1 != 6 ||
+            tail.substr(0, dash).find_first_not_of("0123456789") != std::string_view::npos ||
+            !std::all_of(tail.begin() + static_cast<std::ptrdiff_t>(dash) + 1, tail.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            continue;
+        const long pid = std::strtol(std::string(tail.substr(0, dash)).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid() || ProcessRunning(pid))
+            continue;
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid())
+            ended.push_back(it->path());
+    }
+    for (const fs::path& folder : ended) {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
 }
 
 fs::path FindOnPath(std::string_view name)
@@ -67,9 +108,15 @@ namespace {
 // in and `output` out (unless it is -1), then the program; a failed start
 // reports its errno on `execReport[1]`. Only async-signal-safe calls here.
 [[noreturn]] void ExecChild(const ChildLimits& limits, int input, int output, const int (&execReport)[2],
-                            const std::string& programPath, const std::vector<char*>& args)
+                            const std::string& programPath, const std::vector<char*>& args, pid_t caller)
 {
     ::setpgid(0, 0);
+    // Killed with the caller (the signal comes when the forking thread ends,
+    // which waits for the child). A caller gone before this was set is seen
+    // by the parent's number having changed.
+    ::prctl(PR_SET_PDEATHSIG, static_cast<unsigned long>(SIGKILL));
+    if (::getppid() != caller)
+        ::_exit(127);
     if (!limits.workingFolder.empty() && ::chdir(limits.workingFolder.c_str()) != 0)
         ReportExecFailure(execReport);
     if (limits.memoryBytes) {
@@ -163,9 +210,10 @@ ChildResult RunChildProcess(const std::vector<std::string>& argv, const ChildLim
     }
 
     const auto start = std::chrono::steady_clock::now();
+    const pid_t caller = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0)
-        ExecChild(limits, input, output, execReport, programPath, args);
+        ExecChild(limits, input, output, execReport, programPath, args, caller);
     const int forkError = errno;
     ::close(input);
     if (output >= 0)

@@ -55,7 +55,8 @@ struct ChildResult {
 // `outputFile` (created or emptied; an empty path: where the caller's go),
 // and waits for it. At the time limit or the stop request the child and
 // everything it started (its process group) are killed. Only the process's
-// own descriptors 0–2 reach the child.
+// own descriptors 0–2 reach the child. The child never outlives the caller's
+// process: killed with it, it would run on to its limits unwatched.
 ChildResult RunChildProcess(const std::vector<std::string>& argv, const ChildLimits& limits,
                             const std::filesystem::path& outputFile);
 
@@ -64,7 +65,8 @@ ChildResult RunChildProcess(const std::vector<std::string>& argv, const ChildLim
 // when it cannot be made.
 class ScratchFolder {
 public:
-    // The folder's name starts with `prefix` ("brevanta-dwg").
+    // The folder's name is `prefix` ("brevanta-dwg"), the process's number
+    // and a unique tail: "brevanta-dwg-4711-a8Xk2Q".
     explicit ScratchFolder(std::string_view prefix);
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
@@ -74,6 +76,12 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// Removes the scratch folders named `prefix` in the folder `in` that a
+// program which has ended left (killed before its ScratchFolder went), with
+// everything in them; another running program's folders, folders of other
+// users and names that only look alike stay.
+void RemoveEndedScratchFolders(const std::filesystem::path& in, std::string_view prefix) noexcept;
 
 // The executable file called `name` in a folder of $PATH, or an empty path.
 std::filesystem::path FindOnPath(std::string_view name);

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,33 @@ private:
     sqlite3* m_handle;
 };
 
+// Whether `file` begins as every SQLite database does.
+bool LooksLikeDatabase(const fs::path& file)
+{
+    constexpr std::string_view kHeader("SQLite format 3", 16);
+    std::ifstream in(file, std::ios::binary);
+    char start[kHeader.size()] = {};
+    return in.read(start, sizeof start) && std::string_view(start, sizeof start) == kHeader;
+}
+
+// A journal left hot beside the file (its writer killed inside a write)
+// holds the old contents of the pages that write had changed, a WAL the
+// writes not yet in the file. Moved aside, it would go at the next start's
+// tidying, while the old file, should the replacement be killed before its
+// rename, keeps the name half-written. Opening the file plays it in first.
+// A file that is no database, or that SQLite cannot open, is left to the
+// replacement as it is.
+void PlayInJournals(const fs::path& file)
+{
+    if ((!PathExists(WithJournalSuffix(file, "-journal")) && !PathExists(WithJournalSuffix(file, "-wal"))) ||
+        !LooksLikeDatabase(file))
+        return;
+    try {
+        Database::Open(file, OpenMode::ReadWrite);
+    } catch (const DbError&) {
+    }
+}
+
 }  // namespace
 
 void CheckDatabaseWhole(Database& db, JinduState* progress)
@@ -102,6 +130,7 @@ void CheckDatabaseFileWhole(const fs::path& file, JinduState* progress)
 
 void PutFileInPlace(const fs::path& fresh, const fs::path& file)
 {
+    PlayInJournals(file);
     // The journals SQLite may have left beside the old file would be played
     // into the new one: they go aside first. The file itself is never
     // moved away: the new one is renamed straight over it, so a kill at any

@@ -44,8 +44,11 @@ void CheckDatabaseWhole(Database& db, JinduState* progress = nullptr);
 void CheckDatabaseFileWhole(const std::filesystem::path& file, JinduState* progress = nullptr);
 
 // Puts the finished file `fresh` (beside `file`, on its file system) in the
-// place of `file`: any journal SQLite left beside `file` (a journal left
-// behind would be played into the new file) is first moved aside, then
+// place of `file`: a journal a killed writer left beside the database `file`
+// is first played into it (rolled back, or a WAL written in), so that `file`
+// is whole on its own should the replacement be killed; any journal still
+// beside `file` (a journal left behind would be played into the new file)
+// is then moved aside, then
 // `fresh` is forced to disk and renamed over `file` in one step, so the name
 // always holds the old file or the new one. Throws
 // std::filesystem::filesystem_error when a step fails: `fresh` is then

@@ -1456,6 +1456,9 @@ constexpr bool kReaderMemoryCapped = true;
 constexpr bool kReaderMemoryCapped = true;
 #endif
 
+// The temporary folder of a reader's run: the reader writes its cells there.
+constexpr std::string_view kXlsScratchPrefix = "brevanta-xls";
+
 // An .xls, read by brevanta-xlsread: one run for the sheet names, one for
 // the cells of each sheet read. Whatever the run writes is checked as it is
 // taken: a run fed a hostile file may have been made to write anything.
@@ -1535,7 +1538,7 @@ private:
     {
         std::optional<platform::ScratchFolder> scratch;
         try {
-            scratch.emplace("brevanta-xls");
+            scratch.emplace(kXlsScratchPrefix);
         } catch (const std::system_error& error) {
             Fail("无法在临时文件夹中建立读取所需的文件：" + std::string(std::strerror(error.code().value())));
         }
@@ -1646,6 +1649,11 @@ std::string CellName(int row, int column)
 }
 
 }  // namespace
+
+void RemoveLeftoverXlsFolders(const std::filesystem::path& in)
+{
+    platform::RemoveEndedScratchFolders(in, kXlsScratchPrefix);
+}
 
 ScopedXlsReader::ScopedXlsReader(XlsReader reader) : m_previous(ReaderInForce())
 {

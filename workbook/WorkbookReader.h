@@ -103,6 +103,11 @@ struct XlsReader {
     std::uint64_t memoryBytes = std::uint64_t{2} << 30;
 };
 
+// Removes the temporary folders of .xls reads (up to the size of the
+// cells of a sheet) that a program killed while its reader ran left in
+// `in`; another running program's stay. Called at start.
+void RemoveLeftoverXlsFolders(const std::filesystem::path& in);
+
 // Makes the reads started while it lives use `reader`: for tests, which run
 // a stand-in program that crashes, hangs or writes garbage.
 class ScopedXlsReader {

@@ -251,6 +251,14 @@ void CDuiliangDaoru::OnImportRows()
     EndModal(wxID_OK);
 }
 
+bool CDuiliangDaoru::MapsKind(const std::string& kind) const
+{
+    for (long col = 2; col < m_Grid.ColumnGetCount(); ++col)
+        if (std::string_view(m_Grid.CellGetText(kKindRow, col)) == kind)
+            return true;
+    return false;
+}
+
 void CDuiliangDaoru::MapRows(const std::function<ReconcileRowRecord&()>& add) const
 {
     // The kind of each column once, then the rows one by one, each text

@@ -65,6 +65,8 @@ public:
     // strGongchengliang; a later column of a kind wins) and its number among
     // the sheet's rows (iNum, from 1); nothing else is set.
     void MapRows(const std::function<ReconcileRowRecord&()>& add) const;
+    // Whether a column of the kind row is set to `kind` ("项目名称").
+    bool MapsKind(const std::string& kind) const;
 
     CVuRaVO m_Grid;
     // The kind row's button at column `col`: the kinds not yet set in another

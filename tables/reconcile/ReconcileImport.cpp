@@ -438,6 +438,18 @@ void TakeSubmittedRows(std::vector<std::unique_ptr<DUILIANG_ROW>>& rows, int mod
 // hundred thousand rows made only once the dialog closes cost more in fresh
 // pages than in their texts. The rows are plain memory; no thread but the
 // caller's sees the dialog. Going out of scope it waits for the threads.
+// Why an import took no row, as the user is told: a row comes in by its
+// 项目名称 or 规格型号, found under a header row of the sheet's first row or
+// chosen in the import dialog's kind row.
+std::string NothingImportedText(bool nameColumns)
+{
+    if (!nameColumns)
+        return "没有导入任何数据：没有一列是“项目名称”或“规格型号”。\n"
+               "表格的第一行应是写有“项目名称”“规格型号”“单位”“工程量”等的表头行，"
+               "也可以在导入窗口的第一行为各列选择类别。原有的对量数据没有改变。";
+    return "没有导入任何数据：“项目名称”“规格型号”列中没有一行有文字。原有的对量数据没有改变。";
+}
+
 class SubmittedRowsMadeAhead {
 public:
     explicit SubmittedRowsMadeAhead(std::size_t count)
@@ -523,6 +535,7 @@ bool CTableView::ImportExcelSummary(const fs::path& path)
         return false;
     }
     std::vector<std::unique_ptr<DUILIANG_ROW>> rows;
+    bool nameColumns = false;
     {
         // No more rows than the sheet's can be kept.
         SubmittedRowsMadeAhead madeAhead(static_cast<std::size_t>(sheet.Rows()));
@@ -539,6 +552,7 @@ bool CTableView::ImportExcelSummary(const fs::path& path)
             return *rows[used++];
         });
         rows.resize(used);
+        nameColumns = dialog.MapsKind("项目名称") || dialog.MapsKind("规格型号");
     }
 
     // Built beside the state, stored, and only then put in its place. The
@@ -555,18 +569,24 @@ bool CTableView::ImportExcelSummary(const fs::path& path)
         RunWithJindu(parent, [&](JinduState& progress) {
             progress.SetCaption("正在导入对量数据");
             TakeSubmittedRows(rows, mode, values);
+            // A sheet whose rows all went would replace the earlier import
+            // with nothing.
+            if (rows.empty())
+                return;
             MatchSubmittedRowsByKey(ownRows, rows.size(),
                                     [&rows](std::size_t i) -> ReconcileRowRecord& { return *rows[i]; }, index);
-            if (!rows.empty()) {
-                newMode = 2;
-                newSummaryMode = mode;
-            }
+            newMode = 2;
+            newSummaryMode = mode;
             if (!m_Database)
                 throw std::runtime_error("无法打开工程数据库。");
             ManageFile().Access_ReplaceReconcileRows(*m_Database, StoredRecords(rows), newMode, newSummaryMode);
         });
     } catch (const std::exception& e) {
         platform::ShowFailure(parent, wxString::FromUTF8("无法导入对量数据："), e);
+        return false;
+    }
+    if (rows.empty()) {
+        platform::Inform(wxString::FromUTF8(NothingImportedText(nameColumns)), parent);
         return false;
     }
     // The grid's link cells and the tree point at the rows replaced here.

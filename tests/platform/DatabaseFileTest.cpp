@@ -211,6 +211,35 @@ TEST(DatabaseFileCheck, AReplacementKilledBetweenItsStepsLeavesAWholeFile)
     }
 }
 
+// A database a killed writer left half-written with a hot journal beside it
+// (ZiDongDuiying.zd killed inside a save), then a replacement of it killed
+// before the new file took the name: the next start finds the old file
+// whole, as last committed.
+TEST(DatabaseFileCheck, AReplacementKilledBeforeItsRenameLeavesAHalfWrittenFileRolledBack)
+{
+    testsupport::TempDir dir;
+    const fs::path file = dir.Path() / "ZiDongDuiying.zd";
+    MakeDatabase(file);
+    testsupport::AddFillerRows(file);
+    const std::string committed = platform::ReadWholeFile(file);
+    testsupport::LeaveHotJournal(file);
+    ASSERT_GT(fs::file_size(dir.Path() / "ZiDongDuiying.zd-journal"), 0u);
+    ASSERT_NE(platform::ReadWholeFile(file), committed) << "the file itself is half-written";
+    const fs::path source = dir.Path() / "source";
+    MakeDatabase(source);
+
+    ASSERT_EQ(testsupport::RunKilledAt("file.replace.aside", [&] { platform::ReplaceFileChecked(source, file); }),
+              testsupport::ChildEnd::Killed);
+    platform::RemoveDeadScratchFiles(dir.Path());
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"ZiDongDuiying.zd", "source"}));
+    EXPECT_NO_THROW(platform::CheckDatabaseFileWhole(file));
+    auto db = platform::Database::Open(file, platform::OpenMode::ReadOnly);
+    auto count = db.Prepare("SELECT count(*), min(strText) FROM Filler");
+    ASSERT_TRUE(count.Step());
+    EXPECT_EQ(count.GetInt(0), 3000);
+    EXPECT_EQ(count.GetText(1), "row 1 of the filler table");
+}
+
 // A replacement killed while its copy was made or checked leaves that copy
 // (whole, cut or damaged, never known to be sound) beside the name: the next
 // start's tidying removes it and puts nothing in place, whether a file of

@@ -3,7 +3,9 @@
 // its tables, and one page in the middle of its rows overwritten.
 #pragma once
 
+#include "platform/KillPoint.h"
 #include "platform/Sqlite.h"
+#include "support/KilledChild.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,22 @@ inline void AddFillerRows(const std::filesystem::path& file)
     db.Execute("CREATE TABLE Filler(strText TEXT);"
                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
                "INSERT INTO Filler(strText) SELECT printf('row %d of the filler table', i) FROM n;");
+}
+
+// Leaves the database `file` (with AddFillerRows' table) as a program killed
+// inside a large write leaves it: some changed pages already in the file,
+// their old contents in a hot journal beside it.
+inline void LeaveHotJournal(const std::filesystem::path& file)
+{
+    const ChildEnd end = RunKilledAt("test.write.midway", [&file] {
+        auto db = platform::Database::Open(file, platform::OpenMode::ReadWrite);
+        db.Execute("PRAGMA journal_mode = DELETE; PRAGMA cache_size = 10; BEGIN;"
+                   "DELETE FROM Filler WHERE rowid % 2 = 0;"
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                   "INSERT INTO Filler(strText) SELECT printf('%0300d', i) FROM n;");
+        platform::KillPoint("test.write.midway");
+    });
+    ASSERT_EQ(end, ChildEnd::Killed);
 }
 
 // Adds a table of `megabytes` rows of one megabyte each to the database `file`.

@@ -575,22 +575,24 @@ TEST(ReconcileImportDialogTest, TheFirstRowIsAHeaderByItsScoreAndItsTextsGiveThe
 
 namespace {
 
-// A workbook of one sheet: a header row 项目名称, 规格型号, 单位, 工程量 and
-// the given rows under it.
-void WriteSheet(const fs::path& path, const std::vector<std::array<const char*, 4>>& rows)
+// A workbook of one sheet: a header row 项目名称, 规格型号, 单位, 工程量
+// (unless `header` is false) and the given rows under it.
+void WriteSheet(const fs::path& path, const std::vector<std::array<const char*, 4>>& rows, bool header = true)
 {
     auto cell = [](char column, int row, const char* text) {
         return std::string("<c r=\"") + column + std::to_string(row) + "\" t=\"inlineStr\"><is><t>" + text +
                "</t></is></c>";
     };
     std::string xml;
-    std::vector<std::array<const char*, 4>> all{{"项目名称", "规格型号", "单位", "工程量"}};
+    std::vector<std::array<const char*, 4>> all;
+    if (header)
+        all.push_back({"项目名称", "规格型号", "单位", "工程量"});
     all.insert(all.end(), rows.begin(), rows.end());
     for (size_t r = 0; r < all.size(); ++r) {
         const int number = static_cast<int>(r) + 1;
         xml += "<row r=\"" + std::to_string(number) + "\">";
         for (int c = 0; c < 4; ++c)
-            xml += r > 0 && c == 3 ? std::string("<c r=\"D") + std::to_string(number) + "\"><v>" + all[r][c] + "</v></c>"
+            xml += (r > 0 || !header) && c == 3 ? std::string("<c r=\"D") + std::to_string(number) + "\"><v>" + all[r][c] + "</v></c>"
                                    : cell(static_cast<char>('A' + c), number, all[r][c]);
         xml += "</row>";
     }
@@ -657,6 +659,47 @@ TEST_F(ReconcileTest, BothSidesAreGroupedByTheSummarysKeyWithOrWithoutTheLocatio
         }
         Command(view, 37525);
         Close(view);
+    }
+}
+
+// A workbook none of whose rows comes in (no header row to give the
+// columns' kinds, or no 项目名称 and 规格型号 in the columns that have them)
+// leaves the earlier import as it was, stored and shown, and says why.
+TEST_F(ReconcileTest, AWorkbookThatGivesNoRowKeepsTheEarlierImportAndSaysWhy)
+{
+    StoreRows({Own("镀锌钢管", "DN25", "12")});
+    struct Case {
+        const char* what;
+        bool header;
+        std::vector<std::array<const char*, 4>> rows;
+        const char* told;  // in the message
+    };
+    const Case cases[] = {
+        {"no header row", false, {{"镀锌钢管", "DN25", "m", "12"}, {"灯具", "", "套", "5"}}, "表头"},
+        {"names and 规格 empty", true, {{"", "", "m", "12"}, {"", "", "套", "5"}}, "列中没有一行有文字"},
+    };
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    m_messages.Answer(platform::MessageAnswer::Yes);  // its formula cell without a value
+    ImportWorkbook(view, Workbook("submitted.xls"));
+    ASSERT_EQ(view->m_listDuiliangRow.size(), 3u);
+    const std::vector<std::string> before = Stored("SELECT * FROM DL_Row ORDER BY iNum");
+    const DUILIANG_ROW* first = view->m_listDuiliangRow.front().get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_messages.Clear();
+        const fs::path sheet = Folder() / "no-rows.xlsx";
+        WriteSheet(sheet, c.rows, c.header);
+        ImportWorkbook(view, sheet);
+        ASSERT_EQ(m_messages.Texts().size(), 1u);
+        EXPECT_NE(m_messages.Texts()[0].find("项目名称"), std::string::npos) << m_messages.Texts()[0];
+        EXPECT_NE(m_messages.Texts()[0].find(c.told), std::string::npos) << m_messages.Texts()[0];
+        EXPECT_EQ(Stored("SELECT * FROM DL_Row ORDER BY iNum"), before);
+        ASSERT_EQ(view->m_listDuiliangRow.size(), 3u);
+        EXPECT_EQ(view->m_listDuiliangRow.front().get(), first);
+        EXPECT_EQ(view->m_iReconcileMode, 2);
+        EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "镀锌钢管"), {"(送审)工程量"}),
+                  (std::vector<std::string>{"10.00"}));
     }
 }
 

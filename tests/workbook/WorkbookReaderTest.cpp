@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,10 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using reconcile::SheetRange;
@@ -910,4 +916,65 @@ TEST(WorkbookReaderTest, AWatchThatSaysStopKillsAHangingXlsReader)
         EXPECT_TRUE(testsupport::ProcessEnds(number));
         fs::remove(pid);
     }
+}
+
+// A program killed while its .xls reader runs takes the reader with it. The
+// reader's temporary folder it leaves goes at the next start; one of a
+// running program and names that only look alike stay.
+TEST(WorkbookReaderTest, AKilledProgramsXlsReaderEndsWithItAndItsFolderGoesAtTheNextStart)
+{
+    testsupport::TempDir dir;
+    const fs::path temp = dir.Path() / "temp";
+    fs::create_directories(temp);
+    const fs::path pid = dir.Path() / "pid";
+    reconcile::XlsReader reader;
+    reader.program = testsupport::WriteStandInXlsReader(
+        dir.Path(), "reader",
+        "echo $$ > '" + pid.string() + ".part'\nmv '" + pid.string() + ".part' '" + pid.string() +
+            "'\nexec sleep 60",
+        true);
+    const reconcile::ScopedXlsReader scoped(reader);
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        ::setenv("TMPDIR", temp.c_str(), 1);
+        try {
+            const Workbook book(DataFile("submitted.xls"));
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    for (int i = 0; i < 1000 && !fs::exists(pid); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(program, SIGKILL);
+    ASSERT_EQ(::waitpid(program, nullptr, 0), program);
+    std::ifstream in(pid);
+    int number = 0;
+    ASSERT_TRUE(in >> number) << "the reader never ran";
+    EXPECT_TRUE(testsupport::ProcessEnds(number, std::chrono::seconds(5))) << "the reader " << number << " runs on";
+
+    const std::string killedTag = "brevanta-xls-" + std::to_string(program) + "-";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(temp))
+        left.push_back(entry.path().filename().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left[0].starts_with(killedTag)) << left[0];
+    std::ofstream(temp / left[0] / "cells") << std::string(4096, 'x');
+    const std::vector<std::string> kept = {
+        "brevanta-xls-" + std::to_string(::getppid()) + "-a8Xk2Q",  // a running program's
+        "brevanta-xls-Zq81bT",                                       // a name without the owner
+        "brevanta-xlsx-" + std::to_string(program) + "-a8Xk2Q",      // another prefix
+        "brevanta-xls-" + std::to_string(program) + "-a8Xk2",        // no unique tail
+    };
+    for (const std::string& name : kept)
+        fs::create_directories(temp / name / "inside");
+
+    reconcile::RemoveLeftoverXlsFolders(temp);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(temp))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
