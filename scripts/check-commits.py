@@ -28,7 +28,9 @@ STORE = 'lib/Ordaline/ManageFile.h'
 # The commit object itself, and the view that declares and makes steps.
 OWN = re.compile(r'^drawing/UndoReplay[A-Za-z]*\.cpp$')
 DECLARES = {'drawing/UndoReplay.h', 'drawing/VeltranoView.h'}
-INCLUDE = re.compile(r'\s*#\s*include\s*"([^"]+)"')
+# Both forms: a header of the program named in angle brackets is found
+# through the include roots all the same.
+INCLUDE = re.compile(r'\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 USE = re.compile(r'\bplatform::Transaction\b|\bPushUndoStep\s*\(')
 # SQL of the window's own on a connection: every read goes through
 # Ordaline/ProjectReads.h, every write through the commit object.
@@ -58,7 +60,7 @@ def includes(root, path, cache):
                 for line in f:
                     m = INCLUDE.match(line)
                     if m:
-                        target = resolve(root, path, m.group(1))
+                        target = resolve(root, path, m.group(1) or m.group(2))
                         if target:
                             found.append(target)
         cache[path] = found

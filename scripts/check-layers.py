@@ -43,7 +43,9 @@ RANK = {node: rank for rank, node, _ in LAYERS}
 # Headers of our libraries are included by their library's name.
 LIBRARY_ROOTS = {'Ordaline': 'lib/Ordaline', 'VeltranoMfc': 'lib/VeltranoMfc'}
 NOT_CHECKED = ('tests/', 'bench/', 'tools/', 'build/', 'cmake/')
-INCLUDE = re.compile(r'\s*#\s*include\s*"([^"]+)"')
+# Both forms: a header of the program named in angle brackets is found
+# through the include roots all the same.
+INCLUDE = re.compile(r'\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 
 
 def node_of(path):
@@ -110,18 +112,19 @@ def main():
                 m = INCLUDE.match(line)
                 if not m:
                     continue
-                target = resolve(root, path, m.group(1))
+                header = m.group(1) or m.group(2)
+                target = resolve(root, path, header)
                 other = node_of(target) if target else None
                 if other is None or other == own:
                     continue
                 if RANK[other] < RANK[own]:
                     edges.add((own, other))
-                elif (path, m.group(1)) in exceptions:
-                    used.add((path, m.group(1)))
+                elif (path, header) in exceptions:
+                    used.add((path, header))
                     edges.add((own, other))
                 else:
                     offences.append('%s:%d -> %s  (%s, rank %d, includes %s, rank %d)'
-                                    % (path, number, m.group(1), own, RANK[own], other, RANK[other]))
+                                    % (path, number, header, own, RANK[own], other, RANK[other]))
 
     # Includes that only go down the ranks cannot form a cycle; an exception
     # that goes up may, and a cycle between folders is never accepted.

@@ -1,0 +1,45 @@
+#!/usr/bin/env python3
+"""The commit and layer checks (scripts/check-commits.py,
+scripts/check-layers.py) find a forbidden include in either form,
+"header" or <header>: a file of the drawing window that includes the
+store's header, or the table window's, is refused both ways.
+
+    tests/support/check-scripts-test.py <source root>
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+
+def run(script, root):
+    done = subprocess.run([sys.executable, script, root], capture_output=True, text=True)
+    return done.returncode, done.stdout
+
+
+def main():
+    source = os.path.abspath(sys.argv[1])
+    failures = []
+    cases = [
+        ('check-commits.py', 'Ordaline/ManageFile.h', 'lib/Ordaline/ManageFile.h'),
+        ('check-layers.py', 'tables/TableFrame.h', 'tables/TableFrame.h'),
+    ]
+    for script, header, path in cases:
+        for form in ('"%s"', '<%s>'):
+            include = '#include ' + form % header
+            with tempfile.TemporaryDirectory() as root:
+                for name, text in ((path, '#pragma once\n'),
+                                   ('drawing/Window.cpp', include + '\n#include <vector>\n')):
+                    os.makedirs(os.path.dirname(os.path.join(root, name)), exist_ok=True)
+                    with open(os.path.join(root, name), 'w', encoding='utf-8') as f:
+                        f.write(text)
+                code, out = run(os.path.join(source, 'scripts', script), root)
+                if code == 0 or 'drawing/Window.cpp' not in out:
+                    failures.append('%s let "%s" through (exit %d): %s' % (script, include, code, out.strip()))
+    for line in failures:
+        print(line)
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
