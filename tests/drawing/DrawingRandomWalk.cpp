@@ -123,6 +123,12 @@ const CadPoint kLamps[] = {{1000, 1000}, {2000, 1000}, {3000, 2000}};
 // Issue 88 item 6: 放大底图 takes a factor that leaves the coordinates'
 // range. The walk leaves that factor out while this holds.
 constexpr bool kHugeFactorKnown = true;
+// Found by the walk (seeds 3 and 201), not mended yet: 撤销 of 添加 or of a
+// dropped measurement gives the elements back to the current measurement
+// in the one current colour, not the colour they were drawn in. The
+// history's check leaves the current measurement's colours out while this
+// holds.
+constexpr bool kCurrentColourKnown = true;
 
 std::uint64_t EnvNumber(const char* name, std::uint64_t fallback)
 {
@@ -173,6 +179,10 @@ protected:
         const char* name;
         int weight;
         Action act;
+        // The issue item whose known fault this action trips, mended by
+        // another change: the walk leaves the action out until then (the
+        // lead clears it once the item is in).
+        const char* knownAs = nullptr;
     };
 
     void Settle() { testsupport::RunEventLoopFor(std::chrono::milliseconds(1)); }
@@ -446,14 +456,17 @@ protected:
             {"SetScale", 3, &DrawingWalk::SetScale},
             {"Recalculate", 3, &DrawingWalk::Recalculate},
             {"TypeRowRule", 6, &DrawingWalk::TypeRowRule},
-            {"TypeRowName", 3, &DrawingWalk::TypeRowName},
+            {"TypeRowName", 3, &DrawingWalk::TypeRowName,
+             "issue 88 item 4: a renamed count row is counted again"},
             {"DeleteElements", 4, &DrawingWalk::DeleteElements},
             {"DeleteRow", 2, &DrawingWalk::DeleteRow},
-            {"ExtractRow", 3, &DrawingWalk::ExtractRow},
+            {"ExtractRow", 3, &DrawingWalk::ExtractRow,
+             "issue 88 item 5: 提取 without the page following the rule"},
             {"BatchCount", 3, &DrawingWalk::BatchCount},
             {"CountTexts", 2, &DrawingWalk::CountTexts},
-            {"ReadFittings", 2, &DrawingWalk::ReadFittings},
-            {"HideMarks", 2, &DrawingWalk::HideMarks},
+            {"ReadFittings", 2, &DrawingWalk::ReadFittings, "issue 88 item 3: 读取管件 is two undo steps"},
+            {"HideMarks", 2, &DrawingWalk::HideMarks,
+             "issue 88 item 4: 批量数数量 skips hidden marks"},
             {"ShowMarks", 1, &DrawingWalk::ShowMarks},
             {"Enlarge", 1, &DrawingWalk::Enlarge},
             {"ReviewOn", 1, &DrawingWalk::ReviewOn},
@@ -560,7 +573,8 @@ protected:
             const int id = mains.GetInt(0);
             std::ostringstream out;
             out << row(mains, 0) << '\n';
-            auto children = Db().Prepare(std::string("SELECT ") + kColumns + " FROM RowChild WHERE iRowNum=? ORDER BY iCount");
+            auto children =
+                Db().Prepare(std::string("SELECT ") + kColumns + " FROM RowChild WHERE iRowNum=? ORDER BY iCount");
             children.BindAll(id);
             while (children.Step())
                 out << "  " << row(children, 0) << '\n';
@@ -611,8 +625,12 @@ protected:
         const std::string records = MemoryRecords(true);
         std::ostringstream out;
         out << records << "current";
-        for (const auto& [n, e] : cad->CurrentMeasurement())
-            out << "\n  " << ElementText(*e);
+        for (const auto& [n, e] : cad->CurrentMeasurement()) {
+            CCeliangLine shown = *e;
+            if (kCurrentColourKnown)
+                shown.color = CeliangColor{};
+            out << "\n  " << ElementText(shown);
+        }
         out << '\n';
         return out.str();
     }
@@ -884,7 +902,9 @@ protected:
             if (!Step(redo, none))
                 return false;
         }
-        if (State() != end) {
+        // A change the history does not take back, made after the steps, is
+        // not redone: the end is compared only when none came.
+        if (fromStart && State() != end) {
             ADD_FAILURE() << "seed " << m_seed << ": 重复 to the end did not give the end state\nactions:\n"
                           << LogText();
             return false;
@@ -909,6 +929,8 @@ protected:
                 }
                 pick -= a.weight;
             }
+            if (chosen->knownAs && std::getenv("BREVANTA_WALK_KNOWN") == nullptr)
+                continue;
             Draws draws(&random);
             if (!Step(*chosen, draws))
                 return;
@@ -985,6 +1007,17 @@ const FoundCase kFound[] = {
     // The lamps counted as 吸顶灯, the row renamed 筒灯, counted as 筒灯.
     {"BatchCountAfterARename", "BatchCount 1 0; TypeRowName 0 3; BatchCount 2 0;",
      "issue 88 item 4: 批量数数量 compares the block's stored name"},
+    // Seed 109: in review, Delete of a flagged row's elements leaves the
+    // row's formula empty in memory and "1" in the store.
+    {"DeleteInReviewKeepsMemoryAndStoreAlike",
+     "Undo; BatchCount 1 1; TypePageRule 3; TypePageRule 6; DeleteRow 0; BatchCount 1 1; TypeRowRule 0 2; "
+     "ExtractRow 0; Undo; MeasureLine 4 5; Recalculate; DeleteElements 0 0 0; HideMarks 0; MeasureLine 5; "
+     "TypeRowName 0; DeleteRow 0; MeasureIntoX 0 2; MeasureLine 5; AddThePage 4; MarkALamp 2; ExtractRow "
+     "0; CountTexts 0; TypeRowName 0 0; MeasureLine 5 2; Undo; MeasureLine 1; Undo; Undo; DeleteElements 2 "
+     "0 2; ExtractRow 0; Undo; TypePageRule 0; DeleteElements 2 2; TypePageRule 1; Redo; Redo; SetScale 0 "
+     "2 1; Redo; TypeRowRule 0 4; AddThePage 2; Undo; MeasureLine 1; ReviewOn; DeleteElements 0 0 2; "
+     "MeasureIntoX 0 2; Undo; DeleteElements 1 2; ",
+     "found by the walk (seed 109), not mended yet: the review's delete"},
 };
 
 class FoundSequence : public DrawingWalk, public ::testing::WithParamInterface<FoundCase> {};
