@@ -72,9 +72,12 @@ int EvaluateValue(const CValueMap* variables, std::string_view text, double fact
 
 void WriteEvaluatedValue(double value, int decimals, std::string& result)
 {
-    // Every figure of a row rounds half away from zero, also to a whole
-    // number: 2.6 lamps are 3 in the data table as in every table.
-    if (decimals >= 0 && decimals <= 5)
+    // A whole number is the value cut toward zero (2.6 lamps are 2, as a
+    // related row's G and every table count them); with decimals the value
+    // rounds half away from zero.
+    if (decimals == 0)
+        result = platform::FormatFixed(std::trunc(value), 0);
+    else if (decimals >= 1 && decimals <= 5)
         result = platform::FormatFixed(value, decimals);
 }
 
@@ -187,20 +190,36 @@ std::optional<double> RowMultiple(const CValueMap* variables, std::string_view m
 std::string FormatRowValue(double value, std::string_view dian)
 {
     // The row's stored formula is written by WriteEvaluatedValue; what is
-    // shown of the row is the same figure.
+    // shown of the row must be the same figure (0 decimals cut, not round).
     std::string written;
     WriteEvaluatedValue(value, DecimalsForValues(dian), written);
     return written;
 }
 
+int CountedDecimals(std::string_view dian) noexcept
+{
+    const int decimals = DecimalsForValues(dian);
+    return decimals >= 0 ? decimals : 3;
+}
+
+double CountedQuantity(double value, double multiple, std::string_view dian)
+{
+    const int decimals = CountedDecimals(dian);
+    std::string written;
+    WriteEvaluatedValue(value, decimals, written);
+    const double product = ReadNumber(written) * multiple;
+    WriteEvaluatedValue(std::isfinite(product) ? product : 0.0, decimals, written);
+    return ReadNumber(written);
+}
+
 double AddQuantity(double sum, double quantity) noexcept
 {
     const double added = sum + quantity;
-    // Past 2^53 thousandths a double holds no third decimal to put back.
-    constexpr double kLargest = 9.0e12;
+    // Past 2^53 hundred-thousandths a double holds no fifth decimal to put back.
+    constexpr double kLargest = 9.0e10;
     if (!std::isfinite(added) || std::fabs(added) >= kLargest)
         return added;
-    return std::round(added * 1000.0) / 1000.0;
+    return std::round(added * 100000.0) / 100000.0;
 }
 
 RowAmounts ShownRowAmounts(const CValueMap* variables, std::string_view formula, std::string_view multiple,
@@ -211,7 +230,7 @@ RowAmounts ShownRowAmounts(const CValueMap* variables, std::string_view formula,
     if (DecimalsForValues(dian) < 0 || EvaluateValue(variables, formula, 1.0, value) != kEvalOk)
         return amounts;
     amounts.subtotal = FormatRowValue(value, dian);
-    amounts.total = FormatRowValue(ReadNumber(amounts.subtotal) * RowMultiple(variables, multiple).value_or(0.0), dian);
+    amounts.total = FormatRowValue(CountedQuantity(value, RowMultiple(variables, multiple).value_or(0.0), dian), dian);
     return amounts;
 }
 

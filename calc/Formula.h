@@ -89,19 +89,32 @@ std::optional<double> RowMultiple(const CValueMap* variables, std::string_view m
 // places, or "" when the decimals text is not one the row accepts.
 std::string FormatRowValue(double value, std::string_view dian);
 
-// `sum` plus `quantity`, both quantities of rows (3 decimals, as
-// FormatValueTimesMultiple writes them), as the decimal sum: binary doubles
-// added up drift below the decimal value (1.005 three times gives
-// 3.0149999…, which shows 3.01 where the decimal 3.015 shows 3.02), so the
-// sum is put back on its 3 decimals. Every total of rows' quantities adds
-// them with this and rounds once, when it is shown.
+// The decimals a row's quantity is counted with: the row's own
+// (DecimalsForValues), so every table adds the figure the data table and the
+// calculation detail show for the row; 3 for a decimals text the row does
+// not accept (it shows no figure then).
+int CountedDecimals(std::string_view dian) noexcept;
+
+// A row's quantity as every table counts it: `value` (its formula with
+// increment and deduction) written with the row's counted decimals (the
+// 小计 it shows), times `multiple`, written with them again (the 合计 it
+// shows); 0 decimals cut toward zero, 1 to 5 round half away from zero. A
+// 4-decimal row of 6.5625 counts 6.5625, a 2-decimal row of 0.004 counts 0.
+double CountedQuantity(double value, double multiple, std::string_view dian);
+
+// `sum` plus `quantity`, both quantities of rows (at most 5 decimals, as
+// CountedQuantity gives them), as the decimal sum: binary doubles added up
+// drift below the decimal value (1.005 three times gives 3.0149999…, which
+// shows 3.01 where the decimal 3.015 shows 3.02), so the sum is put back on
+// its 5 decimals. Every total of rows' quantities adds them with this and
+// rounds once, when it is shown.
 double AddQuantity(double sum, double quantity) noexcept;
 
 // A row's subtotal and total as the row shows them: `formula` (the row's
 // formula with its increment and deduction) with the row's decimals
 // (DecimalsForValues of `dian`), the total that shown subtotal times the
 // row's multiple (RowMultiple; 0 when it has no value) with the same
-// decimals; both round half away from zero. Both empty when the formula has
+// decimals: the figure CountedQuantity counts. Both empty when the formula has
 // no value or `dian` is not a count of decimals the row accepts.
 struct RowAmounts {
     std::string subtotal;

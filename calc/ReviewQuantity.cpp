@@ -22,9 +22,10 @@ std::string PreReviewFormula(const IncrementVariables& increments, const RowData
 
 double PreReviewQuantity(const CValueMap* variables, const IncrementVariables& increments, const RowData& row)
 {
-    std::string value;
-    EvaluateExpression(variables, PreReviewFormula(increments, row), 1.0, value, 5);
-    return ReadNumber(FormatValueTimesMultiple(variables, value, row.strOldBeishu));
+    double value = 0;
+    if (EvaluateValue(variables, PreReviewFormula(increments, row), 1.0, value) != kEvalOk)
+        return 0;
+    return CountedQuantity(value, RowMultiple(variables, row.strOldBeishu).value_or(0.0), row.strDian);
 }
 
 QuantityChange CompareQuantity(double now, double base)

@@ -23,9 +23,9 @@ namespace calc {
 std::string PreReviewFormula(const IncrementVariables& increments, const RowData& row);
 
 // The row's quantity before the review as the quantity summary adds it:
-// PreReviewFormula evaluated with 5 decimals, times the multiple it had
-// (strOldBeishu, itself evaluated with 3 decimals), rounded to 3 decimals. A
-// formula that does not evaluate counts 0.
+// PreReviewFormula times the multiple it had (strOldBeishu, RowMultiple),
+// counted with the row's decimals (CountedQuantity), as its quantity now is.
+// A formula or multiple that does not evaluate counts 0.
 double PreReviewQuantity(const CValueMap* variables, const IncrementVariables& increments, const RowData& row);
 
 // A compared quantity against its base, as every table, pane and export of

@@ -14,6 +14,7 @@
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/DialogPlacement.h"
+#include "platform/NumberFormat.h"
 #include "platform/WxText.h"
 
 #include <wx/button.h>
@@ -320,9 +321,13 @@ void CDialogShowSelectRows::FillSummaryRows()
         // The copy's value counts the increment and deduction the grids show.
         const std::string value =
             FormulaWithIncrements(increments, ShowSelectFormula(*copy), copy->strDinge, copy->strQingdan);
-        std::string evaluated = "0";
-        EvaluateExpression(variables, value, 1.0, evaluated, 2);
-        const std::string term = FormatValueTimesMultiple(variables, evaluated, copy->strXishu);
+        // Each copy counts as every table counts its row: with its own decimals.
+        double evaluated = 0;
+        EvaluateValue(variables, value, 1.0, evaluated);
+        const std::string term =
+            platform::FormatFixed(calc::CountedQuantity(evaluated, calc::RowMultiple(variables, copy->strXishu).value_or(0.0),
+                                                        copy->strDian),
+                                  calc::CountedDecimals(copy->strDian));
 
         const std::string key = copy->strMingcheng + " " + copy->strDinge + copy->strGuige;
         auto [found, added] = groupOf.emplace(key, groups.size());

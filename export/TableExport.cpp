@@ -61,11 +61,11 @@ std::string DetailFormula(const ExportRow& row)
     return ListedFormula(formula.empty() ? std::string("0") : formula, row.deleted);
 }
 
-// The quantity the summary counted for the row, with the 3 decimals it
+// The quantity the summary counted for the row, with the row's decimals it
 // was counted with: a row without a value counted 0.
 std::string DetailTotal(const ExportRow& row)
 {
-    return platform::FormatFixed(row.quantity.value_or(0.0), 3);
+    return platform::FormatFixed(row.quantity.value_or(0.0), row.decimals);
 }
 
 // What each grid row of a summary is; a grid whose copy says nothing (a
@@ -631,6 +631,7 @@ ExportRow SnapshotRow(const RowData& row, const RowCounting& counting)
     static const IncrementVariables kNone;
     const IncrementVariables& increments = counting.increments ? *counting.increments : kNone;
     copy.quantity = SummaryRowQuantity(row, counting.variables, increments, counting.review);
+    copy.decimals = calc::CountedDecimals(row.strDian);
     copy.increment = row.strDinge.empty() ? std::string() : ExpandBraceVariables(increments, row.strDinge);
     copy.deduction = row.strQingdan.empty() ? std::string() : ExpandBraceVariables(increments, row.strQingdan);
     // The subtotal is what the quantity was taken from before the multiple;
@@ -643,7 +644,7 @@ ExportRow SnapshotRow(const RowData& row, const RowCounting& counting)
         std::string formula = row.strGong;
         CutAtEquals(formula);
         EvaluateExpression(counting.variables, FormulaWithIncrements(increments, formula, row.strDinge, row.strQingdan),
-                           1.0, copy.subtotal, 3);
+                           1.0, copy.subtotal, copy.decimals);
     }
     const DetailAmounts shown = DetailRowAmounts(row, counting.variables, increments, counting.review);
     copy.shownSubtotal = shown.subtotal;

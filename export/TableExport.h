@@ -45,6 +45,7 @@ struct ExportRow {
     std::string shownSubtotal, shownTotal;
     bool unevaluated = false;
     bool deleted = false;
+    int decimals = 3;  // the row's, which the quantity and subtotal were counted with
 };
 
 // How the summary counts a project's rows: its variables, its increment

@@ -78,8 +78,8 @@ std::string CutFormula(const std::string& stored)
 }
 
 // The quantities of one fill's rows by their texts: rows copied from one
-// another, or drawn from the same measure, share formulas, multiples and
-// increments, and each distinct set is evaluated once. Only for one fill:
+// another, or drawn from the same measure, share formulas, multiples,
+// increments and decimals, and each distinct set is evaluated once. Only for one fill:
 // the project's variables do not change while it runs.
 class RowQuantities {
 public:
@@ -91,6 +91,8 @@ public:
     {
         const bool deleted = m_review && row.iDelFlag == 1;
         m_key.assign(deleted ? "1" : "0");
+        // A row counts with its own decimals: they are part of the set.
+        AppendKeyPart(m_key, row.strDian);
         AppendKeyPart(m_key, row.strXishu);
         if (!deleted) {
             AppendKeyPart(m_key, row.strGong);
@@ -106,6 +108,7 @@ public:
     {
         const bool added = row.iDelFlag == 2;
         m_key.assign(added ? "1" : "0");
+        AppendKeyPart(m_key, row.strDian);
         if (!added) {
             AppendKeyPart(m_key, row.strOldBeishu);
             AppendKeyPart(m_key, row.strOldJisuanshi);
@@ -606,10 +609,11 @@ struct StatisticsItem {
     std::vector<char> present;
     int unevaluated = 0;
     // Every figure of the item's line shows with the most decimals of its
-    // rows (calc::DecimalsForValues, at least 2), and with 3 when a row's
-    // quantity holds a third whatever its row shows: 0.004 on three floors
-    // shows 0.004 0.004 0.004 and 0.012, never 0.00 0.00 0.00 beside a 合计
-    // of 0.01.
+    // rows (calc::CountedDecimals, at least 2): each row counts with its
+    // own, so the line shows every digit it counted and no other (3-decimal
+    // rows of 0.004 on three floors show 0.004 0.004 0.004 and 0.012, never
+    // 0.00 0.00 0.00 beside a 合计 of 0.01; a 4-decimal row of 6.5625 shows
+    // 6.5625).
     int decimals = 2;
 };
 
@@ -665,11 +669,7 @@ StatisticsTally StatisticsAddUp(const FillSnapshot& s, const ListedTest& listed,
             }
             item.sums[col] = calc::AddQuantity(item.sums[col], part.quantity);
             item.present[col] = 1;
-            item.decimals = std::max(item.decimals, calc::DecimalsForValues(row.strDian));
-            // A quantity is counted with 3 decimals whatever the row shows:
-            // a line that counts a third one shows it.
-            if (std::llround(part.quantity * 1000.0) % 10 != 0)
-                item.decimals = std::max(item.decimals, 3);
+            item.decimals = std::max(item.decimals, calc::CountedDecimals(row.strDian));
             if (part.unevaluated) {
                 ++item.unevaluated;
                 ++result.unevaluatedRows;
@@ -901,11 +901,13 @@ std::optional<double> SummaryRowQuantity(const RowData& row, const CValueMap* va
     const std::string formula = review && row.iDelFlag == 1
         ? std::string("0")
         : FormulaWithIncrements(increments, CutFormula(row.strGong), row.strDinge, row.strQingdan);
-    std::string value;
-    if (EvaluateExpression(variables, formula, 1.0, value, 5) != kEvalOk ||
-        !calc::RowMultiple(variables, row.strXishu))
+    double value = 0;
+    if (EvaluateValue(variables, formula, 1.0, value) != kEvalOk)
         return std::nullopt;
-    return calc::ReadNumber(FormatValueTimesMultiple(variables, value, row.strXishu));
+    const std::optional<double> multiple = calc::RowMultiple(variables, row.strXishu);
+    if (!multiple)
+        return std::nullopt;
+    return calc::CountedQuantity(value, *multiple, row.strDian);
 }
 
 std::string ListedFormula(std::string formula, bool deletedInReview)

@@ -136,10 +136,10 @@ std::vector<FilledRow> FillDetailRowsByRoom(int style, const std::vector<RowData
 // keeps the formula it had, says so before it ("（已删除）4").
 std::string ListedFormula(std::string formula, bool deletedInReview);
 
-// The quantity of one calculation row as the summary adds it: its formula with
-// increment and deduction ("0" for a row deleted in review), evaluated with
-// 5 decimals and times its multiple (calc::RowMultiple), rounded to 3
-// decimals. Nothing when the formula with increment and deduction, or the
+// The quantity of one calculation row as every table adds it: its formula
+// with increment and deduction ("0" for a row deleted in review) times its
+// multiple (calc::RowMultiple), counted with the row's own decimals as its
+// 合计 shows it (calc::CountedQuantity). Nothing when the formula with increment and deduction, or the
 // multiple, cannot be evaluated: the summary counts such a row 0 and says so.
 std::optional<double> SummaryRowQuantity(const RowData& row, const CValueMap* variables,
                                          const IncrementVariables& increments, bool review);

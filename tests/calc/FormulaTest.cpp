@@ -36,9 +36,14 @@ TEST(EvaluateExpressionTest, RemarksDecimalsAndFailures)
         {"1]", 1.0, 2, kEvalRemarkUnbalanced, kUntouched},
         {"[1[2]]", 1.0, 2, kEvalRemarkUnbalanced, kUntouched},
         // decimals
-        {"3.99", 1.0, 0, 0, "4"},
-        {"-3.99", 1.0, 0, 0, "-4"},
-        {"-0.5", 1.0, 0, 0, "-1"},
+        // no decimals cut toward zero; 1 to 5 round half away from zero
+        {"3.99", 1.0, 0, 0, "3"},
+        {"-3.99", 1.0, 0, 0, "-3"},
+        {"2.7", 1.0, 0, 0, "2"},
+        {"-2.7", 1.0, 0, 0, "-2"},
+        {"-0.5", 1.0, 0, 0, "0"},
+        {"1.005*3", 1.0, 2, 0, "3.02"},
+        {"2.6", 1.0, 1, 0, "2.6"},
         {"1", 1.0, 2, 0, "1.00"},
         {"1.115", 1.0, 2, 0, "1.12"},
         {"2.675", 1.0, 2, 0, "2.68"},
@@ -169,7 +174,8 @@ TEST(AddQuantityTest, SumsAreTheDecimalSumsOfTheQuantities)
 {
     struct Case {
         std::vector<double> quantities;
-        const char* shown;  // with 2 decimals
+        const char* shown;
+        int decimals = 2;  // shown with
     };
     const Case cases[] = {
         {{1.005, 1.005, 1.005}, "3.02"},  // 3.0149999… as doubles
@@ -178,13 +184,46 @@ TEST(AddQuantityTest, SumsAreTheDecimalSumsOfTheQuantities)
         {{-1.005, -1.005, -1.005}, "-3.02"},
         {{12.345, -0.005}, "12.34"},
         {{}, "0.00"},
+        // Rows counted with 4 or 5 decimals add up to every digit they hold.
+        {{6.5625, 30.0, 60.175}, "96.7375", 4},
+        {{0.00001, 0.00001, 0.00001}, "0.00003", 5},
+        {{1.00005, 1.00005}, "2.0001", 4},
     };
     for (const Case& c : cases) {
         double sum = 0;
         for (const double quantity : c.quantities)
             sum = calc::AddQuantity(sum, quantity);
-        EXPECT_EQ(platform::FormatFixed(sum, 2), c.shown) << c.shown;
+        EXPECT_EQ(platform::FormatFixed(sum, c.decimals), c.shown) << c.shown;
     }
+}
+
+// A row counts with its own decimals: the figure its 合计 shows, whole
+// numbers cut toward zero, so the tables add what the rows show.
+TEST(CountedQuantityTest, ARowCountsTheFigureItShows)
+{
+    struct Case {
+        double value;
+        double multiple;
+        const char* dian;
+        double counted;
+    };
+    const Case cases[] = {
+        {6.5625, 1, "4", 6.5625},   // 2.5*2.5*1.05, not 6.563
+        {6.5625, 1, "", 6.56},      // 2 decimals when none are kept
+        {0.004, 1, "", 0},          // shows 0.00, counts 0
+        {0.004, 1, "3", 0.004},
+        {1.005 * 3, 1, "2", 3.02},  // half away from zero on the decimal value
+        {2.6, 1, "0", 2},           // whole numbers cut toward zero
+        {2.7, 1, "0", 2},
+        {-2.7, 1, "0", -2},
+        {2.6, 3, "0", 6},           // the cut subtotal times the multiple
+        {2.6, 1.5, "0", 3},
+        {1.00005, 1, "5", 1.00005},
+        {1.0005, 2, "7", 2.002},    // decimals the row does not accept: 3
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(calc::CountedQuantity(c.value, c.multiple, c.dian), c.counted)
+            << c.value << " x " << c.multiple << " with \"" << c.dian << "\"";
 }
 
 // A row's subtotal and total with the row's decimals, the total from the
@@ -202,8 +241,11 @@ TEST(ShownRowAmountsTest, TheRowsDecimalsRoundBothAmounts)
         {"1.005", "1", "", "1.01", "1.01"},
         {"1.005", "1", "3", "1.005", "1.005"},
         {"1.0005", "2", "3", "1.001", "2.002"},
-        {"2.6", "3", "0", "3", "9"},
-        {"-2.5", "1", "0", "-3", "-3"},
+        // No decimals cut the fraction, as the row's stored formula does.
+        {"2.6", "3", "0", "2", "6"},
+        {"-2.6", "1", "0", "-2", "-2"},
+        {"2.6", "1.5", "0", "2", "3"},
+        {"6.5625", "1", "4", "6.5625", "6.5625"},
         {"1.005", "2*", "", "1.01", "0.00"},  // a multiple without value counts 0
         {"2*长", "1", "", "", ""},            // no value
         {"1", "1", "7", "", ""},              // no decimals the row accepts

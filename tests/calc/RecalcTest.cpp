@@ -118,6 +118,21 @@ TEST_F(RecalcRowTest, RelatedRowsTakeTheMainRowsValueElementsAndThickness)
     EXPECT_EQ(Plain(related), "0.00+1=1.00");
 }
 
+// A main row kept without decimals is the whole number its value cuts to,
+// and so is its related rows' G: 2.6 is 2, "G*2" counts 4, never 6.
+TEST_F(RecalcRowTest, ARelatedRowTakesTheWholeNumberItsMainRowShows)
+{
+    Element(1, kLine, "1");
+    RowData& main = Row("X", "0", {1});
+    main.strGong = "2.6=2";
+    for (const char* dian : {"0", "2"}) {
+        RowData& related = Related(main, "G*2", dian);
+        EXPECT_EQ(Plain(related), std::string(dian) == "0" ? "2*2=4" : "2.00*2=4.00") << dian;
+    }
+    main.strGong = "-2.7=-2";
+    EXPECT_EQ(Plain(Related(main, "G*2", "0")), "-2*2=-4");
+}
+
 TEST(RecalcLineLengthTest, ExtensionsShortestDistanceAndScales)
 {
     struct Case

@@ -36,7 +36,7 @@ TEST(PreReviewQuantityTest, CountsTheIncrementAndDeductionAsTheQuantityDoes)
         {"no formula, the increment still counts", "", "1", "1", "", 0, 1},
         {"deleted in review: it was there before", "4", "1", "1", "", 1, 5},
         {"added in review: nothing before", "4", "1", "1", "", 2, 0},
-        {"rounded to 3 decimals", "1/3", "1", "", "", 0, 0.333},
+        {"with the row's decimals, 2 when it keeps none", "1/3", "1", "", "", 0, 0.33},
         {"a formula without value counts 0", "B*2", "1", "1", "", 0, 0},
     };
     for (const PreReviewCase& c : cases) {

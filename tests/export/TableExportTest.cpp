@@ -208,11 +208,12 @@ TEST_F(TableExportTest, WithDetailsByItemNameGroupsAndMergesTheCalculationRows)
                                         "增量", "扣减", "明细小计", "倍数", "明细合计"}));
     EXPECT_EQ(RowValues(sheet, 2, 14), (std::vector<std::string>{"1", "墙面", "m2", "12.5", "", "房号", "楼层", "描述",
                                                                  "计算式", "增量", "扣减", "小计", "倍数", "合计"}));
-    // The subtotal and total the summary counted: (6 + 0.5) × 2.
+    // The subtotal and total the summary counted: (6 + 0.5) × 2, with the
+    // row's decimals (2 when it keeps none).
     EXPECT_EQ(RowValues(sheet, 3, 14), (std::vector<std::string>{"", "", "", "", "", "厨房", "1F", "抹灰", "2*3",
                                                                  "0.5", "", "6.5", "2", "13"}));
-    EXPECT_EQ(sheet.Cell("L3").format, "0.000");
-    EXPECT_EQ(sheet.Cell("N3").format, "0.000");
+    EXPECT_EQ(sheet.Cell("L3").format, "0.00");
+    EXPECT_EQ(sheet.Cell("N3").format, "0.00");
     EXPECT_EQ(sheet.Value("I4"), "0");
     // A formula that does not evaluate: no subtotal, a total of 0.
     EXPECT_EQ(sheet.Value("L6"), "");
@@ -310,8 +311,8 @@ TEST_F(TableExportTest, WithDetailsInAModeWithoutLayoutWritesOneEmptyFrozenSheet
 
 // Each detail line shows what the summary counted for its row: the formula
 // with its increment and deduction (an increment variable expanded), 0 for
-// a row deleted in review and for a row without value, 3-decimal rows as
-// they are; the lines add up to the summary line's 8.78.
+// a row deleted in review and for a row without value, each row with the
+// 3 decimals it is kept with; the lines add up to the summary line's 8.78.
 TEST_F(TableExportTest, WithDetailsLinesShowWhatTheSummaryCountedAndAddUpToTheirLine)
 {
     increments.values["门窗&M1"] = "1.89*2.1";
@@ -343,6 +344,7 @@ TEST_F(TableExportTest, WithDetailsLinesShowWhatTheSummaryCountedAndAddUpToTheir
         row.strDinge = c.increment;
         row.strQingdan = c.deduction;
         row.strXishu = "1";
+        row.strDian = "3";
         row.iDelFlag = c.deleted;
         table.entryRows[1].push_back(SnapshotRow(row, RowCounting{&variables, &increments, review}));
     }

@@ -541,7 +541,8 @@ TEST_F(CountedExportTest, WithDetailsLinesAddUpToEverySummaryLine)
         EXPECT_NEAR(sum, Number(sheet.Value(quantity + at)), 0.005) << sheet.Value(name + at);
     }
     EXPECT_EQ(lines, 4);  // 灯具, =1+1, 墙面, 踢脚线
-    EXPECT_EQ(walls, (std::vector<std::string>{"4.531|1.89*2.1", "3.015|", "0|", "0|", "1.234|"}));
+    // Rows kept with 2 decimals count, and show, 2 (4.531 is 4.53).
+    EXPECT_EQ(walls, (std::vector<std::string>{"4.53|1.89*2.1", "3.02|", "0|", "0|", "1.23|"}));
     EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{Exported(chosen)});
 }
 

@@ -173,10 +173,11 @@ TEST_F(FiguresAgreeTest, AStatisticsLinesCellsShowWithItsTotalsDecimalsAndAddUpT
                                                                 {"合计", {"2.504", "1.254", "0.004", "3.762"}}}));
 }
 
-// Rows kept with 2 decimals whose quantities hold a third (0.004, counted
-// so by every table) on three floors: the line shows what it counts, with
-// the third decimal, so its cells add up to its 合计, and the foot with it.
-TEST_F(FiguresAgreeTest, AStatisticsLineOfTwoDecimalRowsWithAThirdShowsItAndAddsUp)
+// Rows kept with 2 decimals whose quantities hold a third (0.004) on three
+// floors: each counts 0.00, as the data table and the detail show it, so
+// the line shows no digit its rows do not, its cells add up to its 合计,
+// and the foot with it.
+TEST_F(FiguresAgreeTest, AStatisticsLineOfTwoDecimalRowsCountsWhatTheRowsShow)
 {
     StoreRows({{"胶条", "0.004", "1F", "客厅"},
                {"胶条", "0.004", "2F", "卧室"},
@@ -184,9 +185,9 @@ TEST_F(FiguresAgreeTest, AStatisticsLineOfTwoDecimalRowsWithAThirdShowsItAndAdds
                {"踢脚线", "2.5", "1F", "客厅"}});
     SetRowFields(folder, {{"胶条", {"", "m"}}, {"踢脚线", {"", "m"}}});
     Start();
-    EXPECT_EQ(StatisticsFigures(), (std::map<std::string, Texts>{{"胶条", {"0.004", "0.004", "0.004", "0.012"}},
+    EXPECT_EQ(StatisticsFigures(), (std::map<std::string, Texts>{{"胶条", {"0.00", "0.00", "0.00", "0.00"}},
                                                                 {"踢脚线", {"2.50", "", "", "2.50"}},
-                                                                {"合计", {"2.504", "0.004", "0.004", "2.512"}}}));
+                                                                {"合计", {"2.50", "0.00", "0.00", "2.50"}}}));
 }
 
 // The calculation detail and its paged workbook give one figure for one

@@ -486,10 +486,9 @@ TEST_F(StatisticsTableTest, ThePlainBoxUnticksTheOthersAndOrderAndEditCommandsAr
 // Every figure adds the rows' quantities and rounds once, when shown: three
 // rows of 1.005 come to 3.015 (doubles added up show 3.01), three of 0.004
 // to 0.012, by floor, by room and in the quantity summary alike, where they
-// show 3.02 and 0.01. The rows are kept with 2 decimals but counted with
-// their third, so a statistics line shows the third: its cells add up to
-// its 合计 on their face (not 1.01 thrice beside 3.02, 0.00 thrice beside
-// 0.01).
+// show 3.02 and 0.01. The rows are kept with 3 decimals and counted so, so
+// a statistics line shows the third: its cells add up to its 合计 on their
+// face (not 1.01 thrice beside 3.02, 0.00 thrice beside 0.01).
 TEST_F(StatisticsTableTest, EveryFigureAddsTheRowsQuantitiesAndRoundsOnceWhenShown)
 {
     StoreStatRows({{"墙面", "m2", "1.005", "1F", "卫生间"},
@@ -498,6 +497,8 @@ TEST_F(StatisticsTableTest, EveryFigureAddsTheRowsQuantitiesAndRoundsOnceWhenSho
                    {"地面", "m2", "0.004", "1F", "卫生间"},
                    {"地面", "m2", "0.004", "2F", "客厅"},
                    {"地面", "m2", "0.004", "3F", "厨房"}});
+    platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"), platform::OpenMode::ReadWrite)
+        .Execute("UPDATE Row SET strDian='3'");
     CTableView* view = OpenFromTree(kStatisticsTable);
     ASSERT_NE(view, nullptr);
     // Each column is a floor or a room holding one row of each item.

@@ -133,8 +133,9 @@ TEST_F(TableFillTest, QuantitiesAddTheRowsIncrementsAndDeductions)
         {{{"灯具", "10", "{类&增}", "2*2", "2"}}, "16.00"},
         // A formula that does not evaluate adds nothing.
         {{{"灯具", "2*"}, {"灯具", "1", "", "", "3"}}, "3.00"},
-        // Each row counts with 3 decimals, in row order.
-        {{{"灯具", "0.0045"}, {"灯具", "0.0045"}, {"灯具", "0.0045"}}, "0.02"},
+        // Each row counts with its own decimals (2 here), as it shows.
+        {{{"灯具", "0.0045"}, {"灯具", "0.0045"}, {"灯具", "0.0045"}}, "0.00"},
+        {{{"灯具", "0.005"}, {"灯具", "0.005"}, {"灯具", "0.005"}}, "0.03"},
     };
     for (const Case& c : cases) {
         project.pTable->listRow.clear();

@@ -1099,3 +1099,147 @@ TEST_F(TablesAddUp, ReconcilingAgainstAnUnchangedCopyFromItsFolderOrItsWorkbookS
         Command(view, 37525);
     }
 }
+
+namespace {
+
+// The first line (from 1) whose 项目名称 reads `name` and, when given, whose
+// 项目位置 reads `location`; 0 when none.
+std::size_t LineNamed(const Table& table, const std::string& name, const char* location = nullptr)
+{
+    const long nameCol = table.Col("项目名称"), locationCol = table.Col("项目位置");
+    for (std::size_t r = 1; r < table.rows.size(); ++r)
+        if (table.At(r, nameCol) == name && (!location || table.At(r, locationCol) == location))
+            return r;
+    return 0;
+}
+// A shown or written number against the exact figure, to the fifth decimal.
+::testing::AssertionResult Reads(const std::string& text, double figure)
+{
+    if (IsNumber(text) && std::fabs(std::strtod(text.c_str(), nullptr) - figure) < 5e-6)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "reads \"" << text << "\", the rows show " << figure;
+}
+
+}  // namespace
+
+// Every table counts a row with its own decimals, the figure the data table
+// and the calculation detail show for it: the 4-decimal row 2.5*2.5*1.05 is
+// 6.5625 wherever it is counted (never 6.563: 1F 6.5625 beside 2F 5.5000 is
+// 12.0625), and rows kept with 2 decimals holding 0.004 are 0.00 each, so
+// three of them make 0.00, never 0.01, in every table, export and print;
+// rows kept without decimals count their whole numbers cut toward zero
+// (2.6 and 1.9 panels are 2 and 1, 3 in all).
+TEST_F(TablesAddUp, EveryTableAndExportCountsARowWithItsOwnDecimals)
+{
+    StoreProject(folder,
+                 {{"地砖楼地面", "m2", "2.5*2.5*1.05", "1F", "卫生间", "300*300", "011102003001", "1-2", 0, "", "",
+                   "4"},
+                  {"胶条", "m", "0.004", "1F", "客厅", "", "", "", 0},
+                  {"胶条", "m", "0.004", "2F", "卧室", "", "", "", 0},
+                  {"胶条", "m", "0.004", "3F", "阳台", "", "", "", 0},
+                  {"面板", "块", "2.6", "1F", "客厅", "", "", "", 0, "", "", "0"},
+                  {"面板", "块", "1.9", "2F", "卧室", "", "", "", 0, "", "", "0"}},
+                 100);
+    // m2: 85.315 + 6.5625; m: 20.512 + 0.
+    const double tiles = 6.5625, tileLine = 6.5625 + 5.5, m2 = 85.315 + 6.5625, m = 20.512;
+
+    CTableView* detail = Open(kDetailTable);
+    ASSERT_NE(detail, nullptr);
+    {
+        const Table grid = FromGrid(detail->m_Grid);
+        const long formula = grid.Col("计算式"), subtotal = grid.Col("小计"), total = grid.Col("合计");
+        int strips = 0;
+        for (std::size_t r = 1; r < grid.rows.size(); ++r) {
+            if (grid.At(r, formula) == "2.5*2.5*1.05") {
+                EXPECT_EQ(grid.At(r, subtotal), "6.5625");
+                EXPECT_EQ(grid.At(r, total), "6.5625");
+            } else if (grid.At(r, formula) == "2.6" || grid.At(r, formula) == "1.9") {
+                EXPECT_EQ(grid.At(r, total), grid.At(r, formula).substr(0, 1));
+            } else if (grid.At(r, formula) == "0.004" && grid.At(r, grid.Col("项目名称")) == "胶条") {
+                ++strips;
+                EXPECT_EQ(grid.At(r, total), "0.00");
+            }
+        }
+        EXPECT_EQ(strips, 3);
+    }
+    Close(detail);
+
+    CTableView* statistics = Open(kStatisticsTable);
+    ASSERT_NE(statistics, nullptr);
+    Refill(statistics, 4, false);
+    {
+        const Table grid = FromGrid(statistics->m_Grid);
+        const std::vector<Table> book = Export(statistics, 37121);
+        ASSERT_EQ(book.size(), 1u);
+        for (const Table* table : {&grid, &book[0]}) {
+            SCOPED_TRACE(table->name);
+            const std::size_t line = LineNamed(*table, "地砖楼地面", "300*300"), strip = LineNamed(*table, "胶条");
+            ASSERT_GT(line, 0u);
+            ASSERT_GT(strip, 0u);
+            EXPECT_TRUE(Reads(table->At(line, table->Col("1F")), tiles));
+            EXPECT_TRUE(Reads(table->At(line, table->Col("合计")), tileLine));
+            for (const char* title : {"1F", "2F", "3F", "合计"})
+                EXPECT_TRUE(Reads(table->At(strip, table->Col(title)), 0)) << "胶条 " << title;
+            const std::size_t panels = LineNamed(*table, "面板");
+            ASSERT_GT(panels, 0u);
+            EXPECT_TRUE(Reads(table->At(panels, table->Col("1F")), 2));
+            EXPECT_TRUE(Reads(table->At(panels, table->Col("2F")), 1));
+            EXPECT_TRUE(Reads(table->At(panels, table->Col("合计")), 3));
+            std::map<std::string, double> feet;
+            for (std::size_t r = 1; r < table->rows.size(); ++r)
+                if (table->At(r, table->Col("项目名称")) == "合计")
+                    feet[table->At(r, table->Col("单位"))] = std::strtod(table->At(r, table->Col("合计")).c_str(), nullptr);
+            EXPECT_NEAR(feet["m2"], m2, 5e-6);
+            EXPECT_NEAR(feet["m"], m, 5e-6);
+        }
+        // As shown, with every decimal the rows hold and no other.
+        const std::size_t line = LineNamed(grid, "地砖楼地面", "300*300");
+        EXPECT_EQ(grid.At(line, grid.Col("1F")), "6.5625");
+        EXPECT_EQ(grid.At(line, grid.Col("2F")), "5.5000");
+        EXPECT_EQ(grid.At(line, grid.Col("合计")), "12.0625");
+        EXPECT_EQ(grid.At(LineNamed(grid, "胶条"), grid.Col("合计")), "0.00");
+    }
+    Close(statistics);
+
+    // The summaries, their exports and the print: 胶条 is 0.00 wherever
+    // its line goes, and the tiles' detail lines carry 6.5625.
+    for (const char* kind : {kSummaryTable, kBillSummaryTable}) {
+        SCOPED_TRACE(kind);
+        CTableView* view = Open(kind);
+        ASSERT_NE(view, nullptr);
+        Refill(view, 1, false);
+        const Table grid = FromGrid(view->m_Grid);
+        const std::size_t strip = LineNamed(grid, "胶条");
+        ASSERT_GT(strip, 0u);
+        EXPECT_EQ(grid.At(strip, grid.Col("工程量")), "0.00");
+        EXPECT_EQ(grid.At(LineNamed(grid, "面板"), grid.Col("工程量")), "3.00");
+        const std::vector<Table> details = Export(view, 37432);
+        ASSERT_EQ(details.size(), 1u);
+        const long formula = details[0].Col("计算式"), total = details[0].Col("明细合计");
+        int tileLines = 0, stripLines = 0;
+        for (std::size_t r = 1; r < details[0].rows.size(); ++r) {
+            if (details[0].At(r, formula) == "2.5*2.5*1.05") {
+                ++tileLines;
+                EXPECT_TRUE(Reads(details[0].At(r, total), tiles)) << "带明细导出 line " << r;
+            }
+            if (details[0].At(r, formula) == "0.004" && details[0].At(r, total) != "0.004") {
+                ++stripLines;
+                EXPECT_TRUE(Reads(details[0].At(r, total), 0)) << "带明细导出 line " << r;
+            }
+        }
+        EXPECT_EQ(tileLines, 1);
+        EXPECT_EQ(stripLines, 3);
+        const std::vector<Table> pricing = PricingExport(view);
+        ASSERT_EQ(pricing.size(), 1u);
+        const std::size_t priced = LineNamed(pricing[0], "胶条");
+        ASSERT_GT(priced, 0u);
+        EXPECT_TRUE(Reads(pricing[0].At(priced, pricing[0].Col("工程量")), 0));
+        if (kind == std::string(kSummaryTable)) {
+            const std::string printed = Printed(view);
+            const std::size_t at = printed.find("胶条");
+            ASSERT_NE(at, std::string::npos);
+            EXPECT_NE(printed.substr(at, printed.find('\n', at) - at).find(" 0.00"), std::string::npos) << printed;
+        }
+        Close(view);
+    }
+}
