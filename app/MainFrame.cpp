@@ -203,6 +203,10 @@ void CMainFrame::Update()
 
 CMainFrame::~CMainFrame()
 {
+    // The child windows go after this frame's members: whatever they ask
+    // of the main frame as they go finds none.
+    if (GetAppFrame() == this)
+        SetAppFrame(nullptr);
     wxEvtHandler::RemoveFilter(&m_rightButtonFilter);
     m_aui.UnInit();
 }
@@ -715,12 +719,64 @@ bool CMainFrame::PassesRightButton(const wxWindow* target) const
     return false;
 }
 
-void CMainFrame::SetStatusPaneText(const wxString& text)
+wxMDIChildFrame* CMainFrame::StatusOwner(const wxWindow* from) const
 {
+    for (const wxWindow* window = from; window; window = window->GetParent())
+        if (auto* child = dynamic_cast<wxMDIChildFrame*>(const_cast<wxWindow*>(window)))
+            return child;
+    return from ? nullptr : m_statusShown.get();
+}
+
+void CMainFrame::SetStatusPaneText(const wxString& text, const wxWindow* from)
+{
+    wxMDIChildFrame* owner = StatusOwner(from);
+    if (owner) {
+        EraseStatusText(owner);
+        if (!text.empty())
+            m_statusTexts.emplace_back(owner, text);
+    }
+    // Another window's text waits until that window is active again.
+    if (owner && m_statusShown && owner != m_statusShown.get())
+        return;
     if (wxStatusBar* status = GetStatusBar()) {
         status->SetStatusText(text, 0);
         status->Update();
     }
+}
+
+wxString CMainFrame::StatusPaneTextOf(const wxWindow* from) const
+{
+    const wxMDIChildFrame* owner = StatusOwner(from);
+    for (const auto& [child, text] : m_statusTexts)
+        if (owner && child.get() == owner)
+            return text;
+    return wxString();
+}
+
+void CMainFrame::ShowStatusOf(wxMDIChildFrame* child)
+{
+    m_statusShown = child;
+    const wxString text = StatusPaneTextOf(child);
+    if (wxStatusBar* status = GetStatusBar())
+        status->SetStatusText(text, 0);
+}
+
+void CMainFrame::EraseStatusText(const wxMDIChildFrame* child)
+{
+    std::erase_if(m_statusTexts, [child](const auto& kept) { return !kept.first || kept.first.get() == child; });
+}
+
+void CMainFrame::ForgetStatusOf(const wxWindow* from)
+{
+    const wxMDIChildFrame* child = StatusOwner(from);
+    if (!child)
+        return;
+    EraseStatusText(child);
+    if (m_statusShown.get() != child)
+        return;
+    m_statusShown = nullptr;
+    if (wxStatusBar* status = GetStatusBar())
+        status->SetStatusText(wxString(), 0);
 }
 
 int CMainFrame::RightButtonFilter::FilterEvent(wxEvent& event)

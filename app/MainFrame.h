@@ -14,6 +14,7 @@
 #include <wx/weakref.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class wxAuiToolBar;
@@ -53,8 +54,11 @@ public:
     void AllowRightButtonIn(wxWindow* window) override;
     bool PassesRightButton(const wxWindow* target) const;
 
-    // The text of the status bar's first pane, shown at once.
-    void SetStatusPaneText(const wxString& text) override;
+    // The first pane's text, each child window's its own.
+    void SetStatusPaneText(const wxString& text, const wxWindow* from = nullptr) override;
+    wxString StatusPaneTextOf(const wxWindow* from) const override;
+    void ShowStatusOf(wxMDIChildFrame* child) override;
+    void ForgetStatusOf(const wxWindow* from) override;
 
     // The child frames in the order they were opened.
     std::vector<wxMDIChildFrame*> ChildFrames() const override;
@@ -115,6 +119,12 @@ private:
     wxAuiToolBar* m_wndColorBar = nullptr;
     RightButtonFilter m_rightButtonFilter{*this};
     std::vector<wxWeakRef<wxWindow>> m_rightButtonWindows;
+    // The first pane's text of each child window that set one, and the
+    // child whose text the pane shows (the last one activated).
+    std::vector<std::pair<wxWeakRef<wxMDIChildFrame>, wxString>> m_statusTexts;
+    wxWeakRef<wxMDIChildFrame> m_statusShown;
+    wxMDIChildFrame* StatusOwner(const wxWindow* from) const;
+    void EraseStatusText(const wxMDIChildFrame* child);
     int m_iOwnLook = 0;  // the look when the program's application object is not running
     platform::Worker m_supportWorker;
     platform::Worker m_updateWorker;

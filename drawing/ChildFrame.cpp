@@ -213,6 +213,7 @@ void CChildFrame::OnChildActivate(wxActivateEvent& event)
     AppFrame* mainFrame = GetAppFrame();
     if (!mainFrame)
         return;
+    mainFrame->ShowStatusOf(this);
     auto* view = dynamic_cast<CVeltranoView*>(GetView());
     const bool installation =
         view && view->m_pProject && view->m_pProject->strProjectType != kDecorationProject;

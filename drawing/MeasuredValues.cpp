@@ -112,9 +112,9 @@ std::string FoldHeightText(std::string_view text)
 
 void ShowDrawingStatus(const wxString& text)
 {
+    // The active drawing window's own text.
     if (AppFrame* mainFrame = GetAppFrame())
-        if (wxStatusBar* status = mainFrame->GetStatusBar())
-            status->SetStatusText(text, 0);
+        mainFrame->SetStatusPaneText(text);
 }
 
 std::optional<double> ScaleTextFactor(std::string_view scale)

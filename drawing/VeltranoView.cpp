@@ -38,7 +38,12 @@ CVeltranoView::CVeltranoView()
 {
 }
 
-CVeltranoView::~CVeltranoView() = default;
+CVeltranoView::~CVeltranoView()
+{
+    // What the window said in the status bar goes with it.
+    if (AppFrame* mainFrame = GetAppFrame())
+        mainFrame->ForgetStatusOf(GetFrame());
+}
 
 bool CVeltranoView::OnCreate(wxDocument* doc, long flags)
 {
@@ -82,10 +87,7 @@ bool CVeltranoView::OnCreate(wxDocument* doc, long flags)
     });
     // The next step of a tool of several steps, and what a command did, in
     // the first pane.
-    m_wndCad->SetPromptSink([mainFrame](const wxString& text) {
-        if (wxStatusBar* status = mainFrame->GetStatusBar())
-            status->SetStatusText(text, 0);
-    });
+    m_wndCad->SetPromptSink([mainFrame, frame](const wxString& text) { mainFrame->SetStatusPaneText(text, frame); });
     frame->Show(true);
     return true;
 }

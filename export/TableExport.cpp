@@ -76,7 +76,8 @@ GridLine LineOf(const TableSnapshot& table, std::size_t row)
 }
 
 // How a grid row groups: a norm line goes with its bill row, a heading
-// with the rows under it.
+// with the rows under it, which are those without a bill code (a bill row
+// ends the heading's reach).
 GroupRole RoleOf(const TableSnapshot& table, std::size_t row)
 {
     switch (LineOf(table, row)) {
@@ -84,7 +85,14 @@ GroupRole RoleOf(const TableSnapshot& table, std::size_t row)
     case GridLine::NormLine: return GroupRole::Follows;
     case GridLine::Entry: break;
     }
-    return GroupRole::Own;
+    if (table.cells.empty() || row >= table.cells.size())
+        return GroupRole::Headed;
+    const auto& header = table.cells[0];
+    const auto code = std::find(header.begin(), header.end(), std::string("项目编码"));
+    const auto column = static_cast<std::size_t>(code - header.begin());
+    return code != header.end() && column < table.cells[row].size() && !table.cells[row][column].empty()
+               ? GroupRole::Own
+               : GroupRole::Headed;
 }
 
 }  // namespace

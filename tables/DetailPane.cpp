@@ -234,7 +234,8 @@ void ShowGridColumnSum(CVuRaVO& grid, const std::vector<std::string>& summedColu
     }
     if (AppFrame* mainFrame = GetAppFrame())
         mainFrame->SetStatusPaneText(wxString::FromUTF8("选中单元格合计：") +
-                                     platform::ToWx(platform::FormatFixed(sum, 2)));
+                                         platform::ToWx(platform::FormatFixed(sum, 2)),
+                                     grid.GetWindow());
 }
 
 void CDetailGridPane::ShowPaneMenu(wxMenu& menu)

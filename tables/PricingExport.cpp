@@ -47,6 +47,7 @@ void WalkPricingLines(const std::vector<PricingEntry>& entries, int mode,
         using Kind = PricingEntry::Kind;
         return entries[i].kind == Kind::Heading ? GroupRole::Heading
              : entries[i].kind == Kind::Norm    ? GroupRole::Follows
+             : entries[i].kind == Kind::Item    ? GroupRole::Headed
                                                 : GroupRole::Own;
     };
     std::optional<std::string> floor;

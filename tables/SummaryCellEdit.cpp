@@ -58,7 +58,9 @@ const KeyColumn* KeyColumnOf(std::string_view title, bool bill)
 
 void CTableView::ApplySummaryCellEdit(long row, long col, int /*editType*/)
 {
-    ApplyCellEdit(row, col);
+    bool regroup = false;
+    if (ApplyCellEdit(row, col, &regroup) && regroup)
+        RefreshTableGrid();
 }
 
 void CTableView::ApplyPickerSettingsText(long row, long col, const wxString& text)
@@ -72,7 +74,7 @@ void CTableView::ApplyPickerSettingsText(long row, long col, const wxString& tex
     m_Grid.GridAutoSizeRow(row);
 }
 
-bool CTableView::ApplyCellEdit(long line, long col)
+bool CTableView::ApplyCellEdit(long line, long col, bool* regroup)
 {
     const TableClass* table = GetTable();
     if (line < 1 || col < 0 || line >= m_Grid.RowGetCount() || col >= m_Grid.ColumnGetCount() || !table ||
@@ -166,6 +168,12 @@ bool CTableView::ApplyCellEdit(long line, long col)
         if (auto* submitted = linkColumn >= 0 ? m_Grid.CellGetItemPtr<DUILIANG_ROW>(line, linkColumn) : nullptr)
             (title == "项目名称" ? submitted->strGLMingcheng : submitted->strGLGuige) = text;
     }
+    // The bill summary groups its rows by their bill code: rows given one
+    // leave 未套清单项目 for their bill row (and rows whose code is taken
+    // go there), at once, so that an export writes them there. The caller
+    // refills once it is done with the entries.
+    if (bill && field == &RowData::strQingdanCode && regroup)
+        *regroup = true;
     RelistEntryRows(entry, line);
     m_Grid.GridRefresh();
     return true;

@@ -302,6 +302,19 @@ std::vector<CTableFrame*> CTableFrame::OpenOver(const TableClass* table)
     return frames;
 }
 
+void CTableFrame::ShowReviewStarted()
+{
+    CTableView* view = ActiveTableView();
+    const TableClass* table = view ? view->GetTable() : nullptr;
+    if (!table || !table->pProject || frame::IsClosing(*this))
+        return;
+    if (m_wndRow)
+        m_wndRow->SetupDetailRowColumns(*table->pProject);
+    if (m_wndShenRow)
+        m_wndShenRow->SetupReviewRowColumns(*table->pProject);
+    view->RefreshTableGrid();
+}
+
 void CTableFrame::OnChildActivate()
 {
     // An activation as the windows go (the program or this window closing)
@@ -311,6 +324,7 @@ void CTableFrame::OnChildActivate()
         return;
     ProgramState& app = Program();
     if (AppFrame* mainFrame = GetAppFrame()) {
+        mainFrame->ShowStatusOf(this);
         frame::CMainToolBar& bar = mainFrame->GetMainToolBar();
         const int count = bar.GetCount();
         auto show = [&](int position, bool visible) {

@@ -64,6 +64,10 @@ public:
     void RowsChangedHere();
     // The open table windows over `table` (one per kind), this one among them.
     static std::vector<CTableFrame*> OpenOver(const TableClass* table);
+    // The project entered review: the detail panes take their review
+    // columns and the table refills now, with (原)工程量, 改动增减量 and
+    // 改动增减比例, so that what it shows and exports is the review's.
+    void ShowReviewStarted();
 
 private:
     CTableView* ActiveTableView() const;

@@ -334,6 +334,7 @@ void CTableView::DeleteSelectedCells()
     if (range.Empty() || (yes && range.firstRow < 1) || (!yes && TableKind() != kSummaryTable))
         return;
     bool failed = false;
+    bool regroup = false;
     try {
         for (long line = std::max(range.firstRow, 1L); line <= range.lastRow && line < m_Grid.RowGetCount(); ++line) {
             auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
@@ -351,7 +352,7 @@ void CTableView::DeleteSelectedCells()
                     m_Grid.CellSetText(line, col, first.strMingcheng);
                 } else if (title == "项目位置") {
                     m_Grid.CellSetText(line, col, first.strGuige);
-                } else if (failed || !ApplyCellEdit(line, col)) {
+                } else if (failed || !ApplyCellEdit(line, col, &regroup)) {
                     // One message for the whole Delete: after a failed store
                     // the cells that follow show what is stored.
                     failed = true;
@@ -363,6 +364,10 @@ void CTableView::DeleteSelectedCells()
     } catch (const std::exception& e) {
         platform::ShowFailure(GetFrame(), wxString::FromUTF8("无法读取确认量。"), e);
     }
+    // Bill codes taken away move their rows under 未套清单项目: the bill
+    // summary places them once every selected cell is done.
+    if (regroup)
+        RefreshTableGrid();
     m_Grid.GridRefresh();
 }
 

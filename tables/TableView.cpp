@@ -57,19 +57,20 @@ constexpr char kUnevaluatedNotice[] = "行算不出工程量（计算式、增�
 // for want of a value, and where the table marks them (a summary its
 // lines, the calculation detail the rows themselves). When every row
 // evaluates, an earlier fill's notice is taken away, anything else in the
-// bar left.
-void ReportUnevaluatedRows(int count, bool rowsListed)
+// bar left. The notice is the table window's own (`frame`): it shows while
+// that window is the active one.
+void ReportUnevaluatedRows(int count, bool rowsListed, const wxWindow* frame)
 {
     AppFrame* mainFrame = GetAppFrame();
-    wxStatusBar* bar = mainFrame ? mainFrame->GetStatusBar() : nullptr;
-    if (!bar)
+    if (!mainFrame)
         return;
     const wxString notice = wxString::FromUTF8(kUnevaluatedNotice);
     if (count > 0)
         mainFrame->SetStatusPaneText(wxString::Format("%d", count) + notice +
-                                     wxString::FromUTF8(rowsListed ? "以粉红底色标出" : "其汇总行以粉红底色标出"));
-    else if (bar->GetStatusText(0).Contains(notice))
-        mainFrame->SetStatusPaneText(wxString());
+                                         wxString::FromUTF8(rowsListed ? "以粉红底色标出" : "其汇总行以粉红底色标出"),
+                                     frame);
+    else if (mainFrame->StatusPaneTextOf(frame).Contains(notice))
+        mainFrame->SetStatusPaneText(wxString(), frame);
 }
 
 }  // namespace
@@ -113,6 +114,9 @@ bool CTableView::OnCreate(wxDocument* doc, long flags)
 
 CTableView::~CTableView()
 {
+    // What the window said in the status bar goes with it.
+    if (AppFrame* mainFrame = GetAppFrame())
+        mainFrame->ForgetStatusOf(GetFrame());
     // The frame may outlive the view for a moment: the dialog must not call
     // back into it meanwhile.
     if (m_pGridDialog) {
@@ -330,7 +334,7 @@ void CTableView::RefreshTableGrid()
     if (!result.columns.empty())
         LayOutColumns(result.columns, false);
     ShowFilledRows(result.rows);
-    ReportUnevaluatedRows(result.unevaluatedRows, kind == kDetailTable);
+    ReportUnevaluatedRows(result.unevaluatedRows, kind == kDetailTable, GetFrame());
     if (kind == kSummaryTable || kind == kBillSummaryTable) {
         if (kind == kSummaryTable && m_bSummarizeSubmitted)
             SummarizeReviewedProject();

@@ -151,7 +151,9 @@ public:
     // the mode, 确认量 stores the key's confirmed quantity (and the row's
     // change cells follow), a column the mode groups by shows the entry's
     // value again. One transaction on the project's database; the filter
-    // pane's item names and a submitted row's link follow after it commits.
+    // pane's item names and a submitted row's link follow after it commits;
+    // the bill summary then refills when the edit moves rows to another
+    // bill row (a bill code given, changed or taken).
     // A failed store shows one message and puts the cell's old text back.
     // `editType` is not read.
     void ApplySummaryCellEdit(long row, long col, int editType);
@@ -451,8 +453,11 @@ private:
         std::string text;
     };
     // ApplySummaryCellEdit's work; false when the store failed (the message
-    // shown, the cell's old text back).
-    bool ApplyCellEdit(long line, long col);
+    // shown, the cell's old text back). `regroup` is set when the bill
+    // summary must refill to place the entry's rows under their new bill
+    // code, which the caller does once it no longer holds entries of this
+    // fill.
+    bool ApplyCellEdit(long line, long col, bool* regroup = nullptr);
     bool StoreConfirmedQuantity(long line, long col, HUIZONG_VAL& entry, PaixuKind kind);
     // Every row behind the entries takes its edit's text in `field`, with
     // the review flag of the column `header`, as one table change

@@ -5,7 +5,7 @@
 // is none (tests that open no frame, start-up, shut-down).
 //
 //     if (AppFrame* mainFrame = GetAppFrame())
-//         mainFrame->SetStatusPaneText(text);
+//         mainFrame->SetStatusPaneText(text, this);
 #pragma once
 
 #include <initializer_list>
@@ -30,8 +30,18 @@ public:
     // The main toolbar (382): buttons by position or command id.
     virtual frame::CMainToolBar& GetMainToolBar() = 0;
     virtual wxStatusBar* GetStatusBar() const = 0;
-    // The text of the status bar's first pane, shown at once.
-    virtual void SetStatusPaneText(const wxString& text) = 0;
+    // The text of the status bar's first pane for the child window that
+    // holds `from` (null: the active one). Each child window has its own:
+    // it shows at once when that window is the active one, else when it
+    // next becomes active, and goes with the window.
+    virtual void SetStatusPaneText(const wxString& text, const wxWindow* from = nullptr) = 0;
+    // The first pane's text of the child window that holds `from`.
+    virtual wxString StatusPaneTextOf(const wxWindow* from) const = 0;
+    // A child window became the active one: the first pane shows its text.
+    virtual void ShowStatusOf(wxMDIChildFrame* child) = 0;
+    // The child window that holds `from` is closing: its text goes, from
+    // the pane too when it shows there.
+    virtual void ForgetStatusOf(const wxWindow* from) = 0;
     // Right-button releases inside the frame reach only the direct children
     // of windows allowed here (the data grids); all others are dropped, so no
     // context menu appears on bars and panes.

@@ -83,6 +83,7 @@ void CManageFrame::OnChildActivate()
     CMainFrame* mainFrame = app.GetMainFrame();
     if (!mainFrame)
         return;
+    mainFrame->ShowStatusOf(this);
     frame::CMainToolBar& bar = mainFrame->GetMainToolBar();
     for (int position = 0; position < kShownButtons; ++position)
         bar.SetButtonVisible(position, true);

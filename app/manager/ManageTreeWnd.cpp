@@ -652,7 +652,12 @@ void CManageTreeWnd::OnProjectTreeClick(const wxPoint& point)
 {
     const TreeItemObject object = FindTreeItemObject(HitNode(point));
     const bool opensOnDoubleClick = object.kind == TreeNodeKind::Table || object.kind == TreeNodeKind::Drawing;
-    if (opensOnDoubleClick && object.project && !object.project->database) {
+    // A project whose rows are still to be read (not open yet, or opened
+    // again after a restore) reads them under a progress dialog: the first
+    // click of a double-click must not start that, or the double-click
+    // comes while it runs and opens nothing.
+    if (opensOnDoubleClick && object.project &&
+        (!object.project->database || object.project->pTable->listRow.empty())) {
         m_ptWaitingClick = point;
         m_clickWait.StartOnce(std::max(1, wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, m_wndTree)));
         return;

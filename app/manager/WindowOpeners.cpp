@@ -442,6 +442,12 @@ void RetitleDrawingWindows(const Drawing& drawing)
             SetDocumentTitle(*document, WindowTitle(drawing.strName, drawing.pProject));
 }
 
+void ShowReviewInProjectTables(const Project& project)
+{
+    for (CTableFrame* frame : CTableFrame::OpenOver(project.pTable.get()))
+        frame->ShowReviewStarted();
+}
+
 void RetitleProjectWindows(const Project& project)
 {
     for (const char* name : {kHuizongDocName, kVeltranoDocName})

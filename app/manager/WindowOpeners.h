@@ -71,3 +71,6 @@ void RetitleDrawingWindows(const Drawing& drawing);
 // project's ("工程量汇总表 - 项目A"), followed by "（审核状态）" while the
 // project is in review; after a rename or a switch of review mode.
 void RetitleProjectWindows(const Project& project);
+// The project's open table windows after it entered review: each shows the
+// review's columns and figures at once (CTableFrame::ShowReviewStarted).
+void ShowReviewInProjectTables(const Project& project);

@@ -316,7 +316,7 @@ DropAction CXTreeCtrl::DropItem(const wxTreeItemId& dragged, const wxTreeItemId&
     switch (action) {
     case DropAction::Nothing:
         if (auto* app = dynamic_cast<CVeltranoApp*>(wxTheApp); app && app->GetMainFrame())
-            app->GetMainFrame()->SetStatusPaneText(wxString::FromUTF8(kRefusedDropText));
+            app->GetMainFrame()->SetStatusPaneText(wxString::FromUTF8(kRefusedDropText), this);
         return action;
     case DropAction::IntoLast:
         MoveAndSelect(dragged, target.IsOk() ? target : GetRootItem(), wxTreeItemId());

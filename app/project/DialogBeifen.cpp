@@ -254,6 +254,7 @@ void CDialogBeifen::RestoreBackup(long row)
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
         return;
     }
+    const bool hadWindows = ProjectHasOpenWindows(project);
     if (!CloseProjectWindows(project, platform::ToWx("请先关闭本工程打开的图纸窗口和工程量表窗口，再恢复备份！"))) {
         DiscardBackupRestore(restore);
         return;
@@ -273,6 +274,12 @@ void CDialogBeifen::RestoreBackup(long row)
                               platform::MessageButtons::Ok, platform::MessageIcon::Warning, this);
     }
     ReopenProject(project);
-    if (restored)
-        EndModal(wxID_OK);
+    if (!restored)
+        return;
+    // The windows pointed into the rows the restore replaced: the user is
+    // told why they went, as when review mode is left.
+    if (hadWindows)
+        platform::Inform(platform::ToWx("已恢复备份，工程已重新读入，所以本工程打开的图纸窗口和工程量表窗口已关闭。"),
+                         this);
+    EndModal(wxID_OK);
 }

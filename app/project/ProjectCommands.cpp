@@ -621,8 +621,11 @@ void SwitchReview(CManageTreeWnd& pane)
         return CloseWindowsForUnload(pane, p);
     });
     RetitleProjectWindows(*project);
-    if (project->database)
+    if (project->database) {
+        if (project->iShenji == 1)
+            ShowReviewInProjectTables(*project);
         return;
+    }
     // Switched off, the project was unloaded to drop what the review
     // deleted; it is read again at once, so that the tree and the
     // information rows show it as it now is rather than without drawings.

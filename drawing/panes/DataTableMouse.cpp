@@ -473,7 +473,7 @@ void COutputWnd::ShowSelectedSum()
     for (long line : lines)
         sum += static_cast<float>(std::strtod(platform::ToUtf8(m_grid.CellGetValue(line, column)).c_str(), nullptr));
     if (AppFrame* mainFrame = GetAppFrame())
-        mainFrame->SetStatusPaneText(wxString::FromUTF8("选中单元格合计：") + wxString::Format("%.2f", sum));
+        mainFrame->SetStatusPaneText(wxString::FromUTF8("选中单元格合计：") + wxString::Format("%.2f", sum), this);
 }
 
 void COutputWnd::OnGridLClickUp(CVuRaVOEvent& event)

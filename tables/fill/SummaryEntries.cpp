@@ -51,6 +51,18 @@ int CompareGroupValues(std::string_view a, std::string_view b)
     return platform::CompareNaturalOrder(a, b);
 }
 
+int CompareModeGroups(int mode, const RowData& a, const RowData& b)
+{
+    for (const auto field : {&RowData::strFenbu, &RowData::strBuwei, &RowData::strXitong}) {
+        const bool grouped = field == &RowData::strFenbu   ? ModeHasFloor(mode)
+                             : field == &RowData::strBuwei ? ModeHasRoom(mode)
+                                                           : ModeHasSystem(mode);
+        if (const int order = grouped ? CompareGroupValues(a.*field, b.*field) : 0; order != 0)
+            return order;
+    }
+    return 0;
+}
+
 std::vector<TableGroup> GroupTableLines(std::size_t count, const std::function<GroupRole(std::size_t)>& role,
                                   const std::function<std::vector<std::string>(std::size_t)>& values)
 {
@@ -64,7 +76,9 @@ std::vector<TableGroup> GroupTableLines(std::size_t count, const std::function<G
             heading = i;
             continue;
         }
-        if (kind == GroupRole::Own || !current) {
+        if (kind == GroupRole::Own)
+            heading.reset();
+        if (kind != GroupRole::Follows || !current) {
             const auto [at, added] = index.try_emplace(values(i), groups.size());
             if (added) {
                 groups.push_back({at->first, {}});

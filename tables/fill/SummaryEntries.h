@@ -183,6 +183,9 @@ std::string ShownGroupValue(const std::string& value);
 // (platform::CompareNaturalOrder: 2层 before 10层, 房间2 before 房间10),
 // the value of the rows without one ("空") last. <0, 0 or >0.
 int CompareGroupValues(std::string_view a, std::string_view b);
+// Two rows by the groups of `mode` (floor, room, system as the mode has
+// them), each level by CompareGroupValues: <0, 0 or >0.
+int CompareModeGroups(int mode, const RowData& a, const RowData& b);
 // The same as the order of a map or a sort.
 struct GroupValueLess {
     bool operator()(std::string_view a, std::string_view b) const { return CompareGroupValues(a, b) < 0; }
@@ -194,12 +197,15 @@ struct GroupValueLess {
 // group values (floor before room; none: one group). A line `follows`
 // belongs to the group of the line before it (a norm line under its bill
 // row); a heading line (未套清单项目) belongs to no group: it is repeated
-// in each group before the first of its lines that come after it.
+// in each group before the first of the `Headed` lines (rows without a bill
+// code) that come after it, up to the next `Own` line (a bill row, never
+// under the heading), so a table that heads each group's unbilled rows and
+// one that heads them all once at its end are grouped alike.
 struct TableGroup {
     std::vector<std::string> values;
     std::vector<std::size_t> lines;
 };
-enum class GroupRole { Own, Follows, Heading };
+enum class GroupRole { Own, Follows, Heading, Headed };
 std::vector<TableGroup> GroupTableLines(std::size_t count, const std::function<GroupRole(std::size_t)>& role,
                                   const std::function<std::vector<std::string>(std::size_t)>& values);
 // The title of a reconciliation's column of the submitted group in modes 2

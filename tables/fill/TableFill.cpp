@@ -516,14 +516,7 @@ std::vector<FilledRow> BillSummaryRows(const FillSnapshot& s, const RowWriter& w
         const RowData& b = *y.bill->listRow.front();
         if (a.strQingdanCode != b.strQingdanCode)
             return a.strQingdanCode < b.strQingdanCode;
-        for (const auto field : {&RowData::strFenbu, &RowData::strBuwei, &RowData::strXitong}) {
-            const bool grouped = field == &RowData::strFenbu   ? ModeHasFloor(mode)
-                                 : field == &RowData::strBuwei ? ModeHasRoom(mode)
-                                                               : ModeHasSystem(mode);
-            if (const int order = grouped ? CompareGroupValues(a.*field, b.*field) : 0; order != 0)
-                return order < 0;
-        }
-        return false;
+        return CompareModeGroups(mode, a, b) < 0;
     });
     // The saved places first, in saved order (a second copy of a key and
     // keys of vanished rows are passed over); the rest in code order.
@@ -542,20 +535,47 @@ std::vector<FilledRow> BillSummaryRows(const FillSnapshot& s, const RowWriter& w
         if (!placed.count(&block))
             order.push_back(&block);
 
+    // In a grouped mode the table comes group by group, as the quantity
+    // summary does and as the grouped exports write it: a group's bill rows
+    // (saved order, then code order), then its rows without a bill code
+    // under a 未套清单项目 heading of its own. Grid and exports so number
+    // every row alike.
+    const auto groupLess = [mode = s.mode](const RowData* a, const RowData* b) {
+        return CompareModeGroups(mode, *a, *b) < 0;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](const Block* x, const Block* y) {
+        return groupLess(x->bill->listRow.front(), y->bill->listRow.front());
+    });
+    std::vector<HUIZONG_VAL*> unbilledOrder = OrderInstallationRows(s.mode, unbilled);
+    std::stable_sort(unbilledOrder.begin(), unbilledOrder.end(), [&](const HUIZONG_VAL* x, const HUIZONG_VAL* y) {
+        return groupLess(x->listRow.front(), y->listRow.front());
+    });
+
     std::vector<FilledRow> rows;
     int r = 0;
-    for (const Block* block : order) {
-        rows.push_back(BillRow(s, w, *block->bill, ++r, stored));
-        for (HUIZONG_VAL* norm : block->norms)
-            rows.push_back(NormLine(s, w, *norm));
-    }
-    if (!unbilled.empty()) {
+    auto nextBill = order.begin();
+    auto nextUnbilled = unbilledOrder.begin();
+    while (nextBill != order.end() || nextUnbilled != unbilledOrder.end()) {
+        // The group that comes next, and whatever of it each list holds.
+        const RowData* group = nextBill == order.end()               ? (*nextUnbilled)->listRow.front()
+                               : nextUnbilled == unbilledOrder.end() ? (*nextBill)->bill->listRow.front()
+                               : groupLess((*nextUnbilled)->listRow.front(), (*nextBill)->bill->listRow.front())
+                                   ? (*nextUnbilled)->listRow.front()
+                                   : (*nextBill)->bill->listRow.front();
+        for (; nextBill != order.end() && !groupLess(group, (*nextBill)->bill->listRow.front()); ++nextBill) {
+            rows.push_back(BillRow(s, w, *(*nextBill)->bill, ++r, stored));
+            for (HUIZONG_VAL* norm : (*nextBill)->norms)
+                rows.push_back(NormLine(s, w, *norm));
+        }
+        if (nextUnbilled == unbilledOrder.end() || groupLess(group, (*nextUnbilled)->listRow.front()))
+            continue;
         FilledRow& heading = rows.emplace_back();
         heading.back = kAlternate;
         heading.mergeTo = static_cast<int>(w.Columns()) - 1;
         heading.cells.push_back({1, "未套清单项目", kRed});
-        for (HUIZONG_VAL* entry : OrderInstallationRows(s.mode, unbilled))
-            rows.push_back(BillRow(s, w, *entry, ++r, stored));
+        for (; nextUnbilled != unbilledOrder.end() && !groupLess(group, (*nextUnbilled)->listRow.front());
+             ++nextUnbilled)
+            rows.push_back(BillRow(s, w, **nextUnbilled, ++r, stored));
     }
     return rows;
 }

@@ -713,13 +713,13 @@ TEST_F(CountedExportTest, BillSummaryWithDetailsKeepsNormLinesInTheirBillRowsGro
                                sheet.Value(quantity + at));
         }
     }
-    EXPECT_EQ(skirting, (std::vector<std::string>{"1|1|3", "2||1-1|3", "1|2|4", "2||1-1|2.5", "2||1-2|1.5"}));
+    EXPECT_EQ(skirting, (std::vector<std::string>{"1|1|3", "2||1-1|3", "1|5|4", "2||1-1|2.5", "2||1-2|1.5"}));
     // One group line per floor: a floor's unbilled rows stay in its group,
     // under the heading there.
     EXPECT_EQ(groups, (std::vector<std::string>{"1F", "2F", "3F"}));
-    // Numbered as the grid numbers them (bill rows 1 and 2, then the
-    // unbilled rows): two bill rows; 墙面 on three floors, 灯具 and =1+1 on 1F.
-    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "3", "4", "5", "2", "6", "7"}));
+    // Numbered as the grid numbers them; the grid comes floor by floor as
+    // the export writes it, so the numbers count down the sheet.
+    EXPECT_EQ(numbers, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
 }
 
 // 带明细导出 lists the rows behind summary lines: only the two summaries

@@ -52,6 +52,95 @@ protected:
         view->RefreshTableGrid();
         return view;
     }
+    // A rename in the summary with the statistics and the calculation
+    // detail open, the detail leaving out the item names `leftOut` (its
+    // total `detailMilli` thousandths, its names after the rename
+    // `detailNames_`).
+    void RenameWithTheOtherTablesOpen(const std::vector<std::string>& leftOut, long detailMilli,
+                                      const std::vector<std::string>& detailNames_)
+    {
+        StoreRows({{"吊顶龙骨", "4", "1F", "客厅"},
+                   {"石膏板吊顶", "100.02", "1F", "客厅"},
+                   {"吊顶龙骨", "2.25", "2F", "卧室"},
+                   {"乳胶漆墙面", "60", "2F", "卧室"}});
+        ProjectDb().Execute("UPDATE Row SET strDanwei='m2'");
+        CTableView* summary = OpenSummary();
+        ASSERT_NE(summary, nullptr);
+        CTableView* statistics = OpenTableOfKind(kStatisticsTable);
+        CTableView* detail = OpenTableOfKind(kDetailTable);
+        ASSERT_NE(statistics, nullptr);
+        ASSERT_NE(detail, nullptr);
+        auto activate = [](CTableView* view) {
+            FrameOf(view)->Activate();
+            testsupport::RunEventLoopFor(100ms);
+        };
+        // The item names of the lines with a unit (no heading of the detail's).
+        auto names = [&](CTableView* view) {
+            std::vector<std::string> shown;
+            for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+                if (!Cell(view, line, "单位").empty())
+                    shown.push_back(Cell(view, line, "项目名称"));
+            std::sort(shown.begin(), shown.end());
+            shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+            return shown;
+        };
+        auto milli = [](const std::string& text) { return std::lround(std::stod(text.empty() ? "0" : text) * 1000); };
+        // The statistics' foot 合计 of m2.
+        auto statisticsTotal = [&] {
+            for (long line = 1; line < statistics->m_Grid.RowGetCount(); ++line)
+                if (Cell(statistics, line, "项目名称") == "合计" && Cell(statistics, line, "单位") == "m2")
+                    return milli(Cell(statistics, line, "合计"));
+            return -1L;
+        };
+        // The detail's rows' 合计 (its group headings have no unit).
+        auto detailTotal = [&] {
+            long sum = 0;
+            for (long line = 1; line < detail->m_Grid.RowGetCount(); ++line)
+                if (Cell(detail, line, "单位") == "m2")
+                    sum += milli(Cell(detail, line, "合计"));
+            return sum;
+        };
+        // The detail leaves the wall paint out.
+        CVuRaVO& detailNames = FrameOf(detail)->GetFilterPane()->GetPanel()->NameList();
+        for (long row = 1; row < detailNames.RowGetCount(); ++row)
+            if (std::find(leftOut.begin(), leftOut.end(), platform::ToUtf8(detailNames.CellGetValue(row, 2))) !=
+                leftOut.end())
+                detailNames.CellSetChecked(row, 1, 0);
+        PressResummarize(detail);
+        ASSERT_EQ(detailTotal(), detailMilli);
+        ASSERT_EQ(statisticsTotal(), 166270);
+        // The user has looked at each table: none has a refresh left to answer.
+        activate(statistics);
+        activate(detail);
+        ASSERT_EQ(statisticsTotal(), 166270);
+        ASSERT_EQ(detailTotal(), detailMilli);
+
+        activate(summary);
+        const long line = SummaryLine(summary, "吊顶龙骨");
+        ASSERT_GT(line, 0);
+        Edit(summary, line, "项目名称", "轻钢龙骨");
+        ASSERT_EQ(Cell(summary, line, "工程量"), "6.25");
+        long summaryTotal = 0;
+        for (long l = 1; l < summary->m_Grid.RowGetCount(); ++l)
+            summaryTotal += milli(Cell(summary, l, "工程量"));
+        ASSERT_EQ(summaryTotal, 166270);
+
+        const std::vector<std::string> renamed = {"乳胶漆墙面", "合计", "石膏板吊顶", "轻钢龙骨"};
+        activate(statistics);
+        EXPECT_EQ(names(statistics), renamed);
+        EXPECT_EQ(statisticsTotal(), summaryTotal);
+        PressResummarize(statistics);
+        EXPECT_EQ(names(statistics), renamed);
+        EXPECT_EQ(statisticsTotal(), summaryTotal);
+
+        activate(detail);
+        EXPECT_EQ(names(detail), detailNames_);
+        EXPECT_EQ(detailTotal(), detailMilli);
+        PressResummarize(detail);
+        EXPECT_EQ(names(detail), detailNames_);
+        EXPECT_EQ(detailTotal(), detailMilli);
+        EXPECT_TRUE(m_messages.Texts().empty());
+    }
 };
 
 QuerenliangKey NameKey(const char* name, const char* location, const char* increment)
@@ -298,19 +387,26 @@ TEST_F(SummaryCellEditTest, BillSummaryEditsMoveTheBillKeysConfirmedQuantityAndS
     for (int i = 0; i < 3; ++i)
         entry.listRow.push_back(project->pTable->listRow[static_cast<size_t>(i)].get());
     const std::vector<std::string> titles{"序号", "房号", "项目编码", "项目名称", "项目特征描述", "计量单位", "确认量"};
-    const std::vector<std::string> texts{"1", "客厅", "030412001", "灯具", "吸顶", "套", ""};
+    std::vector<std::string> texts{"1", "客厅", "030412001", "灯具", "吸顶", "套", ""};
     CVuRaVO& grid = view->m_Grid;
     view->m_iSummaryMode = 2;
-    grid.ColumnSetCount(static_cast<long>(titles.size()));
-    grid.RowSetCount(2);
-    for (size_t col = 0; col < titles.size(); ++col) {
-        grid.CellSetText(0, static_cast<long>(col), titles[col]);
-        grid.CellSetText(1, static_cast<long>(col), texts[col]);
-    }
-    grid.CellSetItemPtr(1, 1, &entry);
+    const auto layOut = [&] {
+        grid.ColumnSetCount(static_cast<long>(titles.size()));
+        grid.RowSetCount(2);
+        for (size_t col = 0; col < titles.size(); ++col) {
+            grid.CellSetText(0, static_cast<long>(col), titles[col]);
+            grid.CellSetText(1, static_cast<long>(col), texts[col]);
+        }
+        grid.CellSetItemPtr(1, 1, &entry);
+    };
+    layOut();
 
     Edit(view, 1, "项目编码", "030412002");
     EXPECT_EQ(Stored("strQingdanCode"), (std::vector<std::string>{"030412002", "030412002", "030412002", "030412001"}));
+    // The rows went to the bill row of their new code: the summary refilled.
+    EXPECT_NE(grid.CellGetItemPtr<HUIZONG_VAL>(1, 1), &entry);
+    texts[2] = "030412002";
+    layOut();
     // A code is no column of the rows' change flags; a feature is.
     EXPECT_EQ(Stored("strXiugai"), (std::vector<std::string>{"", "", "", ""}));
     EXPECT_EQ(Saved(PaixuKind::Bill, 2)[0].strQingdan, "030412002");
@@ -374,84 +470,12 @@ TEST_F(SummaryCellEditTest, TheDrawingWindowsDataTableShowsTheEditedTextsAtOnce)
 // user had left out, out), so their totals stay the summary's.
 TEST_F(SummaryCellEditTest, ARenameInTheSummaryKeepsItsRowsInTheProjectsOtherOpenTables)
 {
-    StoreRows({{"吊顶龙骨", "4", "1F", "客厅"},
-               {"石膏板吊顶", "100.02", "1F", "客厅"},
-               {"吊顶龙骨", "2.25", "2F", "卧室"},
-               {"乳胶漆墙面", "60", "2F", "卧室"}});
-    ProjectDb().Execute("UPDATE Row SET strDanwei='m2'");
-    CTableView* summary = OpenSummary();
-    ASSERT_NE(summary, nullptr);
-    CTableView* statistics = OpenTableOfKind(kStatisticsTable);
-    CTableView* detail = OpenTableOfKind(kDetailTable);
-    ASSERT_NE(statistics, nullptr);
-    ASSERT_NE(detail, nullptr);
-    auto activate = [](CTableView* view) {
-        FrameOf(view)->Activate();
-        testsupport::RunEventLoopFor(100ms);
-    };
-    // The item names of the lines with a unit (no heading of the detail's).
-    auto names = [&](CTableView* view) {
-        std::vector<std::string> shown;
-        for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
-            if (!Cell(view, line, "单位").empty())
-                shown.push_back(Cell(view, line, "项目名称"));
-        std::sort(shown.begin(), shown.end());
-        shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
-        return shown;
-    };
-    auto milli = [](const std::string& text) { return std::lround(std::stod(text.empty() ? "0" : text) * 1000); };
-    // The statistics' foot 合计 of m2.
-    auto statisticsTotal = [&] {
-        for (long line = 1; line < statistics->m_Grid.RowGetCount(); ++line)
-            if (Cell(statistics, line, "项目名称") == "合计" && Cell(statistics, line, "单位") == "m2")
-                return milli(Cell(statistics, line, "合计"));
-        return -1L;
-    };
-    // The detail's rows' 合计 (its group headings have no unit).
-    auto detailTotal = [&] {
-        long sum = 0;
-        for (long line = 1; line < detail->m_Grid.RowGetCount(); ++line)
-            if (Cell(detail, line, "单位") == "m2")
-                sum += milli(Cell(detail, line, "合计"));
-        return sum;
-    };
-    // The detail leaves the wall paint out.
-    CVuRaVO& detailNames = FrameOf(detail)->GetFilterPane()->GetPanel()->NameList();
-    for (long row = 1; row < detailNames.RowGetCount(); ++row)
-        if (platform::ToUtf8(detailNames.CellGetValue(row, 2)) == "乳胶漆墙面")
-            detailNames.CellSetChecked(row, 1, 0);
-    PressResummarize(detail);
-    ASSERT_EQ(detailTotal(), 106270);
-    ASSERT_EQ(statisticsTotal(), 166270);
-    // The user has looked at each table: none has a refresh left to answer.
-    activate(statistics);
-    activate(detail);
-    ASSERT_EQ(statisticsTotal(), 166270);
-    ASSERT_EQ(detailTotal(), 106270);
+    RenameWithTheOtherTablesOpen({"乳胶漆墙面"}, 106270, {"石膏板吊顶", "轻钢龙骨"});
+}
 
-    activate(summary);
-    const long line = SummaryLine(summary, "吊顶龙骨");
-    ASSERT_GT(line, 0);
-    Edit(summary, line, "项目名称", "轻钢龙骨");
-    ASSERT_EQ(Cell(summary, line, "工程量"), "6.25");
-    long summaryTotal = 0;
-    for (long l = 1; l < summary->m_Grid.RowGetCount(); ++l)
-        summaryTotal += milli(Cell(summary, l, "工程量"));
-    ASSERT_EQ(summaryTotal, 166270);
-
-    const std::vector<std::string> renamed = {"乳胶漆墙面", "合计", "石膏板吊顶", "轻钢龙骨"};
-    activate(statistics);
-    EXPECT_EQ(names(statistics), renamed);
-    EXPECT_EQ(statisticsTotal(), summaryTotal);
-    PressResummarize(statistics);
-    EXPECT_EQ(names(statistics), renamed);
-    EXPECT_EQ(statisticsTotal(), summaryTotal);
-
-    activate(detail);
-    EXPECT_EQ(names(detail), (std::vector<std::string>{"石膏板吊顶", "轻钢龙骨"}));
-    EXPECT_EQ(detailTotal(), 106270);
-    PressResummarize(detail);
-    EXPECT_EQ(names(detail), (std::vector<std::string>{"石膏板吊顶", "轻钢龙骨"}));
-    EXPECT_EQ(detailTotal(), 106270);
-    EXPECT_TRUE(m_messages.Texts().empty());
+// The item renamed is one the detail leaves out: it stays out under its new
+// name, in the detail and in its total.
+TEST_F(SummaryCellEditTest, ARenamedItemTheDetailLeavesOutStaysOutUnderItsNewName)
+{
+    RenameWithTheOtherTablesOpen({"乳胶漆墙面", "吊顶龙骨"}, 100020, {"石膏板吊顶"});
 }

@@ -405,18 +405,35 @@ protected:
         const wxTreeItemId item = FindNode(*tree, text);
         ASSERT_TRUE(item.IsOk()) << text;
         tree->EnsureVisible(item);
+        // The tree lays out the node it scrolled to before it is hit.
+        testsupport::RunEventLoopFor(50ms);
         wxRect rect;
         ASSERT_TRUE(tree->GetBoundingRect(item, rect, true));
         picker.ClickTreeAt(treeId, rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
     }
 
-    static std::vector<std::string> RowTexts(const HUIZONG_VAL* entry, std::string RowData::*field)
+    static std::vector<std::string> RowTexts(const std::vector<RowData*>& rows, std::string RowData::*field)
     {
         std::vector<std::string> texts;
-        if (entry)
-            for (const RowData* row : entry->listRow)
-                texts.push_back(row->*field);
+        for (const RowData* row : rows)
+            texts.push_back(row->*field);
         return texts;
+    }
+    // The rows behind a grid line (a code picked regroups the bill summary:
+    // its entries go, the rows stay).
+    static std::vector<RowData*> RowsOf(CTableView* view, long line)
+    {
+        const auto* entry = line > 0 ? view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1) : nullptr;
+        return entry ? entry->listRow : std::vector<RowData*>();
+    }
+    // The line whose entry holds `row`, -1 when none.
+    static long LineHolding(CTableView* view, const RowData* row)
+    {
+        for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+            if (const auto* entry = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1); entry && !entry->bNormLine)
+                if (std::find(entry->listRow.begin(), entry->listRow.end(), row) != entry->listRow.end())
+                    return line;
+        return -1;
     }
 };
 
@@ -431,15 +448,15 @@ TEST_F(TablePickerPathTest, TheCodeAndFeatureCellsPickFromTheLibrariesIntoTheRow
 {
     CTableView* view = OpenCodedBillSummary();
     ASSERT_NE(view, nullptr);
-    const long bill = LineOf(view, "项目编码", "030801002");
-    const long norm = LineOf(view, "项目编码", "2-3");
-    const long unbilled = LineOf(view, "项目名称", "阀门");
+    long bill = LineOf(view, "项目编码", "030801002");
+    long norm = LineOf(view, "项目编码", "2-3");
+    long unbilled = LineOf(view, "项目名称", "阀门");
     ASSERT_GT(bill, 0);
     ASSERT_GT(norm, 0);
     ASSERT_GT(unbilled, 0);
-    const auto* billEntry = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(bill, 1);
-    const auto* normEntry = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(norm, 1);
-    const auto* unbilledEntry = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(unbilled, 1);
+    const std::vector<RowData*> billEntry = RowsOf(view, bill);
+    const std::vector<RowData*> normEntry = RowsOf(view, norm);
+    const std::vector<RowData*> unbilledEntry = RowsOf(view, unbilled);
     // Columns of no picker show none.
     EXPECT_EQ(PressDropDown(view, bill, "项目名称"), nullptr);
 
@@ -452,6 +469,9 @@ TEST_F(TablePickerPathTest, TheCodeAndFeatureCellsPickFromTheLibrariesIntoTheRow
               "清单库");
     ASSERT_NO_FATAL_FAILURE(PickNode(*picker, CProGridButton::IDC_TREE_DEDUCTION, "镀锌钢管"));
     EXPECT_FALSE(picker->IsShown());
+    // The bill summary regrouped: the rows' line shows the new code.
+    bill = LineHolding(view, billEntry.front());
+    ASSERT_GT(bill, 0);
     EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(bill, view->FindViewColumnByHeader(U("项目编码")))),
               "030801001001");
     EXPECT_EQ(RowTexts(billEntry, &RowData::strQingdanCode),
@@ -474,6 +494,7 @@ TEST_F(TablePickerPathTest, TheCodeAndFeatureCellsPickFromTheLibrariesIntoTheRow
 
     // A norm line: the project's norm library; an item of two sizes waits
     // for a size, whose norm code the rows take.
+    norm = LineOf(view, "项目编码", "2-3");
     picker = PressDropDown(view, norm, "项目编码");
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->m_iShownControl, 17);
@@ -489,6 +510,7 @@ TEST_F(TablePickerPathTest, TheCodeAndFeatureCellsPickFromTheLibrariesIntoTheRow
     EXPECT_EQ(Stored("strDinge"), (std::vector<std::string>{"", "", ""}));
 
     // An unbilled row takes its first bill code the same way.
+    unbilled = LineOf(view, "项目名称", "阀门");
     picker = PressDropDown(view, unbilled, "项目编码");
     ASSERT_NE(picker, nullptr);
     ASSERT_NO_FATAL_FAILURE(PickNode(*picker, CProGridButton::IDC_TREE_DEDUCTION, "塑料管"));
@@ -532,12 +554,14 @@ TEST_F(TablePickerPathTest, APickedBillItemTakesTheTwelveDigitCodeTheProjectGive
     };
     for (const Pick& pick : picks) {
         SCOPED_TRACE(pick.row);
-        const long line = LineOf(view, "项目名称", pick.row);
+        long line = LineOf(view, "项目名称", pick.row);
         ASSERT_GT(line, 0);
-        const auto* entry = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
+        const std::vector<RowData*> entry = RowsOf(view, line);
         CProGridButton* picker = PressDropDown(view, line, "项目编码");
         ASSERT_NE(picker, nullptr);
         ASSERT_NO_FATAL_FAILURE(PickNode(*picker, CProGridButton::IDC_TREE_DEDUCTION, pick.item));
+        line = LineHolding(view, entry.front());
+        ASSERT_GT(line, 0);
         EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(line, view->FindViewColumnByHeader(U("项目编码")))),
                   pick.stored);
         EXPECT_EQ(RowTexts(entry, &RowData::strQingdanCode), (std::vector<std::string>{pick.stored}));
@@ -578,4 +602,73 @@ TEST_F(TablePickerPathTest, APickedBillItemTakesTheTwelveDigitCodeTheProjectGive
             written.emplace_back(book[line][at("项目编码")], book[line][at("工程量")]);
     EXPECT_EQ(written, (std::vector<std::pair<std::string, std::string>>{
                            {"030801001001", "3"}, {"030801002001", "3"}, {"030801002002", "4"}}));
+}
+
+// A bill code picked from 清单库 for an unbilled line, or typed in 编辑状态,
+// takes the line's rows out of 未套清单项目 at once: the grid shows them
+// under their code (with a bill row of the same code, one line), and
+// 输出到Excel表 right after writes them there, not under the heading.
+TEST_F(TablePickerPathTest, APickedOrTypedBillCodeTakesTheRowsOutOfTheUnbilledAtOnce)
+{
+    CTableView* view = OpenCodedBillSummary(
+        {{"踢脚线", "20", "1F", "客厅"}, {"踢脚线", "22.1", "1F", "卧室"}, {"墙面", "3", "1F", "卧室"},
+         {"钢管", "4", "1F", "厨房"}, {"给水管", "5", "1F", "厨房"}},
+        "UPDATE Row SET strQingdanCode=CASE strMingcheng WHEN '钢管' THEN '030801001001' ELSE '' END, "
+        "strDanwei='m'");
+    ASSERT_NE(view, nullptr);
+    const long codeColumn = view->FindViewColumnByHeader(U("项目编码"));
+    ASSERT_GE(codeColumn, 0);
+    // Each line as "code|name|quantity"; the heading as its text.
+    const auto shown = [&] {
+        std::vector<std::string> lines;
+        for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+            lines.push_back(Cell(view, line, "项目编码") + "|" + Cell(view, line, "项目名称") + "|" +
+                            Cell(view, line, "工程量"));
+        return lines;
+    };
+    ASSERT_EQ(shown(), (std::vector<std::string>{"030801001001|镀锌钢管|4.00", "未套清单项目||", "|给水管|5.00",
+                                                 "|踢脚线|42.10", "|墙面|3.00"}));
+
+    // Picked: 镀锌钢管's code, which 钢管 holds, for 踢脚线.
+    const std::vector<RowData*> skirting = RowsOf(view, LineOf(view, "项目名称", "踢脚线"));
+    CProGridButton* picker = PressDropDown(view, LineOf(view, "项目名称", "踢脚线"), "项目编码");
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PickNode(*picker, CProGridButton::IDC_TREE_DEDUCTION, "镀锌钢管"));
+    EXPECT_EQ(RowTexts(skirting, &RowData::strQingdanCode),
+              (std::vector<std::string>{"030801001001", "030801001001"}));
+    EXPECT_EQ(shown(),
+              (std::vector<std::string>{"030801001001|镀锌钢管|46.10", "未套清单项目||", "|给水管|5.00", "|墙面|3.00"}));
+
+    // Typed in 编辑状态: 给水管 takes a code of its own.
+    wxCommandEvent editState(wxEVT_MENU, cmd::ID_EDIT_STATE);
+    FrameOf(view)->GetEventHandler()->ProcessEvent(editState);
+    ASSERT_EQ(view->m_iEditable, 1);
+    Edit(view, LineOf(view, "项目名称", "给水管"), "项目编码", "030801002001");
+    EXPECT_EQ(Stored("strQingdanCode"),
+              (std::vector<std::string>{"030801001001", "030801001001", "", "030801001001", "030801002001"}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"030801001001|镀锌钢管|46.10", "030801002001|塑料管|5.00",
+                                                 "未套清单项目||", "|墙面|3.00"}));
+
+    EXPECT_TRUE(m_messages.Texts().empty());
+
+    // 输出到Excel表 right after writes what the grid shows.
+    testsupport::TempFolder out;
+    const fs::path workbook = out.Path() / fs::path(u8"清单.xlsx");
+    ProjectCommandChoosers choosers;
+    choosers.saveFile = [&](wxWindow*, const wxString&, const wxString&) { return workbook; };
+    const ProjectCommandChoosers previous = SetProjectCommandChoosers(choosers);
+    view->OnExportToExcel();
+    SetProjectCommandChoosers(previous);
+    const auto book = testsupport::SheetRows(workbook);
+    ASSERT_FALSE(book.empty());
+    const auto column = [&](const char* title) {
+        return static_cast<std::size_t>(std::find(book[0].begin(), book[0].end(), title) - book[0].begin());
+    };
+    std::vector<std::string> written;
+    for (std::size_t line = 1; line < book.size(); ++line)
+        if (column("项目名称") < book[line].size())
+            written.push_back(book[line].at(column("项目编码")) + "|" + book[line].at(column("项目名称")) + "|" +
+                              book[line].at(column("工程量")));
+    EXPECT_EQ(written, (std::vector<std::string>{"030801001001|镀锌钢管|46.1", "030801002001|塑料管|5",
+                                                 "未套清单项目||", "|墙面|3"}));
 }

@@ -535,6 +535,54 @@ void ExpectDetailsAddUp(const std::vector<DetailGroup>& groups)
     }
 }
 
+// Against the grid and the hand sums: each numbered line of a 带明细导出
+// sheet shows the quantity of the grid's line of that number, and the
+// sheet's detail lines add up to the rows' hand total. (A workbook whose
+// lines and details were all doubled adds up to itself, to neither of these.)
+void ExpectDetailsAsGrid(const std::vector<DetailGroup>& groups, const Table& grid)
+{
+    const long quantity = grid.Col("工程量");
+    ASSERT_GE(quantity, 0);
+    std::map<std::string, std::string> shown;
+    for (std::size_t r = 1; r < grid.rows.size(); ++r)
+        if (!grid.At(r, 0).empty())
+            shown[grid.At(r, 0)] = grid.At(r, quantity);
+    long details = 0, hand = 0;
+    for (const DetailGroup& group : groups) {
+        for (const std::string& text : group.totals)
+            details += Milli(text);
+        const auto line = shown.find(group.number);
+        if (line == shown.end()) {
+            ADD_FAILURE() << "带明细导出 line " << group.line << " (序号 " << group.number << ") is no grid line";
+            continue;
+        }
+        EXPECT_EQ(Milli(group.quantity), Milli(line->second))
+            << "带明细导出 line " << group.line << " (序号 " << group.number << ") against the grid's";
+    }
+    for (const Given& row : kRows)
+        hand += row.milli;
+    EXPECT_EQ(details, hand) << "带明细导出's detail lines against the rows' hand sum";
+}
+
+// 计价格式导出 numbers its lines as the grid does: the same numbers in the
+// same order, each on the grid line's code and quantity.
+void ExpectPricingNumberedAsGrid(const Table& pricing, const Table& grid)
+{
+    const long code = grid.Col("项目编码"), quantity = grid.Col("工程量");
+    const long pricedCode = pricing.Col("编号"), pricedQuantity = pricing.Col("工程量");
+    ASSERT_GE(code, 0);
+    ASSERT_GE(pricedCode, 0);
+    std::vector<std::string> shown, priced;
+    for (std::size_t r = 1; r < grid.rows.size(); ++r)
+        if (!grid.At(r, 0).empty())
+            shown.push_back(grid.At(r, 0) + "|" + grid.At(r, code) + "|" + std::to_string(Milli(grid.At(r, quantity))));
+    for (std::size_t r = 1; r < pricing.rows.size(); ++r)
+        if (!pricing.At(r, 0).empty())
+            priced.push_back(pricing.At(r, 0) + "|" + pricing.At(r, pricedCode) + "|" +
+                             std::to_string(Milli(pricing.At(r, pricedQuantity))));
+    EXPECT_EQ(priced, shown);
+}
+
 class TablesAddUp : public WorkbookExportTest {
 protected:
     void SetUp() override
@@ -723,6 +771,7 @@ TEST_F(TablesAddUp, TheQuantitySummaryAndEachOfItsExportsGiveTheRowsQuantities)
             rows += group.totals.size(), ++lines;
         EXPECT_EQ(lines, expected.milli.size());
         EXPECT_EQ(rows, kRows.size());
+        ExpectDetailsAsGrid(groups, grid);
         ExpectEachGroupOnce(DetailSheetGroups(details[0], m.mode), m.mode, "带明细导出");
 
         // 计价格式导出: the summary's lines, each named as much as its
@@ -807,14 +856,11 @@ TEST_F(TablesAddUp, TheBillSummaryItsExportsAndItsPricingLinesGiveTheRowsQuantit
         for (std::size_t r = 1; r < grid.rows.size(); ++r)
             if (!grid.At(r, 0).empty())
                 gridNumbers.push_back(grid.At(r, 0));
-        // A group gathers its bill rows: the numbers are the grid's, in
-        // the grid's order within each group.
-        if (m.mode != 1) {
-            std::sort(numbers.begin(), numbers.end());
-            std::sort(gridNumbers.begin(), gridNumbers.end());
-        }
+        // The grid comes group by group as the export writes it: the
+        // numbers are the grid's, in the grid's order.
         EXPECT_EQ(numbers, gridNumbers);
         EXPECT_EQ(rows, kRows.size());
+        ExpectDetailsAsGrid(groups, grid);
         ExpectEachGroupOnce(DetailSheetGroups(details[0], m.mode), m.mode, "带明细导出");
 
         // 计价格式导出: each bill row once with its quantity, its norm lines
@@ -825,6 +871,7 @@ TEST_F(TablesAddUp, TheBillSummaryItsExportsAndItsPricingLinesGiveTheRowsQuantit
         std::map<Key, int> priced;
         CheckBillLines(PricingWithGroups(pricing[0], m.mode, true, opened), m.mode, expected, priced, "编号", "单位");
         ExpectEachBillLineOnce(expected, priced);
+        ExpectPricingNumberedAsGrid(pricing[0], grid);
         ExpectEachGroupOnce(opened, m.mode, "计价格式导出");
     }
 }
