@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -216,7 +217,7 @@ std::string CompoundFile::Bytes(const Entry& entry) const
     return bytes;
 }
 
-std::optional<std::string> CompoundFile::WorkbookStream() const
+std::optional<std::size_t> CompoundFile::WorkbookEntry() const
 {
     // FreeXL looks only at the entries of the directory's first sector, for
     // the first named exactly "Workbook" or "Book", and takes its mini stream
@@ -233,13 +234,54 @@ std::optional<std::string> CompoundFile::WorkbookStream() const
             continue;
         if (entry.type != kStream)
             Damaged("工作簿不是数据流");
-        std::string bytes = Bytes(entry);
         if (m_hasMiniFat && entry.size <= kMiniStreamCutoff &&
-            (root != 0 || std::string_view(m_miniStream).substr(0, bytes.size()) != bytes))
+            (root != 0 || std::string_view(m_miniStream).substr(0, entry.size) != Bytes(entry)))
             Damaged("工作簿流不在小扇区流的开头");
-        return bytes;
+        return i;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> CompoundFile::WorkbookStream() const
+{
+    if (const std::optional<std::size_t> found = WorkbookEntry())
+        return Bytes(m_entries[*found]);
+    return std::nullopt;
+}
+
+std::string CompoundFile::WithWorkbookStream(std::string_view workbook) const
+{
+    std::string file(m_bytes);
+    const std::optional<std::size_t> found = WorkbookEntry();
+    if (!found || workbook.size() != m_entries[*found].size)
+        return file;
+    const Entry& entry = m_entries[*found];
+    std::size_t done = 0;
+    const auto put = [&](std::size_t at, std::size_t length) {
+        length = std::min(length, workbook.size() - done);
+        file.replace(at, length, workbook.substr(done, length));
+        done += length;
+    };
+    // The chains were checked by the constructor; a mini sector lies inside
+    // one sector of the root entry's chain. FreeXL reads a small workbook
+    // from the mini stream's start (the same bytes, WorkbookEntry checked):
+    // that is written too.
+    if (entry.size < kMiniStreamCutoff) {
+        const std::vector<std::uint32_t> root = Chain(m_entries.front().start, m_fat, m_sectorCount, "小扇区流");
+        const auto putMini = [&](std::uint32_t miniSector) {
+            const std::size_t inMini = std::size_t{miniSector} * kMiniSectorSize;
+            put((std::size_t{root[inMini / m_sectorSize]} + 1) * m_sectorSize + inMini % m_sectorSize, kMiniSectorSize);
+        };
+        for (std::uint32_t at = entry.start; at != kEndOfChain && done < workbook.size(); at = m_miniFat[at])
+            putMini(at);
+        done = 0;
+        for (std::uint32_t at = 0; m_hasMiniFat && done < workbook.size(); ++at)
+            putMini(at);
+    } else {
+        for (std::uint32_t at = entry.start; at != kEndOfChain && done < workbook.size(); at = m_fat[at])
+            put((std::size_t{at} + 1) * m_sectorSize, m_sectorSize);
+    }
+    return file;
 }
 
 namespace {
@@ -360,12 +402,14 @@ public:
             case Step::Next:
                 break;
             case Step::FreexlGivesUp:
+                TellBeyondReader();
                 return BiffRecords::Readable;
             case Step::Encrypted:
                 return BiffRecords::Encrypted;
             }
             at += 4 + std::size_t{length};
         }
+        EndOfSpanningString();
         for (std::size_t i = 0; i < m_sheets.size(); ++i) {
             const std::string sheet = "第" + std::to_string(i + 1) + "个工作表";
             if (!m_sheets[i].started)
@@ -376,6 +420,7 @@ public:
             if (!m_sheets[i].dimensions && i != m_active)
                 Damaged(sheet + "没有DIMENSIONS记录");
         }
+        TellBeyondReader();
         return BiffRecords::Readable;
     }
 
@@ -431,10 +476,43 @@ private:
             Bad("中的文字长于记录");
     }
 
+    // A string still spanning when its CONTINUE records end is cut short.
+    void EndOfSpanningString()
+    {
+        if (!m_sst.spanning)
+            return;
+        m_at = m_sst.continueAt;
+        m_type = kBiffContinue;
+        Bad("中的共享字符串长于记录");
+    }
+
+    // The first shared string FreeXL cannot read, and the first cell
+    // showing it: told once the rest of the stream is found sound.
+    void TellBeyondReader() const
+    {
+        if (!m_beyond)
+            return;
+        std::string where = "第" + std::to_string(m_beyond->index + 1) + "个共享字符串";
+        if (m_beyond->sheet > 0)
+            where = "第" + std::to_string(m_beyond->sheet) + "个工作表" + ColumnName(m_beyond->column) +
+                    std::to_string(m_beyond->row + 1) + "单元格";
+        throw BiffBeyondReader(where + "的文字有" + std::to_string(m_beyond->characters) +
+                               "个字符，.xls文件中这样长的文字本程序读不出；请用Excel把文件另存为.xlsx后再导入");
+    }
+
+    static std::string ColumnName(std::uint32_t column)
+    {
+        std::string name;
+        for (std::uint32_t n = column + 1; n > 0; n = (n - 1) / 26)
+            name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
+        return name;
+    }
+
     Step Record()
     {
         if (m_type == kBiffContinue)
             return m_previous == kBiffSst ? SharedStrings(false) : Step::Next;
+        EndOfSpanningString();
         m_previous = m_type;
         if (m_substream != Substream::In) {
             // A BOF begins the workbook and each sheet; FreeXL stops at any
@@ -489,6 +567,13 @@ private:
             // rest up past its table.
             if (++m_xfRecords > kFreexlXfRecords)
                 Bad("超出" + std::to_string(kFreexlXfRecords) + "个XF记录");
+            return Step::Next;
+        case kBiffLabelSst:
+            if (m_beyond && m_beyond->sheet == 0 && U32(m_record, 6) == m_beyond->index) {
+                m_beyond->sheet = m_active < m_sheets.size() ? m_active + 1 : 0;
+                m_beyond->row = U16(m_record, 0);
+                m_beyond->column = U16(m_record, 2);
+            }
             return Step::Next;
         case kBiffLabel:
             Need(8);
@@ -564,12 +649,22 @@ private:
             Need(1);
             const std::uint64_t width = static_cast<unsigned char>(m_record[0]) & 0x01 ? 2 : 1;
             const std::uint64_t left = m_sst.characters - m_sst.done;
-            if (1 + left * width > size)
-                Bad("中的共享字符串长于记录");
+            if (1 + left * width > size) {
+                // The format carries the rest on into the next CONTINUE
+                // record (with fresh flags again); FreeXL reads a string's
+                // rest from this one record only, past its end.
+                if (!m_beyond)
+                    m_beyond = Beyond{m_sst.next, m_sst.characters};
+                m_sst.done += (size - 1) / width;
+                m_sst.spanning = true;
+                m_sst.continueAt = m_at;
+                return Step::Next;
+            }
             // What runs past this record FreeXL drops.
             at = 1 + left * width + m_sst.extra;
             m_sst.spill = 0;
             m_sst.characters = 0;
+            m_sst.spanning = false;
             ++m_sst.next;
         }
         for (; m_sst.next < m_sst.count; ++m_sst.next) {
@@ -617,7 +712,18 @@ private:
         std::uint64_t done = 0;
         std::uint32_t extra = 0;
         std::uint32_t spill = 0;
+        // The string runs on past a CONTINUE record, the last at continueAt.
+        bool spanning = false;
+        std::size_t continueAt = 0;
     } m_sst;
+    struct Beyond {
+        std::uint32_t index = 0;
+        std::uint64_t characters = 0;
+        std::size_t sheet = 0;  // from 1; 0 while no cell shows it
+        std::uint32_t row = 0;
+        std::uint32_t column = 0;
+    };
+    std::optional<Beyond> m_beyond;
 };
 
 }  // namespace
@@ -641,6 +747,51 @@ std::vector<std::uint32_t> BiffSheetOffsets(std::string_view workbook)
         return type != kBiffEof;
     });
     return offsets;
+}
+
+std::string BiffWithoutNumberFormats(std::string_view workbook)
+{
+    std::string general(workbook);
+    std::size_t at = 0;
+    WalkBiff(workbook, 0, [&](std::uint16_t type, std::string_view body) {
+        if (type == kBiffXf && body.size() >= 4)
+            general[at + 4 + 2] = general[at + 4 + 3] = '\0';
+        at += 4 + body.size();
+        return true;
+    });
+    return general;
+}
+
+std::vector<BiffCellText> BiffBooleanCells(std::string_view workbook, std::uint32_t sheetOffset)
+{
+    std::vector<BiffCellText> cells;
+    bool started = false;
+    WalkBiff(workbook, sheetOffset, [&](std::uint16_t type, std::string_view body) {
+        if (!started) {
+            started = true;
+            return type == kBiffBof;
+        }
+        if (type == kBiffBoolErr && body.size() >= 8) {
+            const auto value = static_cast<unsigned char>(body[6]);
+            std::string text;
+            if (body[7] == 0) {
+                text = value ? "TRUE" : "FALSE";
+            } else {
+                switch (value) {
+                case 0x00: text = "#NULL!"; break;
+                case 0x07: text = "#DIV/0!"; break;
+                case 0x0F: text = "#VALUE!"; break;
+                case 0x17: text = "#REF!"; break;
+                case 0x1D: text = "#NAME?"; break;
+                case 0x24: text = "#NUM!"; break;
+                default: text = "#N/A"; break;
+                }
+            }
+            cells.push_back({U16(body, 0), U16(body, 2), std::move(text)});
+        }
+        return type != kBiffEof;
+    });
+    return cells;
 }
 
 std::vector<std::pair<int, int>> BiffFormulaCells(std::string_view workbook, std::uint32_t sheetOffset)

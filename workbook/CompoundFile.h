@@ -15,6 +15,7 @@
 //   const reconcile::CompoundFile file(bytes);   // throws CompoundFileDamaged
 //   std::optional<std::string> book = file.WorkbookStream();
 //   reconcile::CheckBiffRecords(*book);           // throws CompoundFileDamaged
+//                                                 // or BiffBeyondReader
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A sound workbook holding what FreeXL cannot read (a cell text running
+// over more than one CONTINUE record); the text says which and what to do.
+class BiffBeyondReader : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class CompoundFile {
 public:
     // Checks the header (512- or 4096-byte sectors), the sector allocation
@@ -49,6 +57,10 @@ public:
     // stream's own.
     std::optional<std::string> WorkbookStream() const;
 
+    // The file's bytes with the workbook stream WorkbookStream() gives put
+    // in its place; `workbook` is as long as that stream.
+    std::string WithWorkbookStream(std::string_view workbook) const;
+
 private:
     struct Entry {
         std::u16string name;
@@ -57,6 +69,8 @@ private:
         std::uint64_t size = 0;
     };
     std::string Bytes(const Entry& entry) const;
+    // Where FreeXL finds the workbook stream in m_entries.
+    std::optional<std::size_t> WorkbookEntry() const;
     std::vector<std::uint32_t> Chain(std::uint32_t start, const std::vector<std::uint32_t>& table,
                                      std::uint64_t sectors, const char* what) const;
     std::string_view Sector(std::uint32_t sector) const;
@@ -82,6 +96,9 @@ enum class BiffRecords { Readable, Encrypted };
 // CONTINUE records) longer than what holds it, a record shorter than its
 // fixed fields, a second DIMENSIONS record in one sheet, a sheet whose
 // BOUNDSHEET names no sheet's BOF record, more XF records than FreeXL keeps.
+// A shared string is walked over as many CONTINUE records as it spans, as
+// the format stores it; one spanning more than FreeXL reads (one CONTINUE
+// record) throws BiffBeyondReader once the whole stream is found sound.
 // Encrypted at a FILEPASS record: FreeXL would parse the encrypted records
 // after it as they are. Where FreeXL gives up cleanly by itself (an unknown
 // BIFF version, a record outside a substream, an empty string) the walk
@@ -92,6 +109,25 @@ BiffRecords CheckBiffRecords(std::string_view workbook);
 // BOF record starts at that offset of a BIFF5/BIFF8 workbook stream, each
 // once, in file order. A record cut short ends the walk.
 std::vector<std::pair<int, int>> BiffFormulaCells(std::string_view workbook, std::uint32_t sheetOffset);
+
+// The workbook stream with every XF record's number format set to General:
+// FreeXL then gives every number as stored, where it turns a number under a
+// date format into a date text, a day at a time and wrongly outside
+// 1900-03-01 to 2173.
+std::string BiffWithoutNumberFormats(std::string_view workbook);
+
+// A Boolean or error cell: row and column from 0, its text as the .xlsx
+// reader gives it ("TRUE", "FALSE", "#DIV/0!" …). FreeXL reads them as the
+// numbers 1 and 0, or its error codes.
+struct BiffCellText {
+    int row = 0;
+    int column = 0;
+    std::string text;
+};
+
+// The Boolean and error cells of the sheet whose BOF record starts at that
+// offset, in file order. A record cut short ends the walk.
+std::vector<BiffCellText> BiffBooleanCells(std::string_view workbook, std::uint32_t sheetOffset);
 
 // The stream offsets of the sheets' BOF records, in the order the
 // workbook's BOUNDSHEET records list the sheets.

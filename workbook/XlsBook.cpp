@@ -5,43 +5,21 @@
 
 #include <freexl.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <system_error>
+#include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace reconcile {
 
 namespace {
-
-// Serial day numbers count from 1899-12-30 (or from 1904-01-01 in workbooks
-// of the 1904 date system), the way cell values give dates.
-long DaysFromCivil(int y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long>(doe) - 719468;
-}
-
-// FreeXL hands dates and times over as "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS"
-// or "HH:MM:SS"; the cell's value is the serial number behind them.
-std::string XlsDateText(const char* text, bool system1904)
-{
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    double serial = 0;
-    if (std::sscanf(text, "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) >= 3) {
-        const long epoch = system1904 ? DaysFromCivil(1904, 1, 1) : DaysFromCivil(1899, 12, 30);
-        serial = static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) - epoch);
-    } else if (std::sscanf(text, "%d:%d:%d", &h, &mi, &s) != 3) {
-        return text;
-    }
-    serial += (h * 3600.0 + mi * 60.0 + s) / 86400.0;
-    return CellNumberText(serial);
-}
 
 std::string FreexlReason(int code)
 {
@@ -57,8 +35,9 @@ std::string FreexlReason(int code)
     }
 }
 
-// A cell's text as the sheet shows its value; "" for none.
-std::string XlsCellText(const FreeXL_CellValue& cell, bool system1904)
+// A cell's text as the sheet shows its value; "" for none. FreeXL is given
+// no number formats, so it gives no date cells.
+std::string XlsCellText(const FreeXL_CellValue& cell)
 {
     switch (cell.type) {
     case FREEXL_CELL_INT:
@@ -68,10 +47,6 @@ std::string XlsCellText(const FreeXL_CellValue& cell, bool system1904)
     case FREEXL_CELL_TEXT:
     case FREEXL_CELL_SST_TEXT:
         return cell.value.text_value ? cell.value.text_value : "";
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-        return cell.value.text_value ? XlsDateText(cell.value.text_value, system1904) : "";
     default:
         return {};
     }
@@ -101,20 +76,39 @@ XlsBook::XlsBook(const std::filesystem::path& path, std::uint64_t maxFileBytes)
             if (CheckBiffRecords(m_workbook) == BiffRecords::Encrypted)
                 Fail("文件已加密");
             m_sheetOffsets = BiffSheetOffsets(m_workbook);
+            // FreeXL reads the file with every number format set to
+            // General: a number under a date format it would turn into a
+            // date text, a day at a time (seconds for a far date) and
+            // wrongly outside 1900-03-01 to 2173; the cell's value is the
+            // number as stored.
+            bytes = file.WithWorkbookStream(BiffWithoutNumberFormats(m_workbook));
         }
     } catch (const CompoundFileDamaged& damaged) {
         Fail(damaged.what());
+    } catch (const BiffBeyondReader& beyond) {
+        Fail(beyond.what());
     }
 
-    const int opened = freexl_open(path.c_str(), &m_handle);
+    // FreeXL opens a path: the copy is a file in memory only.
+    m_copy.fd = memfd_create("brevanta-xls", MFD_CLOEXEC);
+    if (m_copy.fd < 0)
+        Fail("内存不足");
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t wrote = write(m_copy.fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            Fail("内存不足");
+        done += static_cast<std::size_t>(wrote);
+    }
+    const std::string copy = "/proc/self/fd/" + std::to_string(m_copy.fd);
+    const int opened = freexl_open(copy.c_str(), &m_handle);
     m_handleOwner.reset(m_handle);
     if (opened != FREEXL_OK)
         Fail(FreexlReason(opened));
     unsigned int value = 0;
     if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &value) == FREEXL_OK && value == FREEXL_BIFF_OBFUSCATED)
         Fail("文件已加密");
-    if (freexl_get_info(m_handle, FREEXL_BIFF_DATEMODE, &value) == FREEXL_OK)
-        m_system1904 = value == FREEXL_BIFF_DATEMODE_1904;
     unsigned int count = 0;
     if (const int got = freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count); got != FREEXL_OK)
         Fail(FreexlReason(got));
@@ -128,10 +122,26 @@ XlsBook::XlsBook(const std::filesystem::path& path, std::uint64_t maxFileBytes)
 
 XlsBook::~XlsBook() = default;
 
+XlsBook::Copy::~Copy()
+{
+    if (fd >= 0)
+        close(fd);
+}
+
 std::vector<std::pair<int, int>> XlsBook::ReadSheet(std::size_t sheet, const Take& take, const Rows& going) const
 {
     if (const int got = freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(sheet)); got != FREEXL_OK)
         Fail(FreexlReason(got));
+    // FreeXL gives Boolean and error cells as the numbers 1 and 0: their
+    // records give their texts, found by cell (the last record of a cell
+    // holds, as in FreeXL).
+    std::vector<BiffCellText> booleans;
+    if (sheet < m_sheetOffsets.size() && m_sheetOffsets.size() == m_names.size())
+        booleans = BiffBooleanCells(m_workbook, m_sheetOffsets[sheet]);
+    const auto cellOrder = [](const BiffCellText& a, const BiffCellText& b) {
+        return std::pair(a.row, a.column) < std::pair(b.row, b.column);
+    };
+    std::stable_sort(booleans.begin(), booleans.end(), cellOrder);
     unsigned int rows = 0;
     unsigned short columns = 0;
     if (const int got = freexl_worksheet_dimensions(m_handle, &rows, &columns); got != FREEXL_OK)
@@ -143,7 +153,13 @@ std::vector<std::pair<int, int>> XlsBook::ReadSheet(std::size_t sheet, const Tak
             FreeXL_CellValue cell{};
             if (freexl_get_cell_value(m_handle, r, c, &cell) != FREEXL_OK)
                 continue;
-            std::string text = XlsCellText(cell, m_system1904);
+            std::string text = XlsCellText(cell);
+            if (!booleans.empty() && !text.empty()) {
+                const BiffCellText at{static_cast<int>(r), c, {}};
+                if (const auto found = std::upper_bound(booleans.begin(), booleans.end(), at, cellOrder);
+                    found != booleans.begin() && !cellOrder(*std::prev(found), at))
+                    text = std::prev(found)->text;
+            }
             if (!text.empty())
                 take(static_cast<int>(r) + 1, c + 1, std::move(text));
         }
@@ -159,7 +175,7 @@ std::vector<std::pair<int, int>> XlsBook::ReadSheet(std::size_t sheet, const Tak
         FreeXL_CellValue cell{};
         if (freexl_get_cell_value(m_handle, static_cast<unsigned>(r), static_cast<unsigned short>(c), &cell) ==
                 FREEXL_OK &&
-            !XlsCellText(cell, m_system1904).empty())
+            !XlsCellText(cell).empty())
             continue;
         valueless.emplace_back(r + 1, c + 1);
     }

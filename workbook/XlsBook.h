@@ -49,9 +49,17 @@ public:
 private:
     [[noreturn]] static void Fail(const std::string& reason) { throw XlsFailure(reason); }
 
+    // The file as FreeXL reads it (see the constructor), in memory only,
+    // open while FreeXL is: closed after it, and when the constructor throws.
+    struct Copy {
+        int fd = -1;
+        Copy() = default;
+        Copy(const Copy&) = delete;
+        Copy& operator=(const Copy&) = delete;
+        ~Copy();
+    } m_copy;
     const void* m_handle = nullptr;
     std::unique_ptr<const void, int (*)(const void*)> m_handleOwner;
-    bool m_system1904 = false;
     std::vector<std::string> m_names;
     // The BIFF records, and where each sheet's start.
     std::string m_workbook;

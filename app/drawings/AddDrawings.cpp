@@ -27,7 +27,9 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -84,8 +86,12 @@ std::unique_ptr<CCadManage> ReadDrawingFile(JinduState& progress, const std::str
         throw UnreadableDrawing(manager->LastError().empty() ? "无法读取图纸文件" : manager->LastError());
     // A file that gives no entity is damaged or blank: either way nothing
     // can be measured on it, and a replaced drawing would lose its base.
-    if (manager->Dissect().m_arrEntities.empty())
+    if (manager->Dissect().m_arrEntities.empty()) {
+        if (const int far = manager->Dissect().m_iFarEntitiesDropped; far > 0)
+            throw UnreadableDrawing("图纸中全部" + std::to_string(far) +
+                                    "个图元的坐标都超出了可以处理的范围，没有可以读取的图元。");
         throw UnreadableDrawing("图纸中没有可以读取的图元，文件可能已损坏、不完整或是一张空白图纸。");
+    }
     Advance(progress);
     return manager;
 }
@@ -187,13 +193,22 @@ std::string Describe(std::exception_ptr error)
 
 // What the reader left out of a drawing read from `name`'s file: entities
 // far beyond any real drawing (the drawing keeps the rest, with sane
-// extents); empty when it left out none.
-wxString LeftOutText(const std::string& name, int farEntities)
+// extents) and header settings whose value is no number; empty when it
+// left out none.
+wxString LeftOutText(const std::string& name, int farEntities, const std::vector<std::string>& badSettings)
 {
-    if (farEntities <= 0)
-        return {};
-    return platform::ToWx("图纸“") + platform::ToWx(name) +
-           wxString::Format(platform::ToWx("”中有%d个图元的坐标超出了可以处理的范围，没有读取。"), farEntities);
+    wxString text;
+    if (farEntities > 0)
+        text = platform::ToWx("图纸“") + platform::ToWx(name) +
+               wxString::Format(platform::ToWx("”中有%d个图元的坐标超出了可以处理的范围，没有读取。"), farEntities);
+    if (!badSettings.empty()) {
+        std::string names;
+        for (const std::string& setting : badSettings)
+            names += (names.empty() ? "" : "、") + setting;
+        text += (text.empty() ? wxString() : wxString("\n")) +
+                platform::ToWx("图纸“" + name + "”文件头中的设置" + names + "的值不是有效的数字，已忽略。");
+    }
+    return text;
 }
 
 // What was not added, as one message naming each refused file with its
@@ -339,7 +354,8 @@ void FinishAddDrawings(CManageTreeWnd& pane, Project& project, AddDrawingsResult
     wxString message;
     for (const auto& added : result.added)
         if (added->pCadManage) {
-            const wxString leftOut = LeftOutText(added->strName, added->pCadManage->Dissect().m_iFarEntitiesDropped);
+            const DissectCadFile& read = added->pCadManage->Dissect();
+            const wxString leftOut = LeftOutText(added->strName, read.m_iFarEntitiesDropped, read.m_listBadSettings);
             if (!leftOut.empty())
                 message += (message.empty() ? wxString() : wxString("\n")) + leftOut;
         }
@@ -509,6 +525,7 @@ void ReplaceDrawingThread(JinduState& progress, const ReplaceDrawingJob& job, Re
         record.iShunxu = drawing.iShunxu;
         TakeExtents(record, manager->Dissect());
         result.iFarEntitiesDropped = manager->Dissect().m_iFarEntitiesDropped;
+        result.listBadSettings = manager->Dissect().m_listBadSettings;
 
         platform::WriteFileAtomically(note, DrawingReplaceNote(record));
         platform::KillPoint("drawing.replace.noted");
@@ -575,7 +592,7 @@ bool ReplaceDrawingFrom(wxWindow* parent, Project& project, Drawing& drawing, co
     drawing.dbDimTextHeight = result.dbDimTextHeight;
     // Read again from its new file when next shown.
     drawing.pCadManage.reset();
-    if (const wxString leftOut = LeftOutText(drawing.strName, result.iFarEntitiesDropped); !leftOut.empty())
+    if (const wxString leftOut = LeftOutText(drawing.strName, result.iFarEntitiesDropped, result.listBadSettings); !leftOut.empty())
         platform::ShowMessage(leftOut, platform::MessageButtons::Ok, platform::MessageIcon::Warning, parent);
     return true;
 }

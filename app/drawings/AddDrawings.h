@@ -116,6 +116,8 @@ struct ReplaceDrawingResult {
     double dbMaxX = 0, dbMaxY = 0, dbMinX = 0, dbMinY = 0, dbDimTextHeight = 0;
     // Entities the reader left out of the new file (beyond any real drawing).
     int iFarEntitiesDropped = 0;
+    // Header settings of the new file ignored for a value that is no number.
+    std::vector<std::string> listBadSettings;
 };
 
 // Offered by the drawing control when the drawing's entity file is damaged:

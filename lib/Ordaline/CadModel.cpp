@@ -404,6 +404,7 @@ void DissectCadFile::Clear() {
     m_strPicture.clear();
     m_savedState = {};
     m_iFarEntitiesDropped = 0;
+    m_listBadSettings.clear();
     // The element pool, map and counter stay: they come from the store, not
     // from the drawing file, and the control, the element lists and undo
     // steps may still point into the pool while the base drawing is read

@@ -180,6 +180,9 @@ public:
     // beyond any real drawing (the reader's message names how many); not
     // kept in the entity file.
     int m_iFarEntitiesDropped = 0;
+    // Header settings ("$EXTMIN" …) the last read of a DXF file ignored for
+    // a value that is no number; not kept in the entity file.
+    std::vector<std::string> m_listBadSettings;
 
     // The measurement elements of the drawing live in its pool (below):
     // the element map, the control's lists and undo payloads only point

@@ -826,18 +826,34 @@ bool LooksLikeAsciiDxf(std::string_view head) {
 
 const char kBinaryDxfSentinel[] = "AutoCAD Binary DXF";
 
+// Coordinates (10-39) and sizes, scales and lengths (40-48) of an entity
+// beyond this are no real drawing's: a drawing whose extents reach them
+// opens all black and cannot be zoomed.
+constexpr double kFarCoordinate = 1e10;
+
 // A message for the user, naming the file when there is one.
 std::string WithName(std::string_view reason, const std::string& name) {
     return std::string(reason) + (name.empty() ? std::string("。") : "：" + name);
 }
 
-bool Finish(CadDxfAdapter& adapter, bool paperSpace, DissectCadFile& out, const std::string& name) {
+bool Finish(CadDxfAdapter& adapter, bool paperSpace, DissectCadFile& out, const std::string& name, int farDropped) {
     adapter.Finish();
     if (paperSpace && !adapter.m_bPaperFound)
         throw CadReadError("该图纸中没有布局（图纸空间）图元，无法作为布局图纸添加。");
     out.LinkBlocks();
-    out.RebuildIndex();
     out.ComputeExtents();
+    // A block reference whose scale carries its block beyond kFarCoordinate
+    // is left out as a far entity is: each of its own numbers may be small.
+    const auto beyond = [](const CAD_META& meta) {
+        const CAD_ENTITY& e = *meta.pEntity;
+        return meta.iKind == CAD_KIND_INSERT &&
+               !(std::max({std::fabs(e.x1), std::fabs(e.x2), std::fabs(e.y1), std::fabs(e.y2)}) <= kFarCoordinate);
+    };
+    const auto scaledFar = std::erase_if(out.m_arrEntities, beyond);
+    out.m_iFarEntitiesDropped = farDropped + static_cast<int>(scaledFar);
+    if (scaledFar > 0)
+        out.ComputeExtents();
+    out.RebuildIndex();
     // A drawing whose width or height overflows cannot be shown or measured;
     // such coordinates come from damaged files, not from real drawings.
     if (!std::isfinite(out.dbMaxX - out.dbMinX) || !std::isfinite(out.dbMaxY - out.dbMinY))
@@ -934,10 +950,6 @@ bool PlainNumber(const DxfGroup& g) {
            });
 }
 
-// Coordinates (10-39) and sizes, scales and lengths (40-48) of an entity
-// beyond this are no real drawing's: a drawing whose extents reach them
-// opens all black and cannot be zoomed.
-constexpr double kFarCoordinate = 1e10;
 bool IsFarValueCode(int code) { return code >= 10 && code <= 48; }
 
 struct CountRule {
@@ -971,6 +983,8 @@ public:
     const char* m_pBadNumber = nullptr;
     // Entities left out for a coordinate or size beyond kFarCoordinate.
     int m_iFarDropped = 0;
+    // Header settings left out for a value that is no finite number.
+    std::vector<std::string> m_badSettings;
 
     // The feed takes groups from inside that section (a piece of an
     // ENTITIES section read on its own).
@@ -1022,6 +1036,14 @@ private:
             for (DxfGroup& g : m_run) {
                 if (!IsNumberCode(g.code)) continue;
                 const std::optional<double> number = WholeNumber(g.value);
+                if (m_section == "HEADER" && m_run.front().code == 9 && (!number || !std::isfinite(*number))) {
+                    // A setting ("1.#QNAN", "2.5 mm", nothing) is no
+                    // drawing's content: it goes, named, and the drawing
+                    // reads without it.
+                    m_badSettings.emplace_back(TrimLine(type));
+                    m_run.clear();
+                    return;
+                }
                 if (!number) {
                     TakeBadNumber(g.value.data());
                     m_bFailed = true;
@@ -1512,8 +1534,8 @@ bool ReadDxfBytes(std::string_view text, bool skipHatch, bool paperSpace, Dissec
                                     name));
     }
     try {
-        const bool paperFound = Finish(adapter, paperSpace, out, name);
-        out.m_iFarEntitiesDropped = feed.m_iFarDropped;
+        const bool paperFound = Finish(adapter, paperSpace, out, name, feed.m_iFarDropped);
+        out.m_listBadSettings = std::move(feed.m_badSettings);
         return paperFound;
     } catch (...) {
         out.Clear();

@@ -403,7 +403,7 @@ TEST_F(ReconcileTest, AnXlsWhoseReaderCrashesHangsOrWritesGarbageIsRefusedWithOn
         {"crashes", "submitted.xls", "kill -SEGV $$", "读取程序意外结束"},
         {"hangs", "submitted.xls", "exec sleep 30", "秒内没有结束"},
         {"writes garbage", "submitted.xls", "printf garbage > \"$2\"", "读取程序的输出不完整或有误"},
-        {"dates that keep FreeXL busy", "damaged/far-dates.xls", "", "时间限制"},
+        {"a text FreeXL cannot read", "long-texts.xls", "", "第1个工作表B2单元格的文字有10000个字符"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -413,8 +413,8 @@ TEST_F(ReconcileTest, AnXlsWhoseReaderCrashesHangsOrWritesGarbageIsRefusedWithOn
             reader.program = testsupport::WriteStandInXlsReader(dir.Path(), "reader", c.reader);
         reader.timeLimit = std::chrono::milliseconds(1000);
         const reconcile::ScopedXlsReader scoped(reader);
-        // The stand-ins fail the sheet's read, after the names; FreeXL is
-        // busy with the dates as it opens the file.
+        // The stand-ins fail the sheet's read, after the names; the real
+        // reader tells the text too long for FreeXL as it opens the file.
         ProjectCommandChoosers choosers;
         choosers.openFile = [&c](wxWindow*, const wxString&) { return Workbook(c.book); };
         SetProjectCommandChoosers(choosers);

@@ -619,6 +619,14 @@ TEST(WorkbookReaderTest, TheRecordWalkFollowsWhatFreexlReadsAndRefusesWhatWouldT
          BiffStream("", sst(1, SharedString(4, 0, "ab")) + BiffRecord(0x003C, "\x01" + std::string("c\0", 2)),
                     {dimensions + cell}),
          "CONTINUE记录中的共享字符串长于记录"},
+        // The format carries a string on over as many CONTINUE records as
+        // it needs; their end before the string's is damage.
+        {"a string's rest cut short by the end of its CONTINUE records",
+         BiffStream("",
+                    sst(1, SharedString(6, 0, "ab")) + BiffRecord(0x003C, std::string("\0cd", 3)) +
+                        BiffRecord(0x003C, std::string("\0e", 2)),
+                    {dimensions + cell}),
+         "CONTINUE记录中的共享字符串长于记录"},
         // 65,535 rich-text runs after a string: FreeXL skips their bytes
         // from the start of the next record.
         {"rich text runs past the next record",
@@ -656,6 +664,62 @@ TEST(WorkbookReaderTest, TheRecordWalkFollowsWhatFreexlReadsAndRefusesWhatWouldT
     }
     EXPECT_EQ(CheckBiffRecords(BiffStream(BiffRecord(0x002F, std::string(6, '\0')), "", {dimensions})),
               BiffRecords::Encrypted);
+
+    // A sound string over three records (8-bit, then 16-bit, then 8-bit
+    // characters), which FreeXL would read past its first CONTINUE record:
+    // told as such, naming the cell that shows it, after the strings
+    // after it are walked.
+    const std::string spanning =
+        BiffStream("",
+                   sst(2, SharedString(6, 0, "ab")) + BiffRecord(0x003C, "\x01" + std::string("c\0d\0", 4)) +
+                       BiffRecord(0x003C, std::string("\0ef", 3) + SharedString(1, 0, "g")),
+                   {dimensions + BiffRecord(0x00FD, Le(4, 2) + Le(2, 2) + Le(15, 2) + Le(0, 4))});
+    try {
+        CheckBiffRecords(spanning);
+        ADD_FAILURE() << "read";
+    } catch (const reconcile::BiffBeyondReader& beyond) {
+        EXPECT_STREQ(beyond.what(), "第1个工作表C5单元格的文字有6个字符，.xls文件中这样长的文字本程序读不出；"
+                                    "请用Excel把文件另存为.xlsx后再导入");
+    }
+}
+
+// A cell text of 10,000 Chinese and one of 20,000 ASCII characters, which
+// LibreOffice stores over four CONTINUE records: a sound file, never told
+// as damaged; FreeXL cannot read such a text, so the message says what to do.
+TEST(WorkbookReaderTest, AnXlsWithATextOverSeveralContinueRecordsIsToldWhatToDoNotDamaged)
+{
+    const fs::path book = DataFile("long-texts.xls");
+    const std::string message = ReadError(book);
+    EXPECT_TRUE(message.starts_with("无法读取Excel文件“" + book.string() + "”：")) << message;
+    EXPECT_NE(message.find("第1个工作表B2单元格的文字有10000个字符"), std::string::npos) << message;
+    EXPECT_NE(message.find("另存为.xlsx"), std::string::npos) << message;
+    EXPECT_EQ(message.find("损坏"), std::string::npos) << message;
+}
+
+// Dates far from today (serials 1, 60, 0.5, 100000, 2958465, 1999998976)
+// and Booleans: the .xls reads each number as stored and each Boolean as
+// TRUE or FALSE, the cells the .xlsx it was saved from gives, at once.
+TEST(WorkbookReaderTest, AnXlsGivesDateCellsAsStoredAndBooleansAsTheXlsxDoes)
+{
+    Workbook xlsx(DataFile("dates-and-booleans.xlsx"));
+    const Rows expected = Cells(xlsx.ReadSheet("汇总"));
+    ASSERT_EQ(expected.size(), 8u);
+    EXPECT_EQ(expected[1], (std::vector<std::string>{"一", "1", "12.5", "TRUE"}));
+    EXPECT_EQ(expected[2], (std::vector<std::string>{"二", "60", "3", "FALSE"}));
+    EXPECT_EQ(expected[3], (std::vector<std::string>{"三", "0.5", "7", "TRUE"}));
+    EXPECT_EQ(expected[4], (std::vector<std::string>{"四", "100000", "1999998976", "FALSE"}));
+    EXPECT_EQ(expected[7], (std::vector<std::string>{"七", "1999998976", "4", "TRUE"}));
+    const auto start = std::chrono::steady_clock::now();
+    Workbook xls(DataFile("dates-and-booleans.xls"));
+    EXPECT_EQ(Cells(xls.ReadSheet("汇总")), expected);
+
+    // A sheet of dates that once kept FreeXL busy for 18 seconds reads
+    // within the reader's own time limit, its numbers as stored.
+    Workbook far(DataFile("far-dates.xls"));
+    const Rows farCells = Cells(far.ReadSheet(far.SheetNames().at(0)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_EQ(farCells.size(), 4u);
+    EXPECT_EQ(farCells[1], (std::vector<std::string>{"1999998976", "镀锌钢管", "DN25", "m", "1999998976"}));
 }
 
 // Many shared strings run over CONTINUE records: a workbook LibreOffice
@@ -856,22 +920,6 @@ TEST(WorkbookReaderTest, AnXlsReaderThatCrashesHangsOrWritesWhatDoesNotParseEnds
     missing.program = dir.Path() / "no-reader";
     const reconcile::ScopedXlsReader scoped(missing);
     EXPECT_NE(ReadError(DataFile("submitted.xls")).find("无法启动读取程序"), std::string::npos);
-}
-
-// FreeXL turns a date cell into a date a day at a time: a sheet of dates
-// far in the future keeps it busy for seconds each. The reader is stopped at
-// its limit and the read refused; the program's own thread is free again.
-TEST(WorkbookReaderTest, AnXlsWhoseDatesKeepFreexlBusyIsRefusedAtTheTimeLimit)
-{
-    reconcile::XlsReader reader;
-    reader.timeLimit = std::chrono::milliseconds(1000);
-    const reconcile::ScopedXlsReader scoped(reader);
-    const fs::path book = DataFile("damaged/far-dates.xls");
-    const auto start = std::chrono::steady_clock::now();
-    const std::string message = ReadError(book);
-    EXPECT_TRUE(message.starts_with("无法读取Excel文件“" + book.string() + "”：")) << message;
-    EXPECT_NE(message.find("时间限制"), std::string::npos) << message;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
 }
 
 // A watch that says stop ends a reader that hangs, opening the file or

@@ -530,6 +530,41 @@ TEST_F(AddDrawingsTest, FilesThatGiveNoEntityAreRefusedByName)
     EXPECT_EQ(Names(folderA), (std::set<std::string>{"YZN1", "YZN5"})) << "nothing of the refused files";
 }
 
+// A header setting a program wrote as "1.#QNAN" costs the drawing nothing:
+// it is added whole and the message names the setting. A drawing whose
+// every entity lies out of range is refused saying so, not as a blank one.
+TEST_F(AddDrawingsTest, ABadHeaderSettingIsNamedAndADrawingAllOutOfRangeIsToldSo)
+{
+    const std::string entities = "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    const std::string head = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n";
+    const std::string tail = "0\nENDSEC\n0\nEOF\n";
+    const std::string walls = "0\nLINE\n8\n墙\n10\n0\n20\n0\n11\n6000\n21\n0\n"
+                              "0\nLINE\n8\n墙\n10\n0\n20\n0\n11\n0\n21\n4000\n";
+    WriteText(files / "头.dxf", head + "9\n$EXTMIN\n10\n1.#QNAN\n20\n1.#QNAN\n30\n0\n" + entities + walls + tail);
+    WriteText(files / "全远.dxf", head + entities + "0\nLINE\n8\n墙\n10\n0\n20\n0\n11\n1e12\n21\n0\n" +
+                                       "0\nCIRCLE\n8\n墙\n10\n-3e15\n20\n0\n40\n150\n" + tail);
+    picker.Add({files / "头.dxf", files / "全远.dxf"});
+    Start();
+
+    AddThroughDialog({}, true);
+
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    const std::string message = platform::ToUtf8(m_messages.Texts().front());
+    EXPECT_NE(message.find("图纸“头”文件头中的设置$EXTMIN的值不是有效的数字，已忽略。"), std::string::npos) << message;
+    EXPECT_NE(message.find("已添加1张图纸"), std::string::npos) << message;
+    const size_t refused = message.find("图纸“全远”（" + platform::PathUtf8(files / "全远.dxf") + "）无法读取");
+    ASSERT_NE(refused, std::string::npos) << message;
+    EXPECT_NE(message.find("图纸中全部2个图元的坐标都超出了可以处理的范围", refused), std::string::npos) << message;
+    EXPECT_EQ(message.find("空白图纸"), std::string::npos) << message;
+
+    const auto stored = StoredDrawings();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1]->strName, "头");
+    EXPECT_DOUBLE_EQ(stored[1]->dbMaxX, 6000);
+    EXPECT_DOUBLE_EQ(stored[1]->dbMaxY, 4000);
+    EXPECT_EQ(EntityCount(*ReadBack(stored[1]->strFileName)), 2u);
+}
+
 // A vertex at 1e308 would give the drawing extents of 1e308 (it opens all
 // black); a vertex written "12x.5abc" would be stored as 12. The first
 // drawing is added without the far polyline, with the extents of the rest;

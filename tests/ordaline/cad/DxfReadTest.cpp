@@ -287,6 +287,41 @@ TEST(DxfRead, NumberGroupsWithJunkAreRefusedByLine) {
     }
 }
 
+// A header setting whose value is no number ("1.#QNAN" of a program that
+// printed a NaN, nothing, a unit after it) is left out and named; the
+// drawing reads as the same file without that setting does.
+TEST(DxfRead, AHeaderSettingThatIsNoNumberIsNamedAndLeftOut) {
+    const auto file = [](const std::string& setting) {
+        return "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n" + setting +
+               "9\n$DIMSCALE\n40\n50\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+               "0\nLINE\n8\n墙\n10\n0\n20\n0\n11\n6000\n21\n0\n"
+               "0\nDIMENSION\n8\n0\n2\n*D1\n10\n0\n20\n0\n11\n3000\n21\n500\n70\n0\n13\n0\n23\n0\n14\n6000\n24\n0\n"
+               "0\nENDSEC\n0\nEOF\n";
+    };
+    DissectCadFile clean;
+    ASSERT_NO_THROW(ordaline::ReadDxfText(file(""), false, false, clean));
+    const std::string cleanBytes = ordaline::SerializeDrawing(clean);
+    EXPECT_TRUE(clean.m_listBadSettings.empty());
+    struct Case {
+        const char* setting;
+        const char* name;
+    } cases[] = {
+        {"9\n$DIMTXT\n40\n1.#QNAN\n", "$DIMTXT"},
+        {"9\n$DIMTXT\n40\n-1.#IND00\n", "$DIMTXT"},
+        {"9\n$LTSCALE\n40\n1.#INF\n", "$LTSCALE"},
+        {"9\n$TEXTSIZE\n40\n\n", "$TEXTSIZE"},
+        {"9\n$DIMTXT\n40\n2.5 mm\n", "$DIMTXT"},
+        {"9\n$EXTMIN\n10\n0\n20\nnan\n30\n0\n", "$EXTMIN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        DissectCadFile d;
+        ASSERT_NO_THROW(ordaline::ReadDxfText(file(c.setting), false, false, d));
+        EXPECT_EQ(d.m_listBadSettings, std::vector<std::string>{c.name});
+        EXPECT_EQ(ordaline::SerializeDrawing(d), cleanBytes);
+    }
+}
+
 // Lines, arcs, circles and light-weight polylines are read without dxflib
 // unless a group asks for its reading (here: a long extended-data string,
 // which dxflib is handed cut). Either way gives the same drawing: the same
@@ -477,8 +512,9 @@ const Repro kRepros[] = {
     // values the spline holds.
     {"x_code_knots_20M.dxf", nullptr, [](DissectCadFile& d) { ExpectSplineSizes(d, 1, 2, 2); }},
     {"nul_code_knots_20M.dxf", nullptr, [](DissectCadFile& d) { ExpectSplineSizes(d, 1, 2, 2); }},
-    // Its header setting and its spline's z hold bytes after their numbers.
-    {"fuzz_spline_counts_oom.dxf", "DXF图纸已损坏：第20行的数值不是有效的数字", nullptr},
+    // Its header setting and its spline's z hold bytes after their numbers:
+    // the setting is left out, the spline refuses the drawing.
+    {"fuzz_spline_counts_oom.dxf", "DXF图纸已损坏：第48行的数值不是有效的数字", nullptr},
     {"junk_leader76.dxf", nullptr, [](DissectCadFile& d) { ExpectPolylinePoints(d, 2); }},
     {"junk_lwpoly90.dxf", nullptr, [](DissectCadFile& d) { ExpectPolylinePoints(d, 2); }},
     {"junk_spline73.dxf", nullptr, [](DissectCadFile& d) { ExpectSplineSizes(d, 1, 0, 1); }},
@@ -542,6 +578,36 @@ const Repro kRepros[] = {
          EXPECT_EQ(d.FindBlock("LAMP")->listEntities.size(), 1u);
          EXPECT_DOUBLE_EQ(d.dbMinX, 0);
          EXPECT_DOUBLE_EQ(d.dbMinY, 0);
+         EXPECT_DOUBLE_EQ(d.dbMaxX, 6000);
+         EXPECT_DOUBLE_EQ(d.dbMaxY, 4000);
+     }},
+    // Settings of the header that are no numbers go, named; every entity
+    // reads.
+    {"header_bad_values.dxf", nullptr,
+     [](DissectCadFile& d) {
+         EXPECT_EQ(d.m_listBadSettings,
+                   (std::vector<std::string>{"$EXTMIN", "$EXTMAX", "$LTSCALE", "$TEXTSIZE", "$DIMTXT"}));
+         EXPECT_EQ(KindCounts(d.m_arrEntities), (std::map<int, int>{{CAD_KIND_LINE, 2}, {CAD_KIND_CIRCLE, 1}}));
+         EXPECT_DOUBLE_EQ(d.dbMaxX, 6000);
+         EXPECT_DOUBLE_EQ(d.dbMaxY, 4000);
+     }},
+    // Every entity beyond 1e10: none is read, each counted (the add
+    // message says so).
+    {"all_far.dxf", nullptr,
+     [](DissectCadFile& d) {
+         EXPECT_EQ(d.m_iFarEntitiesDropped, 2);
+         EXPECT_TRUE(d.m_arrEntities.empty());
+     }},
+    // A block of ±150 referenced at scale 1e9 reaches ±1.5e11: that
+    // reference is left out, the others (scale 1 and 2) and the walls stay.
+    {"scaled_insert.dxf", nullptr,
+     [](DissectCadFile& d) {
+         EXPECT_EQ(d.m_iFarEntitiesDropped, 1);
+         EXPECT_EQ(KindCounts(d.m_arrEntities),
+                   (std::map<int, int>{{CAD_KIND_LINE, 2}, {CAD_KIND_CIRCLE, 1}, {CAD_KIND_INSERT, 2}}));
+         for (const auto* insert : OfKind<CAD_INSERT>(d))
+             EXPECT_NE(insert->dbScaleX, 1e9);
+         EXPECT_DOUBLE_EQ(d.dbMinX, 0);
          EXPECT_DOUBLE_EQ(d.dbMaxX, 6000);
          EXPECT_DOUBLE_EQ(d.dbMaxY, 4000);
      }},
