@@ -935,9 +935,7 @@ bool PlainNumber(const DxfGroup& g) {
 }
 
 // Coordinates (10-39) and sizes, scales and lengths (40-48) of an entity
-// beyond this are no real drawing's: a drawing whose extents reach them
-// opens all black and cannot be zoomed.
-constexpr double kFarCoordinate = 1e10;
+// are checked against kFarCoordinate.
 bool IsFarValueCode(int code) { return code >= 10 && code <= 48; }
 
 struct CountRule {
