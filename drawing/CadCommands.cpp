@@ -58,7 +58,7 @@ constexpr ControlCommand kControlCommands[] = {
     {cmd::ID_SHOW_ALL_BASE, kWindow | kFocus, &COrdaline::DiTu_ShowAll},
     {cmd::ID_SHOW_SELECTED_BASE, kWindow | kFocus, &COrdaline::DiTu_ShowSelet},
     {cmd::ID_SHOW_LAYERS_OF_BASE, kWindow | kFocus, &COrdaline::DiTu_ShowTuceng},
-    {cmd::ID_ENLARGE_BASE, kWindow, &COrdaline::ZhengtiFangda},
+    {cmd::ID_ENLARGE_BASE, kReview | kWindow, &COrdaline::ZhengtiFangda},
     {cmd::ID_EXPLODE_BLOCK, kWindow | kEntities, &COrdaline::ZhakaiZuheTuyuan},
     {cmd::ID_HIDE_SELECTED_ELEMENTS, kRepaint | kFocus, &COrdaline::HideCeliangTuyuan},
     {cmd::ID_SHOW_SELECTED_ELEMENTS, kRepaint | kFocus, &COrdaline::ShowCeliangTuyuan},

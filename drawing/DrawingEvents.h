@@ -39,5 +39,5 @@ void RegisterBreakEvents(DrawingEventTable& table);          // BreakElements.cp
 void RegisterSplitEvents(DrawingEventTable& table);          // SplitQuantities.cpp: 600
 void RegisterBaseCopyEvents(DrawingEventTable& table);       // BaseCopyPaste.cpp: 321–323
 void RegisterDrawingSwitchEvents(DrawingEventTable& table);  // SwitchSplitDrawing.cpp: 158, 652
-void RegisterRowsFromDrawingEvents(DrawingEventTable& table);  // RowsFromDrawing.cpp: 311, 316, 507, 508, 650
+void RegisterRowsFromDrawingEvents(DrawingEventTable& table);  // RowsFromDrawing.cpp: 311, 316, 324, 507, 508, 650
 void RegisterPasteEvents(DrawingEventTable& table);           // PasteElements.cpp: 301, 302, 320

@@ -16,6 +16,7 @@
 #include "Ordaline/CadEntities.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
+#include "Ordaline/control/CountingTools.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Sqlite.h"
 #include "platform/TrimBlanks.h"
@@ -475,12 +476,6 @@ void CommitBlockGroups(CVeltranoView& view, std::map<std::string, BlockGroup>& g
     }
     if (batch.rows.empty())
         return;
-    // One block counted is what the user set the page for: its row takes
-    // the page's item name, which the block then keeps. Several blocks keep
-    // a name each, as one name would add them up as one item.
-    if (batch.rows.size() == 1)
-        if (std::string name = RowsFromDrawingReadPage(view).name; !name.empty())
-            batch.rows.front().row->strMingcheng = std::move(name);
     // The item name each block goes by from now on: kept when the count is
     // taken back, as a name the user gave it.
     const bool named = view.Commit(
@@ -698,4 +693,10 @@ void RegisterRowsFromDrawingEvents(DrawingEventTable& table)
             CommitLineGroups(view, *circuits);
     });
     table.Add(650, GenerateRowsFromTexts);
+    // The batch count asks before it counts which item a count of one block
+    // takes: the page's, whose rows it must not count again.
+    table.Add(324, [](CVeltranoView& view, std::intptr_t lParam) {
+        if (auto* query = reinterpret_cast<CountItemQuery*>(lParam))
+            query->name = RowsFromDrawingReadPage(view).name;
+    });
 }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string_view>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -101,35 +102,35 @@ bool Recomputes(const CHEXIAO_XIUGAI_ROW& record)
 
 // Each recorded text the step's last replay left in its row must still be
 // there (both sides are played in record order: for an undo a column's
-// last record's new value, for a redo its old): a table window's edit of
-// the same field since makes the step stale, where putting the recorded
-// value back would drop that edit unseen. Not checked: what a later
-// recompute of the row (or of its main row) rewrites, the rule and the
-// deduction themselves, and the numbers (order, colour), which no table
-// window edit records here.
+// last record's new value, for a redo its first record's old): a table
+// window's edit of the same field since makes the step stale, where
+// putting the recorded value back would drop that edit unseen. Not
+// checked: the formula of a row whose group the step recomputes (a later
+// recompute rewrites it, and so does this replay), and the numbers (order,
+// colour), which no table window edit records here. One pass over the
+// records, as a batch change records thousands of rows.
 void RequireRowsAsLeft(const std::vector<std::unique_ptr<CHEXIAO_XIUGAI_ROW>>& records, bool undo)
 {
+    std::unordered_set<const RowData*> recomputed;   // main rows
+    for (const auto& record : records)
+        if (record->pRow && Recomputes(*record))
+            recomputed.insert(&record->pRow->MainRow());
     std::map<std::pair<RowData*, std::string_view>, const std::string*> left;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const CHEXIAO_XIUGAI_ROW& record = *records[i];
-        const auto* column = FindSettableColumn(kSettableRowColumns, record.strColumn);
-        if (!column || !column->text || Recomputes(record))
+    for (const auto& record : records) {
+        const auto* column = FindSettableColumn(kSettableRowColumns, record->strColumn);
+        if (!column || !column->text)
             continue;
-        const bool recomputedLater = std::any_of(records.begin() + static_cast<std::ptrdiff_t>(i) + 1, records.end(),
-                                                 [&record](const auto& later) {
-                                                     return Recomputes(*later) &&
-                                                            (later->pRow == record.pRow ||
-                                                             (record.pRow && later->pRow == record.pRow->pParent));
-                                                 });
-        const std::pair<RowData*, std::string_view> key{record.pRow, record.strColumn};
-        if (recomputedLater)
-            left.erase(key);
+        RowData& row = ReplayContext::RequireRow(record->pRow);
+        if (record->strColumn == "strGong" && recomputed.count(&row.MainRow()) != 0)
+            continue;
+        const std::pair<RowData*, std::string_view> key{&row, record->strColumn};
+        if (undo)
+            left[key] = &record->strNew;
         else
-            left[key] = undo ? &record.strNew : &record.strOld;
+            left.try_emplace(key, &record->strOld);
     }
     for (const auto& [key, value] : left)
-        ReplayContext::Require(RowColumnHolds(ReplayContext::RequireRow(key.first), key.second, *value),
-                               "row changed since the step");
+        ReplayContext::Require(RowColumnHolds(*key.first, key.second, *value), "row changed since the step");
 }
 
 // Row values: how the data table's cell edits, 修改勾选行 and batch modify

@@ -1,5 +1,6 @@
 #include "Ordaline/BaseDrawingOps.h"
 
+#include "Ordaline/DxfReader.h"
 #include "Ordaline/Records.h"
 
 #include <algorithm>
@@ -709,6 +710,23 @@ std::optional<double> ParseScaleFactor(const std::string& text) {
     const auto [ptr, ec] = std::from_chars(begin, end, value);
     if (ec != std::errc() || ptr != end || !std::isfinite(value) || !(value > 0)) return std::nullopt;
     return value;
+}
+
+bool ScaleStaysInReach(const DissectCadFile& d, const std::vector<CCeliangLine*>& current, double factor) {
+    const auto inReach = [factor](double v) { return std::fabs(v * factor) <= kFarCoordinate; };
+    const auto elementInReach = [&](const CCeliangLine* e) {
+        if (!e) return true;
+        for (double v : {e->dbBx, e->dbBy, e->dbEx, e->dbEy, e->dbPosX, e->dbPosY, e->dbRadii, e->dbBBx, e->dbBBy,
+                         e->dbBEx, e->dbBEy})
+            if (!inReach(v)) return false;
+        return std::all_of(e->listPoints.begin(), e->listPoints.end(),
+                           [&](const auto& p) { return inReach(p.x) && inReach(p.y); });
+    };
+    for (double v : {d.dbMinX, d.dbMinY, d.dbMaxX, d.dbMaxY, d.dbDimTextHeight})
+        if (!inReach(v)) return false;
+    return std::all_of(d.m_mapCeliang.begin(), d.m_mapCeliang.end(),
+                       [&](const auto& entry) { return elementInReach(entry.second); }) &&
+           std::all_of(current.begin(), current.end(), elementInReach);
 }
 
 bool CanScaleDrawing(const DissectCadFile& d) {

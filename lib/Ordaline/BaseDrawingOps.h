@@ -94,6 +94,11 @@ int ExplodePicked(DissectCadFile& d, std::vector<CAD_META*>& picked);
 // The factor typed by the user: a finite number above 0, blanks around it
 // allowed; nothing for anything else.
 std::optional<double> ParseScaleFactor(const std::string& text);
+// Whether scaling by `factor` keeps the drawing's extents and every
+// element's coordinates (the stored ones and `current`) within
+// kFarCoordinate, which the drawing reader accepts: past it the drawing
+// could not be shown, nor read again.
+bool ScaleStaysInReach(const DissectCadFile& d, const std::vector<CCeliangLine*>& current, double factor);
 // Whether a drawing can be scaled: a picture drawing cannot (its picture is
 // one drawing unit per pixel).
 bool CanScaleDrawing(const DissectCadFile& d);

@@ -826,11 +826,6 @@ bool LooksLikeAsciiDxf(std::string_view head) {
 
 const char kBinaryDxfSentinel[] = "AutoCAD Binary DXF";
 
-// Coordinates (10-39) and sizes, scales and lengths (40-48) of an entity
-// beyond this are no real drawing's: a drawing whose extents reach them
-// opens all black and cannot be zoomed.
-constexpr double kFarCoordinate = 1e10;
-
 // A message for the user, naming the file when there is one.
 std::string WithName(std::string_view reason, const std::string& name) {
     return std::string(reason) + (name.empty() ? std::string("。") : "：" + name);
@@ -950,6 +945,8 @@ bool PlainNumber(const DxfGroup& g) {
            });
 }
 
+// Coordinates (10-39) and sizes, scales and lengths (40-48) of an entity
+// are checked against kFarCoordinate.
 bool IsFarValueCode(int code) { return code >= 10 && code <= 48; }
 
 struct CountRule {

@@ -11,6 +11,11 @@
 
 namespace ordaline {
 
+// Coordinates and sizes beyond this are no real drawing's: a drawing whose
+// extents reach them opens all black and cannot be zoomed. The reader
+// leaves out entities beyond it, and nothing scales a drawing past it.
+inline constexpr double kFarCoordinate = 1e10;
+
 // Reads an ASCII DXF file into `out` (emptied first). With `paperSpace`
 // the entities of the paper-space layouts are read instead of model space;
 // with `skipHatch` hatches are left out. Returns whether the file has any

@@ -6,6 +6,7 @@
 #include "drawing/DrawingWindowFixture.h"
 #include "app/MainFrame.h"
 #include "calc/Formula.h"
+#include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
@@ -15,6 +16,9 @@
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
+#include "platform/vuravo/VuRaVO.h"
+#include "platform/vuravo/VuRaVOSetup.h"
+#include "ui/CommandIds.h"
 
 #include <wx/combobox.h>
 #include <wx/statusbr.h>
@@ -139,6 +143,35 @@ protected:
                 return row.get();
         return nullptr;
     }
+    // Every count mark of the drawing selected and 隐藏选中测量图元.
+    void HideTheMarks()
+    {
+        std::vector<CCeliangLine*> marks;
+        for (const auto& [number, e] : cad->Dissect()->m_mapCeliang)
+            if (e->iFlag == 3)
+                marks.push_back(e);
+        ASSERT_FALSE(marks.empty());
+        cad->SelectElements(marks, COrdaline::SelectHow::Replace);
+        Command(frame, cmd::ID_HIDE_SELECTED_ELEMENTS);
+        for (const CCeliangLine* mark : marks)
+            ASSERT_EQ(mark->m_bShown, 0);
+    }
+    // The row's 项目名称 typed in the data table, as the grid reports the end of an edit.
+    void RenameInTheTable(const RowData* row, const char* name)
+    {
+        COutputWnd& table = *frame->m_wndOutput;
+        const long line = table.LineOfRow(row);
+        ASSERT_GE(line, 1);
+        const long column = platform::FindVuRaVOColumn(table.Grid(), wxString::FromUTF8("项目名称"), 1);
+        ASSERT_GE(column, 1);
+        table.Grid().CellSetValue(line, column, wxString::FromUTF8(name));
+        CVuRaVOEvent event(EVT_VURAVO_CELL_END_EDIT, COutputWnd::kGridId);
+        event.nRow = line;
+        event.nCol = column;
+        event.nType = 1;
+        table.GetEventHandler()->ProcessEvent(event);
+        ASSERT_EQ(row->strMingcheng, name);
+    }
 
 };
 
@@ -236,6 +269,46 @@ TEST_F(CountingStepsTest, UndoneFittingsTakeTheirMarkAwayAndTheNextAddIsTheUsers
     EXPECT_EQ(StoredRows("灯具"), (StoredList{{1, 1}}));
     EXPECT_EQ(StoredRows("弯头"), StoredList{});
     EXPECT_EQ(StoredRows("给水管"), (StoredList{{2, 8}}));
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+// Marks hidden (隐藏选中测量图元) still count their lamps and labels: a
+// second 批量数数量 or 根据输入文字数数量 finds them all counted and stores
+// no second row over the same lamps or texts.
+TEST_F(CountingStepsTest, HiddenMarksStillCountTheirLampsAndTexts)
+{
+    BatchCountTheLamps("灯具");
+    CountTheTexts("WL1", "回路标注");
+    ASSERT_EQ(StoredRows("灯具"), (StoredList{{3, 3}}));
+    ASSERT_EQ(StoredRows("回路标注"), (StoredList{{2, 2}}));
+    ASSERT_NO_FATAL_FAILURE(HideTheMarks());
+
+    BatchCountTheLamps("灯具");
+    EXPECT_EQ(Status(), wxString::FromUTF8("批量数数量：找到图块3个，都已计数，没有新的图块"));
+    CountTheTexts("WL1", "回路标注");
+    EXPECT_EQ(Status(), wxString::FromUTF8("根据输入文字数数量：找到文字2个，都已计数，没有新的文字"));
+    EXPECT_EQ(StoredRows("灯具"), (StoredList{{3, 3}}));
+    EXPECT_EQ(StoredRows("回路标注"), (StoredList{{2, 2}}));
+    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM Row"), 2);
+    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3"), 5);
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+// Lamps counted as 吸顶灯 whose row is renamed 筒灯 in the data table: a
+// count with the page at 筒灯 finds them counted by the 筒灯 row and adds
+// nothing.
+TEST_F(CountingStepsTest, ACountRowRenamedInTheTableKeepsItsLampsCounted)
+{
+    BatchCountTheLamps("吸顶灯");
+    ASSERT_EQ(StoredRows("吸顶灯"), (StoredList{{3, 3}}));
+    ASSERT_NO_FATAL_FAILURE(RenameInTheTable(RowNamed("吸顶灯"), "筒灯"));
+    ASSERT_EQ(StoredRows("筒灯"), (StoredList{{3, 3}}));
+
+    BatchCountTheLamps("筒灯");
+    EXPECT_EQ(Status(), wxString::FromUTF8("批量数数量：找到图块3个，都已计数，没有新的图块"));
+    EXPECT_EQ(StoredRows("筒灯"), (StoredList{{3, 3}}));
+    EXPECT_EQ(StoredRows("吸顶灯"), StoredList{});
+    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3"), 3);
     EXPECT_TRUE(m_messages.Shown().empty());
 }
 

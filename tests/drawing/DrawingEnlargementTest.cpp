@@ -248,4 +248,56 @@ TEST_F(DrawingEnlargementTest, ARefusedEnlargementChangesNothing)
     }
 }
 
+// A factor whose drawing would reach past what the drawing reader accepts
+// ("1e300" gives infinite coordinates; "3e6" takes the 5 m wall past the
+// reader's limit) is refused with one message and asked for again (the
+// user cancels), and in review the command is refused before it asks: the
+// drawing, its elements, the row, the file and the history stay.
+TEST_F(DrawingEnlargementTest, AFactorPastTheReadersReachOrInReviewChangesNothing)
+{
+    CCeliangLine* measured = MeasureUpTheRiserLine();
+    ASSERT_NE(measured, nullptr);
+    const std::size_t steps = view->m_pChexiao->UndoList(0).size();
+    const std::string formula = Row()->strGong;
+    const std::string fileBefore = EnlargedFileBytes(EntityFile());
+    const auto storedBefore = StoredLineAndRow();
+    const double planMaxX = cad->Dissect()->dbMaxX;
+    const struct {
+        const char* factor;
+        bool review;
+        const char* message;
+    } cases[] = {
+        {"1e300", false, "放大倍数太大"},
+        {"3e6", false, "放大倍数太大"},
+        {"2", true, "审核状态下不允许使用此功能！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.factor);
+        m_messages.Clear();
+        view->m_pProject->iShenji = c.review ? 1 : 0;
+        int asked = 0;
+        {
+            ordaline::ScopedScaleFactorChooser chooser([&](wxWindow*, wxString& text) {
+                text = c.factor;
+                return ++asked == 1;   // the second time the user cancels
+            });
+            Command(frame, cmd::ID_ENLARGE_BASE);
+            testsupport::RunEventLoopFor(50ms);
+        }
+        view->m_pProject->iShenji = 0;
+        EXPECT_EQ(asked, c.review ? 0 : 2);
+        ASSERT_EQ(m_messages.Texts().size(), 1u);
+        EXPECT_TRUE(m_messages.Texts().front().StartsWith(wxString::FromUTF8(c.message)))
+            << m_messages.Texts().front();
+        EXPECT_EQ(BaseLine(0).ptEnd.x, 5000);
+        EXPECT_EQ(cad->Dissect()->dbMaxX, planMaxX);
+        EXPECT_EQ(cad->Dissect()->m_mapCeliang.at(kWallLine)->dbEx, 5000);
+        EXPECT_EQ(measured->dbEy, 3000);
+        EXPECT_EQ(Row()->strGong, formula);
+        EXPECT_EQ(StoredLineAndRow(), storedBefore);
+        EXPECT_EQ(EnlargedFileBytes(EntityFile()), fileBefore);
+        EXPECT_EQ(view->m_pChexiao->UndoList(0).size(), steps);
+    }
+}
+
 }  // namespace

@@ -22,6 +22,8 @@
 #include <cmath>
 #include <set>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 using namespace managertest;
 
@@ -564,6 +566,9 @@ TEST_F(UndoReplayModifyTest, ARefusedOrStaleReplayChangesNothing)
             auto record = std::make_unique<CHEXIAO_XIUGAI_ROW>();
             record->strColumn = column;
             record->strOld = old;
+            // What the step left: the rule the row holds.
+            if (std::string_view(column) == "strXGongshi")
+                record->strNew = Row(10)->strXGongshi;
             record->pRow = Row(10);
             payload->rowRecords.push_back(std::move(record));
         }

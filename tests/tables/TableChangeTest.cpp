@@ -6,10 +6,13 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/Chexiao.h"
 #include "drawing/VeltranoView.h"
+#include "drawing/panes/DialogXiugaiGouxuan.h"
 #include "drawing/panes/OutputWnd.h"
 #include "Ordaline/ColumnSetters.h"
+#include "support/WxTestUtil.h"
 
 #include <wx/combobox.h>
+#include <wx/textctrl.h>
 
 #include <functional>
 #include <map>
@@ -175,6 +178,56 @@ const EditThenUndo kEditsThenUndo[] = {
 
 INSTANTIATE_TEST_SUITE_P(Edits, TableEditThenDrawingUndoTest, testing::ValuesIn(kEditsThenUndo),
                          [](const testing::TestParamInfo<EditThenUndo>& info) { return info.param.name; });
+
+// 修改勾选行 in the drawing window with 项目名称 and 计算规则 ticked, then the
+// same row renamed in the summary, then 撤销 in the drawing window: the
+// step would put its old name back over the summary's, so it is refused as
+// stale (one message, the history emptied), and the summary's name stays.
+TEST_F(TableChangeTest, UndoOfANameAndRuleChangeKeepsTheSummarysRename)
+{
+    using Dlg = CDialogXiugaiGouxuan;
+    StoreRows({{"开关", "2", "1F", "客厅"}});
+    OpenBoth();
+    RowData* row = AddDataRow();
+    ASSERT_NE(row, nullptr);
+    TypeInDataTable(row, "项目名称", "灯");
+    DataTable().Grid().CellSetChecked(DataTable().LineOfRow(row), 1, 1);
+    bool answered = false;
+    wxTheApp->CallAfter([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<Dlg*>(w); d && d->IsModal()) {
+                EXPECT_TRUE(testsupport::ClickCheckBox(*d, Dlg::IDC_MINGCHENG));
+                testsupport::FindControl<wxTextCtrl>(d, Dlg::IDC_MINGCHENG_TEXT)->ChangeValue(wxString::FromUTF8("筒灯"));
+                EXPECT_TRUE(testsupport::ClickCheckBox(*d, Dlg::IDC_GUIZE));
+                testsupport::FindControl<wxTextCtrl>(d, Dlg::IDC_GUIZE_TEXT)->ChangeValue(wxString::FromUTF8("个数"));
+                answered = testsupport::PressButton(*d, Dlg::IDC_MODIFY);
+            }
+    });
+    wxCommandEvent modify(wxEVT_MENU, cmd::ID_TABLE_MODIFY_TICKED);
+    DataTable().GetEventHandler()->ProcessEvent(modify);
+    ASSERT_TRUE(answered);
+    ASSERT_EQ(row->strMingcheng, "筒灯");
+    ASSERT_EQ(row->strXGongshi, "个数");
+    ASSERT_EQ(UndoSteps(), 3u);
+    m_messages.Clear();   // a typed formula the new rule has no parameters for
+
+    ActivateSummary();
+    const long line = SummaryLine(summary, "筒灯");
+    ASSERT_GT(line, 0);
+    Edit(summary, line, "项目名称", "吸顶灯");
+    ASSERT_TRUE(m_messages.Texts().empty());
+    ASSERT_EQ(row->strMingcheng, "吸顶灯");
+
+    DrawingCommand(37436);  // 撤销
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(platform::ToUtf8(m_messages.Texts()[0]),
+              "这一步涉及的图元或数据行已经改变，不能再撤销或重复；撤销记录已清空。");
+    EXPECT_EQ(UndoSteps(), 0u);
+    EXPECT_EQ(row->strMingcheng, "吸顶灯");
+    EXPECT_EQ(row->strXGongshi, "个数");
+    EXPECT_EQ(Stored("strMingcheng"), (std::vector<std::string>{"开关", "吸顶灯"}));
+    EXPECT_EQ(DataTableCell(row, "项目名称"), "吸顶灯");
+}
 
 // Every kind of change of rows the table window makes, with the store
 // refusing writes: one message, and the rows in memory, in the store and in

@@ -35,6 +35,8 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace ordaline::counting {
 
@@ -535,6 +537,12 @@ void COrdaline::AllShushuliang()
         return;
     }
     const auto found = CountBlocks(*d, names, fDianDian);
+    // One block counted is what the user set the page for: its row takes
+    // the page's item name, which the block then keeps. Several blocks keep
+    // a name each, as one name would add them up as one item.
+    CountItemQuery page;
+    if (names.size() == 1)
+        Send(324, reinterpret_cast<std::intptr_t>(&page));
     std::size_t total = 0, fresh = 0, rows = 0;
     {
         std::lock_guard lock(m_csData);
@@ -543,7 +551,9 @@ void COrdaline::AllShushuliang()
         m_mapBlockGroups.clear();
         for (const auto& [name, points] : found) {
             total += points.size();
-            const std::string item = points.empty() ? std::string() : CountingItemName(*this, name);
+            const std::string item = points.empty()       ? std::string()
+                                     : !page.name.empty() ? page.name
+                                                          : CountingItemName(*this, name);
             BlockGroup group;
             group.strBlockName = name;
             for (const CadPoint& p : points) {

@@ -23,6 +23,12 @@ namespace ordaline {
 class ItemPicker;
 }
 
+// The batch count's question before it counts (324, answered in place):
+// the item name the data-add page gives a count of one block, "" for none.
+struct CountItemQuery {
+    std::string name;
+};
+
 namespace ordaline::counting {
 
 // Points of which no two lie within the tolerance of each other: a hash grid

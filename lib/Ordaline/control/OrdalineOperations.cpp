@@ -20,6 +20,7 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace ordaline {
@@ -73,7 +74,8 @@ void ElementsShownChanged(COrdaline& control) {
 
 bool AskScaleFactorText(wxWindow* parent, wxString& text) {
     if (const auto& chooser = operations::CurrentScaleFactorChooser()) return chooser(parent, text);
-    wxTextEntryDialog dialog(parent, wxString::FromUTF8("放大倍数："),
+    // The enlargement empties the undo history: the user is told before.
+    wxTextEntryDialog dialog(parent, wxString::FromUTF8("放大倍数（放大后撤销记录将清空，以前的操作不能再撤销）："),
                              wxString::FromUTF8("放大底图及底图上的测量图元"), text);
     if (dialog.ShowModal() != wxID_OK) return false;
     text = dialog.GetValue();
@@ -174,11 +176,23 @@ void COrdaline::ZhengtiFangda() {
     wxString text;
     for (;;) {
         if (!ordaline::AskScaleFactorText(this, text)) return;
-        if (auto parsed = ordaline::ParseScaleFactor(platform::ToUtf8(text))) {
+        const std::optional<double> parsed = ordaline::ParseScaleFactor(platform::ToUtf8(text));
+        if (!parsed) {
+            platform::Inform(wxString::FromUTF8("放大倍数必须是大于0的数字。"), this);
+            continue;
+        }
+        // Coordinates past what the drawing reader accepts could neither be
+        // shown nor read again, and the step cannot be taken back.
+        bool inReach = false;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_csData);
+            inReach = ordaline::ScaleStaysInReach(*d, CurrentElements(), *parsed);
+        }
+        if (inReach) {
             factor = *parsed;
             break;
         }
-        platform::Inform(wxString::FromUTF8("放大倍数必须是大于0的数字。"), this);
+        platform::Inform(wxString::FromUTF8("放大倍数太大：放大后的坐标超出图纸能容纳的范围，请输入更小的倍数。"), this);
     }
     // The base drawing, the elements, their rows and the entity file change
     // together or not at all: the view makes the enlargement in one

@@ -68,8 +68,9 @@ bool MarkedAt(COrdaline& ctl, CadPoint at, double tol, const std::string& item)
     if (!table)
         return false;
     bool found = false;
+    // A hidden mark counts as a shown one: hiding changes only the view.
     ctl.Elements().Query({at.x - tol, at.y - tol, at.x + tol, at.y + tol}, [&](CCeliangLine& e) {
-        if (found || e.iFlag != element_kind::kCount || !e.m_bShown || e.iDelFlag == 1 || e.iRowNum == -1 ||
+        if (found || e.iFlag != element_kind::kCount || e.iDelFlag == 1 || e.iRowNum == -1 ||
             std::hypot(e.dbPosX - at.x, e.dbPosY - at.y) > tol)
             return;
         const RowData* row = table->FindRow(e.iRowNum);

@@ -38,8 +38,9 @@ CCeliangLine* NewRiser(COrdaline& ctl, int kind, CadPoint at);
 // A count mark at `at` (its begin and end are the point too); null when no
 // drawing is shown.
 CCeliangLine* NewMark(COrdaline& ctl, CadPoint at);
-// Whether a shown count mark of a row named `item` (not deleted in review)
-// stands within `tol` of `at`: a run before counted that point already.
+// Whether a count mark of a row named `item` (shown or hidden, not deleted
+// in review) stands within `tol` of `at`: a run before counted that point
+// already.
 bool MarkedAt(COrdaline& ctl, CadPoint at, double tol, const std::string& item);
 // What a counting tool says when it ends ("读取管件：找到管件3个，其中新的1个，
 // 生成数据行1行"): how many `what` it found, how many of them no run before
