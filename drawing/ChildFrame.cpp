@@ -335,6 +335,10 @@ bool CChildFrame::FocusKeepsEnter() const
     const wxWindow* focus = wxWindow::FindFocus();
     if (!focus || FrameOfPane(focus) != this)
         return false;
+    // The data table never adds the measurement: a selected cell there
+    // takes Enter as the grid does, whatever is measured meanwhile.
+    if (m_wndOutput && (focus == m_wndOutput || m_wndOutput->IsDescendant(const_cast<wxWindow*>(focus))))
+        return true;
     // A one-line box takes Enter as its own end: a cell's editor, a find box.
     if (dynamic_cast<const wxTextEntry*>(focus)) {
         const auto* text = dynamic_cast<const wxTextCtrl*>(focus);

@@ -718,6 +718,30 @@ void ReplayContext::RememberRelatedItem(const RowData& r)
                                             r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu);
 }
 
+void ReplayContext::SaveAddedMainItems(const std::vector<std::array<std::string, 5>>& loaded,
+                                       const std::vector<std::array<std::string, 5>>& rows)
+{
+    m_store->Access_SaveQingdanDingeAdded(*m_db, loaded, rows);
+}
+
+void ReplayContext::SaveAddedRelatedItems(const std::vector<std::array<std::string, 8>>& loaded,
+                                          const std::vector<std::array<std::string, 8>>& rows)
+{
+    m_store->Access_SaveXiangguanxiangAdded(*m_db, loaded, rows);
+}
+
+void ReplayContext::AddRelatedItems(const std::vector<std::array<std::string, 8>>& items)
+{
+    for (const auto& t : items)
+        m_store->Access_WriteXiangguanxiang(*m_db, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
+}
+
+void ReplayContext::SaveIncrementTemplates(const std::vector<std::string>& categories,
+                                           const std::vector<ZJ_Val>& values)
+{
+    m_store->Access_WriteZJ(*m_db, categories, values);
+}
+
 void ReplayContext::SetDrawingScale(const std::string& horizontal, const std::string& vertical)
 {
     Drawing& drawing = *m_view.m_pDrawing;

@@ -183,6 +183,16 @@ public:
     // The related row's item into the project's added related items and
     // its related items, once each.
     void RememberRelatedItem(const RowData& row);
+    // What the page's library dialogs write (CDataAddPage): 已添加数据 and
+    // 已添加相关项 saved over what they read, keeping the items added since
+    // (ManageFile::Access_SaveQingdanDingeAdded), related items added, the
+    // increment templates replaced whole.
+    void SaveAddedMainItems(const std::vector<std::array<std::string, 5>>& loaded,
+                            const std::vector<std::array<std::string, 5>>& rows);
+    void SaveAddedRelatedItems(const std::vector<std::array<std::string, 8>>& loaded,
+                               const std::vector<std::array<std::string, 8>>& rows);
+    void AddRelatedItems(const std::vector<std::array<std::string, 8>>& items);
+    void SaveIncrementTemplates(const std::vector<std::string>& categories, const std::vector<ZJ_Val>& values);
     // A riser height into the project's riser-height list, in the place of
     // an entry of the same text.
     void RememberRiserHeight(const std::string& height);

@@ -12,6 +12,7 @@
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@ class CXiangguanxiangDlg;
 class Project;
 class wxPGProperty;
 class wxPropertyGrid;
+struct ZJ_Val;
 struct ZUHE_DATA;
 
 // A page lower than its fields scrolls (a laptop's pane shows part of it).
@@ -94,6 +96,28 @@ public:
     virtual bool ApplyLibraryPick(int choiceMode, const LibraryPick& pick) = 0;
     // A common group into the main cells, its items as ticked related rows.
     virtual void ApplyCommonGroup(const ZUHE_DATA& group) = 0;
+
+    // ---- the project's item records the dialogs change --------------------
+    // The dialogs write the project only through the page, which makes each
+    // write through its window's commit object (CVeltranoView::Commit),
+    // stored whole or not at all: false after one message (`failure` and
+    // why) over `parent`, or without a project.
+    // 已添加数据 and 已添加相关项 saved: the records the dialog read as
+    // `loaded` become its `rows`, and those added since it read them (the
+    // page's 添加) stay (ManageFile::Access_SaveQingdanDingeAdded).
+    virtual bool SaveAddedMainItems(const std::vector<std::array<std::string, 5>>& loaded,
+                                    const std::vector<std::array<std::string, 5>>& rows, const wxString& failure,
+                                    wxWindow* parent) = 0;
+    virtual bool SaveAddedRelatedItems(const std::vector<std::array<std::string, 8>>& loaded,
+                                       const std::vector<std::array<std::string, 8>>& rows,
+                                       const wxString& failure, wxWindow* parent) = 0;
+    // Related items (name, 规格, rule, feature, norm item, bill item, unit, H)
+    // added to the project's related items.
+    virtual bool AddRelatedItems(const std::vector<std::array<std::string, 8>>& items, const wxString& failure,
+                                 wxWindow* parent) = 0;
+    // The increment templates replaced whole (ManageFile::Access_WriteZJ).
+    virtual bool SaveIncrementTemplates(const std::vector<std::string>& categories, const std::vector<ZJ_Val>& values,
+                                        const wxString& failure, wxWindow* parent) = 0;
 
     // The name a picked item gives: with the size picked, or with its only
     // size when picked bare; an empty size adds nothing.

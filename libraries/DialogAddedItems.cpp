@@ -13,6 +13,9 @@
 #include <wx/grid.h>
 #include <wx/sizer.h>
 
+#include <array>
+#include <utility>
+
 namespace {
 
 constexpr long kAddedItemsTickColumn = 1;
@@ -92,11 +95,13 @@ void CDialogAddedItems::LoadRows()
     m_bModified = 0;
     m_editor->m_bCutPending = false;
     m_Grid.RowSetCount(1);
+    m_loaded.clear();
     Project* project = m_pOwnerPage ? m_pOwnerPage->PageProject() : nullptr;
     if (project && project->database) {
         try {
             ManageFile store(m_pOwnerPage->StoreFolder());
-            for (const auto& texts : ReadRows(store, project->Db())) {
+            m_loaded = ReadRows(store, project->Db());
+            for (const auto& texts : m_loaded) {
                 const long row = platform::AppendVuRaVORow(m_Grid);
                 PrepareRow(row);
                 for (size_t i = 0; i < texts.size(); ++i)
@@ -120,13 +125,9 @@ bool CDialogAddedItems::SaveRows()
         for (long column = kAddedItemsFirstText; column < m_columnCount; ++column)
             texts.push_back(CellText(row, column));
     }
-    try {
-        ManageFile store(m_pOwnerPage->StoreFolder());
-        WriteRows(store, project->Db(), rows);
-    } catch (const std::exception& e) {
-        platform::ShowFailure(this, platform::ToWx("已添加数据无法保存"), e);
+    if (!WriteRows(m_loaded, rows, platform::ToWx("已添加数据无法保存")))
         return false;
-    }
+    m_loaded = std::move(rows);
     m_bModified = 0;
     m_editor->m_bCutPending = false;
     AfterSave();
@@ -182,13 +183,16 @@ std::vector<std::vector<std::string>> CDialogQingdanDingeAdded::ReadRows(ManageF
     return rows;
 }
 
-void CDialogQingdanDingeAdded::WriteRows(ManageFile& store, platform::Database& db,
-                                         const std::vector<std::vector<std::string>>& rows)
+bool CDialogQingdanDingeAdded::WriteRows(const std::vector<std::vector<std::string>>& loaded,
+                                         const std::vector<std::vector<std::string>>& rows, const wxString& failure)
 {
-    std::vector<std::array<std::string, 5>> table;
-    for (const auto& r : rows)
-        table.push_back({r[0], r[1], r[3], r[4], r[2]});
-    store.Access_ReplaceQingdanDingeAdded(db, table);
+    const auto records = [](const std::vector<std::vector<std::string>>& texts) {
+        std::vector<std::array<std::string, 5>> table;
+        for (const auto& r : texts)
+            table.push_back({r[0], r[1], r[3], r[4], r[2]});
+        return table;
+    };
+    return m_pOwnerPage->SaveAddedMainItems(records(loaded), records(rows), failure, this);
 }
 
 void CDialogQingdanDingeAdded::TakeRow(long row)
@@ -231,13 +235,16 @@ std::vector<std::vector<std::string>> CDialogXiangAdded::ReadRows(ManageFile& st
     return rows;
 }
 
-void CDialogXiangAdded::WriteRows(ManageFile& store, platform::Database& db,
-                                  const std::vector<std::vector<std::string>>& rows)
+bool CDialogXiangAdded::WriteRows(const std::vector<std::vector<std::string>>& loaded,
+                                  const std::vector<std::vector<std::string>>& rows, const wxString& failure)
 {
-    std::vector<std::array<std::string, 8>> table;
-    for (const auto& r : rows)
-        table.push_back({r[1], r[2], r[3], r[0], r[5], r[6], r[4], r[7]});
-    store.Access_ReplaceXiangguanxiangAdded(db, table);
+    const auto records = [](const std::vector<std::vector<std::string>>& texts) {
+        std::vector<std::array<std::string, 8>> table;
+        for (const auto& r : texts)
+            table.push_back({r[1], r[2], r[3], r[0], r[5], r[6], r[4], r[7]});
+        return table;
+    };
+    return m_pOwnerPage->SaveAddedRelatedItems(records(loaded), records(rows), failure, this);
 }
 
 void CDialogXiangAdded::TakeRow(long row)

@@ -32,8 +32,10 @@ class CDialogAddedItems : public wxDialog {
 public:
     // Fills the grid from the project's table; unsaved edits go.
     void LoadRows();
-    // Writes every data row back in one transaction; false after one
-    // message when the store failed (the edits then stay, still unsaved).
+    // Writes every data row back through the page (its window's commit
+    // object), keeping the items added to the table since it was read; false
+    // after one message when the store failed (the edits then stay, still
+    // unsaved).
     bool SaveRows();
     // Esc or the close box: asks to save unsaved edits, then hides.
     void OnCancelDialog();
@@ -53,8 +55,10 @@ protected:
 
     // The table's rows as texts of the grid's columns from 2 on.
     virtual std::vector<std::vector<std::string>> ReadRows(ManageFile& store, platform::Database& db) = 0;
-    virtual void WriteRows(ManageFile& store, platform::Database& db,
-                           const std::vector<std::vector<std::string>>& rows) = 0;
+    // The rows read as `loaded` become `rows` through the page (one of its
+    // Save…Items); false after its message.
+    virtual bool WriteRows(const std::vector<std::vector<std::string>>& loaded,
+                           const std::vector<std::vector<std::string>>& rows, const wxString& failure) = 0;
     // A double-click on a row's number.
     virtual void TakeRow(long row) = 0;
     virtual void AfterSave() {}
@@ -68,6 +72,8 @@ private:
 
     CXPToolBar* m_toolBar = nullptr;
     long m_columnCount = 0;
+    // The rows as last read or saved: what a save replaces.
+    std::vector<std::vector<std::string>> m_loaded;
     wxString m_question;
 };
 
@@ -78,8 +84,8 @@ public:
 
 private:
     std::vector<std::vector<std::string>> ReadRows(ManageFile& store, platform::Database& db) override;
-    void WriteRows(ManageFile& store, platform::Database& db,
-                   const std::vector<std::vector<std::string>>& rows) override;
+    bool WriteRows(const std::vector<std::vector<std::string>>& loaded,
+                   const std::vector<std::vector<std::string>>& rows, const wxString& failure) override;
     void TakeRow(long row) override;
     void AfterSave() override;
 };
@@ -91,7 +97,7 @@ public:
 
 private:
     std::vector<std::vector<std::string>> ReadRows(ManageFile& store, platform::Database& db) override;
-    void WriteRows(ManageFile& store, platform::Database& db,
-                   const std::vector<std::vector<std::string>>& rows) override;
+    bool WriteRows(const std::vector<std::vector<std::string>>& loaded,
+                   const std::vector<std::vector<std::string>>& rows, const wxString& failure) override;
     void TakeRow(long row) override;
 };

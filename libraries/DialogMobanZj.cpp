@@ -1,7 +1,7 @@
 #include "libraries/DialogMobanZj.h"
 
 #include "libraries/DataAddPage.h"
-#include "Ordaline/ManageFile.h"
+#include "Ordaline/ProjectReads.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
@@ -272,12 +272,8 @@ bool CDialogMobanZj::SaveIncrementTemplates()
             map.values[category->strName + "&" + variable->strName] = variable->strVal;
         }
     }
-    try {
-        ManageFile(m_pOwnerPage->StoreFolder()).Access_WriteZJ(project->Db(), categories, values);
-    } catch (const std::exception& e) {
-        platform::ShowFailure(this, platform::ToWx("增减量模板数据没有保存"), e);
+    if (!m_pOwnerPage->SaveIncrementTemplates(categories, values, platform::ToWx("增减量模板数据没有保存"), this))
         return false;
-    }
     m_pOwnerPage->m_mapIncrementValues = std::move(map);
     m_pOwnerPage->MarkIncrementTreesStale();
     m_bEdited = 0;

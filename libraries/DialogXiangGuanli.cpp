@@ -12,6 +12,8 @@
 #include <wx/grid.h>
 #include <wx/sizer.h>
 
+#include <utility>
+
 namespace {
 
 // The page's headers of columns 2 to 9.
@@ -42,7 +44,8 @@ CDialogXiangGuanli::CDialogXiangGuanli(CDataAddPage* page)
     if (project && project->database) {
         try {
             ManageFile store(page->StoreFolder());
-            for (const auto& record : store.Access_ReadXiangguanxiangAdded(project->Db())) {
+            m_loaded = store.Access_ReadXiangguanxiangAdded(project->Db());
+            for (const auto& record : m_loaded) {
                 const int row = m_Grid.InsertRow(wxString());
                 for (int i = 0; i < 8; ++i)
                     m_Grid.SetItemText(row, 2 + i, platform::ToWx(record[static_cast<size_t>(i)]));
@@ -153,17 +156,8 @@ void CDialogXiangGuanli::AddTickedToPage()
             ticked.push_back(RowTexts(row));
     if (ticked.empty())
         return;
-    try {
-        ManageFile store(m_pOwnerPage->StoreFolder());
-        platform::Database& db = project->Db();
-        platform::Transaction tx(db);
-        for (const auto& t : ticked)
-            store.Access_WriteXiangguanxiang(db, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
-        tx.Commit();
-    } catch (const std::exception& e) {
-        platform::ShowFailure(this, platform::ToWx("相关项无法添加"), e);
+    if (!m_pOwnerPage->AddRelatedItems(ticked, platform::ToWx("相关项无法添加"), this))
         return;
-    }
     CVuRaVO& grid = m_pOwnerPage->RelatedGrid();
     for (const auto& t : ticked) {
         const long before = grid.RowGetCount();
@@ -194,12 +188,9 @@ bool CDialogXiangGuanli::AskAndSave()
     std::vector<std::array<std::string, 8>> rows;
     for (int row = 1; row < m_Grid.GetRowCount(); ++row)
         rows.push_back(RowTexts(row));
-    try {
-        ManageFile(m_pOwnerPage->StoreFolder()).Access_ReplaceXiangguanxiangAdded(project->Db(), rows);
-    } catch (const std::exception& e) {
-        platform::ShowFailure(this, platform::ToWx("相关项无法保存"), e);
+    if (!m_pOwnerPage->SaveAddedRelatedItems(m_loaded, rows, platform::ToWx("相关项无法保存"), this))
         return false;
-    }
+    m_loaded = std::move(rows);
     return true;
 }
 

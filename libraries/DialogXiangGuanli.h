@@ -10,6 +10,7 @@
 #include <wx/dialog.h>
 
 #include <array>
+#include <vector>
 #include <string>
 
 class CDataAddPage;
@@ -51,4 +52,8 @@ private:
     // deduction, unit, thickness.
     std::array<std::string, 8> RowTexts(int row) const;
     void Leave(int code);
+
+    // The table as read: what a save replaces (the page's 添加 may add
+    // items meanwhile, which stay).
+    std::vector<std::array<std::string, 8>> m_loaded;
 };

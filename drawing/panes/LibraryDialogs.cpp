@@ -1,6 +1,8 @@
 #include "drawing/panes/LibraryDialogs.h"
 
 #include "drawing/panes/PropertiesWnd.h"
+#include "drawing/UndoReplay.h"
+#include "drawing/VeltranoView.h"
 #include "libraries/DialogAddedItems.h"
 #include "libraries/DialogChangyong.h"
 #include "libraries/DialogMoban.h"
@@ -10,6 +12,11 @@
 #include "settings/DialogPeizhi.h"
 #include "ui/CommandIds.h"
 #include "ui/ProGridButton.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
 
 void RegisterLibraryDialogs()
 {
@@ -82,4 +89,48 @@ void RegisterConfigListWindow()
                                         else
                                             dialog.Reopen();
                                     }});
+}
+
+namespace {
+
+// A dialog's write made through the page's window's commit object.
+bool CommitLibraryWrite(const CPropertiesWnd& page, const std::function<void(ReplayContext&)>& work,
+                        const wxString& failure, wxWindow* parent)
+{
+    CVeltranoView* view = page.View();
+    if (!view || !view->m_pProject || !view->m_pProject->database)
+        return false;
+    return view->Commit(work, failure, parent);
+}
+
+}  // namespace
+
+bool CPropertiesWnd::SaveAddedMainItems(const std::vector<std::array<std::string, 5>>& loaded,
+                                        const std::vector<std::array<std::string, 5>>& rows,
+                                        const wxString& failure, wxWindow* parent)
+{
+    return CommitLibraryWrite(
+        *this, [&](ReplayContext& ctx) { ctx.SaveAddedMainItems(loaded, rows); }, failure, parent);
+}
+
+bool CPropertiesWnd::SaveAddedRelatedItems(const std::vector<std::array<std::string, 8>>& loaded,
+                                           const std::vector<std::array<std::string, 8>>& rows,
+                                           const wxString& failure, wxWindow* parent)
+{
+    return CommitLibraryWrite(
+        *this, [&](ReplayContext& ctx) { ctx.SaveAddedRelatedItems(loaded, rows); }, failure, parent);
+}
+
+bool CPropertiesWnd::AddRelatedItems(const std::vector<std::array<std::string, 8>>& items, const wxString& failure,
+                                     wxWindow* parent)
+{
+    return CommitLibraryWrite(*this, [&](ReplayContext& ctx) { ctx.AddRelatedItems(items); }, failure, parent);
+}
+
+bool CPropertiesWnd::SaveIncrementTemplates(const std::vector<std::string>& categories,
+                                            const std::vector<ZJ_Val>& values, const wxString& failure,
+                                            wxWindow* parent)
+{
+    return CommitLibraryWrite(
+        *this, [&](ReplayContext& ctx) { ctx.SaveIncrementTemplates(categories, values); }, failure, parent);
 }

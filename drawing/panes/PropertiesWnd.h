@@ -392,6 +392,18 @@ public:
     LibraryMap* ProjectNormLibrary() override;
     bool ApplyLibraryPick(int choiceMode, const LibraryPick& pick) override;
     void ApplyCommonGroup(const ZUHE_DATA& group) override;
+    // The library dialogs' writes, each through the window's commit object
+    // (LibraryDialogs.cpp).
+    bool SaveAddedMainItems(const std::vector<std::array<std::string, 5>>& loaded,
+                            const std::vector<std::array<std::string, 5>>& rows, const wxString& failure,
+                            wxWindow* parent) override;
+    bool SaveAddedRelatedItems(const std::vector<std::array<std::string, 8>>& loaded,
+                               const std::vector<std::array<std::string, 8>>& rows, const wxString& failure,
+                               wxWindow* parent) override;
+    bool AddRelatedItems(const std::vector<std::array<std::string, 8>>& items, const wxString& failure,
+                         wxWindow* parent) override;
+    bool SaveIncrementTemplates(const std::vector<std::string>& categories, const std::vector<ZJ_Val>& values,
+                                const wxString& failure, wxWindow* parent) override;
     // A code typed into the main code box: a hit fills the main cells and
     // keeps its codes; a miss drops the codes of an earlier hit and leaves
     // what the user typed.

@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -1726,6 +1728,42 @@ void ManageFile::Access_ReplaceXiangguanxiangAdded(platform::Database& db,
     db.Execute("DELETE FROM XiangguanxiangAdded");
     for (const auto& r : rows)
         Access_WriteXiangguanxiangAdded(db, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
+    tx.Commit();
+}
+
+namespace {
+
+// `rows` followed by the records of `stored` beyond `loaded`, each record of
+// `loaded` matching one equal record of `stored`.
+template <std::size_t N>
+std::vector<std::array<std::string, N>> WithAddedSince(std::vector<std::array<std::string, N>> rows,
+                                                       std::vector<std::array<std::string, N>> stored,
+                                                       const std::vector<std::array<std::string, N>>& loaded)
+{
+    for (const auto& record : loaded)
+        if (const auto found = std::find(stored.begin(), stored.end(), record); found != stored.end())
+            stored.erase(found);
+    rows.insert(rows.end(), std::make_move_iterator(stored.begin()), std::make_move_iterator(stored.end()));
+    return rows;
+}
+
+}  // namespace
+
+void ManageFile::Access_SaveQingdanDingeAdded(platform::Database& db,
+                                              const std::vector<std::array<std::string, 5>>& loaded,
+                                              const std::vector<std::array<std::string, 5>>& rows)
+{
+    platform::Transaction tx(db);
+    Access_ReplaceQingdanDingeAdded(db, WithAddedSince(rows, Access_ReadQingdanDingeAdded(db), loaded));
+    tx.Commit();
+}
+
+void ManageFile::Access_SaveXiangguanxiangAdded(platform::Database& db,
+                                                const std::vector<std::array<std::string, 8>>& loaded,
+                                                const std::vector<std::array<std::string, 8>>& rows)
+{
+    platform::Transaction tx(db);
+    Access_ReplaceXiangguanxiangAdded(db, WithAddedSince(rows, Access_ReadXiangguanxiangAdded(db), loaded));
     tx.Commit();
 }
 

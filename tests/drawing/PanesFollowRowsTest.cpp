@@ -83,29 +83,6 @@ protected:
         EXPECT_GE(column, 4) << header;
         return platform::ToUtf8(table->Grid().CellGetValue(table->LineOfRow(row), column));
     }
-    // A click on a row's cell of the data table.
-    void ClickCell(const RowData* row, const char* header)
-    {
-        wxGrid* grid = table->Grid().GetWindow();
-        const int line = static_cast<int>(table->LineOfRow(row));
-        const int column = static_cast<int>(platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8(header), 4));
-        ASSERT_GE(line, 1);
-        ASSERT_GE(column, 4) << header;
-        grid->MakeCellVisible(line, column);
-        testsupport::RunEventLoopFor(50ms);
-        // The header line and the first columns are frozen: the cell is in
-        // the window beside and below them.
-        const wxRect rect = grid->CellToRect(line, column);
-        wxPoint at = grid->CalcScrolledPosition(rect.GetTopLeft() + wxPoint(rect.width / 2, rect.height / 2));
-        if (const wxWindow* frozen = grid->GetFrozenRowGridWindow())
-            at.y -= frozen->GetSize().y;
-        if (const wxWindow* frozen = grid->GetFrozenColGridWindow())
-            at.x -= frozen->GetSize().x;
-        m_mouse.MouseMove(grid->GetGridWindow()->ClientToScreen(at));
-        testsupport::RunEventLoopFor(50ms);
-        m_mouse.MouseClick();
-        testsupport::RunEventLoopFor(100ms);
-    }
     // Text typed into the row's cell and ended with Enter, with the
     // table's editing switched on.
     void TypeIntoCell(const RowData* row, const char* header, const char* text)

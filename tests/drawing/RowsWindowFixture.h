@@ -19,6 +19,7 @@
 #include "ui/CommandIds.h"
 
 #include <wx/event.h>
+#include <wx/grid.h>
 #include <wx/menu.h>
 
 #include <algorithm>
@@ -251,6 +252,29 @@ protected:
         return lines;
     }
 
+    // A click on a row's cell of the data table.
+    void ClickCell(const RowData* row, const char* header)
+    {
+        wxGrid* grid = table->Grid().GetWindow();
+        const int line = static_cast<int>(table->LineOfRow(row));
+        const int column = static_cast<int>(platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8(header), 4));
+        ASSERT_GE(line, 1);
+        ASSERT_GE(column, 4) << header;
+        grid->MakeCellVisible(line, column);
+        testsupport::RunEventLoopFor(50ms);
+        // The header line and the first columns are frozen: the cell is in
+        // the window beside and below them.
+        const wxRect rect = grid->CellToRect(line, column);
+        wxPoint at = grid->CalcScrolledPosition(rect.GetTopLeft() + wxPoint(rect.width / 2, rect.height / 2));
+        if (const wxWindow* frozen = grid->GetFrozenRowGridWindow())
+            at.y -= frozen->GetSize().y;
+        if (const wxWindow* frozen = grid->GetFrozenColGridWindow())
+            at.x -= frozen->GetSize().x;
+        m_mouse.MouseMove(grid->GetGridWindow()->ClientToScreen(at));
+        testsupport::RunEventLoopFor(50ms);
+        m_mouse.MouseClick();
+        testsupport::RunEventLoopFor(100ms);
+    }
     StepList& Undo() const { return view->m_pChexiao->m_listUndo0; }
     bool InPool(const CCeliangLine* e) const
     {

@@ -788,6 +788,45 @@ TEST_F(AddDataPanesTest, EnterEndingACellEditInTheFloatingTableOnlyEndsTheEdit)
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
+// Enter in the data table, floating or docked, with a cell only selected
+// (no editor open) is the grid's: two lamps marked for 灯具 stay pending,
+// and nothing is stored.
+TEST_F(AddDataPanesTest, EnterOnASelectedCellOfTheTableNeverAddsTheMeasurement)
+{
+    for (const bool floating : {true, false}) {
+        SCOPED_TRACE(floating ? "floating" : "docked");
+        if (floating)
+            Float(table);
+        for (int i = 0; i < 2; ++i)
+            cad->AddToCurrentMeasurement(cad->NewElement(element_kind::kCount));
+        SetCell(page->m_propName, "灯具");
+        SetCell(page->m_propRule, "个数");
+        view->RefreshAddPageFormula();
+        ASSERT_EQ(page->FormulaText()->GetValue(), "1+1=2.00");
+        const std::size_t rows = RowCount();
+        const std::size_t steps = Undo().size();
+
+        ASSERT_NO_FATAL_FAILURE(ClickCell(Row(11), "项目名称"));
+        wxGrid* grid = table->Grid().GetWindow();
+        ASSERT_FALSE(grid->IsCellEditControlShown());
+        wxUIActionSimulator().Char(WXK_RETURN);
+        testsupport::RunEventLoopFor(200ms);
+
+        EXPECT_FALSE(grid->IsCellEditControlShown());
+        EXPECT_EQ(RowCount(), rows);
+        EXPECT_EQ(Query("SELECT COUNT(*) FROM Row WHERE strMingcheng='灯具'"), std::set<int>{0});
+        EXPECT_EQ(cad->CurrentCount(), 2u);
+        EXPECT_EQ(Undo().size(), steps);
+        EXPECT_TRUE(m_messages.Texts().empty());
+        cad->ClearCurrentMeasurement();
+        if (floating) {
+            Docks().GetPane(table).Dock();
+            Docks().Update();
+            testsupport::RunEventLoopFor(50ms);
+        }
+    }
+}
+
 TEST_F(AddDataPanesTest, ThePageAndTheTableStayOpenDockedOrFloating)
 {
     for (wxWindow* pane : {static_cast<wxWindow*>(page), static_cast<wxWindow*>(table)}) {

@@ -12,6 +12,7 @@
 
 #include <wx/grid.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/toolbar.h>
 
 namespace managertest {
 namespace {
@@ -135,6 +136,49 @@ TEST_F(AddedItemsTest, EscapeAfterAnEditAsksAndNoLeavesTheTable)
     m_messages.Answer(platform::MessageAnswer::Yes);
     again.OnCancelDialog();
     EXPECT_EQ(ManageFile(Folder().string()).Access_ReadQingdanDingeAdded(Db()).front()[0], "");
+}
+
+// 已添加数据 left open over an edit while the page adds a row of a new
+// item: saving the dialog stores the edit and keeps the page's item.
+TEST_F(AddedItemsTest, SavingTheOpenDialogKeepsTheItemThePageAddedMeanwhile)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenPage());
+    CDialogAddedItems& dialog = Open(32790);
+    ASSERT_TRUE(dialog.IsShown());
+    ASSERT_FALSE(dialog.IsModal());
+    dialog.m_Grid.CellSetValue(2, 2, U("甲一"));
+    Send(dialog, EVT_VURAVO_CELL_END_EDIT, 2, 2);
+    ASSERT_EQ(dialog.m_bModified, 1);
+
+    COrdaline* cad = page->View()->m_wndCad;
+    ASSERT_NE(cad, nullptr);
+    for (int i = 0; i < 2; ++i)
+        cad->AddToCurrentMeasurement(cad->NewElement(element_kind::kCount));
+    page->SetPropertyText(page->m_propName, U("插座"));
+    page->SetPropertyText(page->m_propRule, U("个数"));
+    page->View()->RefreshAddPageFormula();
+    auto* bar = dynamic_cast<wxToolBar*>(page->FindWindow(CPropertiesWnd::kAddBarId));
+    ASSERT_NE(bar, nullptr);
+    wxCommandEvent add(wxEVT_TOOL, 33023);   // 添加工程量
+    add.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(add);
+    const auto names = [this] {
+        std::vector<std::string> stored;
+        for (const auto& r : ManageFile(Folder().string()).Access_ReadQingdanDingeAdded(Db()))
+            stored.push_back(r[0] + "|" + r[2]);
+        return stored;
+    };
+    ASSERT_EQ(names(), (std::vector<std::string>{"丙|丙清", "甲|甲清", "戊|戊清", "乙|乙清", "丁|丁清", "插座|"}));
+
+    wxCommandEvent save(wxEVT_TOOL, frame::kTickSave);
+    dialog.GetEventHandler()->ProcessEvent(save);
+    EXPECT_EQ(dialog.m_bModified, 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"丙|丙清", "甲一|甲清", "戊|戊清", "乙|乙清", "丁|丁清", "插座|"}));
+    EXPECT_TRUE(m_messages.Texts().empty());
+    // Saved again, the page's item still stays, once.
+    dialog.m_Grid.CellSetValue(1, 2, U("丙二"));
+    ASSERT_TRUE(dialog.SaveRows());
+    EXPECT_EQ(names(), (std::vector<std::string>{"丙二|丙清", "甲一|甲清", "戊|戊清", "乙|乙清", "丁|丁清", "插座|"}));
 }
 
 TEST_F(AddedItemsTest, RelatedItemsKeepTheirThicknessThroughMovesAndSaves)
