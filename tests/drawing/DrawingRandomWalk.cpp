@@ -120,8 +120,9 @@ const char* const kScaleLengths[] = {"5", "10", "2.5"};
 // The plan's room corners and a point in it: where the ruler clicks.
 const CadPoint kCorners[] = {{0, 0}, {5000, 0}, {5000, 3000}, {0, 3000}, {2500, 0}, {2500, 3000}};
 const CadPoint kLamps[] = {{1000, 1000}, {2000, 1000}, {3000, 2000}};
-// Issue 88 item 6: 放大底图 takes a factor that leaves the coordinates'
-// range. The walk leaves that factor out while this holds.
+// 放大底图 refuses a factor that leaves the coordinates' range and asks for
+// another, which the walk's one answer cannot give: the walk leaves that
+// factor out while this holds.
 constexpr bool kHugeFactorKnown = true;
 // Found by the walk (seeds 3 and 201), not mended yet: 撤销 of 添加 or of a
 // dropped measurement gives the elements back to the current measurement
@@ -421,8 +422,7 @@ protected:
             Command(frame, cmd::ID_SHOW_SELECTED_ELEMENTS);
     }
     // 放大底图及底图上的测量图元 by a factor typed. A factor whose result no
-    // reader takes is refused once issue 88 item 6 is in; until then the
-    // walk draws it and leaves it.
+    // reader takes is drawn and left out (kHugeFactorKnown).
     void Enlarge(Draws& d)
     {
         static const char* const kFactors[] = {"2", "0.5", "1e300"};
@@ -457,7 +457,7 @@ protected:
             {"Recalculate", 3, &DrawingWalk::Recalculate},
             {"TypeRowRule", 6, &DrawingWalk::TypeRowRule},
             {"TypeRowName", 3, &DrawingWalk::TypeRowName,
-             "issue 88 item 4: a renamed count row is counted again"},
+             "issue 88 item 4: a renamed count row is counted again by a count with an empty page"},
             {"DeleteElements", 4, &DrawingWalk::DeleteElements},
             {"DeleteRow", 2, &DrawingWalk::DeleteRow},
             {"ExtractRow", 3, &DrawingWalk::ExtractRow,
@@ -465,8 +465,7 @@ protected:
             {"BatchCount", 3, &DrawingWalk::BatchCount},
             {"CountTexts", 2, &DrawingWalk::CountTexts},
             {"ReadFittings", 2, &DrawingWalk::ReadFittings, "issue 88 item 3: 读取管件 is two undo steps"},
-            {"HideMarks", 2, &DrawingWalk::HideMarks,
-             "issue 88 item 4: 批量数数量 skips hidden marks"},
+            {"HideMarks", 2, &DrawingWalk::HideMarks},
             {"ShowMarks", 1, &DrawingWalk::ShowMarks},
             {"Enlarge", 1, &DrawingWalk::Enlarge},
             {"ReviewOn", 1, &DrawingWalk::ReviewOn},
@@ -1002,11 +1001,9 @@ const FoundCase kFound[] = {
      "TypePageRule 2; AddThePage 1;",
      "issue 88 item 3: 读取管件 is two undo steps"},
     // The lamps counted, a mark hidden, the lamps counted again.
-    {"BatchCountOverHiddenMarks", "BatchCount 0 0; HideMarks 0 1; BatchCount 0 0;",
-     "issue 88 item 4: 批量数数量 skips hidden marks"},
+    {"BatchCountOverHiddenMarks", "BatchCount 0 0; HideMarks 0 1; BatchCount 0 0;", nullptr},
     // The lamps counted as 吸顶灯, the row renamed 筒灯, counted as 筒灯.
-    {"BatchCountAfterARename", "BatchCount 1 0; TypeRowName 0 3; BatchCount 2 0;",
-     "issue 88 item 4: 批量数数量 compares the block's stored name"},
+    {"BatchCountAfterARename", "BatchCount 1 0; TypeRowName 0 3; BatchCount 2 0;", nullptr},
     // Seed 109: in review, Delete of a flagged row's elements leaves the
     // row's formula empty in memory and "1" in the store.
     {"DeleteInReviewKeepsMemoryAndStoreAlike",

@@ -172,6 +172,9 @@ struct BatchCase {
     float joinDistance;
     bool nearTwin;            // one more LAMP 0.5 beside the first
     std::map<std::string, Points> expected;
+    // One block picked: the control asks the page for the item its row
+    // takes (324) before it counts.
+    bool oneBlockPicked = true;
 };
 
 TEST_F(CountingToolTest, BatchCountMarksEveryShownReferenceOfThePickedBlocksOnce)
@@ -194,12 +197,13 @@ TEST_F(CountingToolTest, BatchCountMarksEveryShownReferenceOfThePickedBlocksOnce
          {3, 3, -1, -2},
          1,
          false,
-         {{"LAMP", kShownLamps}, {"ROOM", {{600, 350}}}}},
+         {{"LAMP", kShownLamps}, {"ROOM", {{600, 350}}}},
+         false},
         {"only a part of the room", {-2}, 1, false, {{"ROOM", {{600, 350}}}}},
         {"a lamp within the join distance of another", {0}, 1, true, {{"LAMP", kShownLamps}}},
         {"join distance 0 keeps a lamp half a unit apart", {0}, 0, true, {{"LAMP", withTwin}}},
-        {"a frozen lamp only", {-3}, 1, false, {}},
-        {"nothing picked", {}, 1, false, {}},
+        {"a frozen lamp only", {-3}, 1, false, {}, false},
+        {"nothing picked", {}, 1, false, {}, false},
         {"an array of three turned a quarter", {-4}, 1, false, {{"LAMP", withArray}}},
     };
     for (const BatchCase& c : cases) {
@@ -244,6 +248,8 @@ TEST_F(CountingToolTest, BatchCountMarksEveryShownReferenceOfThePickedBlocksOnce
             codes.assign(c.expected.size(), 308);
             codes.push_back(309);
         }
+        if (c.oneBlockPicked)
+            codes.insert(codes.begin(), 324);
         EXPECT_EQ(m_log->Codes(), codes);
         ASSERT_EQ(seen.size(), c.expected.size());
         for (const auto& [name, points] : c.expected) {
@@ -328,7 +334,8 @@ TEST_F(CountingToolTest, BatchCountLeavesLampsCountedForTheItemAndSaysHowManyWer
         m_ctl->AllShushuliang();
         m_log->onEvent = nullptr;
         EXPECT_EQ(made, c.counted);
-        EXPECT_EQ(m_log->Codes(), c.counted ? (std::vector<int>{308, 309}) : std::vector<int>{});
+        // One block picked: the page is asked for its item first (324).
+        EXPECT_EQ(m_log->Codes(), c.counted ? (std::vector<int>{324, 308, 309}) : std::vector<int>{324});
         ASSERT_FALSE(reports.empty());
         EXPECT_EQ(reports.back(), c.report);
         for (CCeliangLine* e : marks) {
