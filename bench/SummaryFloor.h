@@ -82,7 +82,7 @@ double Floor(const std::vector<RowData*>& rows, const CValueMap* values, const I
         const auto [it, added] = known.try_emplace(std::move(text), 0.0);
         if (added) {
             std::string value;
-            EvaluateExpression(values, it->first, 1.0, value, 3);
+            EvaluateExpression(values, it->first, 1.0, value, 5);
             it->second = calc::ReadNumber(value);
         }
         return it->second;
@@ -92,9 +92,14 @@ double Floor(const std::vector<RowData*>& rows, const CValueMap* values, const I
         CutAtEquals(formula);
         const double value = evaluate(FormulaWithIncrements(variables, formula, r->strDinge, r->strQingdan));
         const std::string key = keyOf(*r);
-        sums.now[key] += value * evaluate(r->strXishu);
-        if (review)
-            sums.before[key] += evaluate(calc::PreReviewFormula(variables, *r)) * evaluate(r->strOldBeishu);
+        // Each row counts as every table counts it: with its own decimals.
+        const double now = calc::CountedQuantity(value, evaluate(r->strXishu), r->strDian);
+        sums.now[key] = calc::AddQuantity(sums.now[key], now);
+        if (review) {
+            const double before = calc::CountedQuantity(evaluate(calc::PreReviewFormula(variables, *r)),
+                                                        evaluate(r->strOldBeishu), r->strDian);
+            sums.before[key] = calc::AddQuantity(sums.before[key], before);
+        }
     }
     StoreCells(cells);
     if (review && sums.before.size() != sums.now.size())

@@ -386,8 +386,8 @@ TEST_F(SelectedRowsViewerTest, TotalsKeepTheRowsDecimalsInTheGridAndTheWorkbook)
         {"", "1", "7.50", "7.50"},      // no decimals: two places, as everywhere
         {"", "0.266", "7.50", "2.00"},  // 1.995
         {"", "-0.5", "7.50", "-3.75"},
-        {"0", "1", "8", "8"},           // whole numbers, half away from zero
-        {"0", "0.266", "8", "2"},       // 8 × 0.266 = 2.128
+        {"0", "1", "7", "7"},           // whole numbers cut toward zero
+        {"0", "0.266", "7", "1"},       // 7 × 0.266 = 1.862
         {"3", "2", "7.500", "15.000"},
         {"6", "2", "", ""},             // decimals the row does not accept
     };

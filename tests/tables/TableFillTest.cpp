@@ -328,11 +328,13 @@ TEST_F(TableFillTest, FilterListsAndModesChooseTheRows)
     }
     FillSnapshot bill = Snapshot(4);
     bill.kind = "工程量清单汇总表";
-    // Rows without a bill code: all under the heading, summed per floor
-    // and name as above.
+    // Rows without a bill code, floor by floor: each floor's under a heading
+    // of its own, summed per floor and name as above.
     const FillResult result = Fill(bill);
-    ASSERT_EQ(result.rows.size(), 4u);
+    ASSERT_EQ(result.rows.size(), 5u);
     EXPECT_EQ(result.rows[0].entry, nullptr);
+    EXPECT_NE(result.rows[1].entry, nullptr);
+    EXPECT_EQ(result.rows[2].entry, nullptr);
     EXPECT_EQ(result.maps.Of(4).size(), 3u);
 }
 

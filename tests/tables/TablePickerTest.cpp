@@ -72,6 +72,15 @@ protected:
             row->strQingdan = "{墙&抹灰}";
             entry.listRow.push_back(row.get());
         }
+        LayGrid(view);
+        // The new window takes the focus first, as it does for a user.
+        testsupport::RunEventLoopFor(300ms);
+        return view;
+    }
+
+    // One line of the bill summary over the rows, with its drop-down cells.
+    void LayGrid(CTableView* view)
+    {
         CVuRaVO& grid = view->m_Grid;
         grid.ColumnSetCount(5);
         grid.RowSetCount(2);
@@ -86,9 +95,6 @@ protected:
         grid.CellSetItemPtr(1, 1, &entry);
         for (long col = 2; col <= 4; ++col)
             grid.CellSetControl(1, col, platform::kVuRaVODropDownButton);
-        // The new window takes the focus first, as it does for a user.
-        testsupport::RunEventLoopFor(300ms);
-        return view;
     }
 
     // The bill summary with the feature panel of its row open.
@@ -175,8 +181,12 @@ TEST_F(TablePickerTest, TheDeductionAndFeatureColumnsOpenTheLibraryAndTheRowsBil
     // A click on an item takes its code into the cell, with the serial of
     // the item's first use in the project.
     ASSERT_NO_FATAL_FAILURE(ClickNode(picker, CProGridButton::IDC_TREE_DEDUCTION, item));
-    EXPECT_EQ(platform::ToUtf8(view->m_Grid.CellGetValue(1, 3)), "030801001001");
     EXPECT_FALSE(picker.IsShown());
+    // Every row of the line takes the code; the table regroups at once
+    // (TablePickerPathTest follows the line), and the line is laid again.
+    for (const RowData* row : entry.listRow)
+        EXPECT_EQ(row->strQingdanCode, "030801001001");
+    LayGrid(view);
 
     // 项目特征描述: the work content and features of the bill code in the
     // rows' code column, not of the deduction text, every line ticked.

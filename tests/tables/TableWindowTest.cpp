@@ -830,9 +830,9 @@ TEST_F(TableWindowTest, AClickListsTheRowsBehindASummaryRowUnderTheirTitles)
     ASSERT_EQ(pane.RowGetCount(), 3);
     EXPECT_EQ(RowTexts(pane, 1), (std::vector<std::string>{"√", "☆", "一层", "卫生间", "灯具", "3*4", "", "1+2",
                                                            "9.00", "1", "9.00"}));
-    // Decimals "0": 2.5 rounds half away from zero, and so does its total.
-    EXPECT_EQ(RowTexts(pane, 2), (std::vector<std::string>{"", "☆", "一层", "卫生间", "灯具", "2.5", "", "", "3",
-                                                           "3", "9"}));
+    // Decimals "0": 2.5 is cut to its whole number, 2, and its total is 6.
+    EXPECT_EQ(RowTexts(pane, 2), (std::vector<std::string>{"", "☆", "一层", "卫生间", "灯具", "2.5", "", "", "2",
+                                                           "3", "6"}));
     EXPECT_EQ(pane.GetWindow()->GetCellTextColour(1, 0), wxColour(255, 0, 0));
     auto* entry = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(1, 1);
     EXPECT_EQ(pane.CellGetItemPtr<HUIZONG_VAL>(1, 0), entry);

@@ -302,7 +302,8 @@ TEST_F(AddDataTest, FiguresTheRowCouldNotBeCountedByAreRefusedNamingTheFieldAndN
     page->RebuildRelatedItemGrid();
     TickItems({});
 
-    // Good figures still make the row, counted with them: (15.5 + 0.5 + 1.5 - 0.25) × 2 with 1 decimal.
+    // Good figures still make the row, counted with them and its 1 decimal:
+    // 15.5 + 0.5 + 1.5 - 0.25 = 17.25 shows 17.3, twice 34.6.
     ManageFile(view->m_strAppFolderA)
         .Access_WriteZJ(Db(), std::vector<std::string>{"墙"}, std::vector<ZJ_Val>{{"墙", "抹灰", "1.5", "", 1}});
     SetCell(page->m_propMultiple, "2");
@@ -320,7 +321,7 @@ TEST_F(AddDataTest, FiguresTheRowCouldNotBeCountedByAreRefusedNamingTheFieldAndN
     EXPECT_EQ(StoredText("Row", "strDian", row.iCount), "1");
     IncrementVariables increments;
     LoadIncrementVariables(increments, *view->m_pProject);
-    EXPECT_EQ(SummaryRowQuantity(row, &view->m_pProject->m_mapVariables, increments, false), 34.5);
+    EXPECT_EQ(SummaryRowQuantity(row, &view->m_pProject->m_mapVariables, increments, false), 34.6);
 }
 
 // An empty 小数点 writes the row's values with 2 decimals, as the row shows

@@ -169,7 +169,7 @@ TEST_F(DataTablePaneTest, RowsShowSubtotalTotalAndErrors)
         {"a key without a value", "3*4", "", "{墙&抹灰}", "1", "", "(减)错误：墙&抹灰没有匹配值", "0.00"},
         {"the multiple with 3 decimals", "10", "", "", "1/3", "", "10.00", "3.33"},
         {"an empty multiple counts once", "10", "", "", "", "", "10.00", "10.00"},
-        {"no decimals round half away from zero", "7/2", "", "", "3", "0", "4", "12"},
+        {"no decimals cut toward zero", "7/2", "", "", "3", "0", "3", "9"},
         {"more than 5 decimals", "7/2", "", "", "1", "6", "", ""},
         {"a large total keeps its cents", "1234567.89", "", "", "1", "", "1234567.89", "1234567.89"},
     };
