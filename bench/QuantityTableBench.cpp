@@ -459,7 +459,9 @@ int main(int argc, char** argv)
                         added && confirmed.size() % 10 == 0)
                         store.Access_Add_Querenliang(db, QuerenliangKeyOf(5, *r, PaixuKind::Quantity), "8");
 
-            auto [frame, view] = benchsummary::OpenSummaryWindow(opened, loop);
+            const auto opening = benchsummary::OpenSummaryWindow(opened, loop);
+            CTableFrame* frame = opening.first;
+            CTableView* view = opening.second;
             CTableGuolv* pane = frame->GetFilterPane();
             CDialogHuizong* panel = pane ? pane->GetPanel() : nullptr;
             if (!panel)
