@@ -7,6 +7,7 @@
 #include "project/ProjectFolders.h"
 #include "support/TempDir.h"
 #include "support/WorkbookReader.h"
+#include "support/OnModalDialog.h"
 #include "support/WxTestUtil.h"
 #include "tables/fill/TableKinds.h"
 #include "ui/FileChoosers.h"
@@ -24,38 +25,8 @@ namespace {
 
 using namespace panestest;
 
-// Runs `steps` on the first modal dialog of class T that shows up, inside
-// its modal loop, and ends the dialog afterwards unless the steps did.
 template <class T>
-class OnModal {
-public:
-    explicit OnModal(std::function<void(T&)> steps) : m_steps(std::move(steps))
-    {
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
-        m_timer.Start(20);
-    }
-    bool Ran() const { return m_ran; }
-
-private:
-    void Tick()
-    {
-        for (wxWindow* window : wxTopLevelWindows) {
-            auto* dialog = dynamic_cast<T*>(window);
-            if (!dialog || !dialog->IsModal())
-                continue;
-            m_timer.Stop();
-            m_ran = true;
-            m_steps(*dialog);
-            if (dialog->IsModal())
-                dialog->EndModal(wxID_CANCEL);
-            return;
-        }
-    }
-
-    std::function<void(T&)> m_steps;
-    wxTimer m_timer;
-    bool m_ran = false;
-};
+using OnModal = testsupport::OnModalDialog<T>;
 
 class OpenTablesFollowTheProjectTest : public TablePanesTest {
 protected:

@@ -1,6 +1,7 @@
 // The project tree's commands in the running program: each is chosen from
 // the context menu of a node (or sent to the pane, for a command the node's
 // menu does not offer) and its dialogs are driven inside their modal loops.
+#include "support/OnModalDialog.h"
 #include "support/BinaryBytes.h"
 #include "drawing/DrawingWindowFixture.h"
 #include "app/manager/ManagerFixture.h"
@@ -45,38 +46,8 @@ using dialogstest::WriteBytes;
 
 namespace {
 
-// Runs `steps` on the first modal dialog of class T that shows up, inside
-// its modal loop, and ends the dialog afterwards unless the steps did.
 template <class T>
-class OnDialog {
-public:
-    explicit OnDialog(std::function<void(T&)> steps) : m_steps(std::move(steps))
-    {
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
-        m_timer.Start(20);
-    }
-    bool Ran() const { return m_ran; }
-
-private:
-    void Tick()
-    {
-        for (wxWindow* window : wxTopLevelWindows) {
-            auto* dialog = dynamic_cast<T*>(window);
-            if (!dialog || !dialog->IsModal())
-                continue;
-            m_timer.Stop();
-            m_ran = true;
-            m_steps(*dialog);
-            if (dialog->IsModal())
-                dialog->EndModal(wxID_CANCEL);
-            return;
-        }
-    }
-
-    std::function<void(T&)> m_steps;
-    wxTimer m_timer;
-    bool m_ran = false;
-};
+using OnDialog = testsupport::OnModalDialog<T>;
 
 std::string Text(const std::string& utf8)
 {
