@@ -183,8 +183,17 @@ void COutputWnd::ApplyBatchModify()
         }
     }
     const bool built = RebuildRuleGroups(drafts, ruleChanged, *payload);
-    if (!payload->rowRecords.empty() &&
-        !MakeRowChanges(std::move(payload), built, m_pBatchModifyDlg, "批量修改没有保存。"))
+    if (payload->rowRecords.empty()) {
+        place();
         return;
+    }
+    // The matching rows are placed afresh after the step, so the step finds
+    // no line of theirs to draw: thousands of rows are drawn once, not twice.
+    // The grid stays frozen until they are placed, also behind a refusal.
+    CancelMove();
+    m_grid.GridSetAllowDraw(0);
+    m_grid.RowSetCount(1);
+    IndexLines();
+    MakeRowChanges(std::move(payload), built, m_pBatchModifyDlg, "批量修改没有保存。");
     place();
 }
