@@ -58,7 +58,11 @@ ReplayContext::ReplayContext(CVeltranoView& view, CBu& step)
     m_writers = std::make_unique<Writers>(*m_db);
 }
 
-ReplayContext::~ReplayContext() = default;
+ReplayContext::~ReplayContext()
+{
+    if (!m_ended)
+        Rollback();
+}
 
 const std::string& ReplayContext::DrawName() const
 {
@@ -522,6 +526,7 @@ void ReplayContext::Commit()
 {
     m_writers.reset();
     m_tx->Commit();
+    m_ended = true;
     m_journal.clear();
     // The slots of the rows brought back close up, the others keep their order.
     std::erase_if(m_step.m_ownedRows, [](const auto& owned) { return !owned; });
@@ -530,6 +535,7 @@ void ReplayContext::Commit()
 
 void ReplayContext::Rollback()
 {
+    m_ended = true;
     m_writers.reset();
     m_tx.reset();
     for (auto it = m_journal.rbegin(); it != m_journal.rend(); ++it)
@@ -807,7 +813,7 @@ void ReplayContext::SetModifyRow(RowData* row)
                                  [row](const auto& owned) { return owned.get() == row; });
     if (!known && m_view.m_pChexiao)
         for (int mode = 0; mode < 4 && !known; ++mode)
-            for (StepList* list : {&m_view.m_pChexiao->UndoList(mode), &m_view.m_pChexiao->RedoList(mode)})
+            for (const StepList* list : {&m_view.m_pChexiao->UndoList(mode), &m_view.m_pChexiao->RedoList(mode)})
                 for (const auto& step : *list)
                     known = known || std::any_of(step->m_ownedRows.begin(), step->m_ownedRows.end(),
                                                  [row](const auto& owned) { return owned.get() == row; });
@@ -1491,8 +1497,7 @@ void PlayNewest(CVeltranoView& view, bool undo)
         return;
     CChexiao& history = *view.m_pChexiao;
     const int mode = history.m_iMode;
-    StepList& from = undo ? history.UndoList(mode) : history.RedoList(mode);
-    StepList& to = undo ? history.RedoList(mode) : history.UndoList(mode);
+    const StepList& from = undo ? history.UndoList(mode) : history.RedoList(mode);
     if (from.empty())
         return;
     CBu& step = *from.front();
@@ -1513,7 +1518,7 @@ void PlayNewest(CVeltranoView& view, bool undo)
         platform::ShowFailure(frame, wxString::FromUTF8(kFailed[undo ? 1 : 0]), e);
         return;
     }
-    to.splice(to.begin(), from, from.begin());
+    history.MoveNewest(mode, undo);
     step.m_iUndone = undo ? 1 : 0;
     if (frame) {
         frame->m_iUndoEnabled = history.UndoList(mode).empty() ? 0 : 1;

@@ -750,8 +750,8 @@ protected:
             steps.push_back(step.get());
         return steps;
     }
-    const StepList& UndoList() const { return view->m_pChexiao->m_listUndo0; }
-    const StepList& RedoList() const { return view->m_pChexiao->m_listRedo0; }
+    const StepList& UndoList() const { return view->m_pChexiao->UndoList(0); }
+    const StepList& RedoList() const { return view->m_pChexiao->RedoList(0); }
 
     // Checks one action's effect on the history; the faults found.
     std::vector<std::string> HistoryFaults(const std::vector<const CBu*>& undoBefore,

@@ -190,7 +190,7 @@ protected:
         payload->iVariant = 5;
         payload->takenOutRows.push_back(std::move(record));
         CBu& step = Record(std::move(payload));
-        Redo().splice(Redo().begin(), Undo(), Undo().begin());
+        view->m_pChexiao->MoveNewest(0, true);
         step.m_iUndone = 1;
         frame->m_iUndoEnabled = Undo().empty() ? 0 : 1;
         frame->m_iRedoEnabled = 1;
@@ -544,7 +544,7 @@ TEST_F(UndoReplayModifyTest, ARefusedOrStaleReplayChangesNothing)
     ASSERT_NO_FATAL_FAILURE(refused(state, 2));
 
     // The row taken out cannot be stored back: it stays the step's.
-    Undo().clear();
+    view->m_pChexiao->TakeSteps(0, true);
     TakeOutStep({}, {});
     RedoCommand();
     state = State();
@@ -558,7 +558,7 @@ TEST_F(UndoReplayModifyTest, ARefusedOrStaleReplayChangesNothing)
     // Two edits of row 10, the second refused when its related row is
     // stored after the recompute: the order number goes back with the rest.
     frame->m_wndAddPage->m_pRowBeingModified = nullptr;
-    Undo().clear();
+    view->m_pChexiao->TakeSteps(0, true);
     {
         auto payload = std::make_unique<UndoModifyPayload>();
         payload->iVariant = 4;
@@ -583,7 +583,7 @@ TEST_F(UndoReplayModifyTest, ARefusedOrStaleReplayChangesNothing)
 
     // A row edit whose row left the table behind the step's back is stale:
     // said once, the history emptied, nothing touched.
-    Undo().clear();
+    view->m_pChexiao->TakeSteps(0, true);
     auto record = std::make_unique<CHEXIAO_XIUGAI_ROW>();
     record->strColumn = "strBeizhu";
     record->strNew = "x";
