@@ -314,17 +314,14 @@ void CVeltranoView::DropCurrentMeasurementWithUndo()
     auto payload = std::make_unique<UndoDeletePayload>();
     payload->iVariant = delete_variant::kElements;
     payload->elementRecords.push_back(std::move(record));
+    // A command that starts over starts with nothing selected: the step's
+    // redo takes the elements out of the current measurement and lets the
+    // whole selection go, and its undo selects again what it let go of.
+    payload->letsSelectionGo = true;
     std::unique_ptr<CBu> step = NewUndoStep();
     step->m_iKind = undo_kind::kDelete;
     step->m_payload = std::move(payload);
-    // The step's redo takes the elements out of the current measurement and
-    // the selection.
-    if (!MakeStep(std::move(step), wxString::FromUTF8("当前测量没有放下，图纸没有改变。")))
-        return;
-    // A command that starts over starts with nothing selected; what else was
-    // selected is no part of the step, and taking the step back does not
-    // select it again.
-    m_wndCad->SelectElements({}, COrdaline::SelectHow::Replace);
+    MakeStep(std::move(step), wxString::FromUTF8("当前测量没有放下，图纸没有改变。"));
 }
 
 void RegisterUndoEvents(DrawingEventTable& table)

@@ -239,8 +239,11 @@ void ReplayContext::Select(std::span<CCeliangLine* const> elements)
 void ReplayContext::Deselect(CCeliangLine* e, bool clearMark)
 {
     if (clearMark) {
+        // The box mark goes with the selection, as the control's deselect
+        // takes both: a cut or dropped element left boxed would come back so.
         m_keep.KeepSelectionMark(*e);
         e->m_bSelected = 0;
+        e->m_bDrawSelected = 0;
     }
     const std::optional<CCeliangLine*> next = m_cad.UnlistSelected(e);
     if (!next)
@@ -1125,6 +1128,8 @@ void UndoRelatedRows(ReplayContext& ctx, CBu& step)
 void RedoRowsFromDrawing(ReplayContext& ctx, CBu& step)
 {
     UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
+    if (p.letsSelectionGo)
+        LetSelectionGo(ctx, p.selectedBefore, p.pickedBefore);
     std::unordered_map<int, CCeliangLine*> byNumber;
     for (CCeliangLine* e : p.elements)
         byNumber.emplace(e->iNum, e);
@@ -1170,6 +1175,8 @@ void UndoRowsFromDrawing(ReplayContext& ctx, CBu& step)
     }
     for (RowData* row : p.rows)
         ctx.TakeRowOut(ReplayContext::RequireRow(row));
+    if (p.letsSelectionGo)
+        SwapSelection(ctx, {}, p.selectedBefore, {}, p.pickedBefore);
     ctx.NoteTable();
     ctx.NoteFormula();
     ctx.NoteRepaint();
@@ -1221,8 +1228,14 @@ void UndoRisers(ReplayContext& ctx, CBu& step)
 // Elements deleted (the Delete key) or the current measurement dropped.
 void RedoDeletedElements(ReplayContext& ctx, CBu& step)
 {
+    UndoDeletePayload& p = ReplayContext::RequirePayload<UndoDeletePayload>(step);
+    if (p.letsSelectionGo) {
+        p.selectedBefore = ctx.View().m_wndCad->SelectedElements();
+        for (auto it = p.selectedBefore.rbegin(); it != p.selectedBefore.rend(); ++it)
+            ctx.Deselect(*it);
+    }
     std::vector<RowData*> emptied;
-    for (const auto& record : ReplayContext::RequirePayload<UndoDeletePayload>(step).elementRecords) {
+    for (const auto& record : p.elementRecords) {
         switch (record->iType) {
         case 1: {
             RowData& row = ReplayContext::RequireRow(record->pRow);
@@ -1267,7 +1280,8 @@ void RedoDeletedElements(ReplayContext& ctx, CBu& step)
 
 void UndoDeletedElements(ReplayContext& ctx, CBu& step)
 {
-    for (const auto& record : ReplayContext::RequirePayload<UndoDeletePayload>(step).elementRecords) {
+    const UndoDeletePayload& p = ReplayContext::RequirePayload<UndoDeletePayload>(step);
+    for (const auto& record : p.elementRecords) {
         switch (record->iType) {
         case 1: {
             RowData& row = ReplayContext::RequireRow(record->pRow);
@@ -1299,6 +1313,9 @@ void UndoDeletedElements(ReplayContext& ctx, CBu& step)
             break;
         }
     }
+    // What the dropping let go of is selected again.
+    if (p.letsSelectionGo)
+        SwapSelection(ctx, {}, p.selectedBefore, {}, {});
     ctx.NoteTable();
     ctx.NoteRepaint();
 }
