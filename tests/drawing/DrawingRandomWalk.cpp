@@ -993,13 +993,13 @@ const FoundCase kFound[] = {
     // Rule X, a 5 m line, X值取长度, rule 长度, 撤销, 重复, 添加: the length
     // counted in L and in X.
     {"LengthTwiceAfterUndoOfThePageRule",
-     "TypePageRule 1; MeasureLine 0 1; MeasureIntoX 0 1; TypePageRule 0; Undo; Redo; AddThePage 0;",
-     "issue 88 item 2: an element's values replayed over what the step did not leave"},
+     "TypePageRule 1; MeasureLine 0 1; MeasureIntoX 0 1; TypePageRule 0; Undo; Redo; AddThePage 0;", nullptr},
     // A pipe with a bend, 读取管件, 撤销 twice, 重复, then a lamp row added.
     {"ReadFittingsIsOneStep",
      "TypePageRule 0; MeasureLine 0 1; MeasureLine 2; AddThePage 4; ReadFittings; Undo; Undo; Redo; "
      "TypePageRule 2; AddThePage 1;",
-     "issue 88 item 3: 读取管件 is two undo steps"},
+     "the walk's closing check: the case ends with 读取管件 still in the redo list, and 重复 to the end "
+     "redoes it past the end state"},
     // The lamps counted, a mark hidden, the lamps counted again.
     {"BatchCountOverHiddenMarks", "BatchCount 0 0; HideMarks 0 1; BatchCount 0 0;", nullptr},
     // The lamps counted as 吸顶灯, the row renamed 筒灯, counted as 筒灯.

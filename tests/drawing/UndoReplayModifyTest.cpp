@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 using namespace managertest;
 
@@ -509,11 +510,13 @@ TEST_F(UndoReplayModifyTest, ARefusedOrStaleReplayChangesNothing)
     const auto valuesStep = [&](const char* column) {
         auto payload = std::make_unique<UndoModifyPayload>();
         payload->iVariant = 1;
-        for (auto [e, name] : {std::pair{element[1], "iLineCount"}, std::pair{element[5], column}}) {
+        // What the step left: the values the elements hold.
+        for (auto [e, name, left] : {std::tuple{element[1], "iLineCount", std::to_string(element[1]->iLineCount)},
+                                     std::tuple{element[5], column, element[5]->strBeizhu}}) {
             auto record = std::make_unique<CHEXIAO_XIUGAI_TUYUAN>();
             record->strColumn = name;
             record->strOld = "4";
-            record->strNew = "0";
+            record->strNew = left;
             record->pElement = e;
             payload->elementRecords.push_back(std::move(record));
         }
@@ -601,6 +604,20 @@ TEST_F(UndoReplayModifyTest, ARefusedOrStaleReplayChangesNothing)
     EXPECT_EQ(State(), state);
     EXPECT_EQ(wall->strBeizhu, "");
     view->m_pProject->pTable->listRow.push_back(std::move(wall));
+
+    // An element value changed behind the step's back (no step of its own)
+    // is stale the same way: the recorded value is not put back over it.
+    m_messages.Clear();
+    valuesStep("strBeizhu");
+    element[5]->strBeizhu = "changed";
+    const int lines = element[1]->iLineCount;
+    state = State();
+    UndoCommand();
+    EXPECT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_TRUE(Undo().empty());
+    EXPECT_EQ(State(), state);
+    EXPECT_EQ(element[5]->strBeizhu, "changed");
+    EXPECT_EQ(element[1]->iLineCount, lines);
 }
 
 // A drawing wide enough to stretch the lines of row 11 on it: a 4 m and a
