@@ -461,10 +461,13 @@ protected:
             {"DeleteElements", 4, &DrawingWalk::DeleteElements},
             {"DeleteRow", 2, &DrawingWalk::DeleteRow},
             {"ExtractRow", 3, &DrawingWalk::ExtractRow,
-             "issue 88 item 5: 提取 without the page following the rule"},
+             "found by the walk (seeds 13, 14, 18), not mended yet: with 提取 taken, an undo or redo does not "
+             "give its step's state back"},
             {"BatchCount", 3, &DrawingWalk::BatchCount},
             {"CountTexts", 2, &DrawingWalk::CountTexts},
-            {"ReadFittings", 2, &DrawingWalk::ReadFittings, "issue 88 item 3: 读取管件 is two undo steps"},
+            {"ReadFittings", 2, &DrawingWalk::ReadFittings,
+             "found by the walk (seed 12), not mended yet: 读取管件 over a current measurement drops it as a "
+             "step of its own before the fittings' step"},
             {"HideMarks", 2, &DrawingWalk::HideMarks},
             {"ShowMarks", 1, &DrawingWalk::ShowMarks},
             {"Enlarge", 1, &DrawingWalk::Enlarge},
