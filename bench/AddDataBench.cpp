@@ -158,7 +158,7 @@ double WindowPart(const fs::path& project, const fs::path& work, char* argv0)
         for (long row = 1; row < page.RelatedGrid().RowGetCount(); ++row)
             page.RelatedGrid().CellSetChecked(row, 1, 1);
         const Counts before = Count(opened.Db());
-        const std::size_t steps = view.m_pChexiao->m_listUndo0.size();
+        const std::size_t steps = view.m_pChexiao->UndoList(0).size();
         RunPending(loop);
 
         const auto start = std::chrono::steady_clock::now();
@@ -174,7 +174,7 @@ double WindowPart(const fs::path& project, const fs::path& work, char* argv0)
             throw std::runtime_error("the added row is not the table's last with its elements and related rows");
         if (cad.HoldsCurrentElements() || model.m_mapCeliang.count(row.listCL.front()) == 0)
             throw std::runtime_error("the measured elements did not join the drawing");
-        if (view.m_pChexiao->m_listUndo0.size() != steps + 1)
+        if (view.m_pChexiao->UndoList(0).size() != steps + 1)
             throw std::runtime_error("no undo step was recorded");
         return seconds;
     });

@@ -233,15 +233,15 @@ int main(int argc, char** argv)
                          FloorName(run + 1));
                 BatchSet(dialog, CPLXiugaiDlg::IDC_SET_XISHU, CPLXiugaiDlg::IDC_SET_XISHU_TEXT,
                          std::to_string(run + 2));
-                const size_t steps = view.m_pChexiao->m_listUndo0.size();
+                const size_t steps = view.m_pChexiao->UndoList(0).size();
                 const auto start = std::chrono::steady_clock::now();
                 table.ApplyBatchModify();
                 times.push_back(Seconds(start));
                 RunPending(loop);
                 if (table.Grid().RowGetCount() != Matching() + 1)
                     throw std::runtime_error("the grid does not show the matching rows");
-                if (view.m_pChexiao->m_listUndo0.size() != steps + 1 ||
-                    view.m_pChexiao->m_listUndo0.back()->Payload<UndoModifyPayload>()->rowRecords.size() != 2u * Matching())
+                if (view.m_pChexiao->UndoList(0).size() != steps + 1 ||
+                    view.m_pChexiao->UndoList(0).back()->Payload<UndoModifyPayload>()->rowRecords.size() != 2u * Matching())
                     throw std::runtime_error("the change is not one step of every changed field");
                 auto stored = opened.Db().Prepare(
                     "SELECT (SELECT COUNT(*) FROM Row WHERE strFenbu=?1 AND strXishu=?2) + "

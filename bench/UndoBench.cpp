@@ -221,7 +221,7 @@ WindowTimes WindowPart(const fs::path& project, const fs::path& work, char* argv
                            RequireDeletedInWindow("the redo", opened, view, model, w);
 
                            std::vector<CCeliangLine*> deleted;
-                           const auto& step = view.m_pChexiao->m_listUndo0;
+                           const auto& step = view.m_pChexiao->UndoList(0);
                            const UndoDeletePayload* payload =
                                step.empty() || step.front()->m_iKind != undo_kind::kDelete
                                    ? nullptr

@@ -36,7 +36,6 @@ void CVeltranoView::BreakByCurrentElement()
     // Every piece is recorded, linked or not, so that taking the step back
     // leaves none of them stored beside the element it came from.
     auto payload = std::make_unique<UndoBreakPayload>();
-    std::vector<CCeliangLine*> selectedCut;
     {
         const auto lock = cad.LockData();
         // Pieces an earlier break left in the control's list are not this
@@ -54,9 +53,6 @@ void CVeltranoView::BreakByCurrentElement()
             for (CCeliangLine* e : *list)
                 if (RowData* row = FindRowOfElement(*e))
                     payload->rows[row->iCount] = row;
-        for (CCeliangLine* e : payload->before)
-            if (cad.IsSelected(e))
-                selectedCut.push_back(e);
     }
     if (payload->before.empty())
         return;
@@ -66,10 +62,6 @@ void CVeltranoView::BreakByCurrentElement()
     step->m_payload = std::move(payload);
     if (!MakeStep(std::move(step), wxString::FromUTF8("图元未能打断，图纸和数据没有改变。")))
         return;
-    // A cut element belongs to the step from now on and left the selection
-    // with the redo; it is no longer marked as boxed on the drawing either.
-    for (CCeliangLine* e : selectedCut)
-        e->m_bDrawSelected = 0;
     CChildFrame* frame = GetChildFrame();
     if (COutputWnd* table = frame ? frame->m_wndOutput : nullptr; table && rowsChanged)
         table->RenumberRows(1);

@@ -112,13 +112,34 @@ public:
     virtual ~CChexiao();
 
     int m_iMode = 0;   // 0 to 3
+
+    // A mode's steps, newest first. Only the history changes them: a step
+    // joins through CVeltranoView::PushUndoStep (which only MakeStep calls,
+    // once the step is made), moves with its replay and leaves when the
+    // history is cleared.
+    const StepList& UndoList(int mode) const;
+    const StepList& RedoList(int mode) const;
+    // The newest step of the mode's undo list (`undo`) or redo list moved to
+    // the front of the other; nothing when the list is empty.
+    void MoveNewest(int mode, bool undo);
+    // The mode's undo list (`undo`) or redo list emptied; its steps go to
+    // the caller, which lets them go.
+    StepList TakeSteps(int mode, bool undo);
+    // The step under the newest one of the mode's undo list, when it is
+    // `under`, goes: one user action the control handed over in two events
+    // (a tool's new elements, then its rows of them) is one step, the
+    // newest, whose undo takes back what both did. `under` must own nothing
+    // in its state (a step in effect that only brought elements in).
+    void DropUnderNewest(int mode, const CBu& under);
+    // How many steps mode 0 keeps.
+    static constexpr std::size_t kMode0Limit = 10;
+
+private:
+    friend class CVeltranoView;   // PushUndoStep
+    StepList& Steps(int mode, bool undo);
+
     StepList m_listUndo0, m_listRedo0;
     StepList m_listUndo1, m_listRedo1;
     StepList m_listUndo2, m_listRedo2;
     StepList m_listUndo3, m_listRedo3;
-
-    StepList& UndoList(int mode);
-    StepList& RedoList(int mode);
-    // How many steps mode 0 keeps.
-    static constexpr std::size_t kMode0Limit = 10;
 };

@@ -31,6 +31,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -296,16 +297,30 @@ void CVeltranoView::FollowPageRule()
     }
     if (held.empty())
         return;
-    Commit(
-        [&held](ReplayContext& ctx) {
-            for (CCeliangLine* e : held) {
-                ctx.Keep(*e);
-                TakeLengthOutOfX(*e);
-                if (ctx.IsStored(e))
-                    ctx.StoreElementValues(*e);
+    // The length moves out of X as a step of the element values: a later
+    // undo or redo of a step that wrote X (X值取长度) then finds the
+    // values it left, or is refused as stale, and never puts the length
+    // back into X beside the one in L.
+    auto payload = std::make_unique<UndoModifyPayload>();
+    payload->iVariant = modify_variant::kValues;
+    for (CCeliangLine* e : held) {
+        CCeliangLine moved(*e);
+        TakeLengthOutOfX(moved);
+        for (const auto& [column, before, after] :
+             {std::tuple{"strL", &e->strL, &moved.strL}, std::tuple{"strX", &e->strX, &moved.strX}})
+            if (*before != *after) {
+                auto record = std::make_unique<CHEXIAO_XIUGAI_TUYUAN>();
+                record->strColumn = column;
+                record->strOld = *before;
+                record->strNew = *after;
+                record->pElement = e;
+                payload->elementRecords.push_back(std::move(record));
             }
-        },
-        wxString::FromUTF8("测量图元的长度没有保存。"));
+    }
+    std::unique_ptr<CBu> step = NewUndoStep();
+    step->m_iKind = undo_kind::kModify;
+    step->m_payload = std::move(payload);
+    MakeStep(std::move(step), wxString::FromUTF8("测量图元的长度没有保存。"));
 }
 
 LengthMode CVeltranoView::MeasureMode(bool straightAllowed) const

@@ -257,7 +257,7 @@ void RowRollback::Keep(CCeliangLine& element)
 
 void RowRollback::KeepSelectionMark(CCeliangLine& element)
 {
-    m_marks.push_back({&element, element.m_bSelected, m_saved.size()});
+    m_marks.push_back({&element, element.m_bSelected, element.m_bDrawSelected, m_saved.size()});
 }
 
 void RowRollback::Restore()
@@ -267,7 +267,7 @@ void RowRollback::Restore()
     auto mark = m_marks.rbegin();
     for (std::size_t i = m_saved.size(); i-- > 0;) {
         for (; mark != m_marks.rend() && mark->after > i; ++mark)
-            mark->element->m_bSelected = mark->selected;
+            mark->Put();
         Saved& s = *m_saved[i];
         if (s.row) {
             s.row->listCL = std::move(s.listCL);
@@ -281,7 +281,7 @@ void RowRollback::Restore()
         }
     }
     for (; mark != m_marks.rend(); ++mark)
-        mark->element->m_bSelected = mark->selected;
+        mark->Put();
     m_saved.clear();
     m_marks.clear();
     m_keptRows.clear();

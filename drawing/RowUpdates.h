@@ -120,7 +120,13 @@ private:
     struct Mark {
         CCeliangLine* element;
         int selected;
+        int drawSelected;   // the box mark, which goes with the selection mark
         std::size_t after;
+        void Put() const
+        {
+            element->m_bSelected = selected;
+            element->m_bDrawSelected = drawSelected;
+        }
     };
     std::vector<Mark> m_marks;
 };

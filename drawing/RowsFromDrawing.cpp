@@ -62,6 +62,9 @@ struct RowsFromDrawingBatch {
     // The rows came with their ids (the block groups' rows, registered by
     // 308 before 309): a row that has one keeps it.
     bool numbered = false;
+    // The count lets go of the selection (the block groups): its step's redo
+    // does, recording what it found, and its undo selects that again.
+    bool letsSelectionGo = false;
     // What the message says when the writes failed: nothing of the batch
     // was stored.
     std::string failure = "数据行未能保存。";
@@ -203,6 +206,7 @@ std::optional<std::vector<RowData*>> RowsFromDrawingMakeStep(CVeltranoView& view
     payload->red = colour.red;
     payload->green = colour.green;
     payload->blue = colour.blue;
+    payload->letsSelectionGo = batch.letsSelectionGo;
     std::unique_ptr<CBu> step = view.NewUndoStep();
     const std::map<int, CCeliangLine*> current = view.m_wndCad->CurrentMeasurement();
     for (RowsFromDrawingRow& r : batch.rows) {
@@ -462,6 +466,7 @@ void CommitBlockGroups(CVeltranoView& view, std::map<std::string, BlockGroup>& g
     const auto lock = cad->LockData();
     RowsFromDrawingBatch batch;
     batch.numbered = true;
+    batch.letsSelectionGo = true;
     std::vector<std::string> blocks;
     for (auto& [name, group] : groups) {
         if (!group.pRow)
@@ -484,12 +489,34 @@ void CommitBlockGroups(CVeltranoView& view, std::map<std::string, BlockGroup>& g
                 ctx.StoreBlockName(blocks[i], batch.rows[i].row->strMingcheng);
         },
         wxString::FromUTF8(batch.failure), view.GetChildFrame());
-    if (!named || !RowsFromDrawingMakeStep(view, batch))
-        return;
-    cad->QuXiaoXuanZe();
+    if (named)
+        RowsFromDrawingMakeStep(view, batch);
 }
 
 namespace {
+
+// The newest step when it is the one that brought the tool's elements into
+// the current measurement (variant 1, in effect): every element it brought
+// is measured still, and the current measurement is the tool's alone while
+// the tool hands its rows over (COrdaline::SendPendingRows).
+const CBu* RowsFromDrawingToolElementsStep(CVeltranoView& view, COrdaline& cad)
+{
+    if (!view.m_pChexiao)
+        return nullptr;
+    const StepList& steps = view.m_pChexiao->UndoList(view.m_pChexiao->m_iMode);
+    if (steps.empty())
+        return nullptr;
+    const CBu& step = *steps.front();
+    const UndoAddPayload* p = step.Payload<UndoAddPayload>();
+    if (step.m_iKind != undo_kind::kAdd || step.m_iUndone != 0 || !p || p->iVariant != add_variant::kToolElements ||
+        p->elements.empty())
+        return nullptr;
+    const std::map<int, CCeliangLine*> current = cad.CurrentMeasurement();
+    for (const CCeliangLine* e : p->elements)
+        if (const auto at = current.find(e->iNum); at == current.end() || at->second != e)
+            return nullptr;
+    return &step;
+}
 
 // The ready-made rows of 316 from the list they came in.
 void RowsFromDrawingCommitPending(CVeltranoView& view, std::list<RowData*>& pending)
@@ -515,7 +542,16 @@ void RowsFromDrawingCommitPending(CVeltranoView& view, std::list<RowData*>& pend
             r.elements.push_back(at);
         }
     }
-    RowsFromDrawingMakeStep(view, batch);
+    // The tool handed its new elements over (33) just before its rows of
+    // them: both are one action of the user's, and the rows' step, whose
+    // undo takes the elements out of the drawing and leaves them measured
+    // no more, takes the place of the elements' step. Kept apart, an undo
+    // of both and a redo of the first would put the tool's marks back into
+    // the current measurement, where the next 添加 would sweep them into a
+    // row of the user's.
+    const CBu* elementsStep = RowsFromDrawingToolElementsStep(view, *cad);
+    if (RowsFromDrawingMakeStep(view, batch) && elementsStep && view.m_pChexiao)
+        view.m_pChexiao->DropUnderNewest(view.m_pChexiao->m_iMode, *elementsStep);
 }
 
 }  // namespace

@@ -36,6 +36,20 @@
 
 namespace {
 
+// Every step recorded values at the old scale: none can be taken back.
+constexpr const char* kScaleClearedUndo = "比例已设置，撤销记录已清空，以前的操作不能再撤销。";
+
+// Whether any history of the window holds a step to take back or redo.
+bool HoldsUndoSteps(const CVeltranoView& view)
+{
+    for (const CChexiao* history :
+         {view.m_pChexiao.get(), view.m_pChexiao2.get(), view.m_pChexiao3.get(), view.m_pChexiao4.get()})
+        for (int mode = 0; history && mode < 4; ++mode)
+            if (!history->UndoList(mode).empty() || !history->RedoList(mode).empty())
+                return true;
+    return false;
+}
+
 // A selected measurement line's length in metres as the scale dialog shows it.
 std::string ScaleCommandLengthText(const CCeliangLine& e)
 {
@@ -115,8 +129,16 @@ void CChildFrame::OnSetScale()
         platform::ToWx("比例设置没有保存。"));
     if (!stored)
         return;
+    // Every step recorded lengths and quantities at the old scale: taken
+    // back now, one would put a value of that scale beside the new ones
+    // (a rule's undo brings back the formula of the line's old length).
+    // As after the enlargement, the histories go, and the user is told.
+    const bool hadSteps = HoldsUndoSteps(*view);
+    view->ClearUndoHistories();
     view->ApplyScaleFactors();
     control->Refresh(false);
+    if (hadSteps)
+        platform::Inform(platform::ToWx(kScaleClearedUndo), this);
     control->SetFocus();
 }
 

@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -106,17 +107,16 @@ void UndoHistoryKeepPageRow(CVeltranoView& view, CBu& step)
     owned.erase(it);
 }
 
-void UndoHistoryDrop(CVeltranoView& view, StepList& steps)
+void UndoHistoryDrop(CVeltranoView& view, StepList steps)
 {
     for (const auto& step : steps)
         UndoHistoryKeepPageRow(view, *step);
-    steps.clear();
 }
 
 void ClearUndoMode(CVeltranoView& view, CChexiao& history, int mode)
 {
-    UndoHistoryDrop(view, history.UndoList(mode));
-    UndoHistoryDrop(view, history.RedoList(mode));
+    UndoHistoryDrop(view, history.TakeSteps(mode, true));
+    UndoHistoryDrop(view, history.TakeSteps(mode, false));
 }
 
 // Code 522: the control enters (x1) or leaves (x0) one of its own modes, or
@@ -147,7 +147,7 @@ void SwitchUndoMode(CVeltranoView& view, std::intptr_t request)
         // Leaving does not look at the mode in force: the named mode's
         // history goes, mode 0's state is shown.
         history.m_iMode = 0;
-        SetUndoFlags(view, !history.m_listUndo0.empty(), !history.m_listRedo0.empty());
+        SetUndoFlags(view, !history.UndoList(0).empty(), !history.RedoList(0).empty());
         ClearUndoMode(view, history, mode);
         break;
     default:
@@ -222,24 +222,45 @@ CChexiao::~CChexiao()
         list->clear();
 }
 
-StepList& CChexiao::UndoList(int mode)
+StepList& CChexiao::Steps(int mode, bool undo)
 {
     switch (mode) {
-    case 1: return m_listUndo1;
-    case 2: return m_listUndo2;
-    case 3: return m_listUndo3;
-    default: return m_listUndo0;
+    case 1: return undo ? m_listUndo1 : m_listRedo1;
+    case 2: return undo ? m_listUndo2 : m_listRedo2;
+    case 3: return undo ? m_listUndo3 : m_listRedo3;
+    default: return undo ? m_listUndo0 : m_listRedo0;
     }
 }
 
-StepList& CChexiao::RedoList(int mode)
+const StepList& CChexiao::UndoList(int mode) const
 {
-    switch (mode) {
-    case 1: return m_listRedo1;
-    case 2: return m_listRedo2;
-    case 3: return m_listRedo3;
-    default: return m_listRedo0;
+    return const_cast<CChexiao&>(*this).Steps(mode, true);
+}
+
+const StepList& CChexiao::RedoList(int mode) const
+{
+    return const_cast<CChexiao&>(*this).Steps(mode, false);
+}
+
+void CChexiao::MoveNewest(int mode, bool undo)
+{
+    StepList& from = Steps(mode, undo);
+    if (!from.empty()) {
+        StepList& to = Steps(mode, !undo);
+        to.splice(to.begin(), from, from.begin());
     }
+}
+
+StepList CChexiao::TakeSteps(int mode, bool undo)
+{
+    return std::exchange(Steps(mode, undo), StepList());
+}
+
+void CChexiao::DropUnderNewest(int mode, const CBu& under)
+{
+    StepList& steps = Steps(mode, true);
+    if (steps.size() >= 2 && std::next(steps.begin())->get() == &under)
+        steps.erase(std::next(steps.begin()));
 }
 
 void CVeltranoView::ClearUndoHistories()
@@ -270,14 +291,14 @@ CBu* CVeltranoView::PushUndoStep(std::unique_ptr<CBu> step)
         frame->m_iRedoEnabled = 0;
     }
     CChexiao& history = *m_pChexiao;
-    StepList& undo = history.UndoList(history.m_iMode);
+    StepList& undo = history.Steps(history.m_iMode, true);
     undo.push_front(std::move(step));
     CBu* pushed = undo.front().get();
     if (history.m_iMode == 0 && undo.size() > CChexiao::kMode0Limit) {
         UndoHistoryKeepPageRow(*this, *undo.back());
         undo.pop_back();
     }
-    UndoHistoryDrop(*this, history.RedoList(history.m_iMode));
+    UndoHistoryDrop(*this, history.TakeSteps(history.m_iMode, false));
     return pushed;
 }
 
@@ -293,17 +314,14 @@ void CVeltranoView::DropCurrentMeasurementWithUndo()
     auto payload = std::make_unique<UndoDeletePayload>();
     payload->iVariant = delete_variant::kElements;
     payload->elementRecords.push_back(std::move(record));
+    // A command that starts over starts with nothing selected: the step's
+    // redo takes the elements out of the current measurement and lets the
+    // whole selection go, and its undo selects again what it let go of.
+    payload->letsSelectionGo = true;
     std::unique_ptr<CBu> step = NewUndoStep();
     step->m_iKind = undo_kind::kDelete;
     step->m_payload = std::move(payload);
-    // The step's redo takes the elements out of the current measurement and
-    // the selection.
-    if (!MakeStep(std::move(step), wxString::FromUTF8("当前测量没有放下，图纸没有改变。")))
-        return;
-    // A command that starts over starts with nothing selected; what else was
-    // selected is no part of the step, and taking the step back does not
-    // select it again.
-    m_wndCad->SelectElements({}, COrdaline::SelectHow::Replace);
+    MakeStep(std::move(step), wxString::FromUTF8("当前测量没有放下，图纸没有改变。"));
 }
 
 void RegisterUndoEvents(DrawingEventTable& table)

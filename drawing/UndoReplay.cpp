@@ -58,7 +58,11 @@ ReplayContext::ReplayContext(CVeltranoView& view, CBu& step)
     m_writers = std::make_unique<Writers>(*m_db);
 }
 
-ReplayContext::~ReplayContext() = default;
+ReplayContext::~ReplayContext()
+{
+    if (!m_ended)
+        Rollback();
+}
 
 const std::string& ReplayContext::DrawName() const
 {
@@ -235,8 +239,11 @@ void ReplayContext::Select(std::span<CCeliangLine* const> elements)
 void ReplayContext::Deselect(CCeliangLine* e, bool clearMark)
 {
     if (clearMark) {
+        // The box mark goes with the selection, as the control's deselect
+        // takes both: a cut or dropped element left boxed would come back so.
         m_keep.KeepSelectionMark(*e);
         e->m_bSelected = 0;
+        e->m_bDrawSelected = 0;
     }
     const std::optional<CCeliangLine*> next = m_cad.UnlistSelected(e);
     if (!next)
@@ -522,6 +529,7 @@ void ReplayContext::Commit()
 {
     m_writers.reset();
     m_tx->Commit();
+    m_ended = true;
     m_journal.clear();
     // The slots of the rows brought back close up, the others keep their order.
     std::erase_if(m_step.m_ownedRows, [](const auto& owned) { return !owned; });
@@ -530,6 +538,7 @@ void ReplayContext::Commit()
 
 void ReplayContext::Rollback()
 {
+    m_ended = true;
     m_writers.reset();
     m_tx.reset();
     for (auto it = m_journal.rbegin(); it != m_journal.rend(); ++it)
@@ -807,7 +816,7 @@ void ReplayContext::SetModifyRow(RowData* row)
                                  [row](const auto& owned) { return owned.get() == row; });
     if (!known && m_view.m_pChexiao)
         for (int mode = 0; mode < 4 && !known; ++mode)
-            for (StepList* list : {&m_view.m_pChexiao->UndoList(mode), &m_view.m_pChexiao->RedoList(mode)})
+            for (const StepList* list : {&m_view.m_pChexiao->UndoList(mode), &m_view.m_pChexiao->RedoList(mode)})
                 for (const auto& step : *list)
                     known = known || std::any_of(step->m_ownedRows.begin(), step->m_ownedRows.end(),
                                                  [row](const auto& owned) { return owned.get() == row; });
@@ -1119,6 +1128,8 @@ void UndoRelatedRows(ReplayContext& ctx, CBu& step)
 void RedoRowsFromDrawing(ReplayContext& ctx, CBu& step)
 {
     UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
+    if (p.letsSelectionGo)
+        LetSelectionGo(ctx, p.selectedBefore, p.pickedBefore);
     std::unordered_map<int, CCeliangLine*> byNumber;
     for (CCeliangLine* e : p.elements)
         byNumber.emplace(e->iNum, e);
@@ -1164,6 +1175,8 @@ void UndoRowsFromDrawing(ReplayContext& ctx, CBu& step)
     }
     for (RowData* row : p.rows)
         ctx.TakeRowOut(ReplayContext::RequireRow(row));
+    if (p.letsSelectionGo)
+        SwapSelection(ctx, {}, p.selectedBefore, {}, p.pickedBefore);
     ctx.NoteTable();
     ctx.NoteFormula();
     ctx.NoteRepaint();
@@ -1215,8 +1228,14 @@ void UndoRisers(ReplayContext& ctx, CBu& step)
 // Elements deleted (the Delete key) or the current measurement dropped.
 void RedoDeletedElements(ReplayContext& ctx, CBu& step)
 {
+    UndoDeletePayload& p = ReplayContext::RequirePayload<UndoDeletePayload>(step);
+    if (p.letsSelectionGo) {
+        p.selectedBefore = ctx.View().m_wndCad->SelectedElements();
+        for (auto it = p.selectedBefore.rbegin(); it != p.selectedBefore.rend(); ++it)
+            ctx.Deselect(*it);
+    }
     std::vector<RowData*> emptied;
-    for (const auto& record : ReplayContext::RequirePayload<UndoDeletePayload>(step).elementRecords) {
+    for (const auto& record : p.elementRecords) {
         switch (record->iType) {
         case 1: {
             RowData& row = ReplayContext::RequireRow(record->pRow);
@@ -1261,7 +1280,8 @@ void RedoDeletedElements(ReplayContext& ctx, CBu& step)
 
 void UndoDeletedElements(ReplayContext& ctx, CBu& step)
 {
-    for (const auto& record : ReplayContext::RequirePayload<UndoDeletePayload>(step).elementRecords) {
+    const UndoDeletePayload& p = ReplayContext::RequirePayload<UndoDeletePayload>(step);
+    for (const auto& record : p.elementRecords) {
         switch (record->iType) {
         case 1: {
             RowData& row = ReplayContext::RequireRow(record->pRow);
@@ -1293,6 +1313,9 @@ void UndoDeletedElements(ReplayContext& ctx, CBu& step)
             break;
         }
     }
+    // What the dropping let go of is selected again.
+    if (p.letsSelectionGo)
+        SwapSelection(ctx, {}, p.selectedBefore, {}, {});
     ctx.NoteTable();
     ctx.NoteRepaint();
 }
@@ -1491,8 +1514,7 @@ void PlayNewest(CVeltranoView& view, bool undo)
         return;
     CChexiao& history = *view.m_pChexiao;
     const int mode = history.m_iMode;
-    StepList& from = undo ? history.UndoList(mode) : history.RedoList(mode);
-    StepList& to = undo ? history.RedoList(mode) : history.UndoList(mode);
+    const StepList& from = undo ? history.UndoList(mode) : history.RedoList(mode);
     if (from.empty())
         return;
     CBu& step = *from.front();
@@ -1513,7 +1535,7 @@ void PlayNewest(CVeltranoView& view, bool undo)
         platform::ShowFailure(frame, wxString::FromUTF8(kFailed[undo ? 1 : 0]), e);
         return;
     }
-    to.splice(to.begin(), from, from.begin());
+    history.MoveNewest(mode, undo);
     step.m_iUndone = undo ? 1 : 0;
     if (frame) {
         frame->m_iUndoEnabled = history.UndoList(mode).empty() ? 0 : 1;

@@ -279,7 +279,10 @@ public:
 
     // Commits the transaction; then nothing can be taken back.
     void Commit();
-    // Rolls the transaction back and puts memory back as it was.
+    // Rolls the transaction back and puts memory back as it was. A context
+    // that ends without Commit or Rollback (an exception passing through
+    // its owner) rolls back both as well: the store alone would leave
+    // memory showing what no record holds.
     void Rollback();
     // Redraws what the replay noted; only after Commit.
     void ShowChanges();
@@ -301,6 +304,8 @@ private:
     platform::Database* m_db = nullptr;
     std::unique_ptr<ManageFile> m_store;
     std::unique_ptr<platform::Transaction> m_tx;
+    // Committed or rolled back: the destructor has nothing left to undo.
+    bool m_ended = false;
     // The element inserter, made at the first element stored, and the row
     // writer, whose statements are kept for the replay.
     struct Writers;

@@ -50,10 +50,36 @@ void Colours(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
     }
 }
 
+// Each element value the step's last replay left must still be there (for
+// an undo a column's last record's new value, for a redo its first record's
+// old): a change made since without this step (a rule that moved the
+// length out of X, another step's value) makes the step stale, where
+// putting the recorded value back would count a length twice unseen.
+void RequireElementsAsLeft(const ReplayContext& ctx, const std::vector<std::unique_ptr<CHEXIAO_XIUGAI_TUYUAN>>& records,
+                           bool undo)
+{
+    std::map<std::pair<CCeliangLine*, std::string_view>, const std::string*> left;
+    for (const auto& record : records) {
+        const std::pair<CCeliangLine*, std::string_view> key{record->pElement, record->strColumn};
+        if (undo)
+            left[key] = &record->strNew;
+        else
+            left.try_emplace(key, &record->strOld);
+    }
+    for (const auto& [key, value] : left) {
+        // A column no setter knows is refused by the write itself.
+        if (!FindSettableColumn(kSettableElementColumns, key.second))
+            continue;
+        ctx.RequireElement(key.first);
+        ReplayContext::Require(ElementColumnHolds(*key.first, key.second, *value), "element changed since the step");
+    }
+}
+
 // Element values. The control's index of elements (what it keeps drawn
 // from them) is rebuilt after the commit.
 void Values(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 {
+    RequireElementsAsLeft(ctx, p.elementRecords, undo);
     for (const auto& record : p.elementRecords)
         ctx.SetElementColumn(record->pElement, record->strColumn, undo ? record->strOld : record->strNew);
     Recompute(ctx, p.rowsToRecompute);
@@ -141,6 +167,7 @@ void RequireRowsAsLeft(const std::vector<std::unique_ptr<CHEXIAO_XIUGAI_ROW>>& r
 void RowValues(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 {
     RequireRowsAsLeft(p.rowRecords, undo);
+    RequireElementsAsLeft(ctx, p.elementRecords, undo);
     for (const auto& record : p.elementRecords)
         ctx.SetElementColumn(record->pElement, record->strColumn, undo ? record->strOld : record->strNew);
     const auto value = [undo](const CHEXIAO_XIUGAI_ROW& record) { return undo ? &record.strOld : &record.strNew; };

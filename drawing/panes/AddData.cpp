@@ -313,8 +313,13 @@ bool CPropertiesWnd::AddedFormulaAccepted(AddDataRun& run)
         refusal = "注释中的符号不匹配！";
         break;
     case kEvalSyntax:
-        // A bracket is the usual slip in a long formula: say so.
+        // A bracket is the usual slip in a long formula: say so, naming the
+        // field the user typed it into: the rule, when the formula the page
+        // built from it carries the rule's slip, else the formula.
         refusal = BracketRefusal("主项公式", formula);
+        if (!refusal.empty() && m_propRule)
+            if (std::string inRule = BracketRefusal("计算规则", PropertyText(m_propRule)); !inRule.empty())
+                refusal = std::move(inRule);
         if (refusal.empty())
             refusal = "主项公式错误！";
         break;

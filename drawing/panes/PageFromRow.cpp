@@ -171,6 +171,11 @@ void COutputWnd::FillAddPageFromRow(const RowData* row)
     const SetTiqu& take = Program().AppSettings.m_setTiqu;
     page->UntickRelatedRows();
     page->SetPropertiesFromRow(*row, false);
+    // The rule taken is the page's rule as a typed one is: the current
+    // measurement follows it and the page's formula is built from it; a
+    // taken formula then stands in its place.
+    if (take.iGuize == 1)
+        page->ShowRebuiltPageFormula();
     if (take.iJisuanshi == 1)
         ShowFormula(page->FormulaText(), row->strGong);
     if (take.iXiang == 1)

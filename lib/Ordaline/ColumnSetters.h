@@ -137,14 +137,30 @@ inline bool SetRowColumnValue(RowData& row, std::string_view column, std::string
     return column_setters_detail::SetColumnValue(kSettableRowColumns, row, column, value);
 }
 
+namespace column_setters_detail {
+template <class Record, std::size_t N>
+bool ColumnHolds(const std::array<SettableColumn<Record>, N>& table, const Record& record, std::string_view column,
+                 std::string_view value)
+{
+    const auto* entry = FindSettableColumn(table, column);
+    if (!entry)
+        return false;
+    if (entry->text)
+        return record.*(entry->text) == value;
+    return !entry->integer || record.*(entry->integer) == ColumnIntegerValue(value);
+}
+}  // namespace column_setters_detail
+
 // Whether the row's member of that name holds the value as SetRowColumnValue
 // would set it; false for a column not in the table.
 inline bool RowColumnHolds(const RowData& row, std::string_view column, std::string_view value)
 {
-    const auto* entry = FindSettableColumn(kSettableRowColumns, column);
-    if (!entry)
-        return false;
-    if (entry->text)
-        return row.*(entry->text) == value;
-    return !entry->integer || row.*(entry->integer) == ColumnIntegerValue(value);
+    return column_setters_detail::ColumnHolds(kSettableRowColumns, row, column, value);
+}
+
+// The same for an element (a column the setter leaves alone, iRowNum, holds
+// any value).
+inline bool ElementColumnHolds(const CCeliangLine& line, std::string_view column, std::string_view value)
+{
+    return column_setters_detail::ColumnHolds(kSettableElementColumns, line, column, value);
 }

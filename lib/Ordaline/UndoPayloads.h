@@ -71,9 +71,11 @@ struct UndoAddPayload {
     // out of the current measurement (those its rows link and, for a tool's
     // pending rows, what no row took); its undo puts none of them back.
     UndoElements fromCurrent;
-    // The data-add page's row (variant 2) and the current measurement linked
-    // to a row (5): the selection and picks its redo let go of, as that redo
-    // found them, which the undo gives back.
+    // The data-add page's row (variant 2), the current measurement linked
+    // to a row (5) and the block groups' rows (7 with letsSelectionGo): the
+    // selection and picks its redo let go of, as that redo found them, which
+    // the undo gives back.
+    bool letsSelectionGo = false;
     UndoElements selectedBefore;
     UndoEntities pickedBefore;
     // The current measurement linked to a row (variant 5): each element's
@@ -125,6 +127,12 @@ struct UndoDeletePayload {
     // brings those elements back, as it brings back the row records.
     std::vector<RowData*> flaggedRows;
     UndoElements flaggedElements, droppedElements;
+    // The current measurement dropped before a command that starts over
+    // (letsSelectionGo): the elements its redo let go of, as it found them,
+    // which the undo selects again. The picked base entities stay, as the
+    // command goes on with them.
+    bool letsSelectionGo = false;
+    UndoElements selectedBefore;
 };
 
 struct CHEXIAO_XIUGAI_YANSE {

@@ -299,7 +299,7 @@ TEST_F(BaseCopyPasteTest, APasteThatMovesTheEntityArrayKeepsTheUndoHistory)
     PlanWindow w;
     ASSERT_NO_FATAL_FAILURE(OpenLoadedPlan([](const Project&) { return true; }, w));
     DissectCadFile& d = *w.cad->Dissect();
-    StepList& undo = w.view->m_pChexiao->m_listUndo0;
+    const StepList& undo = w.view->m_pChexiao->UndoList(0);
     const auto pickTheLine = [&] {
         w.cad->PickEntities({&d.m_arrEntities[0]}, COrdaline::SelectHow::Replace);
     };

@@ -237,6 +237,36 @@ TEST_F(CountingStepsTest, UndoRightAfterABatchCountTakesBackOnlyTheCount)
     EXPECT_TRUE(m_messages.Shown().empty());
 }
 
+// 读取管件 is one step: the first 撤销 takes back the elbow with its row
+// and mark, the second the pipe's row, and 重复 brings back the pipe's row
+// alone. Nothing of the elbow is measured then: a 灯具 added from the page
+// has no mark to count, and no row is made of the elbow's mark.
+TEST_F(CountingStepsTest, ReadingFittingsIsOneStepAndItsMarkNeverComesBackMeasured)
+{
+    ASSERT_NO_FATAL_FAILURE(AddThePipe());
+    const std::size_t steps = view->m_pChexiao->UndoList(0).size();
+    Command(frame, 32936);   // 读取管件
+    ASSERT_EQ(StoredRows("弯头"), (StoredList{{1, 1}}));
+    EXPECT_EQ(view->m_pChexiao->UndoList(0).size(), steps + 1);
+
+    Command(frame, 37436);   // 撤销
+    EXPECT_EQ(StoredRows("弯头"), StoredList{});
+    EXPECT_EQ(StoredRows("给水管"), (StoredList{{2, 8}}));
+    Command(frame, 37436);   // 撤销
+    EXPECT_EQ(StoredRows("给水管"), StoredList{});
+    EXPECT_EQ(CurrentCount(), 2u) << "the pipe's lines measured again";
+    Command(frame, 37437);   // 重复
+    EXPECT_EQ(StoredRows("给水管"), (StoredList{{2, 8}}));
+    EXPECT_EQ(CurrentCount(), 0u);
+    for (const CCeliangLine* e : cad->CurrentElements())
+        EXPECT_NE(e->iFlag, 3) << "the elbow's mark is measured again";
+
+    AddRow("灯具", "个数");
+    EXPECT_EQ(StoredRows("灯具"), StoredList{});
+    EXPECT_EQ(StoredRows("弯头"), StoredList{});
+    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3"), 0);
+}
+
 // 读取管件 and 撤销 right after it: the elbow's row goes and so does its
 // mark, which is neither stored nor measured; 重复 brings both back. Once
 // the history is gone (the quick-wiring window clears it as it opens), a

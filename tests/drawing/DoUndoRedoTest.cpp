@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -186,6 +187,37 @@ public:
             groups[++key] = std::move(group);
         }
         cad->SendCountGroups(std::move(groups));
+    }
+    // The batch count's two block groups with their marks, their rows
+    // registered (308) as the control hands them over, while the loose
+    // description stands selected; the count then hands the groups over
+    // (309) and lets the selection go.
+    void SelectTheDescriptionAndRegisterBlockGroups()
+    {
+        SelectTheDescription();
+        const auto lock = cad->LockData();
+        m_blockGroups.clear();
+        for (const char* block : {"灯A", "灯B"}) {
+            BlockGroup group;
+            group.strBlockName = block;
+            for (int mark = 0; mark < 2; ++mark) {
+                CCeliangLine* e = cad->NewElement(element_kind::kCount);
+                group.mapElements[e->iNum] = e;
+            }
+            group.pRow = new RowData;
+            group.pRow->strMingcheng = std::string("筒灯") + block;
+            group.pRow->strXGongshi = "个数";
+            group.pRow->strGong = "2";
+            m_blockGroups[block] = std::move(group);
+        }
+        cad->SetCurrentColour(CAD_COLOR{1, 2, 3});
+        for (const auto& [name, group] : m_blockGroups)
+            view->OnDrawingEvent(308, reinterpret_cast<std::intptr_t>(group.pRow));
+    }
+    void CommitBlockGroups()
+    {
+        const auto lock = cad->LockData();
+        cad->SendHandOver(309, reinterpret_cast<std::intptr_t>(&m_blockGroups), [](std::intptr_t) {});
     }
     // A key pressed in the drawing control.
     void Key(int code, bool ctrl = false)
@@ -601,6 +633,7 @@ public:
     }
     void SelectTheDescription() { Select({element[5]}); }
     std::vector<CCeliangLine*> m_toolElements;
+    std::map<std::string, BlockGroup> m_blockGroups;
     RowData* m_circuitRow = nullptr;
     // Questions a command asked and the test answered; every other message
     // is the program telling the user something.
@@ -808,6 +841,8 @@ const Kind kKinds[] = {
          &DoUndoRedoTest::BatchModifyByName},
     Kind{"CountGroupsBecomeRows", undo_kind::kAdd, &DoUndoRedoTest::SelectTheDescription,
          &DoUndoRedoTest::CommitCountGroups},
+    Kind{"BlockGroupsBecomeRows", undo_kind::kAdd, &DoUndoRedoTest::SelectTheDescriptionAndRegisterBlockGroups,
+         &DoUndoRedoTest::CommitBlockGroups, nullptr, &DoUndoRedoTest::SelectTheDescriptionAndRegisterBlockGroups},
     Kind{"SplitQuantitiesInPlace", undo_kind::kSplit, &DoUndoRedoTest::PickForTheSplit,
          &DoUndoRedoTest::SplitInPlace, nullptr, &DoUndoRedoTest::LetTheLoadsBackupGo},
     Kind{"SplitQuantitiesToTheEnd", undo_kind::kSplit, &DoUndoRedoTest::PickForTheSplit,
@@ -841,6 +876,7 @@ constexpr std::string_view kLetTheSelectionGo[] = {
     "LinkCurrentToRow",       "LinkCurrentThroughRelatedRow", "AddThePageWithTheCurrentMeasurement",
     "SelectTheCurrentLines",  "SelectAGroupsElements",        "SplitQuantitiesInPlace",
     "SplitQuantitiesToTheEnd", "PasteElementsWithRows",       "BreakALine",
+    "DropCurrentMeasurement",  "BlockGroupsBecomeRows",
 };
 
 TEST_P(DoUndoRedoTest, DoingUndoingAndRedoingIsDoingItOnce)
@@ -894,6 +930,46 @@ TEST_P(DoUndoRedoTest, DoingUndoingAndRedoingIsDoingItOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DoUndoRedoTest, ::testing::ValuesIn(kKinds), KindName);
+
+// 打断 of a line the user box-selected, taken back, box-selected again and
+// broken again: the redo lets go of the cut line's box mark with its
+// selection, as the first doing did, so that the line the next undo brings
+// back is not shown boxed (nor taken for box-selected) while it is not
+// selected.
+class BoxMarkTest : public DoUndoRedoTest {
+protected:
+    // 区域选择: a box drawn from right to left across the line's far half
+    // takes what it crosses, the line alone (the fixture's other elements
+    // lie at the origin, the crossing line at 400), and marks it boxed.
+    void BoxSelectTheLine()
+    {
+        Command(frame, cmd::ID_AREA_SELECT);
+        DragOver(*cad, {900, 50}, {600, -50});
+        ASSERT_EQ(Selected(), std::vector<CCeliangLine*>{element[6]});
+        ASSERT_EQ(element[6]->m_bDrawSelected, 1);
+    }
+};
+
+TEST_F(BoxMarkTest, ARedoneBreakLetsGoOfTheCutLinesBoxMark)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    PlaceCrossingLines();
+    CCeliangLine* line = element[6];
+    ASSERT_NO_FATAL_FAILURE(BoxSelectTheLine());
+    BreakAtTheCrossing();
+    ASSERT_EQ(Undo().size(), 1u);
+    EXPECT_EQ(line->m_bDrawSelected, 0);
+    UndoCommand();
+    ASSERT_EQ(Plan().m_mapCeliang.at(line->iNum), line);
+    EXPECT_EQ(line->m_bDrawSelected, 0);
+    ASSERT_NO_FATAL_FAILURE(BoxSelectTheLine());
+    RedoCommand();
+    EXPECT_EQ(line->m_bDrawSelected, 0);
+    UndoCommand();
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(line->m_bDrawSelected, 0);
+    EXPECT_EQ(Told(), 0u) << TextsShown();
+}
 
 // A change whose writes the store refuses: it is said to have failed once,
 // no step is kept, and the window and the project are as before it, counters

@@ -79,7 +79,7 @@ protected:
     // The steps the window's undo history holds.
     static std::size_t UndoSteps(CChildFrame* frame)
     {
-        return dynamic_cast<CVeltranoView&>(*frame->GetView()).m_pChexiao->m_listUndo0.size();
+        return dynamic_cast<CVeltranoView&>(*frame->GetView()).m_pChexiao->UndoList(0).size();
     }
 
     wxWeakRef<wxWindow> m_host;

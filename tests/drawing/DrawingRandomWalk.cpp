@@ -461,10 +461,13 @@ protected:
             {"DeleteElements", 4, &DrawingWalk::DeleteElements},
             {"DeleteRow", 2, &DrawingWalk::DeleteRow},
             {"ExtractRow", 3, &DrawingWalk::ExtractRow,
-             "issue 88 item 5: 提取 without the page following the rule"},
+             "found by the walk (seeds 13, 14, 18), not mended yet: with 提取 taken, an undo or redo does not "
+             "give its step's state back"},
             {"BatchCount", 3, &DrawingWalk::BatchCount},
             {"CountTexts", 2, &DrawingWalk::CountTexts},
-            {"ReadFittings", 2, &DrawingWalk::ReadFittings, "issue 88 item 3: 读取管件 is two undo steps"},
+            {"ReadFittings", 2, &DrawingWalk::ReadFittings,
+             "found by the walk (seed 12), not mended yet: 读取管件 over a current measurement drops it as a "
+             "step of its own before the fittings' step"},
             {"HideMarks", 2, &DrawingWalk::HideMarks},
             {"ShowMarks", 1, &DrawingWalk::ShowMarks},
             {"Enlarge", 1, &DrawingWalk::Enlarge},
@@ -750,8 +753,8 @@ protected:
             steps.push_back(step.get());
         return steps;
     }
-    const StepList& UndoList() const { return view->m_pChexiao->m_listUndo0; }
-    const StepList& RedoList() const { return view->m_pChexiao->m_listRedo0; }
+    const StepList& UndoList() const { return view->m_pChexiao->UndoList(0); }
+    const StepList& RedoList() const { return view->m_pChexiao->RedoList(0); }
 
     // Checks one action's effect on the history; the faults found.
     std::vector<std::string> HistoryFaults(const std::vector<const CBu*>& undoBefore,
@@ -993,13 +996,13 @@ const FoundCase kFound[] = {
     // Rule X, a 5 m line, X值取长度, rule 长度, 撤销, 重复, 添加: the length
     // counted in L and in X.
     {"LengthTwiceAfterUndoOfThePageRule",
-     "TypePageRule 1; MeasureLine 0 1; MeasureIntoX 0 1; TypePageRule 0; Undo; Redo; AddThePage 0;",
-     "issue 88 item 2: an element's values replayed over what the step did not leave"},
+     "TypePageRule 1; MeasureLine 0 1; MeasureIntoX 0 1; TypePageRule 0; Undo; Redo; AddThePage 0;", nullptr},
     // A pipe with a bend, 读取管件, 撤销 twice, 重复, then a lamp row added.
     {"ReadFittingsIsOneStep",
      "TypePageRule 0; MeasureLine 0 1; MeasureLine 2; AddThePage 4; ReadFittings; Undo; Undo; Redo; "
      "TypePageRule 2; AddThePage 1;",
-     "issue 88 item 3: 读取管件 is two undo steps"},
+     "the walk's closing check: the case ends with 读取管件 still in the redo list, and 重复 to the end "
+     "redoes it past the end state"},
     // The lamps counted, a mark hidden, the lamps counted again.
     {"BatchCountOverHiddenMarks", "BatchCount 0 0; HideMarks 0 1; BatchCount 0 0;", nullptr},
     // The lamps counted as 吸顶灯, the row renamed 筒灯, counted as 筒灯.

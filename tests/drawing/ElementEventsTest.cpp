@@ -79,7 +79,7 @@ TEST_F(ElementEventsTest, DeletingElementsEmptiesRowsAndRecomputesTheRest)
     EXPECT_EQ(frame->m_iUndoEnabled, 1);
 
     // Discarding the step frees what it deleted, and only that.
-    Undo().clear();
+    view->m_pChexiao->TakeSteps(0, true);
     for (CCeliangLine* gone : {element[1], element[3], element[4], element[5], current})
         EXPECT_FALSE(InPool(gone));
     EXPECT_TRUE(InPool(element[2]));
@@ -108,7 +108,7 @@ TEST_F(ElementEventsTest, WhileTheWiringWindowIsOpenLinkedElementsAndDescription
     ASSERT_EQ(Undo().size(), 1u);
     ASSERT_EQ(Undo().front()->Payload<UndoDeletePayload>()->elementRecords.size(), 1u);
     EXPECT_EQ(Undo().front()->Payload<UndoDeletePayload>()->elementRecords[0]->elements, (UndoElements{current}));
-    Undo().clear();
+    view->m_pChexiao->TakeSteps(0, true);
     EXPECT_TRUE(InPool(element[1]));
     EXPECT_TRUE(InPool(element[5]));
 }
@@ -227,7 +227,7 @@ TEST_F(ElementEventsTest, TakenOutElementsJoinTheCurrentMeasurement)
 
     // The dropped measurement is the step's; what the current measurement
     // holds is not.
-    Undo().clear();
+    view->m_pChexiao->TakeSteps(0, true);
     EXPECT_FALSE(InPool(element[1]));
     EXPECT_FALSE(InPool(kept));
     EXPECT_TRUE(InPool(picked));

@@ -98,11 +98,16 @@ protected:
 
     // Two new lines of a tool join the current measurement (33), beside a
     // line of the user's own, and `handOver` gives the control's rows of
-    // them to the view, as the duct, joint and wiring tools do. Undoing the
-    // rows takes the lines away with them, linked to no row, unstored and
-    // not measured; redo brings both back. The lines' own step, undone
-    // next, finds nothing left to take; redoing both makes the rows again.
-    void ToolRowsUndoneWithTheirLines(const std::function<void(const std::vector<CCeliangLine*>&)>& handOver)
+    // them to the view. Undoing the rows takes the lines away with them,
+    // linked to no row, unstored and not measured; redo brings both back.
+    // A tool's own rows (316, the duct and joint tools) come of the same
+    // action as its lines: one step, whose undo leaves the lines nowhere.
+    // A wiring window's circuits (311) come when the window hands them
+    // over, after the lines were drawn: the lines' own step, undone next,
+    // finds nothing left to take; redoing both makes the rows again.
+    enum class LinesStep { Absorbed, OfItsOwn };
+    void ToolRowsUndoneWithTheirLines(const std::function<void(const std::vector<CCeliangLine*>&)>& handOver,
+                                      LinesStep linesStep)
     {
         ASSERT_NO_FATAL_FAILURE(OpenWith(30));
         const CCeliangLine* own = Current();
@@ -119,7 +124,8 @@ protected:
         const std::string measured = Dump();
         handOver(made);
         EXPECT_TRUE(m_messages.Shown().empty());
-        ASSERT_EQ(Undo().size(), steps + 2);
+        const std::size_t ownStep = linesStep == LinesStep::OfItsOwn ? 1 : 0;
+        ASSERT_EQ(Undo().size(), steps + 1 + ownStep);
         EXPECT_EQ(LastRows(1)[0]->listCL, (std::vector<int>{made[0]->iNum, made[1]->iNum}));
         EXPECT_EQ(Keys(cad->CurrentMeasurement()), std::set<int>{own->iNum});
         const std::string rows = Dump();
@@ -127,6 +133,7 @@ protected:
         UndoCommand();
         EXPECT_TRUE(m_messages.Shown().empty());
         EXPECT_EQ(Dump(), before);
+        EXPECT_EQ(Undo().size(), steps + ownStep);
         for (const CCeliangLine* e : made) {
             EXPECT_EQ(e->iRowNum, -1);
             EXPECT_FALSE(Plan().StoresCeliang(*e));
@@ -137,12 +144,14 @@ protected:
         EXPECT_EQ(Dump(), rows);
         UndoCommand();
         EXPECT_EQ(Dump(), before);
-        UndoCommand();
-        EXPECT_TRUE(m_messages.Shown().empty()) << "the lines' own step is taken back too";
-        EXPECT_EQ(Dump(), before);
-        EXPECT_EQ(Undo().size(), steps);
-        RedoCommand();
-        EXPECT_EQ(Dump(), measured);
+        if (linesStep == LinesStep::OfItsOwn) {
+            UndoCommand();
+            EXPECT_TRUE(m_messages.Shown().empty()) << "the lines' own step is taken back too";
+            EXPECT_EQ(Dump(), before);
+            EXPECT_EQ(Undo().size(), steps);
+            RedoCommand();
+            EXPECT_EQ(Dump(), measured);
+        }
         RedoCommand();
         EXPECT_TRUE(m_messages.Shown().empty());
         EXPECT_EQ(Dump(), rows);
@@ -392,12 +401,14 @@ TEST_F(RowsFromDrawingTest, PendingRowsAndLineGroupsLinkTheCurrentElements)
 
 TEST_F(RowsFromDrawingTest, UndoingAToolsPendingRowsTakesTheirLinesAway)
 {
-    ToolRowsUndoneWithTheirLines([this](const std::vector<CCeliangLine*>& made) { HandOverPendingRow(made, made); });
+    ToolRowsUndoneWithTheirLines([this](const std::vector<CCeliangLine*>& made) { HandOverPendingRow(made, made); },
+                                 LinesStep::Absorbed);
 }
 
 TEST_F(RowsFromDrawingTest, UndoingACircuitTakesItsLinesAway)
 {
-    ToolRowsUndoneWithTheirLines([this](const std::vector<CCeliangLine*>& made) { HandOverCircuit(made, 1); });
+    ToolRowsUndoneWithTheirLines([this](const std::vector<CCeliangLine*>& made) { HandOverCircuit(made, 1); },
+                                 LinesStep::OfItsOwn);
 }
 
 // The circuits of one wiring run are stored all or none: when the second

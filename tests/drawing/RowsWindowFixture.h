@@ -275,7 +275,7 @@ protected:
         m_mouse.MouseClick();
         testsupport::RunEventLoopFor(100ms);
     }
-    StepList& Undo() const { return view->m_pChexiao->m_listUndo0; }
+    const StepList& Undo() const { return view->m_pChexiao->UndoList(0); }
     bool InPool(const CCeliangLine* e) const
     {
         return Plan().HoldsCeliang(e);
@@ -413,7 +413,7 @@ protected:
         return e;
     }
 
-    StepList& Redo() const { return view->m_pChexiao->m_listRedo0; }
+    const StepList& Redo() const { return view->m_pChexiao->RedoList(0); }
     void UndoCommand() { Command(frame, 37436); }
     void RedoCommand() { Command(frame, 37437); }
     bool Enabled(int id)

@@ -21,6 +21,7 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "settings/store/AppSettings.h"
 #include "ui/CommandIds.h"
 
 #include <wx/textctrl.h>
@@ -33,6 +34,9 @@
 using namespace managertest;
 
 namespace {
+
+// What 设置比例 says when it empties the undo history.
+constexpr const char* kScaleClearedUndo = "比例已设置，撤销记录已清空，以前的操作不能再撤销。";
 
 class RuleAfterMeasuringTest : public PlanOnScreenTest {
 protected:
@@ -194,7 +198,11 @@ TEST_F(RuleAfterMeasuringTest, APageRuleChosenAfterALengthWasWrittenCountsTheLen
             TypePageRule(ruleWhenWritten);
             CCeliangLine* e = w.measureAndWrite();
             ASSERT_NE(e, nullptr);
-            EXPECT_TRUE(m_messages.Shown().empty());
+            // The new scale empties the undo history, and says so.
+            EXPECT_EQ(m_messages.Texts(), std::string(w.name) == "设置比例"
+                                              ? std::vector<wxString>{wxString::FromUTF8(kScaleClearedUndo)}
+                                              : std::vector<wxString>{});
+            m_messages.Clear();
 
             TypePageRule("长度");
             EXPECT_EQ(PageFormula(), w.formula);
@@ -235,7 +243,11 @@ TEST_F(RuleAfterMeasuringTest, ARowsRuleChosenAfterALengthWasWrittenCountsTheLen
 
         TypeRowRule(row, w.ruleWhenWritten);
         w.write(line);
-        EXPECT_TRUE(m_messages.Shown().empty());
+        // The new scale empties the undo history, and says so.
+        EXPECT_EQ(m_messages.Texts(), std::string(w.name) == "设置比例"
+                                          ? std::vector<wxString>{wxString::FromUTF8(kScaleClearedUndo)}
+                                          : std::vector<wxString>{});
+        m_messages.Clear();
         const std::pair<std::string, std::string> written = StoredLX(line);
         ASSERT_NE(written.second, "1") << "the rule of variables reads the length from X";
         const std::string formulaWritten = StoredFormula(row->iCount);
@@ -253,6 +265,103 @@ TEST_F(RuleAfterMeasuringTest, ARowsRuleChosenAfterALengthWasWrittenCountsTheLen
         EXPECT_EQ(StoredLX(line), std::make_pair(written.second, std::string("1")));
         m_messages.Clear();
     }
+}
+
+// The page's rule "X", a 5 m line, X值取长度 (X 5), then the page's rule
+// 长度 (the length moves into L, X 1), 撤销 and 重复: the length is counted
+// once, in the page's formula and in the row 添加 stores. The move of the
+// length is a step of its own, and a replay that finds an element value it
+// did not leave refuses as stale instead of putting X 5 back beside L 5.
+TEST_F(RuleAfterMeasuringTest, AnUndoneAndRedoneRuleCountsTheLengthOnce)
+{
+    view->m_pDrawing->strBilichi = "1:1";
+    TypePageRule("X");
+    CCeliangLine* line = Measure({0, 0}, {5000, 0});
+    MeasureIntoXInTheBox(line);
+    ASSERT_EQ(line->strX.substr(0, 1), "5");
+    const std::pair<std::string, std::string> intoX{line->strL, line->strX};
+    TypePageRule("长度");
+    ASSERT_EQ(PageFormula(), "5.00=5.00");
+
+    Command(frame, cmd::ID_UNDO);
+    Command(frame, cmd::ID_REDO);
+    EXPECT_EQ(line->strX, "1");
+    EXPECT_EQ(PageFormula(), "5.00=5.00");
+    RowData* row = AddRow("墙");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(StoredFormula(row->iCount), "5.00=5.00");
+    EXPECT_EQ(StoredLX(line).second, "1");
+    // 添加 and the rule taken back: the length in X again, as X值取长度
+    // left it.
+    m_messages.Clear();
+    Command(frame, cmd::ID_UNDO);
+    Command(frame, cmd::ID_UNDO);
+    EXPECT_EQ(std::pair(line->strL, line->strX), intoX);
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+// A 长度 row, its rule typed "X", then 设置比例 (the line's real length 10
+// into X): an undo of the rule would bring back the formula of the line's
+// 5 m under 长度 beside X 10 (5.00 shown, 50 at the next recompute). Every
+// step recorded values at the old scale, so the history goes with it, as
+// the window says: the row keeps its rule, and 长度 typed back counts the
+// new length once.
+TEST_F(RuleAfterMeasuringTest, NoStepOfTheOldScaleIsTakenBackOverTheNewOne)
+{
+    view->m_pDrawing->strBilichi = "1:1";
+    TypePageRule("长度");
+    CCeliangLine* line = Measure({0, 0}, {5000, 0});
+    RowData* row = AddRow("墙");
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(Expression(StoredFormula(row->iCount)), "5.00");
+    TypeRowRule(row, "X");
+    SetScaleBy(line, "10");
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8(kScaleClearedUndo)});
+    EXPECT_EQ(frame->m_iUndoEnabled, 0);
+    const std::string scaled = StoredFormula(row->iCount);
+
+    Command(frame, cmd::ID_UNDO);
+    EXPECT_EQ(row->strXGongshi, "X");
+    EXPECT_EQ(StoredFormula(row->iCount), scaled);
+    EXPECT_EQ(row->strGong, scaled);
+    // 长度 typed back counts the new length once, and a recompute keeps it.
+    TypeRowRule(row, "长度");
+    EXPECT_EQ(Expression(StoredFormula(row->iCount)), "10.00");
+    Command(frame, cmd::ID_RECALCULATE);
+    EXPECT_EQ(Expression(StoredFormula(row->iCount)), "10.00");
+    EXPECT_EQ(Expression(row->strGong), "10.00");
+}
+
+// 提取 of a 长度 row after X值取长度 wrote a 5 m line's length into X: the
+// page takes the row's rule as a typed one, the length moves into L and the
+// page's formula is built from it; 添加 stores the length once.
+TEST_F(RuleAfterMeasuringTest, ARuleTakenFromARowIsFollowedAsATypedOne)
+{
+    view->m_pDrawing->strBilichi = "1:1";
+    TypePageRule("长度");
+    Measure({0, 0}, {5000, 0});
+    RowData* wall = AddRow("墙");
+    ASSERT_NE(wall, nullptr);
+    TypePageRule("X");
+    CCeliangLine* line = Measure({5000, 0}, {10000, 0});
+    MeasureIntoXInTheBox(line);
+    ASSERT_EQ(line->strX.substr(0, 1), "5");
+
+    // 提取 set to take the rule (the program's settings, 提取设置).
+    SetTiqu& take = wxGetApp().AppSettings.m_setTiqu;
+    const SetTiqu before = take;
+    take.iGuize = 1;
+    table->Grid().GridSelectRow(table->LineOfRow(wall));
+    wxCommandEvent extract(wxEVT_MENU, cmd::ID_TABLE_EXTRACT);
+    table->GetEventHandler()->ProcessEvent(extract);
+    EXPECT_EQ(page->PropertyText(page->m_propRule), "长度");
+    EXPECT_EQ(PageFormula(), "5.00=5.00");
+    EXPECT_EQ(line->strX, "1");
+    RowData* row = AddRow("踢脚线");
+    take = before;
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(StoredFormula(row->iCount), "5.00=5.00");
+    EXPECT_TRUE(m_messages.Shown().empty());
 }
 
 // An empty rule is 面积 to the drawing window, as its formula builder reads

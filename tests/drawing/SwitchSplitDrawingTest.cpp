@@ -93,7 +93,8 @@ protected:
     void LeaveWork()
     {
         PlantUndoStep(*view)->m_iKind = 4;
-        view->m_pChexiao->m_listRedo0.push_back(std::make_unique<CBu>());
+        PlantUndoStep(*view);
+        view->m_pChexiao->MoveNewest(0, true);
         frame->m_iRedoEnabled = 1;
         cad->PickEntities({&cad->Dissect()->m_arrEntities[0]}, COrdaline::SelectHow::Replace);
         cad->SetPasteState(2);
@@ -219,7 +220,7 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingStaysWhileAToolWindowIsShownOrWhenTheUs
         EXPECT_EQ(m_messages.Texts(), c.questions);
         EXPECT_EQ(Shown(), "一层");
         EXPECT_EQ(platform::ToUtf8(Box()->GetValue()), "一层");
-        EXPECT_FALSE(view->m_pChexiao->m_listUndo0.empty());
+        EXPECT_FALSE(view->m_pChexiao->UndoList(0).empty());
         EXPECT_EQ(frame->m_wndAddPage->m_pRowBeingModified, c.rowTakenOut ? &takenOut : nullptr);
         EXPECT_EQ(cad->CurrentElement(current ? current->iNum : -1), current);
     }
@@ -233,7 +234,7 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingStaysWhileAToolWindowIsShownOrWhenTheUs
     EXPECT_EQ(m_messages.Texts(), (std::vector<wxString>{rowQuestion}));
     EXPECT_EQ(Shown(), "二层");
     EXPECT_EQ(frame->m_wndAddPage->m_pRowBeingModified, nullptr);
-    EXPECT_TRUE(view->m_pChexiao->m_listUndo0.empty());
+    EXPECT_TRUE(view->m_pChexiao->UndoList(0).empty());
 }
 
 TEST_F(SwitchSplitDrawingTest, ADrawingShownInAnotherWindowComesToTheTopInstead)
@@ -253,7 +254,7 @@ TEST_F(SwitchSplitDrawingTest, ADrawingShownInAnotherWindowComesToTheTopInstead)
 
     EXPECT_TRUE(m_messages.Texts().empty());
     EXPECT_EQ(Shown(), "一层");
-    EXPECT_FALSE(view->m_pChexiao->m_listUndo0.empty());
+    EXPECT_FALSE(view->m_pChexiao->UndoList(0).empty());
     EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return m_mainFrame->GetActiveChild() == other; }, 5s));
     EXPECT_EQ(platform::ToUtf8(Box()->GetValue()), "二层");
 }

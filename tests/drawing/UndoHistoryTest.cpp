@@ -114,11 +114,11 @@ TEST_F(UndoHistoryTest, EachHandedOverStepIsRecordedWithItsPayload)
         SCOPED_TRACE(c.code);
         // A new step always starts with redo disabled.
         frame->m_iRedoEnabled = 1;
-        const std::size_t before = History().m_listUndo0.size();
+        const std::size_t before = History().UndoList(0).size();
         c.send();
         EXPECT_EQ(s_disposed, 0) << "the view took the payload over";
-        ASSERT_EQ(History().m_listUndo0.size(), std::min(before + 1, CChexiao::kMode0Limit));
-        const CBu& step = *History().m_listUndo0.front();
+        ASSERT_EQ(History().UndoList(0).size(), std::min(before + 1, CChexiao::kMode0Limit));
+        const CBu& step = *History().UndoList(0).front();
         EXPECT_EQ(step.m_iKind, c.kind);
         EXPECT_EQ(c.recorded(step), c.payload);
         EXPECT_EQ(step.m_pView, view);
@@ -138,8 +138,8 @@ TEST_F(UndoHistoryTest, StepsTheViewBuildsAndABreakOfNothing)
     CCeliangLine* note = cad->NewElement(element_kind::kDescription);
     note->strBeizhu = "note";
     cad->Send(511, reinterpret_cast<std::intptr_t>(note));
-    ASSERT_EQ(History().m_listUndo0.size(), 1u);
-    const CBu& added = *History().m_listUndo0.front();
+    ASSERT_EQ(History().UndoList(0).size(), 1u);
+    const CBu& added = *History().UndoList(0).front();
     EXPECT_EQ(added.m_iKind, 1);
     ASSERT_NE(added.Payload<UndoAddPayload>(), nullptr);
     EXPECT_EQ(added.Payload<UndoAddPayload>()->iVariant, 4);
@@ -176,7 +176,7 @@ TEST_F(UndoHistoryTest, StepsTheViewBuildsAndABreakOfNothing)
         HandOver(513, std::move(payload));
         EXPECT_EQ(s_disposed, 0);
         EXPECT_EQ(moved->dbBx, 20) << "the step moved it";
-        const CBu& step = *History().m_listUndo0.front();
+        const CBu& step = *History().UndoList(0).front();
         EXPECT_EQ(step.m_iKind, 3);
         ASSERT_NE(step.Payload<UndoModifyPayload>(), nullptr);
         EXPECT_EQ(step.Payload<UndoModifyPayload>()->iVariant, 2);
@@ -192,10 +192,10 @@ TEST_F(UndoHistoryTest, StepsTheViewBuildsAndABreakOfNothing)
         EXPECT_EQ(step.Payload<UndoModifyPayload>()->rowsToRecompute, c.recompute);
     }
 
-    const std::size_t steps = History().m_listUndo0.size();
+    const std::size_t steps = History().UndoList(0).size();
     cad->Send(510);
-    EXPECT_EQ(History().m_listUndo0.size(), steps);
-    EXPECT_EQ(History().m_listUndo0.front()->m_iKind, 3);
+    EXPECT_EQ(History().UndoList(0).size(), steps);
+    EXPECT_EQ(History().UndoList(0).front()->m_iKind, 3);
 }
 
 // Ten steps are kept: the eleventh drops the oldest, which frees what its
@@ -218,11 +218,11 @@ TEST_F(UndoHistoryTest, TheEleventhStepFreesTheOldestDeletion)
     std::vector<CCeliangLine*> kept;
     for (int i = 0; i < 9; ++i)
         kept.push_back(RecordDeleteOf(Plan().NewCeliang()));
-    EXPECT_EQ(History().m_listUndo0.size(), 10u);
+    EXPECT_EQ(History().UndoList(0).size(), 10u);
     EXPECT_TRUE(InPool(oldest));
 
     kept.push_back(RecordDeleteOf(Plan().NewCeliang()));
-    EXPECT_EQ(History().m_listUndo0.size(), 10u);
+    EXPECT_EQ(History().UndoList(0).size(), 10u);
     EXPECT_FALSE(InPool(oldest));
     EXPECT_TRUE(InPool(stillStored));
     EXPECT_EQ(Plan().m_mapCeliang.at(stillStored->iNum), stillStored);
@@ -253,19 +253,19 @@ TEST_F(UndoHistoryTest, ExplodingABlockReferenceEmptiesTheHistories)
     d.LinkBlocks();
     d.RebuildIndex();
     RecordDeleteOf(Plan().NewCeliang());
-    ASSERT_EQ(History().m_listUndo0.size(), 1u);
+    ASSERT_EQ(History().UndoList(0).size(), 1u);
 
     const std::size_t entities = d.m_arrEntities.size();
     cad->PickEntities({&d.m_arrEntities.front()}, COrdaline::SelectHow::Replace);
     Command(frame, 37348);
     ASSERT_EQ(d.m_arrEntities.size(), entities) << "a line is no block reference";
-    EXPECT_EQ(History().m_listUndo0.size(), 1u);
+    EXPECT_EQ(History().UndoList(0).size(), 1u);
     EXPECT_EQ(frame->m_iUndoEnabled, 1);
 
     cad->PickEntities({&d.m_arrEntities.back()}, COrdaline::SelectHow::Replace);
     Command(frame, 37348);
     ASSERT_GT(d.m_arrEntities.size(), entities);
-    EXPECT_TRUE(History().m_listUndo0.empty());
+    EXPECT_TRUE(History().UndoList(0).empty());
     EXPECT_EQ(frame->m_iUndoEnabled, 0);
 }
 
@@ -351,7 +351,7 @@ TEST_F(UndoHistoryTest, ADiscardedStepFreesWhatItOwnsInItsState)
         step->m_iKind = c.kind;
         step->m_iUndone = c.undone;
         c.fill(*step, freed, kept);
-        History().m_listUndo0.clear();
+        History().TakeSteps(0, true);
         EXPECT_FALSE(InPool(freed));
         EXPECT_TRUE(InPool(kept));
     }
@@ -363,7 +363,7 @@ TEST_F(UndoHistoryTest, ADiscardedStepFreesWhatItOwnsInItsState)
     del(1, false)(*step, restored, nullptr);
     step->m_ownedRows.push_back(std::make_unique<RowData>());
     step->m_ownedRows.back()->AddChild(std::make_unique<RowData>());
-    History().m_listUndo0.clear();
+    History().TakeSteps(0, true);
     EXPECT_TRUE(InPool(restored));
 }
 
@@ -399,11 +399,12 @@ TEST_F(UndoHistoryTest, DiscardedStepsSharingElementsFreeEachOnce)
     plant(second);
     const std::size_t pool = Plan().PoolCeliang().size();
 
-    History().m_listUndo0.pop_back();
+    StepList steps = History().TakeSteps(0, true);
+    steps.pop_back();
     EXPECT_EQ(Plan().PoolCeliang().size(), pool - elements.size() + elements.size() / 5);
     for (std::size_t i = 0; i < elements.size(); ++i)
         EXPECT_EQ(InPool(elements[i]), i % 5 == 0) << i;
-    History().m_listUndo0.pop_back();
+    steps.pop_back();
     EXPECT_EQ(Plan().PoolCeliang().size(), pool - elements.size() + elements.size() / 5);
     for (std::size_t i = 0; i < elements.size(); i += 5)
         EXPECT_EQ(Plan().m_mapCeliang.at(elements[i]->iNum), elements[i]) << i;
@@ -417,21 +418,30 @@ TEST_F(UndoHistoryTest, ModeSwitchesKeepAndDiscardTheRightHistories)
     OpenWindow();
     CChexiao& h = History();
     const auto undoFlags = [&] { return std::pair(frame->m_iUndoEnabled, frame->m_iRedoEnabled); };
+    // An empty step in the mode's undo list, or undone into its redo list.
+    const auto plant = [&](int mode, bool undone) {
+        const int active = h.m_iMode;
+        h.m_iMode = mode;
+        PlantUndoStep(*view);
+        if (undone)
+            h.MoveNewest(mode, true);
+        h.m_iMode = active;
+    };
     RecordDeleteOf(Plan().NewCeliang());
     RecordDeleteOf(Plan().NewCeliang());
 
     // Pipe-row mode: mode 0's history goes; no limit; leaving shows mode 0 empty.
     cad->Send(522, 21);
     EXPECT_EQ(h.m_iMode, 1);
-    EXPECT_TRUE(h.m_listUndo0.empty());
+    EXPECT_TRUE(h.UndoList(0).empty());
     EXPECT_EQ(undoFlags(), std::pair(0, 0));
     std::vector<CCeliangLine*> pipeElements;
     for (int i = 0; i < 12; ++i)
         pipeElements.push_back(RecordDeleteOf(Plan().NewCeliang()));
-    EXPECT_EQ(h.m_listUndo1.size(), 12u);
+    EXPECT_EQ(h.UndoList(1).size(), 12u);
     cad->Send(522, 20);
     EXPECT_EQ(h.m_iMode, 0);
-    EXPECT_TRUE(h.m_listUndo1.empty());
+    EXPECT_TRUE(h.UndoList(1).empty());
     EXPECT_EQ(undoFlags(), std::pair(0, 0));
     // Its undo may have handed them back to the control: not freed.
     for (CCeliangLine* e : pipeElements)
@@ -441,48 +451,47 @@ TEST_F(UndoHistoryTest, ModeSwitchesKeepAndDiscardTheRightHistories)
     // until mode 2 is entered again.
     cad->Send(522, 11);
     RecordDeleteOf(Plan().NewCeliang());
-    EXPECT_EQ(h.m_listUndo2.size(), 1u);
+    EXPECT_EQ(h.UndoList(2).size(), 1u);
     cad->Send(522, 20);
     EXPECT_EQ(h.m_iMode, 0);
-    EXPECT_EQ(h.m_listUndo2.size(), 1u);
+    EXPECT_EQ(h.UndoList(2).size(), 1u);
     EXPECT_EQ(undoFlags(), std::pair(0, 0));
     cad->Send(522, 11);
-    EXPECT_TRUE(h.m_listUndo2.empty());
+    EXPECT_TRUE(h.UndoList(2).empty());
     cad->Send(522, 10);
 
     // Leaving shows mode 0's state; a new step clears only this mode's redo list.
     RecordDeleteOf(Plan().NewCeliang());
-    h.m_listRedo0.push_front(std::move(h.m_listUndo0.front()));
-    h.m_listUndo0.pop_front();
+    h.MoveNewest(0, true);
     RecordDeleteOf(Plan().NewCeliang());
-    h.m_listRedo0.push_front(std::make_unique<CBu>());
-    h.m_listRedo3.push_front(std::make_unique<CBu>());
+    plant(0, true);
+    plant(3, true);
     cad->Send(522, 30);
     EXPECT_EQ(undoFlags(), std::pair(1, 1));
-    EXPECT_TRUE(h.m_listRedo3.empty());
-    h.m_listRedo3.push_front(std::make_unique<CBu>());
+    EXPECT_TRUE(h.RedoList(3).empty());
+    plant(3, true);
     RecordDeleteOf(Plan().NewCeliang());
-    EXPECT_TRUE(h.m_listRedo0.empty());
-    EXPECT_EQ(h.m_listRedo3.size(), 1u);
+    EXPECT_TRUE(h.RedoList(0).empty());
+    EXPECT_EQ(h.RedoList(3).size(), 1u);
 
     // 40 and 41 discard mode 0's history whatever mode is active; other requests change nothing.
     cad->Send(522, 31);
     RecordDeleteOf(Plan().NewCeliang());
     for (int request : {40, 41}) {
         SCOPED_TRACE(request);
-        h.m_listUndo0.push_front(std::make_unique<CBu>());
+        plant(0, false);
         frame->m_iUndoEnabled = 1;
         cad->Send(522, request);
         EXPECT_EQ(h.m_iMode, 3);
-        EXPECT_TRUE(h.m_listUndo0.empty());
-        EXPECT_EQ(h.m_listUndo3.size(), 1u);
+        EXPECT_TRUE(h.UndoList(0).empty());
+        EXPECT_EQ(h.UndoList(3).size(), 1u);
         EXPECT_EQ(undoFlags(), std::pair(0, 0));
     }
     for (int request : {0, 12, 22, 50, 99}) {
         SCOPED_TRACE(request);
         cad->Send(522, request);
         EXPECT_EQ(h.m_iMode, 3);
-        EXPECT_EQ(h.m_listUndo3.size(), 1u);
+        EXPECT_EQ(h.UndoList(3).size(), 1u);
     }
 }
 
@@ -495,7 +504,7 @@ TEST_F(UndoHistoryTest, DropTheCurrentMeasurementAsAStep)
     CCeliangLine* selected = Stored();
     cad->SelectElements({selected}, COrdaline::SelectHow::Replace);
     view->DropCurrentMeasurementWithUndo();
-    EXPECT_TRUE(History().m_listUndo0.empty());
+    EXPECT_TRUE(History().UndoList(0).empty());
     EXPECT_EQ(cad->SelectedElements(), std::vector<CCeliangLine*>{selected});
     EXPECT_EQ(selected->m_bSelected, 1);
 
@@ -505,8 +514,8 @@ TEST_F(UndoHistoryTest, DropTheCurrentMeasurementAsAStep)
     cad->AddToCurrentMeasurement(first);
     cad->SelectElements({first}, COrdaline::SelectHow::Add);
     view->DropCurrentMeasurementWithUndo();
-    ASSERT_EQ(History().m_listUndo0.size(), 1u);
-    const CBu& step = *History().m_listUndo0.front();
+    ASSERT_EQ(History().UndoList(0).size(), 1u);
+    const CBu& step = *History().UndoList(0).front();
     EXPECT_EQ(step.m_iKind, 2);
     ASSERT_NE(step.Payload<UndoDeletePayload>(), nullptr);
     EXPECT_EQ(step.Payload<UndoDeletePayload>()->iVariant, 1);
@@ -531,10 +540,10 @@ TEST_F(UndoHistoryTest, DropTheCurrentMeasurementAsAStep)
     replaced->before = {replacedLine};
     replaced->after = {Plan().NewCeliang()};
     HandOver(515, std::move(replaced));
-    ASSERT_EQ(History().m_listUndo0.front()->m_iKind, undo_kind::kReplace);
+    ASSERT_EQ(History().UndoList(0).front()->m_iKind, undo_kind::kReplace);
     view->Undo();
-    ASSERT_EQ(History().m_listRedo0.size(), 1u);
-    EXPECT_EQ(History().m_listRedo0.front()->m_iUndone, 1);
+    ASSERT_EQ(History().RedoList(0).size(), 1u);
+    EXPECT_EQ(History().RedoList(0).front()->m_iUndone, 1);
     wxWeakRef<CChildFrame> alive(frame);
     frame->Close(true);
     ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !alive; }, 5s));
@@ -555,8 +564,8 @@ TEST_F(UndoHistoryTest, CommandsDropTheCurrentMeasurementFirst)
         cad->AddToCurrentMeasurement(current);
         command(id);
         EXPECT_TRUE(cad->CurrentElements().empty());
-        ASSERT_FALSE(History().m_listUndo0.empty());
-        const CBu& step = *History().m_listUndo0.front();
+        ASSERT_FALSE(History().UndoList(0).empty());
+        const CBu& step = *History().UndoList(0).front();
         ASSERT_EQ(step.m_iKind, 2);
         EXPECT_EQ(step.Payload<UndoDeletePayload>()->elementRecords.front()->elements, UndoElements{current});
     }
@@ -564,10 +573,10 @@ TEST_F(UndoHistoryTest, CommandsDropTheCurrentMeasurementFirst)
     view->m_pProject->iShenji = 1;
     CCeliangLine* kept = Plan().NewCeliang();
     cad->AddToCurrentMeasurement(kept);
-    const std::size_t steps = History().m_listUndo0.size();
+    const std::size_t steps = History().UndoList(0).size();
     command(32936);
     EXPECT_EQ(cad->CurrentCount(), 1u);
-    EXPECT_EQ(History().m_listUndo0.size(), steps);
+    EXPECT_EQ(History().UndoList(0).size(), steps);
     view->m_pProject->iShenji = 0;
 }
 

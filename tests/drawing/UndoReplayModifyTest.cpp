@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 using namespace managertest;
 
@@ -190,7 +191,7 @@ protected:
         payload->iVariant = 5;
         payload->takenOutRows.push_back(std::move(record));
         CBu& step = Record(std::move(payload));
-        Redo().splice(Redo().begin(), Undo(), Undo().begin());
+        view->m_pChexiao->MoveNewest(0, true);
         step.m_iUndone = 1;
         frame->m_iUndoEnabled = Undo().empty() ? 0 : 1;
         frame->m_iRedoEnabled = 1;
@@ -509,11 +510,13 @@ TEST_F(UndoReplayModifyTest, ARefusedOrStaleReplayChangesNothing)
     const auto valuesStep = [&](const char* column) {
         auto payload = std::make_unique<UndoModifyPayload>();
         payload->iVariant = 1;
-        for (auto [e, name] : {std::pair{element[1], "iLineCount"}, std::pair{element[5], column}}) {
+        // What the step left: the values the elements hold.
+        for (auto [e, name, left] : {std::tuple{element[1], "iLineCount", std::to_string(element[1]->iLineCount)},
+                                     std::tuple{element[5], column, element[5]->strBeizhu}}) {
             auto record = std::make_unique<CHEXIAO_XIUGAI_TUYUAN>();
             record->strColumn = name;
             record->strOld = "4";
-            record->strNew = "0";
+            record->strNew = left;
             record->pElement = e;
             payload->elementRecords.push_back(std::move(record));
         }
@@ -544,7 +547,7 @@ TEST_F(UndoReplayModifyTest, ARefusedOrStaleReplayChangesNothing)
     ASSERT_NO_FATAL_FAILURE(refused(state, 2));
 
     // The row taken out cannot be stored back: it stays the step's.
-    Undo().clear();
+    view->m_pChexiao->TakeSteps(0, true);
     TakeOutStep({}, {});
     RedoCommand();
     state = State();
@@ -558,7 +561,7 @@ TEST_F(UndoReplayModifyTest, ARefusedOrStaleReplayChangesNothing)
     // Two edits of row 10, the second refused when its related row is
     // stored after the recompute: the order number goes back with the rest.
     frame->m_wndAddPage->m_pRowBeingModified = nullptr;
-    Undo().clear();
+    view->m_pChexiao->TakeSteps(0, true);
     {
         auto payload = std::make_unique<UndoModifyPayload>();
         payload->iVariant = 4;
@@ -583,7 +586,7 @@ TEST_F(UndoReplayModifyTest, ARefusedOrStaleReplayChangesNothing)
 
     // A row edit whose row left the table behind the step's back is stale:
     // said once, the history emptied, nothing touched.
-    Undo().clear();
+    view->m_pChexiao->TakeSteps(0, true);
     auto record = std::make_unique<CHEXIAO_XIUGAI_ROW>();
     record->strColumn = "strBeizhu";
     record->strNew = "x";
@@ -601,6 +604,20 @@ TEST_F(UndoReplayModifyTest, ARefusedOrStaleReplayChangesNothing)
     EXPECT_EQ(State(), state);
     EXPECT_EQ(wall->strBeizhu, "");
     view->m_pProject->pTable->listRow.push_back(std::move(wall));
+
+    // An element value changed behind the step's back (no step of its own)
+    // is stale the same way: the recorded value is not put back over it.
+    m_messages.Clear();
+    valuesStep("strBeizhu");
+    element[5]->strBeizhu = "changed";
+    const int lines = element[1]->iLineCount;
+    state = State();
+    UndoCommand();
+    EXPECT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_TRUE(Undo().empty());
+    EXPECT_EQ(State(), state);
+    EXPECT_EQ(element[5]->strBeizhu, "changed");
+    EXPECT_EQ(element[1]->iLineCount, lines);
 }
 
 // A drawing wide enough to stretch the lines of row 11 on it: a 4 m and a

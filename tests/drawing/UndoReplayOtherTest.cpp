@@ -33,8 +33,8 @@ protected:
     }
 
     ManageFile Store() const { return ManageFile(view->m_strAppFolderA); }
-    StepList& Steps() const { return view->m_pChexiao->UndoList(view->m_pChexiao->m_iMode); }
-    StepList& Undone() const { return view->m_pChexiao->RedoList(view->m_pChexiao->m_iMode); }
+    const StepList& Steps() const { return view->m_pChexiao->UndoList(view->m_pChexiao->m_iMode); }
+    const StepList& Undone() const { return view->m_pChexiao->RedoList(view->m_pChexiao->m_iMode); }
 
     // A new element of the drawing's pool in no map, as a tool makes it.
     CCeliangLine* Made(int row)

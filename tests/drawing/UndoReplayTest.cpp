@@ -21,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -247,8 +248,8 @@ TEST_F(UndoReplayTest, TheWiringWindowsModesReplayTheirStepsAndKeepTheUndoneFlag
     EXPECT_TRUE(pipe.listCL.empty());
     EXPECT_EQ(cad->CurrentElement(piece->iNum), nullptr);
     EXPECT_TRUE(pipeRows().empty());
-    ASSERT_EQ(view->m_pChexiao->m_listRedo1.size(), 1u);
-    EXPECT_EQ(view->m_pChexiao->m_listRedo1.front()->m_iUndone, 1);
+    ASSERT_EQ(view->m_pChexiao->RedoList(1).size(), 1u);
+    EXPECT_EQ(view->m_pChexiao->RedoList(1).front()->m_iUndone, 1);
     RedoCommand();
     EXPECT_EQ(pipe.listCL, (std::vector<int>{piece->iNum}));
     EXPECT_NE(cad->CurrentElement(piece->iNum), nullptr);
@@ -264,7 +265,7 @@ TEST_F(UndoReplayTest, TheWiringWindowsModesReplayTheirStepsAndKeepTheUndoneFlag
     view->OnDrawingEvent(522, 31);
     Select({element[1], element[3], element[4]});
     view->OnDrawingEvent(3, 0);
-    ASSERT_EQ(view->m_pChexiao->m_listUndo3.size(), 1u);
+    ASSERT_EQ(view->m_pChexiao->UndoList(3).size(), 1u);
     const std::string deleted = Dump();
     ASSERT_NE(deleted, stored);
     UndoCommand();
@@ -392,6 +393,31 @@ TEST_F(UndoReplayTest, RowsTakenOutTogetherGoBackToTheirPlacesOnFailure)
     EXPECT_EQ(Dump(), before);
 }
 
+// A context that ends without Commit or Rollback (an exception passing
+// through the work that owns it) takes back memory with the store: the rows
+// it took out are in the table again and the field it set holds its text.
+TEST_F(UndoReplayTest, AContextEndedWithoutCommitPutsMemoryBackWithTheStore)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    const std::string before = Dump();
+    CBu& step = *PlantUndoStep(*view);
+    RowData* wall = view->m_pProject->pTable->FindRow(10);
+    RowData* ceiling = view->m_pProject->pTable->FindRow(12);
+    const std::string name = wall->strMingcheng;
+    try {
+        ReplayContext ctx(*view, step);
+        ctx.TakeRowsOut({ceiling});
+        ctx.SetRowColumn(*wall, "strMingcheng", "踢脚线");
+        throw std::runtime_error("the work stopped");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(view->m_pProject->pTable->FindRow(12), ceiling);
+    EXPECT_EQ(wall->strMingcheng, name);
+    EXPECT_TRUE(step.m_ownedRows.empty());
+    EXPECT_EQ(StoredRows(), (std::set<int>{10, 11, 12}));
+    EXPECT_EQ(Dump(), before);
+}
+
 // Rows a step holds come back one at a time: a failure after one came back
 // leaves the step holding every row in its order, table and store as they
 // were; a replay that commits leaves the others held in their order.
@@ -462,7 +488,8 @@ TEST_F(UndoReplayTest, RefusedStaleAndNotYetReplayableStepsChangeNothing)
     EXPECT_EQ(Undo().size(), 2u);
     EXPECT_EQ(Undo().front().get(), order);
     EXPECT_EQ(Dump(), deleted);
-    Undo().pop_front();
+    // Set aside, undone, where the stale undo below empties it with the rest.
+    view->m_pChexiao->MoveNewest(0, true);
 
     // Row 10 taken away behind the step's back: the step is stale.
     m_messages.Clear();

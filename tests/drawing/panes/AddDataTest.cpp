@@ -230,6 +230,35 @@ TEST_F(AddDataTest, ARefusedAddLeavesPageMeasurementRowUnderChangeAndDatabaseAsT
               std::vector<std::string>{"三层"});
 }
 
+// A bracket the user left open (or closed twice) in the page's rule: the
+// formula the page builds from it cannot be counted, and the refusal names
+// 计算规则, where the user typed it, not the formula the page made of it.
+TEST_F(AddDataTest, ABracketLeftOpenInThePagesRuleIsRefusedNamingTheRule)
+{
+    MeasureTwoAreas();
+    TickItems({});
+    SetCell(page->m_propName, "镀锌钢管");
+    // Balanced, but deeper than the evaluator goes.
+    const std::string deep = std::string(1001, '(') + "面积" + std::string(1001, ')');
+    const std::pair<std::string, const char*> cases[] = {
+        {"面积*(2", "计算规则中的括号不匹配！"},
+        {"(面积*2))", "计算规则中的括号不匹配！"},
+        {deep, "计算规则的括号嵌套超过1000层！"},
+    };
+    for (const auto& [rule, message] : cases) {
+        SCOPED_TRACE(rule.substr(0, 20));
+        SetCell(page->m_propRule, rule.c_str());
+        page->m_propRule->OnEndEdit();
+        const std::string before = Dump();
+        platform::MessageRecorder messages;
+        Command(frame, cmd::ID_ADD_DATA);
+        EXPECT_EQ(messages.Texts(), std::vector<wxString>{wxString::FromUTF8(message)})
+            << platform::ToUtf8(page->FormulaText()->GetValue()).substr(0, 40);
+        EXPECT_EQ(Dump(), before);
+        EXPECT_TRUE(Undo().empty());
+    }
+}
+
 TEST_F(AddDataTest, FiguresTheRowCouldNotBeCountedByAreRefusedNamingTheFieldAndNothingIsStored)
 {
     MeasureTwoAreas();
