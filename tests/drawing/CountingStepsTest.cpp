@@ -340,4 +340,25 @@ TEST_F(CountingStepsTest, ACountRowKeepsARuleItsMarksAreCountedBy)
     EXPECT_EQ(platform::ToUtf8(table.Grid().CellGetValue(line, rule)), "个数");
 }
 
+// Lamps counted as 吸顶灯 whose row is renamed 筒灯 in the data table, then
+// counted with the page's item empty: the lamps go by what their row counts
+// them as now, 筒灯, and are found counted; with the rename undone they go
+// by 吸顶灯 again, still counted.
+TEST_F(CountingStepsTest, ALampRenamedInTheTableGoesByItsRowsNameWhenThePageNamesNone)
+{
+    BatchCountTheLamps("吸顶灯");
+    ASSERT_NO_FATAL_FAILURE(RenameInTheTable(RowNamed("吸顶灯"), "筒灯"));
+    const std::string counted = "批量数数量：找到图块3个，都已计数，没有新的图块";
+    for (const char* now : {"筒灯", "吸顶灯"}) {
+        SCOPED_TRACE(now);
+        BatchCountTheLamps("");
+        EXPECT_EQ(Status(), wxString::FromUTF8(counted));
+        EXPECT_EQ(StoredRows(now), (StoredList{{3, 3}}));
+        EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM Row"), 1);
+        EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3"), 3);
+        Command(frame, cmd::ID_UNDO);
+    }
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
 }  // namespace
