@@ -297,19 +297,27 @@ StoredText NewStoredText(Variant variant, const Project& project, const RowData&
     return out;
 }
 
-// `keep`: a new text without a value leaves the row as it was, and the row
-// keeps the form of its formula.
-int RowFormula(Variant variant, RowData& row, const RecalcContext& context, const std::string& thickness,
-               bool keep = false, bool* computed = nullptr)
+// The new strGong of the row over the elements of its group, the row left
+// as it is.
+StoredText RowStoredText(Variant variant, const RowData& row, const RecalcContext& context,
+                         const std::string& thickness, bool keep)
 {
     const RowData* main = row.pParent;
     const std::vector<int>& numbers = main != nullptr ? main->listCL : row.listCL;
     const ElementList elements = LinkedElements(context.elements, numbers);
     const std::string mainValue = main != nullptr ? StoredValue(context.project, *main) : std::string();
     calc::TermCounter counter;
-    StoredText text =
-        NewStoredText(variant, context.project, row, main, elements, mainValue, thickness, counter, keep,
-                      context.emptyRuleIsArea);
+    return NewStoredText(variant, context.project, row, main, elements, mainValue, thickness, counter, keep,
+                         context.emptyRuleIsArea);
+}
+
+// `keep`: a new text without a value leaves the row as it was, and the row
+// keeps the form of its formula.
+int RowFormula(Variant variant, RowData& row, const RecalcContext& context, const std::string& thickness,
+               bool keep = false, bool* computed = nullptr)
+{
+    const RowData* main = row.pParent;
+    StoredText text = RowStoredText(variant, row, context, thickness, keep);
     if (computed != nullptr)
         *computed = text.computed;
     if (keep && !text.computed)
@@ -724,6 +732,14 @@ bool RecalcRowKeepingFormulaAlt(RowData& row, const RecalcContext& context, cons
     bool computed = false;
     RowFormula(Variant::Alt, row, context, thickness, true, &computed);
     return computed;
+}
+
+std::optional<double> RecalcValue(const RowData& row, const RecalcContext& context, const std::string& thickness)
+{
+    const StoredText text = RowStoredText(Variant::Plain, row, context, thickness, false);
+    if (!text.computed)
+        return std::nullopt;
+    return calc::ReadNumber(text.value ? *text.value : text.gong.substr(text.gong.rfind('=') + 1));
 }
 
 int RecalcMainRowFormula(const RecalcContext& context, const RowData& row, std::string& formula)

@@ -28,6 +28,7 @@
 #include "calc/RowFormula.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +108,9 @@ int RecalcRowFormulaAlt(RowData& row, const RecalcContext& context, const std::s
 // numbers) and false is returned.
 bool RecalcRowKeepingFormula(RowData& row, const RecalcContext& context, const std::string& thickness);
 bool RecalcRowKeepingFormulaAlt(RowData& row, const RecalcContext& context, const std::string& thickness);
+// The value of the formula RecalcRowFormula would give the row, none when
+// that formula would have none; the row is left as it is.
+std::optional<double> RecalcValue(const RowData& row, const RecalcContext& context, const std::string& thickness);
 
 // The formula of a main row over all its elements, of any kind. Returns the
 // result of the check evaluation (0 when none was made), -1 for a rule

@@ -7,15 +7,20 @@
 #include "drawing/VeltranoView.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
+#include "platform/NumberFormat.h"
+#include "platform/TrimBlanks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 RowData* CVeltranoView::FindRowOfElement(const CCeliangLine& e)
 {
@@ -127,6 +132,46 @@ bool RecomputeAfterRuleChange(CVeltranoView& view, RowDrafts& drafts, RowData& r
     return true;
 }
 
+bool RowGivesQuantity(CVeltranoView& view, const RowData& row, const RowDrafts* drafts)
+{
+    if (!view.m_pProject)
+        return false;
+    const Project& project = *view.m_pProject;
+    const RowData& main = row.MainRow();
+    COrdaline* cad = view.m_wndCad;
+    DissectCadFile* d = cad ? cad->Dissect() : nullptr;
+    std::optional<double> quantity;
+    if (!RowGroupHasElements(row) || !d) {
+        const std::string expression = row.strGong.substr(0, row.strGong.find('='));
+        std::string value;
+        if (!platform::TrimBlanks(expression).empty() &&
+            EvaluateExpression(&project.m_mapVariables, expression, 1.0, value,
+                               row.strDian.empty() ? 2 : calc::ReadInt(row.strDian)) == kEvalOk &&
+            !value.empty())
+            quantity = calc::ReadNumber(value);
+    } else {
+        // A related row's thickness adds up those of the rows above it, as
+        // 重新计算 hands it down.
+        double thickness = calc::ReadNumber(main.strHoudu);
+        for (const auto& child : main.listChild) {
+            if (&row == &main)
+                break;
+            thickness += calc::ReadNumber(child->strHoudu);
+            if (child.get() == &row)
+                break;
+        }
+        const auto lock = cad->LockData();
+        calc::ElementMap elements;
+        for (const int number : main.listCL)
+            if (const auto found = d->m_mapCeliang.find(number); found != d->m_mapCeliang.end())
+                elements[number] = drafts ? drafts->Current(found->second) : found->second;
+        quantity = RecalcValue(row, RecalcContext{project, elements, true}, platform::FormatFixed(thickness, 3));
+    }
+    // A rule reading a value the elements lack (a factor X of marks that
+    // have none) counts them as nothing.
+    return quantity && *quantity != 0.0;
+}
+
 RowDrafts::RowDrafts() = default;
 RowDrafts::~RowDrafts() = default;
 
@@ -183,6 +228,26 @@ void RowDrafts::RecordElementChanges(UndoModifyPayload& payload) const
                 change->pElement = real;
                 payload.elementRecords.push_back(std::move(change));
             }
+}
+
+void RowDrafts::Forget(const RowData& row)
+{
+    const RowData& main = row.MainRow();
+    const auto found = m_draftOf.find(&main);
+    if (found == m_draftOf.end())
+        return;
+    RowData* const draft = found->second;
+    ForEachRowPart(*draft, [this](RowData& part) {
+        m_draftOf.erase(&Real(part));
+        m_realOf.erase(&part);
+    });
+    std::erase_if(m_elements, [&](const auto& element) {
+        if (std::find(main.listCL.begin(), main.listCL.end(), element.first->iNum) == main.listCL.end())
+            return false;
+        m_elementDraftOf.erase(element.first);
+        return true;
+    });
+    std::erase_if(m_groups, [draft](const std::unique_ptr<RowData>& group) { return group.get() == draft; });
 }
 
 std::string ResetRowText(const std::string& old, const std::string& value, int how)

@@ -44,6 +44,11 @@ void RecomputeRow(CVeltranoView& view, RowData& row);
 // and the formulas are built from the copies: the caller's step records
 // the elements' changes with the rows' (RowDrafts::RecordElementChanges).
 bool RecomputeAfterRuleChange(CVeltranoView& view, RowDrafts& drafts, RowData& row);
+// Whether the row gives a quantity other than 0: in a group with elements,
+// as its rule counts them when 重新计算 builds its formula (RecalcValue, the
+// elements as `drafts` leaves them when given); in a group whose formulas
+// were typed, as its formula evaluates.
+bool RowGivesQuantity(CVeltranoView& view, const RowData& row, const RowDrafts* drafts = nullptr);
 // Whether the row's group takes its formulas from elements; otherwise its
 // formulas were typed, and the undo replay, which rebuilds a changed rule
 // from elements, needs them recorded even when they stay the same.
@@ -82,6 +87,9 @@ public:
     // Each value a copy changed (L and X) as an element record of the step,
     // in the order the copies were made.
     void RecordElementChanges(UndoModifyPayload& payload) const;
+    // Drops the copies of the row's group and of its main row's elements:
+    // a change refused for that group records nothing of it.
+    void Forget(const RowData& row);
 
 private:
     std::vector<std::unique_ptr<RowData>> m_groups;

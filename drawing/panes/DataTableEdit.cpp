@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -127,6 +129,9 @@ struct COutputWnd::CellWrites {
         long line, column;
         std::string RowData::*field;
         bool formula;
+        // How the row's quantity follows the cell: 0 not at all, 1 its rule,
+        // 2 its typed formula, 3 its decimals or D value.
+        int recompute;
     };
 
     CVeltranoView& view;
@@ -137,11 +142,19 @@ struct COutputWnd::CellWrites {
     RowDrafts drafts;
     std::vector<std::unique_ptr<CHEXIAO_XIUGAI_ROW>> fields, formulas;
     std::vector<Cell> cells;   // every cell written (its table row), in order
-    // A formula could not be built for want of its parameters (kept as it
-    // was); the user is told once the edit is stored.
-    bool parametersMissing = false;
-    // Why cells were put back, each once, told after the write.
-    std::vector<std::string> refusals;
+    // Cells given a value of the change although nothing of theirs was
+    // written: they show the row again when the change is not made.
+    std::vector<Cell> shown;
+    // The groups (by their main rows) of which a formula could not be built
+    // for want of its parameters (kept as it was); the user is told once the
+    // edit is stored.
+    std::vector<const RowData*> parametersMissing;
+    // Why cells were put back, with the group of each, told after the write.
+    struct Refusal {
+        const RowData* group;
+        std::string text;
+    };
+    std::vector<Refusal> refusals;
 };
 
 int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, CellSource source, CellWrites& writes)
@@ -164,11 +177,11 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
     // Refused input: the stored value goes back into the cell.
     const auto putBack = [&](const std::string& value) {
         m_grid.CellSetValue(line, at, platform::ToWx(value));
+        writes.shown.push_back({real, line, at, column->field, column->kind == FieldKind::Formula, 0});
         return 0;
     };
     const auto refuse = [&](const std::string& refusal) {
-        if (std::find(writes.refusals.begin(), writes.refusals.end(), refusal) == writes.refusals.end())
-            writes.refusals.push_back(refusal);
+        writes.refusals.push_back({&real->MainRow(), refusal});
         return putBack(field);
     };
     bool recompute = false;
@@ -230,7 +243,11 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
     std::vector<std::string> formulasBefore;
     for (const RowData* r : group)
         formulasBefore.push_back(r->strGong);
-    writes.cells.push_back({real, line, at, column->field, column->kind == FieldKind::Formula});
+    const int quantityFollows = column->kind == FieldKind::Rule      ? 1
+                                : column->kind == FieldKind::Formula ? 2
+                                : recompute                          ? 3
+                                                                     : 0;
+    writes.cells.push_back({real, line, at, column->field, column->kind == FieldKind::Formula, quantityFollows});
     const std::string before = field;
     const std::string flagsBefore = row->strXiugai;
 
@@ -243,7 +260,7 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
         row->strXiugai[static_cast<std::size_t>(column->flag)] = '1';
     }
     if (recompute && !RecomputeAfterRuleChange(writes.view, writes.drafts, *row))
-        writes.parametersMissing = true;
+        writes.parametersMissing.push_back(&real->MainRow());
 
     writes.Record(column->name, before, field, real);
     if (row->strXiugai != flagsBefore)
@@ -257,17 +274,47 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
     return 1;
 }
 
+std::string COutputWnd::RowLeftUncounted(CellWrites& writes, const RowData& row, long causeAt) const
+{
+    const CellWrites::Cell* cause = causeAt >= 0 ? &writes.cells[static_cast<std::size_t>(causeAt)] : nullptr;
+    std::string refusal;
+    ForEachRowPart(row.MainRow(), [&](const RowData& real) {
+        if (!refusal.empty())
+            return;
+        const RowData& draft = writes.drafts.Of(const_cast<RowData&>(real));
+        std::string why;
+        if (platform::TrimBlanks(draft.strMingcheng).empty() && !platform::TrimBlanks(real.strMingcheng).empty()) {
+            why = "的项目名称不能为空";
+        } else if (cause && RowGivesQuantity(writes.view, real) &&
+                   !RowGivesQuantity(writes.view, draft, &writes.drafts)) {
+            const std::string header = platform::ToUtf8(m_grid.CellGetValue(0, cause->column));
+            const std::string value = ShownText(cause->formula, writes.drafts.Of(*cause->row).*(cause->field));
+            why = "的" + header + (platform::TrimBlanks(value).empty() ? "不能为空" : "为“" + value + "”时算不出工程量");
+        }
+        if (why.empty())
+            return;
+        const long line = LineOfRow(&real);
+        const std::string number =
+            line >= 1 ? "第" + platform::ToUtf8(m_grid.CellGetValue(line, 0)) + "行" : std::string();
+        refusal = number + "“" + real.strMingcheng + "”" + why + "，这一行没有修改！";
+    });
+    return refusal;
+}
+
 void COutputWnd::WriteBackCells(const std::function<void(CellWrites&)>& write)
 {
     CVeltranoView* view = View();
     if (!view || !view->m_pProject || !view->m_pProject->database)
         return;
     CellWrites writes(*view, *view->m_pProject);
-    // The cells written show their rows again, as the rows still are.
-    const auto putBack = [this, &writes] {
-        for (const auto& cell : writes.cells)
-            m_grid.CellSetValue(cell.line, cell.column,
-                                platform::ToWx(ShownText(cell.formula, (*cell.row).*(cell.field))));
+    // A cell written shows its row again, as the row still is.
+    const auto showStored = [this](const CellWrites::Cell& cell) {
+        m_grid.CellSetValue(cell.line, cell.column, platform::ToWx(ShownText(cell.formula, (*cell.row).*(cell.field))));
+    };
+    const auto putBack = [&writes, &showStored] {
+        for (const auto* list : {&writes.cells, &writes.shown})
+            for (const auto& cell : *list)
+                showStored(cell);
     };
     try {
         write(writes);
@@ -276,14 +323,56 @@ void COutputWnd::WriteBackCells(const std::function<void(CellWrites&)>& write)
         platform::ShowFailure(this, wxString::FromUTF8("修改没有保存。"), e);
         return;
     }
-    // The cells put back are told as the page tells them, after what was stored.
-    const auto tellRefusals = [this, &writes] {
-        if (writes.refusals.empty())
+    // A row the change would leave without its name, or with a rule and
+    // formula that count nothing, keeps every cell of the change, and that
+    // alone is told of it; the other rows go ahead.
+    // The quantity of a group follows only a change of its rule, typed
+    // formula, decimals or D value; the one named is the rule's before a
+    // typed formula's before the others'.
+    std::vector<const RowData*> groups;
+    std::unordered_map<const RowData*, long> causeOf;
+    for (std::size_t i = 0; i < writes.cells.size(); ++i) {
+        const CellWrites::Cell& cell = writes.cells[i];
+        const auto [it, fresh] = causeOf.try_emplace(&cell.row->MainRow(), -1);
+        if (fresh)
+            groups.push_back(it->first);
+        if (cell.recompute &&
+            (it->second < 0 || cell.recompute < writes.cells[static_cast<std::size_t>(it->second)].recompute))
+            it->second = static_cast<long>(i);
+    }
+    std::unordered_set<const RowData*> refused;
+    std::vector<std::string> rowRefusals;
+    for (const RowData* group : groups)
+        if (std::string refusal = RowLeftUncounted(writes, *group, causeOf.at(group)); !refusal.empty()) {
+            refused.insert(group);
+            rowRefusals.push_back(std::move(refusal));
+        }
+    const auto isRefused = [&refused](const RowData* row) { return row && refused.count(&row->MainRow()) != 0; };
+    for (auto* list : {&writes.fields, &writes.formulas})
+        std::erase_if(*list, [&](const auto& record) { return isRefused(record->pRow); });
+    for (const RowData* group : refused)
+        writes.drafts.Forget(*group);
+    std::erase_if(writes.refusals, [&](const CellWrites::Refusal& r) { return isRefused(r.group); });
+    std::erase_if(writes.parametersMissing, isRefused);
+    for (const auto* list : {&writes.cells, &writes.shown})
+        for (const auto& cell : *list)
+            if (isRefused(cell.row))
+                showStored(cell);
+    std::erase_if(writes.cells, [&](const CellWrites::Cell& cell) { return isRefused(cell.row); });
+
+    // The cells put back are told as the page tells them, after what was
+    // stored: each cause once, the refused rows first.
+    const auto tellRefusals = [this, &writes, &rowRefusals] {
+        std::vector<std::string> told = rowRefusals;
+        for (const auto& refusal : writes.refusals)
+            if (std::find(told.begin(), told.end(), refusal.text) == told.end())
+                told.push_back(refusal.text);
+        if (told.empty())
             return;
-        std::string told;
-        for (const std::string& refusal : writes.refusals)
-            told += (told.empty() ? "" : "\n") + refusal;
-        platform::Inform(platform::ToWx(told), this);
+        std::string text;
+        for (const std::string& line : told)
+            text += (text.empty() ? "" : "\n") + line;
+        platform::Inform(platform::ToWx(text), this);
     };
     if (writes.fields.empty() && writes.formulas.empty()) {
         tellRefusals();
@@ -305,7 +394,7 @@ void COutputWnd::WriteBackCells(const std::function<void(CellWrites&)>& write)
         return;
     }
     tellRefusals();
-    if (writes.parametersMissing)
+    if (!writes.parametersMissing.empty())
         platform::Inform(wxString::FromUTF8(calc::kParametersEmptyMessage.data(), calc::kParametersEmptyMessage.size()),
                          this);
 }

@@ -273,10 +273,19 @@ public:
     // `writes`; 1 when the row changes. Input the row cannot take puts the
     // value back into the cell and answers 0.
     int WriteBackCell(long line, long column, const wxString& text, CellSource source, CellWrites& writes);
+    // Why the change in `writes` may not be made to the row's group: a row
+    // of it left without its 项目名称, or, when `cause` (the place in the
+    // written cells of its rule, typed formula, decimals or D value; -1 for
+    // none) is given, giving a quantity before and none after
+    // (RowGivesQuantity), the row named by its number and the field by its
+    // header; empty when it may.
+    std::string RowLeftUncounted(CellWrites& writes, const RowData& row, long cause) const;
     // Runs `write`, which calls WriteBackCell for its cells, then makes one
     // undo step of every change (CVeltranoView::MakeStep): its replay stores
-    // the rows in one transaction and shows them again. A failing store: one
-    // message, rows and cells as before, no step.
+    // the rows in one transaction and shows them again. A group that
+    // RowLeftUncounted refuses keeps every cell, and its message alone is
+    // told of it; the other rows go ahead. A failing store: one message, rows
+    // and cells as before, no step.
     void WriteBackCells(const std::function<void(CellWrites&)>& write);
 
     // ---- the condition filter (DataTableFilter.cpp, DialogGuolv.*) -------

@@ -19,6 +19,7 @@
 #include "platform/vuravo/VuRaVO.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "ui/CommandIds.h"
+#include "support/GridClipboard.h"
 
 #include <wx/combobox.h>
 #include <wx/statusbr.h>
@@ -339,6 +340,54 @@ TEST_F(CountingStepsTest, ACountRowRenamedInTheTableKeepsItsLampsCounted)
     EXPECT_EQ(StoredRows("筒灯"), (StoredList{{3, 3}}));
     EXPECT_EQ(StoredRows("吸顶灯"), StoredList{});
     EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3"), 3);
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+// Lamps counted by 批量数数量, their marks without a factor: Delete on their
+// row's rule in the data table would make it "X", which reads the factors
+// and counts the lamps as nothing, so the row keeps its rule and formula,
+// and one message names the row and the field.
+TEST_F(CountingStepsTest, ACountRowKeepsARuleItsMarksAreCountedBy)
+{
+    BatchCountTheLamps("灯具");
+    const RowData* lamps = RowNamed("灯具");
+    ASSERT_NE(lamps, nullptr);
+    const std::string formula = lamps->strGong;
+    COutputWnd& table = *frame->m_wndOutput;
+    table.ToggleEditable();
+    const long line = table.LineOfRow(lamps);
+    const long rule = platform::FindVuRaVOColumn(table.Grid(), wxString::FromUTF8("计算规则"), 4);
+    ASSERT_GE(rule, 4);
+    testsupport::SelectGridBlock(*table.Grid().GetWindow(), line, rule, line, rule);
+    table.Grid().GetWindow()->GetGridWindow()->SetFocus();
+    m_mouse.Char(WXK_DELETE);
+    testsupport::RunEventLoopFor(100ms);
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8(
+                                      "第1行“灯具”的计算规则为“X”时算不出工程量，这一行没有修改！")});
+    EXPECT_EQ(lamps->strXGongshi, "个数");
+    EXPECT_EQ(lamps->strGong, formula);
+    EXPECT_EQ(StoredRows("灯具"), (StoredList{{3, 3}}));
+    EXPECT_EQ(platform::ToUtf8(table.Grid().CellGetValue(line, rule)), "个数");
+}
+
+// Lamps counted as 吸顶灯 whose row is renamed 筒灯 in the data table, then
+// counted with the page's item empty: the lamps go by what their row counts
+// them as now, 筒灯, and are found counted; with the rename undone they go
+// by 吸顶灯 again, still counted.
+TEST_F(CountingStepsTest, ALampRenamedInTheTableGoesByItsRowsNameWhenThePageNamesNone)
+{
+    BatchCountTheLamps("吸顶灯");
+    ASSERT_NO_FATAL_FAILURE(RenameInTheTable(RowNamed("吸顶灯"), "筒灯"));
+    const std::string counted = "批量数数量：找到图块3个，都已计数，没有新的图块";
+    for (const char* now : {"筒灯", "吸顶灯"}) {
+        SCOPED_TRACE(now);
+        BatchCountTheLamps("");
+        EXPECT_EQ(Status(), wxString::FromUTF8(counted));
+        EXPECT_EQ(StoredRows(now), (StoredList{{3, 3}}));
+        EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM Row"), 1);
+        EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3"), 3);
+        Command(frame, cmd::ID_UNDO);
+    }
     EXPECT_TRUE(m_messages.Shown().empty());
 }
 

@@ -275,6 +275,28 @@ protected:
         m_mouse.MouseClick();
         testsupport::RunEventLoopFor(100ms);
     }
+    // A click on a row's number, the header of its line: the whole line is
+    // selected.
+    void ClickRowHeader(const RowData* row)
+    {
+        wxGrid* grid = table->Grid().GetWindow();
+        const int line = static_cast<int>(table->LineOfRow(row));
+        ASSERT_GE(line, 1);
+        grid->MakeCellVisible(line, 0);
+        testsupport::RunEventLoopFor(50ms);
+        // The number column is frozen: it scrolls up and down only, in the
+        // window beside the cells and below the header line.
+        wxWindow* window = grid->GetFrozenColGridWindow();
+        ASSERT_NE(window, nullptr);
+        const wxRect rect = grid->CellToRect(line, 0);
+        wxPoint at(rect.x + rect.width / 2, grid->CalcScrolledPosition(wxPoint(0, rect.y + rect.height / 2)).y);
+        if (const wxWindow* frozen = grid->GetFrozenRowGridWindow())
+            at.y -= frozen->GetSize().y;
+        m_mouse.MouseMove(window->ClientToScreen(at));
+        testsupport::RunEventLoopFor(50ms);
+        m_mouse.MouseClick();
+        testsupport::RunEventLoopFor(100ms);
+    }
     const StepList& Undo() const { return view->m_pChexiao->UndoList(0); }
     bool InPool(const CCeliangLine* e) const
     {

@@ -381,21 +381,46 @@ platform::Database* CountingDatabase(COrdaline& ctl)
     return project && project->database ? &*project->database : nullptr;
 }
 
-// The item name a block was last given; the block's own name when it has
-// none or no project is open.
-std::string CountingItemName(COrdaline& ctl, const std::string& block)
+// The item name a block was last given (a batch count of it stores the
+// name of its row); empty when it has none or no project is open.
+std::string CountingStoredName(COrdaline& ctl, const std::string& block)
 {
     if (platform::Database* db = CountingDatabase(ctl)) {
         try {
-            std::string name = ManageFile(ctl.ProgramFolder()).Access_ReadBolckName(*db, block);
-            if (!name.empty())
-                return name;
+            return ManageFile(ctl.ProgramFolder()).Access_ReadBolckName(*db, block);
         } catch (const platform::DbError&) {
             // The name only labels the row, which the user can rename: the
             // block's own name will do.
         }
     }
-    return block;
+    return {};
+}
+
+// The item name a block was last given; the block's own name when it has none.
+std::string CountingItemName(COrdaline& ctl, const std::string& block)
+{
+    std::string name = CountingStoredName(ctl, block);
+    return name.empty() ? block : name;
+}
+
+// What a block's references are counted as when the page names no item:
+// the name the block was last given, unless no mark of a row of that name
+// stands on them and a mark of another row does; that row was the count's
+// and has been renamed since, so the count goes by its name now (a rename
+// and its undo carry the count with them).
+std::string CountingBlockItem(COrdaline& ctl, const std::string& block, const std::vector<CadPoint>& points,
+                              double tol)
+{
+    const std::string stored = CountingStoredName(ctl, block);
+    if (stored.empty())
+        return block;
+    for (const CadPoint& p : points)
+        if (ordaline::MarkedAt(ctl, p, tol, stored))
+            return stored;
+    for (const CadPoint& p : points)
+        if (const RowData* row = ordaline::MarkRowAt(ctl, p, tol, [](const RowData&) { return true; }))
+            return row->strMingcheng;
+    return stored;
 }
 
 // The project's row of that id, or null.
@@ -553,7 +578,7 @@ void COrdaline::AllShushuliang()
             total += points.size();
             const std::string item = points.empty()       ? std::string()
                                      : !page.name.empty() ? page.name
-                                                          : CountingItemName(*this, name);
+                                                          : CountingBlockItem(*this, name, points, fDianDian);
             BlockGroup group;
             group.strBlockName = name;
             for (const CadPoint& p : points) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace ordaline {
@@ -58,7 +59,7 @@ CCeliangLine* NewMark(COrdaline& ctl, CadPoint at)
     return e;
 }
 
-bool MarkedAt(COrdaline& ctl, CadPoint at, double tol, const std::string& item)
+const RowData* MarkRowAt(COrdaline& ctl, CadPoint at, double tol, const std::function<bool(const RowData&)>& accept)
 {
     // A distance of 0 means the points coincide; the margin only absorbs
     // the rounding of stored coordinates.
@@ -66,17 +67,23 @@ bool MarkedAt(COrdaline& ctl, CadPoint at, double tol, const std::string& item)
     const Project* project = ctl.CurrentProject();
     const TableClass* table = project ? project->pTable.get() : nullptr;
     if (!table)
-        return false;
-    bool found = false;
+        return nullptr;
+    const RowData* found = nullptr;
     // A hidden mark counts as a shown one: hiding changes only the view.
     ctl.Elements().Query({at.x - tol, at.y - tol, at.x + tol, at.y + tol}, [&](CCeliangLine& e) {
         if (found || e.iFlag != element_kind::kCount || e.iDelFlag == 1 || e.iRowNum == -1 ||
             std::hypot(e.dbPosX - at.x, e.dbPosY - at.y) > tol)
             return;
         const RowData* row = table->FindRow(e.iRowNum);
-        found = row && row->strMingcheng == item;
+        if (row && accept(*row))
+            found = row;
     });
     return found;
+}
+
+bool MarkedAt(COrdaline& ctl, CadPoint at, double tol, const std::string& item)
+{
+    return MarkRowAt(ctl, at, tol, [&item](const RowData& row) { return row.strMingcheng == item; }) != nullptr;
 }
 
 std::string CountReport(const std::string& tool, const std::string& what, std::size_t found, std::size_t fresh,

@@ -10,7 +10,10 @@
 #include <wx/weakref.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
+
+class RowData;
 
 namespace ordaline {
 
@@ -42,6 +45,9 @@ CCeliangLine* NewMark(COrdaline& ctl, CadPoint at);
 // in review) stands within `tol` of `at`: a run before counted that point
 // already.
 bool MarkedAt(COrdaline& ctl, CadPoint at, double tol, const std::string& item);
+// The row of a count mark standing within `tol` of `at` (as MarkedAt) that
+// `accept` takes, or null.
+const RowData* MarkRowAt(COrdaline& ctl, CadPoint at, double tol, const std::function<bool(const RowData&)>& accept);
 // What a counting tool says when it ends ("读取管件：找到管件3个，其中新的1个，
 // 生成数据行1行"): how many `what` it found, how many of them no run before
 // counted, and the rows made of those.

@@ -6,6 +6,9 @@
 #include "drawing/RowsWindowFixture.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/ChildFrame.h"
+#include "app/project/Review.h"
+#include "calc/VariableForm.h"
+#include "ui/CommandIds.h"
 #include "platform/WxText.h"
 
 #include <wx/clipbrd.h>
@@ -155,27 +158,47 @@ TEST_F(DataTableClipboardTest, LinesPastedIntoUseFillEachGroupAndDeleteEmptiesTh
     EXPECT_EQ(Undo().size(), 1u);
     EXPECT_EQ(Cell(1, "序号"), "1");
 
-    // 用途 to 倍数 of 地面: its rule becomes "X", its multiple and its
-    // formula (from elements) stay.
-    const std::string formula = Row(11)->strGong;
+    // 用途 to 倍数 of the three groups would leave each row without its
+    // name: every group keeps every cell, and one message names them.
     Select(Line(10), Column("用途"), Line(12), Column("倍数"));
     DeleteKey();
-    ASSERT_EQ(Undo().size(), 2u);
-    // Why the multiples stayed, once for the whole delete.
+    EXPECT_EQ(Undo().size(), 1u);
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8(
+                                      "第1行“墙面”的项目名称不能为空，这一行没有修改！\n"
+                                      "第2行“地面”的项目名称不能为空，这一行没有修改！\n"
+                                      "第3行“顶棚”的项目名称不能为空，这一行没有修改！")});
+    m_messages.Clear();
+    for (const auto& [id, use] : uses) {
+        EXPECT_EQ(Stored(id, "strBeizhu"), use) << id;
+        EXPECT_EQ(Cell(Line(id), "用途"), use) << id;
+    }
+    EXPECT_EQ(Stored(11, "strMingcheng"), "地面");
+    EXPECT_EQ(Cell(Line(11), "项目名称"), "地面");
+
+    // The multiples of the three groups stay, told once for the whole delete.
+    Select(Line(10), Column("倍数"), Line(12), Column("倍数"));
+    DeleteKey();
+    EXPECT_EQ(Undo().size(), 1u);
     EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("倍数不能为空！")});
     m_messages.Clear();
-    for (const auto& [id, use] : uses)
-        EXPECT_EQ(Stored(id, "strBeizhu"), id == 21 || id == 22 ? "丙" : "") << id;
+
+    // 用途 of 地面, then its rule, which becomes "X" (its lines' factors
+    // count); undone, both come back with the formula.
+    const std::string formula = Row(11)->strGong;
+    Select(Line(11), Column("用途"), Line(11), Column("用途"));
+    DeleteKey();
+    Select(Line(11), Column("计算规则"), Line(11), Column("计算规则"));
+    DeleteKey();
+    ASSERT_EQ(Undo().size(), 3u);
+    EXPECT_TRUE(m_messages.Texts().empty());
+    EXPECT_EQ(Stored(11, "strBeizhu"), "");
     EXPECT_EQ(Stored(11, "strXGongshi"), "X");
     EXPECT_EQ(Cell(Line(11), "计算规则"), "X");
-    EXPECT_EQ(Stored(11, "strXishu"), "1");
-    EXPECT_EQ(Cell(Line(11), "倍数"), "1");
-    EXPECT_EQ(Stored(11, "strMingcheng"), "");
+    UndoCommand();
     UndoCommand();
     EXPECT_EQ(Stored(11, "strXGongshi"), "长度");
     EXPECT_EQ(Row(11)->strGong, formula);
     EXPECT_EQ(Stored(11, "strBeizhu"), "乙");
-    EXPECT_EQ(Stored(11, "strMingcheng"), "地面");
 
     // In review a pasted room sets its flag as typing does; a pasted
     // thickness sets none.
@@ -190,6 +213,109 @@ TEST_F(DataTableClipboardTest, LinesPastedIntoUseFillEachGroupAndDeleteEmptiesTh
     EXPECT_EQ(Stored(11, "strXiugai"), "1000000000000000");
     EXPECT_EQ(table->Grid().CellGetBackColor(Line(11), Column("房号")), 0xF0B0F9);
     EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+// An electrical project's lamps marked by hand and added as 灯具 "1+1=2.00"
+// (rule 个数), each row with an increment of 1, 地面's formula typed.
+// Outside review, Delete over the formulas and increments of 地面 down to
+// the lamps: 地面 would lose its quantity, so it keeps every cell, stored
+// and shown, and one message names it; the other rows lose their
+// increments in one undo step, their formulas from elements stay. In
+// review, the lamps' line selected by its number and Delete: the row would
+// lose its name, so it keeps everything, in memory and stored, with its
+// marks, and one message names it; no step is made.
+TEST_F(DataTableClipboardTest, DeleteNeverLeavesARowWithoutItsNameOrQuantity)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenEditable([this](Project& project) {
+        for (const auto& row : project.pTable->listRow)
+            ForEachRowPart(*row, [](RowData& part) { part.strDinge = "1"; });
+        for (auto& e : elements)
+            if (e->iRowNum == 11)
+                e->iRowNum = -1;
+    }));
+    // The project's type as the new-project dialog gives it.
+    view->m_pProject->strProjectType = calc::kElectricalProject;
+    Row(11)->strGong = "1+1=2";
+    ManageFile(view->m_strAppFolderA).Access_UpdataRow(Db(), *Row(11));
+    table->RefreshDataTable();
+    CPropertiesWnd& page = *frame->m_wndAddPage;
+    page.SetPropertyText(page.m_propName, wxString::FromUTF8("灯具"));
+    page.SetPropertyText(page.m_propIncrement, wxString::FromUTF8("1"));
+    page.SetPropertyText(page.m_propRule, wxString::FromUTF8("个数"));
+    page.m_propRule->OnEndEdit();
+    Command(frame, cmd::ID_COUNT_MARK);
+    ClickOver(*cad, 250, 0);
+    ClickOver(*cad, 750, 0);
+    Command(frame, cmd::ID_SELECT_MODE);
+    ASSERT_EQ(cad->CurrentMeasurement().size(), 2u);
+    Command(frame, cmd::ID_ADD_DATA);
+    const RowData& lamps = *view->m_pProject->pTable->listRow.back();
+    ASSERT_EQ(lamps.strMingcheng, "灯具");
+    ASSERT_EQ(lamps.strGong, "1+1=2.00");
+    const int id = lamps.iCount;
+    const std::string number = Cell(Line(id), "序号");
+    // The row as stored, with its marks, and as shown.
+    const auto stored = [&](int row) {
+        std::string texts;
+        for (const char* column : {"strMingcheng", "strXGongshi", "strGong", "strXishu", "strDian", "strDinge",
+                                   "strXiugai"})
+            texts += Stored(row, column) + "|";
+        auto links = Db().Prepare("SELECT COUNT(*) FROM celiangbiao WHERE iRowNum=?");
+        links.BindAll(row);
+        links.Step();
+        return texts + std::to_string(links.GetInt(0));
+    };
+    const auto shown = [&](int row) {
+        std::string texts;
+        for (const char* header : {"项目名称", "计算规则", "计算式", "增量", "倍数"})
+            texts += Cell(Line(row), header) + "|";
+        return texts;
+    };
+    const std::string floor = stored(11), floorShown = shown(11);
+    ASSERT_EQ(floorShown, "地面|长度|1+1|1|1|");
+    m_messages.Clear();
+
+    const std::size_t steps = Undo().size();
+    ASSERT_EQ(Column("增量"), Column("计算式") + 1);
+    Select(Line(11), Column("计算式"), Line(id), Column("增量"));
+    DeleteKey();
+    EXPECT_EQ(m_messages.Texts(),
+              std::vector<wxString>{wxString::FromUTF8("第2行“地面”的计算式不能为空，这一行没有修改！")});
+    m_messages.Clear();
+    EXPECT_EQ(stored(11), floor);
+    EXPECT_EQ(Row(11)->strGong, "1+1=2");
+    EXPECT_EQ(shown(11), floorShown);
+    for (const int other : {12, 21, 22, id}) {
+        EXPECT_EQ(Stored(other, "strDinge"), "") << other;
+        EXPECT_EQ(Cell(Line(other), "增量"), "") << other;
+        EXPECT_NE(Cell(Line(other), "计算式"), "") << other;
+    }
+    EXPECT_EQ(lamps.strGong, "1+1=2.00");
+    ASSERT_EQ(Undo().size(), steps + 1);
+    UndoCommand();
+    for (const int other : {12, 21, 22, id})
+        EXPECT_EQ(Stored(other, "strDinge"), "1") << other;
+
+    const std::string before = stored(id), shownBefore = shown(id);
+    ASSERT_EQ(shownBefore, "灯具|个数|1+1|1|1|");
+    ASSERT_TRUE(SwitchReviewOn(frame, *view->m_pProject));
+    ASSERT_NO_FATAL_FAILURE(ClickRowHeader(&lamps));
+    long top = -1, left = -1, bottom = -1, right = -1;
+    ASSERT_TRUE(table->Grid().GridGetSelectRange(&top, &left, &bottom, &right));
+    ASSERT_EQ(std::vector<long>({top, bottom, right}),
+              std::vector<long>({Line(id), Line(id), table->Grid().ColumnGetCount() - 1}));
+    const std::size_t reviewSteps = Undo().size();
+    m_mouse.Char(WXK_DELETE);
+    testsupport::RunEventLoopFor(100ms);
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8(
+                                      "第" + number + "行“灯具”的项目名称不能为空，这一行没有修改！")});
+    EXPECT_EQ(stored(id), before);
+    EXPECT_EQ(lamps.strMingcheng, "灯具");
+    EXPECT_EQ(lamps.strXGongshi, "个数");
+    EXPECT_EQ(lamps.strGong, "1+1=2.00");
+    EXPECT_EQ(lamps.listCL.size(), 2u);
+    EXPECT_EQ(shown(id), shownBefore);
+    EXPECT_EQ(Undo().size(), reviewSteps);
 }
 
 TEST_F(DataTableClipboardTest, CutGroupsMoveBelowTheSelectedGroupAndOneUndoPutsThemBack)
