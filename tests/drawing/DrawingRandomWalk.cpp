@@ -29,6 +29,7 @@
 #include "drawing/VeltranoView.h"
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PropertiesWnd.h"
+#include "Ordaline/CadEntities.h"
 #include "Ordaline/control/AttributeBox.h"
 #include "Ordaline/control/CadTool.h"
 #include "Ordaline/control/CountingTools.h"
@@ -651,6 +652,26 @@ protected:
         return number;
     }
 
+    // Where the plan's blocks and texts stand: a block reference's insertion
+    // point, a text's anchor and the centre of its extent.
+    std::vector<CadPoint> BlocksAndTexts() const
+    {
+        std::vector<CadPoint> points;
+        const auto lock = cad->LockData();
+        for (const CAD_META& meta : cad->Dissect()->m_arrEntities) {
+            if (!meta.pEntity)
+                continue;
+            const CAD_ENTITY& e = *meta.pEntity;
+            if (const auto* insert = dynamic_cast<const CAD_INSERT*>(&e)) {
+                points.push_back(insert->ptInsert);
+            } else if (const auto* text = dynamic_cast<const CAD_TEXT*>(&e)) {
+                points.push_back(text->ptInsert);
+                points.push_back({(e.x1 + e.x2) / 2, (e.y1 + e.y2) / 2});
+            }
+        }
+        return points;
+    }
+
     // Every check but the history's; the faults found, empty when none.
     std::vector<std::string> Faults() const
     {
@@ -713,10 +734,18 @@ protected:
             if (map.count(n) != 0 && map.at(n) != e)
                 faults.push_back("element number " + std::to_string(n) + " is measured and stored as another");
         }
-        // A block or text is counted once per item.
+        // A block or text is counted once per item. A mark the user placed
+        // by hand beside one counts nothing but itself: only marks lying on
+        // a block or a text are compared.
+        const std::vector<CadPoint> countable = BlocksAndTexts();
+        const auto onOne = [&](const CCeliangLine& e) {
+            return std::any_of(countable.begin(), countable.end(), [&](const CadPoint& p) {
+                return std::hypot(e.dbPosX - p.x, e.dbPosY - p.y) < 1.0;
+            });
+        };
         std::map<std::tuple<std::string, long, long>, std::set<int>> counted;
         for (const auto& [n, e] : map) {
-            if (e->iFlag != element_kind::kCount || e->iDelFlag == 1 || e->iRowNum == -1)
+            if (e->iFlag != element_kind::kCount || e->iDelFlag == 1 || e->iRowNum == -1 || !onOne(*e))
                 continue;
             const RowData* row = view->m_pProject->pTable->FindRow(e->iRowNum);
             if (!row || row->iDelFlag == 1)
@@ -955,11 +984,16 @@ protected:
             Draws draws(std::move(values));
             if (!Step(*action, draws))
                 return;
+            if (m_showStates)
+                std::printf("after %s:\n%s\n", name.c_str(), State().c_str());
         }
         UndoAndRedoAll();
     }
 
     COutputWnd* table = nullptr;
+    // A replay shows the state after each action (while a sequence is
+    // shortened by hand).
+    bool m_showStates = false;
 };
 
 class DrawingRandomWalk : public DrawingWalk, public ::testing::WithParamInterface<std::uint64_t> {};
@@ -1004,6 +1038,9 @@ const FoundCase kFound[] = {
     {"BatchCountOverHiddenMarks", "BatchCount 0 0; HideMarks 0 1; BatchCount 0 0;", nullptr},
     // The lamps counted as 吸顶灯, the row renamed 筒灯, counted as 筒灯.
     {"BatchCountAfterARename", "BatchCount 1 0; TypeRowName 0 3; BatchCount 2 0;", nullptr},
+    // Two rows of one item, each of a mark placed by hand beside the same
+    // lamp: no block is counted twice.
+    {"HandPlacedMarksCountNoBlock", "TypePageRule 2; MarkALamp 0; AddThePage 1; MarkALamp 0; AddThePage 1;", nullptr},
     // Seed 109: in review, Delete of a flagged row's elements leaves the
     // row's formula empty in memory and "1" in the store.
     {"DeleteInReviewKeepsMemoryAndStoreAlike",
@@ -1028,5 +1065,26 @@ TEST_P(FoundSequence, KeepsTheInvariants)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FoundSequence, ::testing::ValuesIn(kFound),
                          [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
+
+// BREVANTA_WALK_REPLAY="MeasureLine 2 0 1; Undo;" replays the actions given,
+// as a failing walk printed them, while they are shortened by hand;
+// BREVANTA_WALK_SHOW=1 prints the state after each.
+std::vector<std::string> GivenActions()
+{
+    const char* text = std::getenv("BREVANTA_WALK_REPLAY");
+    return text && *text ? std::vector<std::string>{text} : std::vector<std::string>{};
+}
+
+class GivenSequence : public DrawingWalk, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(GivenSequence, KeepsTheInvariants)
+{
+    m_showStates = std::getenv("BREVANTA_WALK_SHOW") != nullptr;
+    Replay(GetParam());
+}
+
+// Without actions given there is nothing to replay.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GivenSequence);
+INSTANTIATE_TEST_SUITE_P(Replay, GivenSequence, ::testing::ValuesIn(GivenActions()));
 
 }  // namespace
