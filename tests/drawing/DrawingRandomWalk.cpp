@@ -1041,17 +1041,10 @@ const FoundCase kFound[] = {
     // Two rows of one item, each of a mark placed by hand beside the same
     // lamp: no block is counted twice.
     {"HandPlacedMarksCountNoBlock", "TypePageRule 2; MarkALamp 0; AddThePage 1; MarkALamp 0; AddThePage 1;", nullptr},
-    // Seed 109: in review, Delete of a flagged row's elements leaves the
-    // row's formula empty in memory and "1" in the store.
+    // Seeds 109 and 1006: in review, Delete of a row's last element flags
+    // the row deleted with its formula emptied in memory and kept in the store.
     {"DeleteInReviewKeepsMemoryAndStoreAlike",
-     "Undo; BatchCount 1 1; TypePageRule 3; TypePageRule 6; DeleteRow 0; BatchCount 1 1; TypeRowRule 0 2; "
-     "ExtractRow 0; Undo; MeasureLine 4 5; Recalculate; DeleteElements 0 0 0; HideMarks 0; MeasureLine 5; "
-     "TypeRowName 0; DeleteRow 0; MeasureIntoX 0 2; MeasureLine 5; AddThePage 4; MarkALamp 2; ExtractRow "
-     "0; CountTexts 0; TypeRowName 0 0; MeasureLine 5 2; Undo; MeasureLine 1; Undo; Undo; DeleteElements 2 "
-     "0 2; ExtractRow 0; Undo; TypePageRule 0; DeleteElements 2 2; TypePageRule 1; Redo; Redo; SetScale 0 "
-     "2 1; Redo; TypeRowRule 0 4; AddThePage 2; Undo; MeasureLine 1; ReviewOn; DeleteElements 0 0 2; "
-     "MeasureIntoX 0 2; Undo; DeleteElements 1 2; ",
-     "found by the walk (seed 109), not mended yet: the review's delete"},
+     "TypePageRule 2; MarkALamp 0; AddThePage 1; ReviewOn; DeleteElements 0 0;", nullptr},
 };
 
 class FoundSequence : public DrawingWalk, public ::testing::WithParamInterface<FoundCase> {};
