@@ -1041,6 +1041,9 @@ const FoundCase kFound[] = {
     // Two rows of one item, each of a mark placed by hand beside the same
     // lamp: no block is counted twice.
     {"HandPlacedMarksCountNoBlock", "TypePageRule 2; MarkALamp 0; AddThePage 1; MarkALamp 0; AddThePage 1;", nullptr},
+    // 根据输入文字数数量 makes a row of rule X whose marks held no X: a
+    // recalculation counted them as none.
+    {"TextCountRecalculatesToItsCount", "CountTexts 0; Recalculate;", nullptr},
     // Seeds 109 and 1006: in review, Delete of a row's last element flags
     // the row deleted with its formula emptied in memory and kept in the store.
     {"DeleteInReviewKeepsMemoryAndStoreAlike",
