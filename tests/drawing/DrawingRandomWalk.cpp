@@ -20,6 +20,8 @@
 // seeds and the length of each walk (scripts/walk-drawing.sh).
 #include "drawing/DrawingWindowFixture.h"
 #include "app/VeltranoApp.h"
+#include "app/manager/ManageTreeWnd.h"
+#include "app/manager/WindowOpeners.h"
 #include "calc/Formula.h"
 #include "calc/Recalc.h"
 #include "calc/RowFormula.h"
@@ -27,7 +29,9 @@
 #include "drawing/Chexiao.h"
 #include "drawing/DialogBilichi.h"
 #include "drawing/VeltranoView.h"
+#include "drawing/panes/DialogXiugaiGouxuan.h"
 #include "drawing/panes/OutputWnd.h"
+#include "drawing/panes/PLXiugaiDlg.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "Ordaline/CadEntities.h"
 #include "Ordaline/control/AttributeBox.h"
@@ -35,6 +39,7 @@
 #include "Ordaline/control/CountingTools.h"
 #include "Ordaline/control/Ordaline.h"
 #include "Ordaline/control/OrdalineOperations.h"
+#include "Ordaline/control/WiringTools.h"
 #include "app/project/Review.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
@@ -42,12 +47,17 @@
 #include "platform/vuravo/VuRaVO.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "support/WxTestUtil.h"
+#include "tables/TableFrame.h"
+#include "tables/TableView.h"
+#include "tables/fill/TableKinds.h"
 #include "ui/CommandIds.h"
 
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/event.h>
+#include <wx/grid.h>
+#include <wx/mdi.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
@@ -129,7 +139,7 @@ constexpr bool kHugeFactorKnown = true;
 // dropped measurement gives the elements back to the current measurement
 // in the one current colour, not the colour they were drawn in. The
 // history's check leaves the current measurement's colours out while this
-// holds.
+// holds (BREVANTA_WALK_KNOWN=1 compares them).
 constexpr bool kCurrentColourKnown = true;
 
 std::uint64_t EnvNumber(const char* name, std::uint64_t fallback)
@@ -164,13 +174,24 @@ protected:
                   {"0", {0, 3000}, {0, 0}}},
                  {kLamps[0], kLamps[1], kLamps[2]}, {{"WL1", {1000, 2500}}, {"WL1", {3000, 2500}}});
         ASSERT_NO_FATAL_FAILURE(OpenScaledPlan());
-        table = frame->m_wndOutput;
+        ReadyTheWindow();
         ASSERT_NE(table, nullptr);
+        m_start = State();
+    }
+    // The data table's columns and editing state and the page's decimals,
+    // as the walk works with them.
+    void ReadyTheWindow()
+    {
+        table = frame->m_wndOutput;
+        if (!table)
+            return;
         SetRow& widths = wxGetApp().AppSettings.m_setRow;
         widths.iGuize = widths.iMingcheng = 60;
         table->SetupColumns();
+        // The table in its editing state, where cells take a paste.
+        if (!table->IsEditable())
+            table->ToggleEditable();
         page->SetPropertyText(page->m_propDecimals, wxString::FromUTF8("2"));
-        m_start = State();
     }
 
     // ---- the actions, each as a user makes it; a text for the log when
@@ -443,6 +464,202 @@ protected:
         if (view->m_pProject->iShenji != 1)
             SwitchReviewOn(frame, *view->m_pProject);
     }
+    // 测量面积: an outline of the room's corners clicked, closed with a
+    // right click.
+    void MeasureArea(Draws& d)
+    {
+        static const std::vector<int> kOutlines[] = {{0, 1, 2, 3}, {0, 1, 2}, {4, 1, 2, 5}};
+        Command(frame, cmd::ID_MEASURE_AREA);
+        m_rulerAt = -1;
+        const std::vector<int>& outline = kOutlines[d.Below(std::size(kOutlines))];
+        for (int corner : outline)
+            ToolClick(kCorners[corner]);
+        if (ordaline::CadTool* tool = cad->ActiveTool()) {
+            ordaline::ToolPoint point;
+            point.world = point.snapped = kCorners[outline.back()];
+            cad->Transform().WorldToScreen(point.world.x, point.world.y, point.sx, point.sy);
+            tool->OnRightDown(*cad, point);
+        }
+    }
+    // 画圆弧: start, a point on the arc, end.
+    void DrawArc(Draws& d)
+    {
+        static const CadPoint kArcs[][3] = {{{0, 0}, {2500, 1000}, {5000, 0}},
+                                            {{5000, 0}, {4000, 1500}, {5000, 3000}},
+                                            {{0, 3000}, {2500, 2000}, {5000, 3000}}};
+        Command(frame, cmd::ID_DRAW_ARC);
+        m_rulerAt = -1;
+        for (const CadPoint& at : kArcs[d.Below(std::size(kArcs))])
+            ToolClick(at);
+    }
+    // 通风管道延伸 over one or two selected lines.
+    void ExtendDuct(Draws& d)
+    {
+        if (SelectSome(d, true))
+            Command(frame, cmd::ID_EXTEND_DUCT);
+    }
+    // 消防快速布线: runs clicked along the room's walls, 完成 pressed under
+    // the window's item.
+    void FireWiring(Draws& d)
+    {
+        using ordaline::wiring::CWiringDlg;
+        Command(frame, cmd::ID_FIRE_WIRING);
+        m_rulerAt = -1;
+        CWiringDlg* window = CWiringDlg::Find(*cad, ordaline::wiring::WiringKind::Fire);
+        if (!window)
+            return;
+        const int first = d.Below(4), count = 2 + d.Below(2);
+        for (int n = 0; n < count; ++n)
+            ToolClick(kCorners[(first + n) % 4]);
+        Settle();
+        testsupport::PressButton(*window, CWiringDlg::IDC_FINISH);
+        if (window->IsShown())
+            testsupport::PressButton(*window, CWiringDlg::IDC_CANCEL);
+    }
+    // A command of the data table's toolbar.
+    void TableCommand(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        table->GetEventHandler()->ProcessEvent(event);
+    }
+    // A key pressed in the data table with Ctrl held, as on a selected line.
+    void TableKey(const RowData* row, char key)
+    {
+        table->Grid().GridSelectRow(table->LineOfRow(row));
+        CVuRaVOEvent event(EVT_VURAVO_KEY_PRESS, COutputWnd::kGridId);
+        event.nChar = key;
+        event.nFlags = CVuRaVOEvent::kKeyControl;
+        table->GetEventHandler()->ProcessEvent(event);
+    }
+    // A row's line copied or cut (Ctrl+C, Ctrl+X) and pasted (Ctrl+V) on
+    // another's.
+    void PasteRows(Draws& d)
+    {
+        const RowData* from = SomeRow(d);
+        const char key = d.Below(2) == 0 ? 'C' : 'X';
+        const RowData* to = SomeRow(d);
+        if (!from || !to)
+            return;
+        TableKey(from, key);
+        TableKey(to, 'V');
+    }
+    // Rows ticked in the data table, all ticks taken off first.
+    void TickSome(Draws& d)
+    {
+        TableCommand(cmd::ID_TABLE_UNTICK_ALL);
+        for (int n = 1 + d.Below(2); n > 0; --n)
+            if (const RowData* row = SomeRow(d))
+                table->Grid().CellSetChecked(table->LineOfRow(row), 1, 1);
+    }
+    // 修改勾选行: the ticked rows given a name or a rule, or both.
+    void ModifyTicked(Draws& d)
+    {
+        TickSome(d);
+        const int what = d.Below(3);
+        const char* name = kNames[d.Below(std::size(kNames))];
+        const char* rule = kRules[d.Below(std::size(kRules))];
+        wxTheApp->CallAfter([what, name, rule] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<CDialogXiugaiGouxuan*>(w); dialog && dialog->IsModal()) {
+                    if (what != 1) {
+                        testsupport::ClickCheckBox(*dialog, CDialogXiugaiGouxuan::IDC_MINGCHENG);
+                        testsupport::FindControl<wxTextCtrl>(dialog, CDialogXiugaiGouxuan::IDC_MINGCHENG_TEXT)
+                            ->ChangeValue(wxString::FromUTF8(name));
+                    }
+                    if (what != 0) {
+                        testsupport::ClickCheckBox(*dialog, CDialogXiugaiGouxuan::IDC_GUIZE);
+                        testsupport::FindControl<wxTextCtrl>(dialog, CDialogXiugaiGouxuan::IDC_GUIZE_TEXT)
+                            ->ChangeValue(wxString::FromUTF8(rule));
+                    }
+                    testsupport::PressButton(*dialog, CDialogXiugaiGouxuan::IDC_MODIFY);
+                }
+        });
+        TableCommand(cmd::ID_TABLE_MODIFY_TICKED);
+    }
+    // 批量修改 from a row's line: the rows of its name looked at, then given
+    // a rule.
+    void BatchModify(Draws& d)
+    {
+        const RowData* row = SomeRow(d);
+        const char* rule = kRules[d.Below(std::size(kRules))];
+        if (!row)
+            return;
+        table->Grid().GridSelectRow(table->LineOfRow(row));
+        TableCommand(cmd::ID_TABLE_BATCH_MODIFY);
+        CPLXiugaiDlg* dialog = table->m_pBatchModifyDlg;
+        if (!dialog)
+            return;
+        testsupport::ClickCheckBox(*dialog, CPLXiugaiDlg::IDC_IF_MINGCHENG, true);
+        testsupport::PressButton(*dialog, CPLXiugaiDlg::IDC_PREVIEW);
+        testsupport::ClickCheckBox(*dialog, CPLXiugaiDlg::IDC_SET_GUIZE, true);
+        testsupport::FindControl<wxTextCtrl>(dialog, CPLXiugaiDlg::IDC_SET_GUIZE_TEXT)
+            ->ChangeValue(wxString::FromUTF8(rule));
+        testsupport::PressButton(*dialog, CPLXiugaiDlg::IDC_MODIFY);
+        if (table->m_pBatchModifyDlg && table->m_pBatchModifyDlg->IsShown())
+            testsupport::PressButton(*table->m_pBatchModifyDlg, CPLXiugaiDlg::IDC_CANCEL);
+    }
+    // The review switched off as the project tree's command does: the
+    // project's windows close, what the review deleted goes for good, and
+    // the project is read again; the plan's window is opened anew on it.
+    void ReviewOff(Draws&)
+    {
+        if (view->m_pProject->iShenji != 1)
+            return;
+        m_summary = nullptr;
+        if (!ChooseTreeCommand(Find({"A"}), CManageTreeWnd::ID_SWITCH_REVIEW))
+            return;
+        Settle();
+        if (FindFrame())
+            return;
+        PlanWindow window;
+        OpenLoadedPlan([](const Project&) { return true; }, window);
+        if (!window.frame)
+            return;
+        frame = window.frame;
+        view = window.view;
+        cad = window.cad;
+        page = frame->m_wndAddPage;
+        m_rulerAt = -1;
+        ReadyTheWindow();
+    }
+    // In 工程量汇总表 of the same project, a line's item renamed or its unit
+    // typed, as the user edits there beside the drawing window.
+    void EditInTableWindow(Draws& d)
+    {
+        if (!m_summary) {
+            auto* opened = dynamic_cast<CTableFrame*>(
+                OpenTableWindow(m_mainFrame, view->m_pProject->pTable.get(), kSummaryTable));
+            m_summary = opened ? dynamic_cast<CTableView*>(opened->GetView()) : nullptr;
+            Settle();
+        }
+        // The user's click into the window activates it first, which
+        // brings its lines up to the rows as they are now.
+        if (m_summary)
+            if (wxWindow* summaryFrame = m_summary->GetFrame()) {
+                dynamic_cast<wxMDIChildFrame&>(*summaryFrame).Activate();
+                testsupport::RunEventLoopFor(std::chrono::milliseconds(100));
+            }
+        const int lines = m_summary ? static_cast<int>(m_summary->m_Grid.RowGetCount()) - 1 : 0;
+        if (lines < 1) {
+            d.Below(1);
+            return;
+        }
+        const long line = 1 + d.Below(lines);
+        const bool rename = d.Below(2) == 0;
+        const char* text = rename ? kNames[d.Below(std::size(kNames))] : (d.Below(2) == 0 ? "个" : "m");
+        const long column = m_summary->FindViewColumnByHeader(wxString::FromUTF8(rename ? "项目名称" : "单位"));
+        if (column < 0)
+            return;
+        m_summary->m_Grid.CellSetText(line, column, text);
+        wxWindow* grid = static_cast<wxWindow*>(m_summary->m_Grid.GetWindow());
+        CVuRaVOEvent event(EVT_VURAVO_CELL_END_EDIT, grid->GetId() < 0 ? CTableView::IDC_TABLE_GRID : grid->GetId());
+        event.nRow = line;
+        event.nCol = column;
+        grid->GetParent()->GetEventHandler()->ProcessEvent(event);
+        frame->Activate();
+        testsupport::RunEventLoopFor(std::chrono::milliseconds(100));
+    }
+    CTableView* m_summary = nullptr;
     void Undo(Draws&) { Command(frame, cmd::ID_UNDO); }
     void Redo(Draws&) { Command(frame, cmd::ID_REDO); }
 
@@ -453,8 +670,10 @@ protected:
             {"MarkALamp", 5, &DrawingWalk::MarkALamp},
             {"TypePageRule", 8, &DrawingWalk::TypePageRule},
             {"AddThePage", 10, &DrawingWalk::AddThePage},
-            {"MeasureIntoX", 5, &DrawingWalk::MeasureIntoX},
-            {"SetScale", 3, &DrawingWalk::SetScale},
+            {"MeasureIntoX", 5, &DrawingWalk::MeasureIntoX,
+             "issue 88 item 2: an element's values replayed over what the step did not leave"},
+            {"SetScale", 3, &DrawingWalk::SetScale,
+             "issue 88 item 2: 设置比例 changes lengths outside any step, and a later 撤销 writes over them"},
             {"Recalculate", 3, &DrawingWalk::Recalculate},
             {"TypeRowRule", 6, &DrawingWalk::TypeRowRule},
             {"TypeRowName", 3, &DrawingWalk::TypeRowName,
@@ -470,6 +689,15 @@ protected:
             {"ShowMarks", 1, &DrawingWalk::ShowMarks},
             {"Enlarge", 1, &DrawingWalk::Enlarge},
             {"ReviewOn", 1, &DrawingWalk::ReviewOn},
+            {"MeasureArea", 3, &DrawingWalk::MeasureArea},
+            {"DrawArc", 3, &DrawingWalk::DrawArc},
+            {"ExtendDuct", 2, &DrawingWalk::ExtendDuct},
+            {"FireWiring", 2, &DrawingWalk::FireWiring},
+            {"PasteRows", 2, &DrawingWalk::PasteRows},
+            {"ModifyTicked", 2, &DrawingWalk::ModifyTicked},
+            {"BatchModify", 2, &DrawingWalk::BatchModify},
+            {"ReviewOff", 1, &DrawingWalk::ReviewOff},
+            {"EditInTableWindow", 2, &DrawingWalk::EditInTableWindow},
             {"Undo", 10, &DrawingWalk::Undo},
             {"Redo", 6, &DrawingWalk::Redo},
         };
@@ -627,7 +855,7 @@ protected:
         out << records << "current";
         for (const auto& [n, e] : cad->CurrentMeasurement()) {
             CCeliangLine shown = *e;
-            if (kCurrentColourKnown)
+            if (kCurrentColourKnown && std::getenv("BREVANTA_WALK_KNOWN") == nullptr)
                 shown.color = CeliangColor{};
             out << "\n  " << ElementText(shown);
         }
@@ -870,14 +1098,18 @@ protected:
         return out.str();
     }
 
-    // Any modal dialog an action left open is closed, so the walk goes on;
-    // an action that expected none says so in the log.
+    // Any modal dialog an action left open is closed, so the walk goes on.
+    // Queued before the action, the closing waits behind the answer the
+    // action queues for the dialog it expects, so only a dialog nobody
+    // answered is cancelled.
     static void CloseStrayDialogs()
     {
         wxTheApp->CallAfter([] {
-            for (wxWindow* window : wxTopLevelWindows)
-                if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
-                    dialog->EndModal(wxID_CANCEL);
+            wxTheApp->CallAfter([] {
+                for (wxWindow* window : wxTopLevelWindows)
+                    if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+                        dialog->EndModal(wxID_CANCEL);
+            });
         });
     }
 
@@ -901,7 +1133,8 @@ protected:
         for (const std::string& f : faults)
             all += f + '\n';
         ADD_FAILURE() << "seed " << m_seed << ", after action " << m_log.size() << ":\n"
-                      << all << "actions:\n"
+                      << all << "state:\n"
+                      << after << "actions:\n"
                       << LogText();
         return false;
     }
@@ -915,17 +1148,22 @@ protected:
             return true;
         const std::string end = State();
         const bool fromStart = m_startReachable;
-        for (std::size_t n = UndoList().size(); n > 0; --n) {
+        // The steps the user undid before the end stay undone: only those
+        // undone here are redone.
+        const std::size_t steps = UndoList().size();
+        for (std::size_t n = steps; n > 0; --n) {
             Draws none(std::vector<int>{});
             if (!Step(undo, none))
                 return false;
         }
         if (fromStart && State() != m_start) {
-            ADD_FAILURE() << "seed " << m_seed << ": 撤销 back to the start did not give the start state\nactions:\n"
+            ADD_FAILURE() << "seed " << m_seed << ": 撤销 back to the start did not give the start state\n--- start\n"
+                          << m_start << "--- after 撤销\n"
+                          << State() << "actions:\n"
                           << LogText();
             return false;
         }
-        for (std::size_t n = RedoList().size(); n > 0; --n) {
+        for (std::size_t n = steps; n > 0 && !RedoList().empty(); --n) {
             Draws none(std::vector<int>{});
             if (!Step(redo, none))
                 return false;
@@ -933,7 +1171,9 @@ protected:
         // A change the history does not take back, made after the steps, is
         // not redone: the end is compared only when none came.
         if (fromStart && State() != end) {
-            ADD_FAILURE() << "seed " << m_seed << ": 重复 to the end did not give the end state\nactions:\n"
+            ADD_FAILURE() << "seed " << m_seed << ": 重复 to the end did not give the end state\n--- end\n" << end
+                          << "--- after 重复\n"
+                          << State() << "actions:\n"
                           << LogText();
             return false;
         }
@@ -984,8 +1224,13 @@ protected:
             Draws draws(std::move(values));
             if (!Step(*action, draws))
                 return;
-            if (m_showStates)
-                std::printf("after %s:\n%s\n", name.c_str(), State().c_str());
+            if (m_showStates) {
+                std::string said;
+                for (const wxString& text : m_messages.Texts())
+                    said += " \"" + platform::ToUtf8(text) + '"';
+                m_messages.Clear();
+                std::printf("after %s:%s\n%s\n", name.c_str(), said.c_str(), State().c_str());
+            }
         }
         UndoAndRedoAll();
     }
@@ -1044,6 +1289,19 @@ const FoundCase kFound[] = {
     // 根据输入文字数数量 makes a row of rule X whose marks held no X: a
     // recalculation counted them as none.
     {"TextCountRecalculatesToItsCount", "CountTexts 0; Recalculate;", nullptr},
+    // Seed 1027: a row of the constant rule "2", recalculated (2.0000),
+    // loses its one element; 撤销 brings the row back with its formula
+    // rebuilt from the rule, which gives no value, not the one it had.
+    {"UndoOfADeletionGivesTheRowsFormulaBack",
+     "TypePageRule 2; MeasureLine 2; AddThePage 1; TypeRowRule 0 6; Recalculate; DeleteElements 7 2; Undo;",
+     "found by the walk (seed 1027), not mended yet: 撤销 of a deletion rebuilds the formula of the row it "
+     "brings back"},
+    // Seeds 3 and 201: a line and a count mark measured, 添加, 撤销: the
+    // mark comes back to the current measurement in the line's colour.
+    {"UndoOfAddGivesTheElementsTheirColourBack",
+     "TypePageRule 0; MeasureLine 0 1; MarkALamp 0; AddThePage 0; Undo;",
+     "found by the walk (seeds 3 and 201), not mended yet: 撤销 of 添加 gives the elements back to the current "
+     "measurement in one colour, not the colour each had"},
     // Seeds 109 and 1006: in review, Delete of a row's last element flags
     // the row deleted with its formula emptied in memory and kept in the store.
     {"DeleteInReviewKeepsMemoryAndStoreAlike",
