@@ -1,9 +1,11 @@
 // A seeded random walk through the drawing window: actions picked at random
-// from what an estimator does (measuring, counting, the page's rule and 添加,
-// the attribute box's X值取长度, 设置比例, 重新计算, cell edits of the data
-// table, Delete, 提取, hiding marks, 撤销 and 重复), each made through the
-// window's own commands, and after every action the checks that no order of
-// steps may break:
+// from what an estimator does (lines, areas, arcs and count marks, the
+// counting tools, the duct extension and quick wiring, the page's rule and
+// 添加, the attribute box's X值取长度, 设置比例, 重新计算, cell edits, paste,
+// 修改勾选行 and 批量修改 in the data table, an edit in the summary window,
+// Delete, 提取, hiding marks, review on and off, 撤销 and 重复), each made
+// through the window's own commands, and after every action the checks that
+// no order of steps may break:
 //   - the rows, related rows and elements in memory are what the store holds;
 //   - every row's quantity is what its rule and its elements give afresh,
 //     and no length is counted both in L and in X;
@@ -12,12 +14,13 @@
 //   - no block or text is counted by two live rows of the same item;
 //   - an undo gives the state before its step and a redo the state after
 //     it, unless a change the history does not take back came between; and
-//     at the end the whole history is undone and redone so.
-// A failure prints the seed and the actions so far, each with the numbers
-// it drew: such a list, shortened by hand, replays as a case of its own.
+//     at the end the steps are undone and redone so.
+// A failure prints the seed, the actions so far, each with the numbers it
+// drew, and the state: such a list, shortened, replays as a case of its own.
 //
 // BREVANTA_WALK_SEEDS=first:count and BREVANTA_WALK_STEPS=n choose the
-// seeds and the length of each walk (scripts/walk-drawing.sh).
+// seeds and the length of each walk (scripts/walk-drawing.sh);
+// BREVANTA_WALK_REPLAY replays a list while it is shortened.
 #include "drawing/DrawingWindowFixture.h"
 #include "app/VeltranoApp.h"
 #include "app/manager/ManageTreeWnd.h"
