@@ -209,6 +209,12 @@ protected:
         // another change: the walk leaves the action out until then (the
         // lead clears it once the item is in).
         const char* knownAs = nullptr;
+        // The action renames rows (or takes back or makes again a step
+        // that may have): when the user gives two rows that count the same
+        // blocks one item, the blocks are counted twice by the user's word,
+        // not by a count. Every other action must leave no block counted
+        // twice that was not so before it.
+        bool renames = false;
     };
 
     void Settle() { testsupport::RunEventLoopFor(std::chrono::milliseconds(1)); }
@@ -680,7 +686,7 @@ protected:
             {"Recalculate", 3, &DrawingWalk::Recalculate},
             {"TypeRowRule", 6, &DrawingWalk::TypeRowRule},
             {"TypeRowName", 3, &DrawingWalk::TypeRowName,
-             "issue 88 item 4: a renamed count row is counted again by a count with an empty page"},
+             "issue 88 item 4: a renamed count row is counted again by a count with an empty page", true},
             {"DeleteElements", 4, &DrawingWalk::DeleteElements},
             {"DeleteRow", 2, &DrawingWalk::DeleteRow},
             {"ExtractRow", 3, &DrawingWalk::ExtractRow,
@@ -696,13 +702,13 @@ protected:
             {"DrawArc", 3, &DrawingWalk::DrawArc},
             {"ExtendDuct", 2, &DrawingWalk::ExtendDuct},
             {"FireWiring", 2, &DrawingWalk::FireWiring},
-            {"PasteRows", 2, &DrawingWalk::PasteRows},
-            {"ModifyTicked", 2, &DrawingWalk::ModifyTicked},
+            {"PasteRows", 2, &DrawingWalk::PasteRows, nullptr, true},
+            {"ModifyTicked", 2, &DrawingWalk::ModifyTicked, nullptr, true},
             {"BatchModify", 2, &DrawingWalk::BatchModify},
             {"ReviewOff", 1, &DrawingWalk::ReviewOff},
-            {"EditInTableWindow", 2, &DrawingWalk::EditInTableWindow},
-            {"Undo", 10, &DrawingWalk::Undo},
-            {"Redo", 6, &DrawingWalk::Redo},
+            {"EditInTableWindow", 2, &DrawingWalk::EditInTableWindow, nullptr, true},
+            {"Undo", 10, &DrawingWalk::Undo, nullptr, true},
+            {"Redo", 6, &DrawingWalk::Redo, nullptr, true},
         };
         return actions;
     }
@@ -903,6 +909,45 @@ protected:
         return points;
     }
 
+    // Where a block or text is counted by more than one live row of an
+    // item: by the item and the rows, which stay when 放大底图 moves the
+    // block, the place said ("筒灯 at 1000,1000 counted by 2 rows"). A mark
+    // the user placed by hand beside one counts nothing but itself: only
+    // marks lying on a block or a text are compared.
+    std::map<std::string, std::string> DoubleCounts() const
+    {
+        std::map<std::string, std::string> doubles;
+        const calc::ElementMap& map = cad->Dissect()->m_mapCeliang;
+        const std::vector<CadPoint> countable = BlocksAndTexts();
+        const auto onOne = [&](const CCeliangLine& e) {
+            return std::any_of(countable.begin(), countable.end(), [&](const CadPoint& p) {
+                return std::hypot(e.dbPosX - p.x, e.dbPosY - p.y) < 1.0;
+            });
+        };
+        std::map<std::tuple<std::string, long, long>, std::set<int>> counted;
+        for (const auto& [n, e] : map) {
+            if (e->iFlag != element_kind::kCount || e->iDelFlag == 1 || e->iRowNum == -1 || !onOne(*e))
+                continue;
+            const RowData* row = view->m_pProject->pTable->FindRow(e->iRowNum);
+            if (!row || row->iDelFlag == 1)
+                continue;
+            counted[{row->strMingcheng, std::lround(e->dbPosX), std::lround(e->dbPosY)}].insert(row->iCount);
+        }
+        for (const auto& [where, rows] : counted) {
+            if (rows.size() < 2)
+                continue;
+            std::string key = std::get<0>(where);
+            for (int id : rows)
+                key += ' ' + std::to_string(id);
+            doubles.emplace(key + " at " + std::to_string(std::get<1>(where)) + "," +
+                                std::to_string(std::get<2>(where)),
+                            std::get<0>(where) + " at " + std::to_string(std::get<1>(where)) + "," +
+                                std::to_string(std::get<2>(where)) + " counted by " +
+                                std::to_string(rows.size()) + " rows");
+        }
+        return doubles;
+    }
+
     // Every check but the history's; the faults found, empty when none.
     std::vector<std::string> Faults() const
     {
@@ -965,29 +1010,6 @@ protected:
             if (map.count(n) != 0 && map.at(n) != e)
                 faults.push_back("element number " + std::to_string(n) + " is measured and stored as another");
         }
-        // A block or text is counted once per item. A mark the user placed
-        // by hand beside one counts nothing but itself: only marks lying on
-        // a block or a text are compared.
-        const std::vector<CadPoint> countable = BlocksAndTexts();
-        const auto onOne = [&](const CCeliangLine& e) {
-            return std::any_of(countable.begin(), countable.end(), [&](const CadPoint& p) {
-                return std::hypot(e.dbPosX - p.x, e.dbPosY - p.y) < 1.0;
-            });
-        };
-        std::map<std::tuple<std::string, long, long>, std::set<int>> counted;
-        for (const auto& [n, e] : map) {
-            if (e->iFlag != element_kind::kCount || e->iDelFlag == 1 || e->iRowNum == -1 || !onOne(*e))
-                continue;
-            const RowData* row = view->m_pProject->pTable->FindRow(e->iRowNum);
-            if (!row || row->iDelFlag == 1)
-                continue;
-            counted[{row->strMingcheng, std::lround(e->dbPosX), std::lround(e->dbPosY)}].insert(row->iCount);
-        }
-        for (const auto& [where, rows] : counted)
-            if (rows.size() > 1)
-                faults.push_back(std::get<0>(where) + " at " + std::to_string(std::get<1>(where)) + "," +
-                                 std::to_string(std::get<2>(where)) + " counted by " + std::to_string(rows.size()) +
-                                 " rows");
         return faults;
     }
 
@@ -1121,12 +1143,20 @@ protected:
     {
         const std::vector<const CBu*> undoBefore = Steps(UndoList()), redoBefore = Steps(RedoList());
         const std::string before = State();
+        // The rows of each item that counted a block twice already.
+        std::set<std::string> doublesBefore;
+        for (const auto& [where, said] : DoubleCounts())
+            doublesBefore.insert(where.substr(0, where.rfind(" at ")));
         CloseStrayDialogs();
         (this->*action.act)(draws);
         Settle();
         m_log.push_back({action.name, draws.Taken()});
         ++m_actions;
         std::vector<std::string> faults = Faults();
+        if (!action.renames)
+            for (const auto& [where, said] : DoubleCounts())
+                if (doublesBefore.count(where.substr(0, where.rfind(" at "))) == 0)
+                    faults.push_back(said);
         const std::string after = State();
         for (std::string& f : HistoryFaults(undoBefore, redoBefore, before, after))
             faults.push_back(std::move(f));
@@ -1145,7 +1175,8 @@ protected:
     // At the end: everything undone, then redone, each step checked.
     bool UndoAndRedoAll()
     {
-        static const Named undo{"Undo", 0, &DrawingWalk::Undo}, redo{"Redo", 0, &DrawingWalk::Redo};
+        static const Named undo{"Undo", 0, &DrawingWalk::Undo, nullptr, true},
+            redo{"Redo", 0, &DrawingWalk::Redo, nullptr, true};
         // The review refuses 撤销: its history waits for the review's end.
         if (view->m_pProject->iShenji == 1)
             return true;
