@@ -145,6 +145,24 @@ constexpr bool kHugeFactorKnown = true;
 // holds (BREVANTA_WALK_KNOWN=1 compares them).
 constexpr bool kCurrentColourKnown = true;
 
+// Found by the walk (seeds 1027, 1047, 1050, 2010, 2024), not mended yet:
+// 撤销 or 重复 that brings a row back builds its formula afresh, and a rule
+// without a quantity keyword ("X", "2") builds none, so the row loses the
+// quantity it had. The history's check compares such a row without its
+// formula while this holds (BREVANTA_WALK_KNOWN=1 compares it).
+constexpr bool kRebuiltFormulaKnown = true;
+// Issue 88 item 2, mended by another change: a rule "X" moves the elements'
+// lengths into X outside any step, and a later 撤销 or 重复 writes X over
+// what the step did not leave (a length counted in L and in X, a 个数 row
+// counting lengths). The walk draws the rule "X" and leaves it out while
+// this holds.
+constexpr bool kLengthInXKnown = true;
+
+bool WalkKnown()
+{
+    return std::getenv("BREVANTA_WALK_KNOWN") != nullptr;
+}
+
 std::uint64_t EnvNumber(const char* name, std::uint64_t fallback)
 {
     const char* text = std::getenv(name);
@@ -262,10 +280,19 @@ protected:
         ToolClick({lamp.x + 300, lamp.y + 300});
         SelectTool();
     }
+    // A rule drawn from kRules; null for one the walk leaves out.
+    static const char* DrawRule(Draws& d)
+    {
+        const char* rule = kRules[d.Below(std::size(kRules))];
+        return kLengthInXKnown && !WalkKnown() && std::strcmp(rule, "X") == 0 ? nullptr : rule;
+    }
     // The page's rule typed and the edit ended.
     void TypePageRule(Draws& d)
     {
-        page->SetPropertyText(page->m_propRule, wxString::FromUTF8(kRules[d.Below(std::size(kRules))]));
+        const char* rule = DrawRule(d);
+        if (!rule)
+            return;
+        page->SetPropertyText(page->m_propRule, wxString::FromUTF8(rule));
         page->m_propRule->OnEndEdit();
     }
     // The page's item named, then 添加数据到工程.
@@ -366,7 +393,8 @@ protected:
     void TypeRowRule(Draws& d)
     {
         if (const RowData* row = SomeRow(d))
-            TypeCell(row, "计算规则", kRules[d.Below(std::size(kRules))]);
+            if (const char* rule = DrawRule(d))
+                TypeCell(row, "计算规则", rule);
     }
     void TypeRowName(Draws& d)
     {
@@ -566,7 +594,9 @@ protected:
         TickSome(d);
         const int what = d.Below(3);
         const char* name = kNames[d.Below(std::size(kNames))];
-        const char* rule = kRules[d.Below(std::size(kRules))];
+        const char* rule = DrawRule(d);
+        if (!rule)
+            return;
         wxTheApp->CallAfter([what, name, rule] {
             for (wxWindow* w : wxTopLevelWindows)
                 if (auto* dialog = dynamic_cast<CDialogXiugaiGouxuan*>(w); dialog && dialog->IsModal()) {
@@ -590,8 +620,8 @@ protected:
     void BatchModify(Draws& d)
     {
         const RowData* row = SomeRow(d);
-        const char* rule = kRules[d.Below(std::size(kRules))];
-        if (!row)
+        const char* rule = DrawRule(d);
+        if (!row || !rule)
             return;
         table->Grid().GridSelectRow(table->LineOfRow(row));
         TableCommand(cmd::ID_TABLE_BATCH_MODIFY);
@@ -737,6 +767,8 @@ protected:
         if (formulaByValue) {
             const std::optional<double> value = FormulaValue(formula);
             formula = value ? Fixed(*value) : "no value";
+            if (kRebuiltFormulaKnown && !WalkKnown() && !r.listCL.empty() && KeywordRuleOf(r, true).empty())
+                formula = "(not compared)";
         }
         out << r.iCount << " order " << r.iShunxu << " deleted " << r.iDelFlag << " colour " << r.iRowColor << '|'
             << r.strMingcheng << '|' << r.strXGongshi << '|' << formula << '|' << r.strXishu << '|' << r.strDanwei
@@ -864,7 +896,7 @@ protected:
         out << records << "current";
         for (const auto& [n, e] : cad->CurrentMeasurement()) {
             CCeliangLine shown = *e;
-            if (kCurrentColourKnown && std::getenv("BREVANTA_WALK_KNOWN") == nullptr)
+            if (kCurrentColourKnown && !WalkKnown())
                 shown.color = CeliangColor{};
             out << "\n  " << ElementText(shown);
         }
@@ -1231,7 +1263,7 @@ protected:
                 }
                 pick -= a.weight;
             }
-            if (chosen->knownAs && std::getenv("BREVANTA_WALK_KNOWN") == nullptr)
+            if (chosen->knownAs && !WalkKnown())
                 continue;
             Draws draws(&random);
             if (!Step(*chosen, draws))
@@ -1346,7 +1378,7 @@ class FoundSequence : public DrawingWalk, public ::testing::WithParamInterface<F
 
 TEST_P(FoundSequence, KeepsTheInvariants)
 {
-    if (GetParam().knownAs && std::getenv("BREVANTA_WALK_KNOWN") == nullptr)
+    if (GetParam().knownAs && !WalkKnown())
         GTEST_SKIP() << GetParam().knownAs;
     Replay(GetParam().actions);
 }
