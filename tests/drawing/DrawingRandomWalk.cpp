@@ -151,11 +151,11 @@ constexpr bool kCurrentColourKnown = true;
 // quantity it had. The history's check compares such a row without its
 // formula while this holds (BREVANTA_WALK_KNOWN=1 compares it).
 constexpr bool kRebuiltFormulaKnown = true;
-// Issue 88 item 2, mended by another change: a rule "X" moves the elements'
-// lengths into X outside any step, and a later 撤销 or 重复 writes X over
-// what the step did not leave (a length counted in L and in X, a 个数 row
-// counting lengths). The walk draws the rule "X" and leaves it out while
-// this holds.
+// Issue 88 item 2, mended by another change: a rule without a quantity
+// keyword ("X", "2") moves the elements' lengths into X when it is typed or
+// recalculated, and a later 撤销 or 重复 writes X over what the step did
+// not leave (a length counted in L and in X, a 个数 row counting lengths).
+// The walk draws such a rule and leaves it out while this holds.
 constexpr bool kLengthInXKnown = true;
 
 bool WalkKnown()
@@ -284,7 +284,9 @@ protected:
     static const char* DrawRule(Draws& d)
     {
         const char* rule = kRules[d.Below(std::size(kRules))];
-        return kLengthInXKnown && !WalkKnown() && std::strcmp(rule, "X") == 0 ? nullptr : rule;
+        RowData ruled;
+        ruled.strXGongshi = rule;
+        return kLengthInXKnown && !WalkKnown() && KeywordRuleOf(ruled, true).empty() ? nullptr : rule;
     }
     // The page's rule typed and the edit ended.
     void TypePageRule(Draws& d)
@@ -1355,6 +1357,11 @@ const FoundCase kFound[] = {
     // 根据输入文字数数量 makes a row of rule X whose marks held no X: a
     // recalculation counted them as none.
     {"TextCountRecalculatesToItsCount", "CountTexts 0; Recalculate;", nullptr},
+    // Seed 2016: a fire run's row given the rule "2" by 批量修改 and
+    // recalculated: its line's length moves into X, and 撤销 of the rule
+    // leaves it there under 长度.
+    {"RecalculatedConstantRuleThenUndo", "FireWiring 0 0; BatchModify 2 6; Recalculate; Undo;",
+     "issue 88 item 2: an element's values replayed over what the step did not leave"},
     // Seed 1027: a row of the constant rule "2", recalculated (2.0000),
     // loses its one element; 撤销 brings the row back with its formula
     // rebuilt from the rule, which gives no value, not the one it had.
