@@ -1181,6 +1181,23 @@ protected:
         std::set<std::string> doublesBefore;
         for (const auto& [where, said] : DoubleCounts())
             doublesBefore.insert(where.substr(0, where.rfind(" at ")));
+        // A block counted twice is new unless rows that counted one twice
+        // before held all of its rows (a row of three that goes leaves two).
+        const auto counted = [&doublesBefore](const std::string& where) {
+            std::istringstream words(where.substr(0, where.rfind(" at ")));
+            std::string item;
+            words >> item;
+            std::vector<std::string> rows{std::istream_iterator<std::string>(words), {}};
+            return std::any_of(doublesBefore.begin(), doublesBefore.end(), [&](const std::string& before) {
+                std::istringstream had(before);
+                std::string hadItem;
+                had >> hadItem;
+                const std::set<std::string> hadRows{std::istream_iterator<std::string>(had), {}};
+                return hadItem == item && std::all_of(rows.begin(), rows.end(), [&](const std::string& row) {
+                           return hadRows.count(row) != 0;
+                       });
+            });
+        };
         CloseStrayDialogs();
         (this->*action.act)(draws);
         Settle();
@@ -1189,7 +1206,7 @@ protected:
         std::vector<std::string> faults = Faults();
         if (!action.renames)
             for (const auto& [where, said] : DoubleCounts())
-                if (doublesBefore.count(where.substr(0, where.rfind(" at "))) == 0)
+                if (!counted(where))
                     faults.push_back(said);
         const std::string after = State();
         for (std::string& f : HistoryFaults(undoBefore, redoBefore, before, after))
