@@ -1379,6 +1379,14 @@ const FoundCase kFound[] = {
     // leaves it there under 长度.
     {"RecalculatedConstantRuleThenUndo", "FireWiring 0 0; BatchModify 2 6; Recalculate; Undo;",
      "issue 88 item 2: an element's values replayed over what the step did not leave"},
+    // Seed 5004: a fire run's row, review on and off (the window opened
+    // again at the drawing's stored scale), 修改勾选行, 重新计算: 撤销 of the
+    // recalculation gives the row its old formula back but leaves its
+    // elements at the new lengths.
+    {"UndoOfARecalculationGivesTheLengthsBack",
+     "FireWiring 3 1; ReviewOn; ReviewOff; ModifyTicked 0 6 1 0 0; Recalculate; Undo;",
+     "found by the walk (seed 5004), not mended yet: 撤销 of 重新计算 after 修改勾选行 leaves the elements' "
+     "lengths as recalculated"},
     // Seed 1027: a row of the constant rule "2", recalculated (2.0000),
     // loses its one element; 撤销 brings the row back with its formula
     // rebuilt from the rule, which gives no value, not the one it had.
