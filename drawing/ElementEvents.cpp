@@ -291,7 +291,9 @@ void DeleteInReview(CVeltranoView& view, COrdaline& cad, DissectCadFile& plan, C
                 ctx.RecomputeAndStore(row);
                 continue;
             }
-            RecomputeRow(view, row);
+            // The row keeps no live element: its formula, emptied, is
+            // stored with its flag, as memory holds it.
+            ctx.RecomputeAndStore(row);
             ctx.SetDeleteFlag(row, 1);
             flagged = true;
             std::vector<RowData*> droppedChildren;

@@ -232,7 +232,9 @@ std::optional<std::vector<RowData*>> RowsFromDrawingMakeStep(CVeltranoView& view
 }
 
 // A new main row with the count-group defaults: rule "X", no decimals, the
-// number of its elements as its formula, the elements' numbers linked.
+// number of its elements as its formula, the elements' numbers linked. Each
+// mark counts one under the rule, as a mark placed by hand does, so that a
+// recalculation gives the same number.
 RowsFromDrawingRow RowsFromDrawingCountRow(const std::list<CCeliangLine*>& group)
 {
     RowsFromDrawingRow r;
@@ -241,6 +243,8 @@ RowsFromDrawingRow RowsFromDrawingCountRow(const std::list<CCeliangLine*>& group
     r.row->strDian = "0";
     r.row->strGong = std::to_string(group.size());
     for (CCeliangLine* e : group) {
+        if (e->strX.empty())
+            e->strX = "1";
         r.row->listCL.push_back(e->iNum);
         r.elements.push_back(e);
     }
