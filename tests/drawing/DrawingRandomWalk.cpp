@@ -94,26 +94,6 @@ constexpr bool kHugeFactorKnown = true;
 // holds.
 constexpr bool kCurrentColourKnown = true;
 
-std::uint64_t EnvNumber(const char* name, std::uint64_t fallback)
-{
-    const char* text = std::getenv(name);
-    return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
-}
-
-// The seeds CI walks, or BREVANTA_WALK_SEEDS=first:count.
-std::vector<std::uint64_t> WalkSeeds()
-{
-    std::uint64_t first = 1, count = 6;
-    if (const char* text = std::getenv("BREVANTA_WALK_SEEDS"); text && *text) {
-        first = std::strtoull(text, nullptr, 10);
-        const char* colon = std::strchr(text, ':');
-        count = colon ? std::strtoull(colon + 1, nullptr, 10) : 1;
-    }
-    std::vector<std::uint64_t> seeds;
-    for (std::uint64_t n = 0; n < count; ++n)
-        seeds.push_back(first + n);
-    return seeds;
-}
 
 class DrawingWalk : public PlanOnScreenTest {
 protected:
@@ -437,13 +417,7 @@ protected:
         };
         return actions;
     }
-    static const Named* ActionNamed(const std::string& name)
-    {
-        for (const Named& a : Actions())
-            if (name == a.name)
-                return &a;
-        return nullptr;
-    }
+    static const Named* ActionNamed(const std::string& name) { return testsupport::ActionNamed(Actions(), name); }
 
     // ---- the state and the checks ----
 
@@ -878,20 +852,9 @@ protected:
     {
         m_seed = seed;
         WalkRandom random(seed);
-        int total = 0;
-        for (const Named& a : Actions())
-            total += a.weight;
         for (std::size_t n = 0; n < steps; ++n) {
-            int pick = random.Below(total);
-            const Named* chosen = &Actions().front();
-            for (const Named& a : Actions()) {
-                if (pick < a.weight) {
-                    chosen = &a;
-                    break;
-                }
-                pick -= a.weight;
-            }
-            if (chosen->knownAs && std::getenv("BREVANTA_WALK_KNOWN") == nullptr)
+            const Named* chosen = &testsupport::PickWeighted(Actions(), random);
+            if (chosen->knownAs && !testsupport::WalkKnownFaults())
                 continue;
             Draws draws(&random);
             if (!Step(*chosen, draws))
@@ -903,19 +866,10 @@ protected:
     // A list "Name d d;" as the failure printed it, replayed.
     void Replay(const std::string& actions)
     {
-        std::istringstream in(actions);
-        std::string one;
-        while (std::getline(in, one, ';')) {
-            std::istringstream words(one);
-            std::string name;
-            if (!(words >> name))
-                continue;
-            const Named* action = ActionNamed(name);
-            ASSERT_NE(action, nullptr) << name;
-            std::vector<int> values;
-            for (int v; words >> v;)
-                values.push_back(v);
-            Draws draws(std::move(values));
+        for (testsupport::ListedAction& listed : testsupport::ReadWalkList(actions)) {
+            const Named* action = ActionNamed(listed.name);
+            ASSERT_NE(action, nullptr) << listed.name;
+            Draws draws(std::move(listed.draws));
             if (!Step(*action, draws))
                 return;
         }
@@ -929,28 +883,19 @@ class DrawingRandomWalk : public DrawingWalk, public ::testing::WithParamInterfa
 
 TEST_P(DrawingRandomWalk, EveryActionKeepsTheInvariants)
 {
-    const std::size_t steps = EnvNumber("BREVANTA_WALK_STEPS", 60);
+    const std::size_t steps = testsupport::WalkNumber("BREVANTA_WALK_STEPS", 60);
     Walk(GetParam(), steps);
     std::printf("walked seed %llu: %zu actions\n", static_cast<unsigned long long>(GetParam()), m_actions);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, DrawingRandomWalk, ::testing::ValuesIn(WalkSeeds()),
+INSTANTIATE_TEST_SUITE_P(Seeds, DrawingRandomWalk, ::testing::ValuesIn(testsupport::WalkSeeds(6)),
                          [](const ::testing::TestParamInfo<std::uint64_t>& info) {
                              return "seed" + std::to_string(info.param);
                          });
 
 // Sequences a walk found, shortened: each replays as a case. A case whose
 // fault another change mends names it and is skipped until then.
-struct FoundCase {
-    const char* name;
-    const char* actions;
-    const char* knownAs;   // null once mended
-};
-
-void PrintTo(const FoundCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using testsupport::FoundCase;
 
 const FoundCase kFound[] = {
     // Rule X, a 5 m line, X值取长度, rule 长度, 撤销, 重复, 添加: the length
@@ -984,7 +929,7 @@ class FoundSequence : public DrawingWalk, public ::testing::WithParamInterface<F
 
 TEST_P(FoundSequence, KeepsTheInvariants)
 {
-    if (GetParam().knownAs && std::getenv("BREVANTA_WALK_KNOWN") == nullptr)
+    if (GetParam().knownAs && !testsupport::WalkKnownFaults())
         GTEST_SKIP() << GetParam().knownAs;
     Replay(GetParam().actions);
 }
