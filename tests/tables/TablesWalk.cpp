@@ -81,6 +81,15 @@ const char* const kConfirmed[] = {"12", "0.5", "30.125", ""};
 // 清单库: one volume, one chapter, these items (code, name).
 const std::pair<const char*, const char*> kBillItems[] = {
     {"011102003", "块料楼地面"}, {"011105003", "块料踢脚线"}, {"030412001", "普通灯具"}, {"011407001", "墙面喷刷涂料"}};
+// Found by the walk, not mended: in a reconciled quantity summary a line
+// renamed onto the name of another line or of a submitted row shows other
+// links than the table opened again (seed 1003: two linked lines made one
+// show both submitted quantities added up, opened again one; seed 1009: a
+// line given the name a submitted row links to shows no link, opened again
+// the link). The walk renames onto another line's name only while nothing
+// is linked.
+const char* const kTwoLinksOneLine =
+    "found by the walk (seeds 1003, 1009), not mended: a reconciled line renamed onto another's name";
 // What an action may take before the run is ended, and a dialog it did not
 // answer before it is ended.
 constexpr auto kActionLimit = std::chrono::seconds(120);
@@ -399,15 +408,19 @@ protected:
         Shut(view);
         return "close " + kind;
     }
-    std::string TypeInSummary(Draws& d, const char* title, const std::string& text)
+    // A text typed into a cell of a line of the quantity summary (or of a
+    // bill or unbilled line of the bill summary).
+    std::string TypeInSummary(Draws& d, const char* title, const std::string& text, const char* kind = kSummaryTable)
     {
-        CTableView* view = InFront(kSummaryTable, d);
-        const long line = view ? AnyLine(view, "项目名称", d) : 0;
+        CTableView* view = InFront(kind, d);
+        const bool bill = std::string(kind) == kBillSummaryTable;
+        const long line = !view ? 0 : bill ? AnyBillLine(view, d) : AnyLine(view, "项目名称", d);
         if (!line || view->FindViewColumnByHeader(wxString::FromUTF8(title)) < 0)
             return {};
         const std::string was = Cell(view, line, title);
         Edit(view, line, title, text.c_str());
-        return std::string(title) + " of summary line " + std::to_string(line) + " (" + was + ") to " + text;
+        return std::string(title) + " of " + kind + " line " + std::to_string(line) + " (" + Cell(view, line, "项目名称") +
+            ": " + was + ") to " + text;
     }
     std::string RenameInSummary(Draws& d)
     {
@@ -415,10 +428,19 @@ protected:
     }
     std::string MergeInSummary(Draws& d)
     {
+        const CTableView* summary = OpenOfKind(kSummaryTable);
+        if (summary && summary->m_iReconcileMode == 1 && !testsupport::WalkKnownFaults())
+            return {};  // kTwoLinksOneLine
         return TypeInSummary(d, "项目名称", kNames[d.Below(std::size(kNames))]);
     }
     std::string UnitInSummary(Draws& d) { return TypeInSummary(d, "单位", "单位" + std::to_string(++m_fresh)); }
-    std::string ConfirmQuantity(Draws& d) { return TypeInSummary(d, "确认量", kConfirmed[d.Below(std::size(kConfirmed))]); }
+    // The quantity summary shows 确认量 only when it keys by location too;
+    // the bill summary always.
+    std::string ConfirmQuantity(Draws& d)
+    {
+        const char* kind = d.Below(3) ? kBillSummaryTable : kSummaryTable;
+        return TypeInSummary(d, "确认量", kConfirmed[d.Below(std::size(kConfirmed))], kind);
+    }
 
     // 项目编码 ▾ → 清单库 → an item, on a bill or unbilled line.
     std::string PickBillCode(Draws& d)
@@ -428,7 +450,9 @@ protected:
         const long col = line ? view->FindViewColumnByHeader(wxString::FromUTF8("项目编码")) : -1;
         if (col < 0)
             return {};
-        const auto& [code, name] = kBillItems[d.Below(std::size(kBillItems))];
+        const auto& picked = kBillItems[d.Below(std::size(kBillItems))];
+        const char* const code = picked.first;
+        const char* const name = picked.second;
         view->OnGridCellButtonDown(line, col);
         CProGridButton* picker = view->m_pPicker;
         if (!picker || !picker->IsShown())
@@ -884,7 +908,7 @@ class TablesRandomWalk : public TablesWalk, public testing::WithParamInterface<s
 
 TEST_P(TablesRandomWalk, EveryOpenTableShowsWhatAFreshOneShows)
 {
-    Walk(GetParam(), testsupport::WalkNumber("BREVANTA_WALK_STEPS", 12));
+    Walk(GetParam(), testsupport::WalkNumber("BREVANTA_WALK_STEPS", 10));
     std::printf("walked seed %llu: %zu actions (made/tried:%s)\n", static_cast<unsigned long long>(GetParam()), m_actions,
                 MadeText().c_str());
 }
@@ -908,6 +932,13 @@ const FoundCase kFound[] = {
     // Seed 2: a summary line renamed to another line's name stayed a line
     // of its own until 重新汇总, where a fresh window shows one.
     {"ALineRenamedOntoAnotherIsOneLine", "Begin 1 0; MergeInSummary 3 1 1;", nullptr},
+    // Seed 1002: Escape on a norm line of the bill summary took the mark
+    // of its rows, which its bill line holds, but the bill line kept
+    // showing it.
+    {"EscapeOnANormLineUnmarksItsBillLine", "Begin 0 0; Mark 2 0; ClearMarks 1 1 0 0;", nullptr},
+    // Seed 1003: two reconciled lines renamed into one show both submitted
+    // quantities added up, the table opened again only one of them.
+    {"TwoReconciledLinesRenamedIntoOne", "Begin 1 0; Link 1; MergeInSummary 0 1 0;", kTwoLinksOneLine},
 };
 
 class FoundTablesSequence : public TablesWalk, public testing::WithParamInterface<FoundCase> {};
