@@ -86,8 +86,9 @@ const std::pair<const char*, const char*> kBillItems[] = {
 // links than the table opened again (seed 1003: two linked lines made one
 // show both submitted quantities added up, opened again one; seed 1009: a
 // line given the name a submitted row links to shows no link, opened again
-// the link). The walk renames onto another line's name only while nothing
-// is linked.
+// the link; seed 2005: so too a row renamed in a drawing window). The walk
+// renames onto another line's name in the summary only while nothing is
+// linked.
 const char* const kTwoLinksOneLine =
     "found by the walk (seeds 1003, 1009), not mended: a reconciled line renamed onto another's name";
 // What an action may take before the run is ended, and a dialog it did not
@@ -939,6 +940,13 @@ const FoundCase kFound[] = {
     // Seed 1003: two reconciled lines renamed into one show both submitted
     // quantities added up, the table opened again only one of them.
     {"TwoReconciledLinesRenamedIntoOne", "Begin 1 0; Link 1; MergeInSummary 0 1 0;", kTwoLinksOneLine},
+    // Seed 2005: a row renamed in a drawing window to the name a submitted
+    // row links to leaves the open summary without the link that the table
+    // opened again shows.
+    {"ARowRenamedInADrawingOntoALinkedName",
+     "Begin 2 1; Mark 2 0; Unlink 0; Mark 2 0; RenameInSummary 0 1; RenameInSummary 0 0; DeleteInDrawing 1 1 1; "
+     "ConfirmQuantity 0 3 1 1; Link 0; Resummarize 1 1; RenameInDrawing 1 0 1 1 1;",
+     kTwoLinksOneLine},
 };
 
 class FoundTablesSequence : public TablesWalk, public testing::WithParamInterface<FoundCase> {};
