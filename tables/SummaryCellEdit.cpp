@@ -14,6 +14,7 @@
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
+#include "tables/fill/SummaryEntries.h"
 #include "tables/fill/TableFill.h"
 #include "tables/TableChange.h"
 #include "tables/TableFrame.h"
@@ -126,7 +127,7 @@ bool CTableView::ApplyCellEdit(long line, long col, bool* regroup)
     const std::string oldText = first.*field;
     // The key's confirmed quantity and saved place follow the entry to its
     // new key inside the rows' transaction.
-    std::function<void(platform::Database&)> moveKey;
+    std::function<void(platform::Database&)> alongside;
     if (key) {
         RowData renamed;
         CopyRowFields(renamed, first, row_fields::kTexts);
@@ -137,7 +138,7 @@ bool CTableView::ApplyCellEdit(long line, long col, bool* regroup)
         const QuerenliangKey newKey = QuerenliangKeyOf(mode, renamed, kind);
         const PaixuRecord from = PaixuRecordOf(first, kind);
         const PaixuRecord to = PaixuRecordOf(renamed, kind);
-        moveKey = [oldKey, newKey, from, to, kind, mode](platform::Database& db) {
+        alongside = [oldKey, newKey, from, to, kind, mode](platform::Database& db) {
             ManageFile store;
             const std::string value = store.Access_Get_Querenliang(db, oldKey);
             store.Access_Del_Querenliang(db, oldKey);
@@ -148,8 +149,27 @@ bool CTableView::ApplyCellEdit(long line, long col, bool* regroup)
                 store.Access_Add_Querenliang(db, newKey, value);
         };
     }
+    // The submitted row linked to this summary row is linked by the own name
+    // and location; in a reconciliation of the shown mode they follow, in
+    // the store with the rows, so that the table opened again keeps the link.
+    DUILIANG_ROW* linked = nullptr;
+    if (!bill && (title == "项目名称" || title == "项目位置") && mode <= 4 && m_iReconcileSummaryMode == mode) {
+        const long linkColumn = FindViewColumnByHeader(wxString::FromUTF8("(送审)名称"));
+        linked = linkColumn >= 0 ? m_Grid.CellGetItemPtr<DUILIANG_ROW>(line, linkColumn) : nullptr;
+    }
+    std::string ReconcileRowRecord::*linkField =
+        title == "项目名称" ? &ReconcileRowRecord::strGLMingcheng : &ReconcileRowRecord::strGLGuige;
+    if (linked) {
+        ReconcileRowRecord relinked = *linked;
+        relinked.*linkField = text;
+        alongside = [alongside, relinked](platform::Database& db) {
+            if (alongside)
+                alongside(db);
+            ManageFile().Access_UpdateReconcileRow(db, relinked);
+        };
+    }
     if (!StoreEntryFields(field, {{entry, text}}, key ? wxString::FromUTF8(key->flag.data(), key->flag.size()) : header,
-                          header + wxString::FromUTF8("没有保存。"), moveKey)) {
+                          header + wxString::FromUTF8("没有保存。"), alongside)) {
         m_Grid.CellSetText(line, col, oldText);
         m_Grid.GridRefresh();
         return false;
@@ -161,19 +181,26 @@ bool CTableView::ApplyCellEdit(long line, long col, bool* regroup)
         for (CTableFrame* frame : CTableFrame::OpenOver(table))
             if (frame->GetFilterPane())
                 frame->GetFilterPane()->RenameFilterKey(oldText, text);
-    // The submitted row linked to this summary row is linked by the own name
-    // and location; in a reconciliation of the shown mode they follow.
-    if (!bill && (title == "项目名称" || title == "项目位置") && mode <= 4 && m_iReconcileSummaryMode == mode) {
-        const long linkColumn = FindViewColumnByHeader(wxString::FromUTF8("(送审)名称"));
-        if (auto* submitted = linkColumn >= 0 ? m_Grid.CellGetItemPtr<DUILIANG_ROW>(line, linkColumn) : nullptr)
-            (title == "项目名称" ? submitted->strGLMingcheng : submitted->strGLGuige) = text;
-    }
+    if (linked)
+        linked->*linkField = text;
     // The bill summary groups its rows by their bill code: rows given one
     // leave 未套清单项目 for their bill row (and rows whose code is taken
     // go there), at once, so that an export writes them there. The caller
     // refills once it is done with the entries.
     if (bill && field == &RowData::strQingdanCode && regroup)
         *regroup = true;
+    // A line renamed onto another line's key is one line with it once
+    // filled: the quantity summary refills at once rather than show the key
+    // twice until 重新汇总 (an export would write both).
+    if (!bill && key && regroup && !*regroup) {
+        const bool withLocation = m_iNameWithLocation == 1;
+        const std::string renamedKey = SummaryKey(mode, PaixuRecordOf(first), withLocation);
+        for (long other = 1; other < m_Grid.RowGetCount() && !*regroup; ++other)
+            if (const auto* shown = other == line ? nullptr : m_Grid.CellGetItemPtr<HUIZONG_VAL>(other, 1);
+                shown && shown != entry && !shown->listRow.empty() &&
+                SummaryKey(mode, PaixuRecordOf(*shown->listRow.front()), withLocation) == renamedKey)
+                *regroup = true;
+    }
     RelistEntryRows(entry, line);
     m_Grid.GridRefresh();
     return true;

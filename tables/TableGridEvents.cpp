@@ -225,6 +225,15 @@ void CTableView::ClearSelectedRowMarks()
         }
     if (entries.empty() || !StoreRowMarks(entries, ""))
         return;
+    // A norm line holds the rows of its bill line: every other line that
+    // showed those rows marked shows its number again too.
+    for (long line = 1; line < m_Grid.RowGetCount(); ++line)
+        if (auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
+            entry && entry->bAllMarked &&
+            std::any_of(entry->listRow.begin(), entry->listRow.end(), [](const RowData* row) { return row->strFlag.empty(); })) {
+            entry->bAllMarked = false;
+            lines.insert(std::upper_bound(lines.begin(), lines.end(), line), line);
+        }
     // The bill summary numbers its bill rows only: a norm line stays blank
     // and does not count.
     const bool bill = TableKind() == kBillSummaryTable;

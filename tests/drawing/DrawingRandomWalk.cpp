@@ -49,6 +49,7 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "support/WalkDraws.h"
 #include "support/WxTestUtil.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
@@ -86,46 +87,8 @@ using namespace managertest;
 
 namespace {
 
-// splitmix64: the same numbers on every platform and standard library.
-class WalkRandom {
-public:
-    explicit WalkRandom(std::uint64_t seed) : m_state(seed) {}
-    int Below(int n)
-    {
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        return n <= 1 ? 0 : static_cast<int>(z % static_cast<std::uint64_t>(n));
-    }
-
-private:
-    std::uint64_t m_state;
-};
-
-// Where an action's numbers come from: the generator, or a list replayed.
-class Draws {
-public:
-    explicit Draws(WalkRandom* random) : m_random(random) {}
-    explicit Draws(std::vector<int> replay) : m_replay(std::move(replay)) {}
-    int Below(int n)
-    {
-        int value = 0;
-        if (m_random)
-            value = m_random->Below(n);
-        else if (m_next < m_replay.size())
-            value = std::min(std::max(m_replay[m_next++], 0), n <= 0 ? 0 : n - 1);
-        m_taken.push_back(value);
-        return value;
-    }
-    const std::vector<int>& Taken() const { return m_taken; }
-
-private:
-    WalkRandom* m_random = nullptr;
-    std::vector<int> m_replay;
-    std::size_t m_next = 0;
-    std::vector<int> m_taken;
-};
+using testsupport::Draws;
+using testsupport::WalkRandom;
 
 // The walk's texts: rules the page and the rule cells take, item names.
 const char* const kRules[] = {"长度", "X", "个数", "面积", "长度*2", "", "2"};
@@ -157,32 +120,6 @@ constexpr bool kRebuiltFormulaKnown = true;
 // not leave (a length counted in L and in X, a 个数 row counting lengths).
 // The walk draws such a rule and leaves it out while this holds.
 constexpr bool kLengthInXKnown = true;
-
-bool WalkKnown()
-{
-    return std::getenv("BREVANTA_WALK_KNOWN") != nullptr;
-}
-
-std::uint64_t EnvNumber(const char* name, std::uint64_t fallback)
-{
-    const char* text = std::getenv(name);
-    return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
-}
-
-// The seeds CI walks, or BREVANTA_WALK_SEEDS=first:count.
-std::vector<std::uint64_t> WalkSeeds()
-{
-    std::uint64_t first = 1, count = 6;
-    if (const char* text = std::getenv("BREVANTA_WALK_SEEDS"); text && *text) {
-        first = std::strtoull(text, nullptr, 10);
-        const char* colon = std::strchr(text, ':');
-        count = colon ? std::strtoull(colon + 1, nullptr, 10) : 1;
-    }
-    std::vector<std::uint64_t> seeds;
-    for (std::uint64_t n = 0; n < count; ++n)
-        seeds.push_back(first + n);
-    return seeds;
-}
 
 class DrawingWalk : public PlanOnScreenTest {
 protected:
@@ -286,7 +223,7 @@ protected:
         const char* rule = kRules[d.Below(std::size(kRules))];
         RowData ruled;
         ruled.strXGongshi = rule;
-        return kLengthInXKnown && !WalkKnown() && KeywordRuleOf(ruled, true).empty() ? nullptr : rule;
+        return kLengthInXKnown && !testsupport::WalkKnownFaults() && KeywordRuleOf(ruled, true).empty() ? nullptr : rule;
     }
     // The page's rule typed and the edit ended.
     void TypePageRule(Draws& d)
@@ -746,13 +683,7 @@ protected:
         };
         return actions;
     }
-    static const Named* ActionNamed(const std::string& name)
-    {
-        for (const Named& a : Actions())
-            if (name == a.name)
-                return &a;
-        return nullptr;
-    }
+    static const Named* ActionNamed(const std::string& name) { return testsupport::ActionNamed(Actions(), name); }
 
     // ---- the state and the checks ----
 
@@ -771,7 +702,7 @@ protected:
         if (formulaByValue) {
             const std::optional<double> value = FormulaValue(formula);
             formula = value ? Fixed(*value) : "no value";
-            if (kRebuiltFormulaKnown && !WalkKnown() && !r.listCL.empty() && KeywordRuleOf(r, true).empty())
+            if (kRebuiltFormulaKnown && !testsupport::WalkKnownFaults() && !r.listCL.empty() && KeywordRuleOf(r, true).empty())
                 formula = "(not compared)";
         }
         out << r.iCount << " order " << r.iShunxu << " deleted " << r.iDelFlag << " colour " << r.iRowColor << '|'
@@ -900,7 +831,7 @@ protected:
         out << records << "current";
         for (const auto& [n, e] : cad->CurrentMeasurement()) {
             CCeliangLine shown = *e;
-            if (kCurrentColourKnown && !WalkKnown())
+            if (kCurrentColourKnown && !testsupport::WalkKnownFaults())
                 shown.color = CeliangColor{};
             out << "\n  " << ElementText(shown);
         }
@@ -1271,20 +1202,9 @@ protected:
     {
         m_seed = seed;
         WalkRandom random(seed);
-        int total = 0;
-        for (const Named& a : Actions())
-            total += a.weight;
         for (std::size_t n = 0; n < steps; ++n) {
-            int pick = random.Below(total);
-            const Named* chosen = &Actions().front();
-            for (const Named& a : Actions()) {
-                if (pick < a.weight) {
-                    chosen = &a;
-                    break;
-                }
-                pick -= a.weight;
-            }
-            if (chosen->knownAs && !WalkKnown())
+            const Named* chosen = &testsupport::PickWeighted(Actions(), random);
+            if (chosen->knownAs && !testsupport::WalkKnownFaults())
                 continue;
             Draws draws(&random);
             if (!Step(*chosen, draws))
@@ -1296,19 +1216,10 @@ protected:
     // A list "Name d d;" as the failure printed it, replayed.
     void Replay(const std::string& actions)
     {
-        std::istringstream in(actions);
-        std::string one;
-        while (std::getline(in, one, ';')) {
-            std::istringstream words(one);
-            std::string name;
-            if (!(words >> name))
-                continue;
-            const Named* action = ActionNamed(name);
-            ASSERT_NE(action, nullptr) << name;
-            std::vector<int> values;
-            for (int v; words >> v;)
-                values.push_back(v);
-            Draws draws(std::move(values));
+        for (testsupport::ListedAction& listed : testsupport::ReadWalkList(actions)) {
+            const Named* action = ActionNamed(listed.name);
+            ASSERT_NE(action, nullptr) << listed.name;
+            Draws draws(std::move(listed.draws));
             if (!Step(*action, draws))
                 return;
             if (m_showStates) {
@@ -1316,7 +1227,7 @@ protected:
                 for (const wxString& text : m_messages.Texts())
                     said += " \"" + platform::ToUtf8(text) + '"';
                 m_messages.Clear();
-                std::printf("after %s:%s\n%s\n", name.c_str(), said.c_str(), State().c_str());
+                std::printf("after %s:%s\n%s\n", listed.name.c_str(), said.c_str(), State().c_str());
             }
         }
         UndoAndRedoAll();
@@ -1332,28 +1243,19 @@ class DrawingRandomWalk : public DrawingWalk, public ::testing::WithParamInterfa
 
 TEST_P(DrawingRandomWalk, EveryActionKeepsTheInvariants)
 {
-    const std::size_t steps = EnvNumber("BREVANTA_WALK_STEPS", 60);
+    const std::size_t steps = testsupport::WalkNumber("BREVANTA_WALK_STEPS", 60);
     Walk(GetParam(), steps);
     std::printf("walked seed %llu: %zu actions\n", static_cast<unsigned long long>(GetParam()), m_actions);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, DrawingRandomWalk, ::testing::ValuesIn(WalkSeeds()),
+INSTANTIATE_TEST_SUITE_P(Seeds, DrawingRandomWalk, ::testing::ValuesIn(testsupport::WalkSeeds(6)),
                          [](const ::testing::TestParamInfo<std::uint64_t>& info) {
                              return "seed" + std::to_string(info.param);
                          });
 
 // Sequences a walk found, shortened: each replays as a case. A case whose
 // fault another change mends names it and is skipped until then.
-struct FoundCase {
-    const char* name;
-    const char* actions;
-    const char* knownAs;   // null once mended
-};
-
-void PrintTo(const FoundCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+using testsupport::FoundCase;
 
 const FoundCase kFound[] = {
     // Rule X, a 5 m line, X值取长度, rule 长度, 撤销, 重复, 添加: the length
@@ -1412,7 +1314,7 @@ class FoundSequence : public DrawingWalk, public ::testing::WithParamInterface<F
 
 TEST_P(FoundSequence, KeepsTheInvariants)
 {
-    if (GetParam().knownAs && !WalkKnown())
+    if (GetParam().knownAs && !testsupport::WalkKnownFaults())
         GTEST_SKIP() << GetParam().knownAs;
     Replay(GetParam().actions);
 }

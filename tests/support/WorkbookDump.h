@@ -8,6 +8,7 @@
 #include "support/BuildPaths.h"
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -51,6 +52,17 @@ struct DumpedSheet {
         return found == levels.end() ? 0 : found->second;
     }
 };
+
+// Whether a text (a cell as a grid shows it or as a workbook gives it back)
+// is a number and nothing else.
+inline bool IsNumberText(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    std::strtod(text.c_str(), &end);
+    return *end == '\0';
+}
 
 inline std::string DumpUnescape(const std::string& text)
 {

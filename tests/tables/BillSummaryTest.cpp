@@ -117,24 +117,6 @@ protected:
         return rows;
     }
 
-    // The application's bill library (清单库): one volume of these items.
-    void SetBillLibrary(const std::vector<std::pair<const char*, const char*>>& items)
-    {
-        auto volume = std::make_unique<FENLEI>();
-        volume->strName = "第01册 建筑装饰";
-        auto chapter = std::make_unique<LEIBIE>();
-        chapter->pFenlei = volume.get();
-        for (const auto& [code, name] : items) {
-            auto item = std::make_unique<MINGCHENG>();
-            item->strNum = code;
-            item->strName = name;
-            item->pLeibie = chapter.get();
-            chapter->listMingcheng.push_back(std::move(item));
-        }
-        volume->listLeibie.push_back(std::move(chapter));
-        App().m_listFenlei.push_back(std::move(volume));
-    }
-
     // Whether a workbook's first sheet holds a number in a cell.
     static bool IsNumberCell(const fs::path& workbook, const char* reference)
     {

@@ -4,6 +4,7 @@
 
 #include "support/GridClipboard.h"
 #include "app/manager/ManagerFixture.h"
+#include "libraries/records/LibraryRecords.h"
 #include "tables/DialogHuizong.h"
 #include "tables/DialogHuizongGuolv.h"
 #include "tables/TableFrame.h"
@@ -24,7 +25,10 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace panestest {
 
@@ -162,6 +166,25 @@ protected:
             Start();
         App().AppSettings.m_setRow = widths;
         return OpenTableOfKind(kSummaryTable);
+    }
+
+    // The application's bill library (清单库): one volume of these items
+    // (code, name).
+    void SetBillLibrary(const std::vector<std::pair<const char*, const char*>>& items)
+    {
+        auto volume = std::make_unique<FENLEI>();
+        volume->strName = "第01册 建筑装饰";
+        auto chapter = std::make_unique<LEIBIE>();
+        chapter->pFenlei = volume.get();
+        for (const auto& [code, name] : items) {
+            auto item = std::make_unique<MINGCHENG>();
+            item->strNum = code;
+            item->strName = name;
+            item->pLeibie = chapter.get();
+            chapter->listMingcheng.push_back(std::move(item));
+        }
+        volume->listLeibie.push_back(std::move(chapter));
+        App().m_listFenlei.push_back(std::move(volume));
     }
 
     // Project A's table window of a kind, in a program already started.

@@ -139,18 +139,11 @@ std::vector<Table> ReadBack(const fs::path& workbook)
     return tables;
 }
 
-bool IsNumber(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    std::strtod(text.c_str(), &end);
-    return *end == '\0';
-}
+using testsupport::IsNumberText;
 // A number in thousandths.
 long Milli(const std::string& text)
 {
-    return IsNumber(text) ? std::lround(std::strtod(text.c_str(), nullptr) * 1000) : 0;
+    return IsNumberText(text) ? std::lround(std::strtod(text.c_str(), nullptr) * 1000) : 0;
 }
 int DecimalsOf(const std::string& text)
 {
@@ -172,7 +165,7 @@ long Rounded(long milli, int decimals)
 // places shown, at least 2 (a workbook drops trailing zeros).
 ::testing::AssertionResult ShowsQuantity(const std::string& text, long exact)
 {
-    if (!IsNumber(text))
+    if (!IsNumberText(text))
         return ::testing::AssertionFailure() << "\"" << text << "\" is no number; expected " << exact / 1000.0;
     const long want = Rounded(exact, std::max(2, DecimalsOf(text)));
     if (Milli(text) == want)
@@ -485,7 +478,7 @@ void ExpectAsShown(const Table& grid, const std::vector<Table>& book)
         for (std::size_t c = 0; c < grid.rows[r].size(); ++c) {
             const std::string& shown = grid.rows[r][c];
             const std::string read = sheet.At(r, static_cast<long>(c));
-            if (r > 0 && IsNumber(shown) && IsNumber(read))
+            if (r > 0 && IsNumberText(shown) && IsNumberText(read))
                 EXPECT_EQ(Milli(read), Milli(shown)) << r << "," << c;
             else
                 EXPECT_EQ(read, shown) << r << "," << c;
@@ -1045,7 +1038,7 @@ TEST_F(TablesAddUp, TheStatisticsByFloorByRoomAndPlainAddUpOnceToTheRowsQuantiti
             for (const Table& sheet : Export(view, 37432))
                 for (const auto& row : sheet.rows)
                     for (const std::string& text : row)
-                        if (IsNumber(text))
+                        if (IsNumberText(text))
                             numbers.insert(Milli(text));
             for (const auto& [item, milli] : items)
                 EXPECT_TRUE(numbers.count(Rounded(milli, 2)) || numbers.count(milli))
@@ -1162,7 +1155,7 @@ std::size_t LineNamed(const Table& table, const std::string& name, const char* l
 // A shown or written number against the exact figure, to the fifth decimal.
 ::testing::AssertionResult Reads(const std::string& text, double figure)
 {
-    if (IsNumber(text) && std::fabs(std::strtod(text.c_str(), nullptr) - figure) < 5e-6)
+    if (IsNumberText(text) && std::fabs(std::strtod(text.c_str(), nullptr) - figure) < 5e-6)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "reads \"" << text << "\", the rows show " << figure;
 }
