@@ -654,7 +654,7 @@ protected:
              "issue 88 item 2: 设置比例 changes lengths outside any step, and a later 撤销 writes over them"},
             {"Recalculate", 3, &DrawingWalk::Recalculate},
             {"TypeRowRule", 6, &DrawingWalk::TypeRowRule},
-            {"TypeRowName", 3, &DrawingWalk::TypeRowName},
+            {"TypeRowName", 3, &DrawingWalk::TypeRowName, nullptr, true},
             {"DeleteElements", 4, &DrawingWalk::DeleteElements},
             {"DeleteRow", 2, &DrawingWalk::DeleteRow},
             {"ExtractRow", 3, &DrawingWalk::ExtractRow,
@@ -1265,9 +1265,7 @@ const FoundCase kFound[] = {
     // A pipe with a bend, 读取管件, 撤销 twice, 重复, then a lamp row added.
     {"ReadFittingsIsOneStep",
      "TypePageRule 0; MeasureLine 0 1; MeasureLine 2; AddThePage 4; ReadFittings; Undo; Undo; Redo; "
-     "TypePageRule 2; AddThePage 1;",
-     "the walk's closing check: the case ends with 读取管件 still in the redo list, and 重复 to the end "
-     "redoes it past the end state"},
+     "TypePageRule 2; AddThePage 1;", nullptr},
     // The lamps counted, a mark hidden, the lamps counted again.
     {"BatchCountOverHiddenMarks", "BatchCount 0 0; HideMarks 0 1; BatchCount 0 0;", nullptr},
     // The lamps counted as 吸顶灯, the row renamed 筒灯, counted as 筒灯.
