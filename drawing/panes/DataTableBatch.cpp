@@ -20,7 +20,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -142,10 +141,15 @@ void COutputWnd::ApplyBatchModify()
             if (DataTableBatchMatches(conditions, part))
                 matched.push_back(&part);
         });
-    const std::unordered_set<const RowData*> shown(matched.begin(), matched.end());
+    // The change takes no row out and puts none in: the rows matched before
+    // it are the lines shown after it, in table order.
     const auto place = [&] {
         m_iShowAll = 0;
-        PlaceRows([&](const RowData& row) { return shown.count(&row) != 0; }, RowPlacing::MatchingOnly);
+        std::vector<std::pair<RowData*, bool>> lines;
+        lines.reserve(matched.size());
+        for (RowData* row : matched)
+            lines.emplace_back(row, false);
+        PlaceRows(lines);
         ShowElementsOfShownRows();
     };
     if (matched.empty()) {

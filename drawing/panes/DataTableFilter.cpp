@@ -8,6 +8,10 @@
 #include "ui/CommandIds.h"
 #include "ui/GridLineColours.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 void COutputWnd::PlaceRows(const std::function<bool(const RowData&)>& matches, RowPlacing placing)
 {
     CancelMove();
@@ -23,6 +27,12 @@ void COutputWnd::PlaceRows(const std::function<bool(const RowData&)>& matches, R
     };
     for (RowData* row : DrawingRows())
         ForEachRowPart(*row, judge);
+    PlaceRows(placed);
+}
+
+void COutputWnd::PlaceRows(const std::vector<std::pair<RowData*, bool>>& placed)
+{
+    CancelMove();
     m_grid.GridSetAllowDraw(0);
     // Fresh lines: no tick of a line shown before survives.
     m_grid.RowSetCount(1);

@@ -31,6 +31,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CChildFrame;
@@ -301,6 +302,10 @@ public:
     // renumbers and restyles; ticked lines are yellow. Leaves m_iShowAll
     // as it is.
     void PlaceRows(const std::function<bool(const RowData&)>& matches, RowPlacing placing);
+    // The same with the lines already chosen, in table order, each with its
+    // tick: a caller that judged every row itself places thousands of rows
+    // without walking the table again.
+    void PlaceRows(const std::vector<std::pair<RowData*, bool>>& placed);
     // The filter dialog's three actions.
     void FilterRows();
     void TickMatchingRows();
