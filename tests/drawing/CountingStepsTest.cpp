@@ -268,6 +268,49 @@ TEST_F(CountingStepsTest, ReadingFittingsIsOneStepAndItsMarkNeverComesBackMeasur
     EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3"), 0);
 }
 
+// 读取管件 with a line still measured: the command drops the measurement
+// and reads the elbow, one action and one step. One 撤销 gives back the
+// state before the command, the line measured and no elbow; 重复 drops the
+// line again and brings the elbow's row and mark back; the 撤销 after that
+// and the next take back the elbow, then the line's measuring.
+TEST_F(CountingStepsTest, ReadingFittingsOverAMeasuredLineIsOneStep)
+{
+    ASSERT_NO_FATAL_FAILURE(AddThePipe());
+    cad->SetFocus();
+    m_mouse.Char(WXK_F4);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == 4; }, 3s));
+    ClickOver(*cad, 0, 3000);
+    ClickOver(*cad, 5000, 3000);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return CurrentCount() == 1; }, 3s));
+    const CCeliangLine* line = cad->CurrentElements().front();
+    Select();
+    const std::size_t steps = view->m_pChexiao->UndoList(0).size();
+
+    Command(frame, 32936);   // 读取管件
+    ASSERT_EQ(StoredRows("弯头"), (StoredList{{1, 1}}));
+    EXPECT_EQ(CurrentCount(), 0u);
+    EXPECT_EQ(view->m_pChexiao->UndoList(0).size(), steps + 1);
+
+    Command(frame, 37436);   // 撤销
+    EXPECT_EQ(StoredRows("弯头"), StoredList{});
+    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3"), 0);
+    ASSERT_EQ(CurrentCount(), 1u) << "the line measured before 读取管件";
+    EXPECT_EQ(cad->CurrentElements().front(), line);
+    EXPECT_EQ(StoredRows("给水管"), (StoredList{{2, 8}}));
+    EXPECT_EQ(view->m_pChexiao->UndoList(0).size(), steps);
+
+    Command(frame, 37437);   // 重复
+    EXPECT_EQ(StoredRows("弯头"), (StoredList{{1, 1}}));
+    EXPECT_EQ(CurrentCount(), 0u);
+
+    Command(frame, 37436);   // 撤销
+    Command(frame, 37436);   // 撤销: the line's measuring
+    EXPECT_EQ(CurrentCount(), 0u);
+    EXPECT_EQ(StoredRows("弯头"), StoredList{});
+    EXPECT_EQ(StoredRows("给水管"), (StoredList{{2, 8}}));
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
 // 读取管件 and 撤销 right after it: the elbow's row goes and so does its
 // mark, which is neither stored nor measured; 重复 brings both back. Once
 // the history is gone (the quick-wiring window clears it as it opens), a
