@@ -657,9 +657,7 @@ protected:
             {"TypeRowName", 3, &DrawingWalk::TypeRowName, nullptr, true},
             {"DeleteElements", 4, &DrawingWalk::DeleteElements},
             {"DeleteRow", 2, &DrawingWalk::DeleteRow},
-            {"ExtractRow", 3, &DrawingWalk::ExtractRow,
-             "found by the walk (seeds 13, 14, 18), not mended yet: with 提取 taken, an undo or redo does not "
-             "give its step's state back"},
+            {"ExtractRow", 3, &DrawingWalk::ExtractRow},
             {"BatchCount", 3, &DrawingWalk::BatchCount},
             {"CountTexts", 2, &DrawingWalk::CountTexts},
             {"ReadFittings", 2, &DrawingWalk::ReadFittings},
