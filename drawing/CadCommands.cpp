@@ -210,9 +210,8 @@ void CChildFrame::BindControlCommands()
                     control->SetFocus();
                 return;
             }
-            if (command.steps & kDrop)
-                if (auto* view = dynamic_cast<CVeltranoView*>(GetView()))
-                    view->DropCurrentMeasurementWithUndo();
+            auto* view = dynamic_cast<CVeltranoView*>(GetView());
+            const CBu* dropped = (command.steps & kDrop) && view ? view->DropCurrentMeasurementWithUndo() : nullptr;
             if ((command.steps & kPicked) && !control->HasPicks()) {
                 platform::Inform(wxString::FromUTF8("请先在底图上选中设备！"), this);
                 return;
@@ -228,11 +227,12 @@ void CChildFrame::BindControlCommands()
             };
             const Entities entitiesBefore = entitiesOf();
             (control->*command.operation)();
+            if (dropped)
+                view->JoinDroppedMeasurement(dropped);
             // The exploded references are hidden in their parts now: a step
             // that picked one would pick what the drawing no longer shows.
-            if ((command.steps & kEntities) && entitiesOf() != entitiesBefore)
-                if (auto* view = dynamic_cast<CVeltranoView*>(GetView()))
-                    view->ClearUndoHistories();
+            if ((command.steps & kEntities) && entitiesOf() != entitiesBefore && view)
+                view->ClearUndoHistories();
             if (command.steps & kRepaint)
                 control->Refresh(true);
             if (command.steps & kFocus)

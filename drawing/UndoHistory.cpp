@@ -31,11 +31,13 @@ UndoElements UndoOwnedElements(const CBu& step)
     const bool undone = step.m_iUndone != 0;
     switch (step.m_iKind) {
     case undo_kind::kAdd:
-        if (const UndoAddPayload* p = step.Payload<UndoAddPayload>(); undone && p) {
+        if (const UndoAddPayload* p = step.Payload<UndoAddPayload>(); p && undone) {
             if (p->iVariant == add_variant::kToolElements)
                 add(p->elements);
             for (const auto& record : p->riserRecords)
                 add(record->elements);
+        } else if (p) {
+            add(p->droppedCurrent);
         }
         break;
     case undo_kind::kDelete:
@@ -302,15 +304,15 @@ CBu* CVeltranoView::PushUndoStep(std::unique_ptr<CBu> step)
     return pushed;
 }
 
-void CVeltranoView::DropCurrentMeasurementWithUndo()
+CBu* CVeltranoView::DropCurrentMeasurementWithUndo()
 {
     if (!m_wndCad)
-        return;
+        return nullptr;
     auto record = std::make_unique<CHEXIAO_DEL_TUYUAN>();
     record->iType = 2;
     record->elements = m_wndCad->CurrentElements();
     if (record->elements.empty())
-        return;
+        return nullptr;
     auto payload = std::make_unique<UndoDeletePayload>();
     payload->iVariant = delete_variant::kElements;
     payload->elementRecords.push_back(std::move(record));
@@ -321,7 +323,35 @@ void CVeltranoView::DropCurrentMeasurementWithUndo()
     std::unique_ptr<CBu> step = NewUndoStep();
     step->m_iKind = undo_kind::kDelete;
     step->m_payload = std::move(payload);
-    MakeStep(std::move(step), wxString::FromUTF8("当前测量没有放下，图纸没有改变。"));
+    CBu* made = step.get();
+    return MakeStep(std::move(step), wxString::FromUTF8("当前测量没有放下，图纸没有改变。")) ? made : nullptr;
+}
+
+void CVeltranoView::JoinDroppedMeasurement(const CBu* dropped)
+{
+    if (!m_pChexiao || !dropped)
+        return;
+    CChexiao& history = *m_pChexiao;
+    const int mode = history.m_iMode;
+    const StepList& steps = history.UndoList(mode);
+    // Only a step still in the history is looked at: the tool may have
+    // emptied it. The pipe-row mode replays rows of the drawing as its own.
+    if (mode == 1 || steps.size() < 2 || std::next(steps.begin())->get() != dropped)
+        return;
+    CBu& newest = *steps.front();
+    CBu& under = *std::next(steps.begin())->get();
+    UndoAddPayload* rows = newest.Payload<UndoAddPayload>();
+    const UndoDeletePayload* drop = under.Payload<UndoDeletePayload>();
+    if (newest.m_iKind != undo_kind::kAdd || !rows || rows->iVariant != add_variant::kRowsFromDrawing ||
+        !rows->droppedCurrent.empty() || under.m_iKind != undo_kind::kDelete || !drop || !drop->letsSelectionGo)
+        return;
+    for (const auto& record : drop->elementRecords)
+        rows->droppedCurrent.insert(rows->droppedCurrent.end(), record->elements.begin(), record->elements.end());
+    rows->selectedBeforeDrop = drop->selectedBefore;
+    // The dropped elements are the rows' step's now: the dropping's step
+    // goes owning nothing.
+    under.m_iKind = 0;
+    history.DropUnderNewest(mode, under);
 }
 
 void RegisterUndoEvents(DrawingEventTable& table)

@@ -907,6 +907,37 @@ void SetRowNumAndColour(ReplayContext& ctx, CCeliangLine* e, int rowNum, const C
         e->color = *colour;
 }
 
+// The current measurement dropped before a command that starts over: the
+// selected elements let go first (kept in `selectedBefore` for the undo),
+// the picks kept, as the command goes on with them.
+void LetSelectedElementsGo(ReplayContext& ctx, UndoElements& selectedBefore)
+{
+    selectedBefore = ctx.View().m_wndCad->SelectedElements();
+    for (auto it = selectedBefore.rbegin(); it != selectedBefore.rend(); ++it)
+        ctx.Deselect(*it);
+}
+
+// The dropped measurement out; a selected element of neither the store nor
+// the current measurement goes with the step all the same.
+void TakeDroppedOut(ReplayContext& ctx, const UndoElements& dropped)
+{
+    for (CCeliangLine* e : dropped) {
+        ctx.RequireElement(e);
+        if (ctx.IsCurrent(e))
+            ctx.TakeCurrent(e);
+        ctx.Deselect(e);
+    }
+}
+
+void PutDroppedBack(ReplayContext& ctx, const UndoElements& dropped)
+{
+    for (CCeliangLine* e : dropped) {
+        ctx.PutCurrent(e);
+        ctx.Select(e);
+    }
+    ctx.NoteFormula();
+}
+
 // ---- kind 1, added ----
 
 // New elements of a tool join the current measurement (18, 19, 20, 33):
@@ -1128,6 +1159,10 @@ void UndoRelatedRows(ReplayContext& ctx, CBu& step)
 void RedoRowsFromDrawing(ReplayContext& ctx, CBu& step)
 {
     UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
+    if (!p.droppedCurrent.empty()) {
+        LetSelectedElementsGo(ctx, p.selectedBeforeDrop);
+        TakeDroppedOut(ctx, p.droppedCurrent);
+    }
     if (p.letsSelectionGo)
         LetSelectionGo(ctx, p.selectedBefore, p.pickedBefore);
     std::unordered_map<int, CCeliangLine*> byNumber;
@@ -1177,6 +1212,10 @@ void UndoRowsFromDrawing(ReplayContext& ctx, CBu& step)
         ctx.TakeRowOut(ReplayContext::RequireRow(row));
     if (p.letsSelectionGo)
         SwapSelection(ctx, {}, p.selectedBefore, {}, p.pickedBefore);
+    if (!p.droppedCurrent.empty()) {
+        PutDroppedBack(ctx, p.droppedCurrent);
+        SwapSelection(ctx, {}, p.selectedBeforeDrop, {}, {});
+    }
     ctx.NoteTable();
     ctx.NoteFormula();
     ctx.NoteRepaint();
@@ -1229,11 +1268,8 @@ void UndoRisers(ReplayContext& ctx, CBu& step)
 void RedoDeletedElements(ReplayContext& ctx, CBu& step)
 {
     UndoDeletePayload& p = ReplayContext::RequirePayload<UndoDeletePayload>(step);
-    if (p.letsSelectionGo) {
-        p.selectedBefore = ctx.View().m_wndCad->SelectedElements();
-        for (auto it = p.selectedBefore.rbegin(); it != p.selectedBefore.rend(); ++it)
-            ctx.Deselect(*it);
-    }
+    if (p.letsSelectionGo)
+        LetSelectedElementsGo(ctx, p.selectedBefore);
     std::vector<RowData*> emptied;
     for (const auto& record : p.elementRecords) {
         switch (record->iType) {
@@ -1252,14 +1288,7 @@ void RedoDeletedElements(ReplayContext& ctx, CBu& step)
             break;
         }
         case 2:
-            // A selected element of neither the store nor the current
-            // measurement goes with the step all the same.
-            for (CCeliangLine* e : record->elements) {
-                ctx.RequireElement(e);
-                if (ctx.IsCurrent(e))
-                    ctx.TakeCurrent(e);
-                ctx.Deselect(e);
-            }
+            TakeDroppedOut(ctx, record->elements);
             break;
         case 3:
             for (CCeliangLine* e : record->elements) {
@@ -1299,11 +1328,7 @@ void UndoDeletedElements(ReplayContext& ctx, CBu& step)
             break;
         }
         case 2:
-            for (CCeliangLine* e : record->elements) {
-                ctx.PutCurrent(e);
-                ctx.Select(e);
-            }
-            ctx.NoteFormula();
+            PutDroppedBack(ctx, record->elements);
             break;
         case 3:
             ctx.StoreElements(record->elements);

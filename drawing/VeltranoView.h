@@ -86,8 +86,15 @@ public:
     // a freed object.
     void ClearUndoHistories();
     // Drops the current measurement as a step that can be taken back; with
-    // no current measurement nothing changes.
-    void DropCurrentMeasurementWithUndo();
+    // no current measurement nothing changes. The step made, else null.
+    CBu* DropCurrentMeasurementWithUndo();
+    // A command that dropped the current measurement (`dropped`, the step
+    // DropCurrentMeasurementWithUndo made) and then made rows of what its
+    // tool found made one action of the user's: the rows' step, the newest
+    // right above `dropped`, takes the dropping over and `dropped` goes, so
+    // that one 撤销 gives back the measurement with what came before the
+    // command. Anything else leaves the history as it is.
+    void JoinDroppedMeasurement(const CBu* dropped);
     // Takes the newest step of the current mode back (Undo) or makes the
     // newest undone one again (Redo), as one whole (UndoReplay.cpp).
     void Undo();

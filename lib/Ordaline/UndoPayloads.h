@@ -71,6 +71,14 @@ struct UndoAddPayload {
     // out of the current measurement (those its rows link and, for a tool's
     // pending rows, what no row took); its undo puts none of them back.
     UndoElements fromCurrent;
+    // Rows a command made right after it dropped the current measurement
+    // (读取管件, counting along added lines): one action of the user's, one
+    // step. Its redo lets the selected elements go first (the picks stay,
+    // as the command went on with them), keeping them in
+    // `selectedBeforeDrop`, and takes the dropped measurement out; its undo
+    // puts the measurement back and selects both again. The step owns the
+    // dropped elements while it is in effect.
+    UndoElements droppedCurrent, selectedBeforeDrop;
     // The data-add page's row (variant 2), the current measurement linked
     // to a row (5) and the block groups' rows (7 with letsSelectionGo): the
     // selection and picks its redo let go of, as that redo found them, which

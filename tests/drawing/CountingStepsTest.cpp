@@ -26,6 +26,7 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,19 +85,22 @@ protected:
         view->RefreshAddPageFormula();
         Command(frame, 33023);
     }
+    // The first lamp picked on the base drawing.
+    void PickTheFirstLamp()
+    {
+        const auto lock = cad->LockData();
+        for (CAD_META& meta : cad->Dissect()->m_arrEntities)
+            if (meta.iKind == CAD_KIND_INSERT) {
+                cad->PickEntities({&meta}, COrdaline::SelectHow::Replace);
+                break;
+            }
+    }
     // A lamp picked on the base drawing and 批量数数量, the page naming the item.
     void BatchCountTheLamps(const std::string& item)
     {
         Select();
         SetCell(page->m_propName, item);
-        {
-            const auto lock = cad->LockData();
-            for (CAD_META& meta : cad->Dissect()->m_arrEntities)
-                if (meta.iKind == CAD_KIND_INSERT) {
-                    cad->PickEntities({&meta}, COrdaline::SelectHow::Replace);
-                    break;
-                }
-        }
+        PickTheFirstLamp();
         Command(frame, 32934);
         testsupport::RunEventLoopFor(50ms);
     }
@@ -267,6 +271,95 @@ TEST_F(CountingStepsTest, ReadingFittingsIsOneStepAndItsMarkNeverComesBackMeasur
     EXPECT_EQ(StoredRows("弯头"), StoredList{});
     EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3"), 0);
 }
+
+// The commands that drop the current measurement before their tool makes
+// rows: 读取管件 over the pipe's bend, and 数数量 along added lines over a
+// wire drawn through two lamps, the lamp picked.
+class DroppingCommandTest;
+struct DroppingCommand {
+    const char* name;
+    int command;
+    void (*ready)(DroppingCommandTest&);   // what the command works on
+    void (*pick)(DroppingCommandTest&);    // what it needs picked
+};
+
+void PrintTo(const DroppingCommand& command, std::ostream* out)
+{
+    *out << command.name;
+}
+
+class DroppingCommandTest : public CountingStepsTest, public ::testing::WithParamInterface<DroppingCommand> {
+public:
+    using CountingStepsTest::AddRow;
+    using CountingStepsTest::AddThePipe;
+    using CountingStepsTest::PickTheFirstLamp;
+    // A line measured with the ruler (F4) from one point to another.
+    void MeasureALine(CadPoint from, CadPoint to)
+    {
+        cad->SetFocus();
+        m_mouse.Char(WXK_F4);
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == 4; }, 3s));
+        const std::size_t before = CurrentCount();
+        ClickOver(*cad, from.x, from.y);
+        ClickOver(*cad, to.x, to.y);
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return CurrentCount() == before + 1; }, 3s));
+    }
+};
+
+const DroppingCommand kDroppingCommands[] = {
+    {"ReadFittings", 32936, [](DroppingCommandTest& t) { t.AddThePipe(); }, [](DroppingCommandTest&) {}},
+    {"CountAlongAddedLines", 37360,
+     [](DroppingCommandTest& t) {
+         t.MeasureALine({3000, 1000}, {4000, 1000});
+         t.AddRow("电线", "长度");
+     },
+     [](DroppingCommandTest& t) { t.PickTheFirstLamp(); }},
+};
+
+// With a line still measured, the command drops the measurement and makes
+// its rows: one action, one step. One 撤销 gives back the state before the
+// command, the line measured and none of the rows or marks; 重复 drops the
+// line again and brings the rows back; the 撤销 after that and the next take
+// back the rows, then the line's measuring.
+TEST_P(DroppingCommandTest, OverAMeasuredLineIsOneStep)
+{
+    ASSERT_NO_FATAL_FAILURE(GetParam().ready(*this));
+    const int rows = StoredCount("SELECT COUNT(*) FROM Row");
+    ASSERT_NO_FATAL_FAILURE(MeasureALine({0, 3000}, {5000, 3000}));
+    const CCeliangLine* line = cad->CurrentElements().front();
+    Select();
+    GetParam().pick(*this);
+    const std::size_t steps = view->m_pChexiao->UndoList(0).size();
+
+    Command(frame, GetParam().command);
+    const int made = StoredCount("SELECT COUNT(*) FROM Row");
+    ASSERT_GT(made, rows);
+    ASSERT_GT(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3"), 0);
+    EXPECT_EQ(CurrentCount(), 0u);
+    EXPECT_EQ(view->m_pChexiao->UndoList(0).size(), steps + 1);
+
+    Command(frame, 37436);   // 撤销
+    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM Row"), rows);
+    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3"), 0);
+    ASSERT_EQ(CurrentCount(), 1u) << "the line measured before the command";
+    EXPECT_EQ(cad->CurrentElements().front(), line);
+    EXPECT_EQ(view->m_pChexiao->UndoList(0).size(), steps);
+
+    Command(frame, 37437);   // 重复
+    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM Row"), made);
+    EXPECT_EQ(CurrentCount(), 0u);
+
+    Command(frame, 37436);   // 撤销
+    Command(frame, 37436);   // 撤销: the line's measuring
+    EXPECT_EQ(CurrentCount(), 0u);
+    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM Row"), rows);
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, DroppingCommandTest, ::testing::ValuesIn(kDroppingCommands),
+                         [](const ::testing::TestParamInfo<DroppingCommand>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // 读取管件 and 撤销 right after it: the elbow's row goes and so does its
 // mark, which is neither stored nor measured; 重复 brings both back. Once

@@ -657,14 +657,10 @@ protected:
             {"TypeRowName", 3, &DrawingWalk::TypeRowName, nullptr, true},
             {"DeleteElements", 4, &DrawingWalk::DeleteElements},
             {"DeleteRow", 2, &DrawingWalk::DeleteRow},
-            {"ExtractRow", 3, &DrawingWalk::ExtractRow,
-             "found by the walk (seeds 13, 14, 18), not mended yet: with 提取 taken, an undo or redo does not "
-             "give its step's state back"},
+            {"ExtractRow", 3, &DrawingWalk::ExtractRow},
             {"BatchCount", 3, &DrawingWalk::BatchCount},
             {"CountTexts", 2, &DrawingWalk::CountTexts},
-            {"ReadFittings", 2, &DrawingWalk::ReadFittings,
-             "found by the walk (seed 12), not mended yet: 读取管件 over a current measurement drops it as a "
-             "step of its own before the fittings' step"},
+            {"ReadFittings", 2, &DrawingWalk::ReadFittings},
             {"HideMarks", 2, &DrawingWalk::HideMarks},
             {"ShowMarks", 1, &DrawingWalk::ShowMarks},
             {"Enlarge", 1, &DrawingWalk::Enlarge},
@@ -1266,6 +1262,11 @@ const FoundCase kFound[] = {
     {"ReadFittingsIsOneStep",
      "TypePageRule 0; MeasureLine 0 1; MeasureLine 2; AddThePage 4; ReadFittings; Undo; Undo; Redo; "
      "TypePageRule 2; AddThePage 1;", nullptr},
+    // Seeds 12 and 14: a pipe with a bend, a line left measured, 读取管件:
+    // the measurement dropped and the elbow read are one step.
+    {"ReadFittingsOverAMeasuredLineIsOneStep",
+     "TypePageRule 0; MeasureLine 0 1; MeasureLine 2; AddThePage 4; MeasureLine 3; ReadFittings; Undo; Redo;",
+     nullptr},
     // The lamps counted, a mark hidden, the lamps counted again.
     {"BatchCountOverHiddenMarks", "BatchCount 0 0; HideMarks 0 1; BatchCount 0 0;", nullptr},
     // The lamps counted as 吸顶灯, the row renamed 筒灯, counted as 筒灯.
