@@ -170,14 +170,15 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
             CCeliangLine* e = entry->pElement;
             if (!e)
                 continue;
-            note(e, record->strAttribute, entry->strOld, entry->strNew);
+            const std::string& column = entry->strAttribute.empty() ? record->strAttribute : entry->strAttribute;
+            note(e, column, entry->strOld, entry->strNew);
             // The box changed the element before it told the view: it takes
             // its old value back, and the step's redo gives it the new one
             // in memory and store together.
-            SetElementColumnValue(*e, record->strAttribute, entry->strOld);
+            SetElementColumnValue(*e, column, entry->strOld);
             // A length measured into L under a keyword rule is not to be
             // multiplied by one X still holds: X becomes 1 in the same step.
-            if (record->strAttribute == "strL" &&
+            if (column == "strL" &&
                 !FormulaKeyword(DrawingWindowRule(RuleOfElement(*this, *e))).empty() && LengthHeldInX(*e))
                 note(e, "strX", e->strX, "1");
             stored = stored || plan->StoresCeliang(*e);

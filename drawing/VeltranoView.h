@@ -222,10 +222,10 @@ public:
     // "给排水、采暖、燃气工程" an I value of 0 to 9 gives its colour.
     void OnElementEdited(std::unique_ptr<ElementEditRecord> record);
     // The measured value of every linked line, arc and tray of the drawing
-    // from its geometry and the drawing's scale (317, 重新计算), with the
-    // rows they are in; in review a changed value is marked "(比例)". The
-    // status bar says how many rows were recomputed and how many kept
-    // their formula.
+    // from its geometry and the drawing's scale (重新计算), with the rows
+    // they are in, as one undo step of what changed (none when nothing
+    // did); in review a changed value is marked "(比例)". The status bar
+    // says how many rows were recomputed and how many kept their formula.
     void RecalculateElements();
     // What a recalculation did: the status bar and the messages say it
     // after the commit.

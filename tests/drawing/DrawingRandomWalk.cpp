@@ -1279,6 +1279,11 @@ const FoundCase kFound[] = {
      "TypePageRule 0; MeasureLine 0 1; MarkALamp 0; AddThePage 0; Undo;",
      "found by the walk (seeds 3 and 201), not mended yet: 撤销 of 添加 gives the elements back to the current "
      "measurement in one colour, not the colour each had"},
+    // Seed 40012: a line of the current measurement under the page's rule
+    // 长度*2, 设置比例 over it, 添加: the row stored the page's formula of
+    // the line's old length.
+    {"AddAfterTheScaleOfALineOfThePage", "MeasureLine 3 2; TypePageRule 4; SetScale 0 0 0 1; AddThePage 1;",
+     nullptr},
     // Seeds 109 and 1006: in review, Delete of a row's last element flags
     // the row deleted with its formula emptied in memory and kept in the store.
     {"DeleteInReviewKeepsMemoryAndStoreAlike",

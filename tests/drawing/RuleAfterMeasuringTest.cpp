@@ -474,4 +474,61 @@ TEST_F(RuleAfterMeasuringTest, ARecalculationIsOneStepOfItsOwn)
     }
 }
 
+// X值取长度 over two lines of rows of both forms, a 长度 row's (the length
+// into L) and an "X" row's (into X), after the drawing's scale changed: one
+// action of the user's, one step, which 撤销 takes back whole and 重复
+// makes again.
+TEST_F(RuleAfterMeasuringTest, MeasuringIntoXOverRowsOfBothFormsIsOneStep)
+{
+    view->m_pDrawing->strBilichi = "1:1";
+    TypePageRule("长度");
+    CCeliangLine* wall = Measure({0, 0}, {5000, 0});
+    RowData* walls = AddRow("墙");
+    CCeliangLine* skirting = Measure({5000, 0}, {10000, 0});
+    RowData* skirtings = AddRow("踢脚线");
+    ASSERT_TRUE(walls && skirtings);
+    TypeRowRule(skirtings, "X");
+    const auto state = [&] {
+        return "L " + wall->strL + " X " + wall->strX + " " + Expression(StoredFormula(walls->iCount)) + " | L " +
+               skirting->strL + " X " + skirting->strX + " " + Expression(StoredFormula(skirtings->iCount));
+    };
+    const std::string before = state();
+    const CBu* added = NewestStep();
+
+    view->m_pDrawing->strBilichi = "1:2";
+    cad->SelectElements({wall, skirting}, COrdaline::SelectHow::Replace);
+    Command(frame, cmd::ID_ELEMENT_PROPERTIES);
+    ordaline::AttributeBox* box = ordaline::AttributeBox::Of(*cad, false);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(testsupport::PressButton(*box, ordaline::AttributeBox::IDC_MEASURE_X));
+    box->Hide();
+    const std::string measured = state();
+    EXPECT_EQ(wall->strL.substr(0, 2), "10");
+    EXPECT_EQ(skirting->strX.substr(0, 2), "10");
+    EXPECT_EQ(Expression(StoredFormula(walls->iCount)), "10.00");
+
+    Command(frame, cmd::ID_UNDO);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(NewestStep(), added) << "one step took both lines back";
+    Command(frame, cmd::ID_REDO);
+    EXPECT_EQ(state(), measured);
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+// 设置比例 over a line of the current measurement: the page's formula
+// follows its new length at once, and 添加 stores that, not the length the
+// line had before.
+TEST_F(RuleAfterMeasuringTest, ThePagesFormulaFollowsTheScaleOfItsLine)
+{
+    view->m_pDrawing->strBilichi = "1:1";
+    TypePageRule("长度*2");
+    CCeliangLine* line = Measure({0, 0}, {5000, 0});
+    ASSERT_EQ(PageFormula(), "5.00*2=10.00");
+    SetScaleBy(line, "10");
+    EXPECT_EQ(PageFormula(), "10.00*2=20.00");
+    RowData* row = AddRow("墙");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(StoredFormula(row->iCount), "10.00*2=20.00");
+}
+
 }  // namespace
