@@ -29,6 +29,8 @@
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/MeasuredValues.h"
+#include "drawing/RowUpdates.h"
+#include "drawing/panes/OutputWnd.h"
 #include "platform/Message.h"
 #include "platform/NumberFormat.h"
 #include "platform/ProgramFolder.h"
@@ -46,6 +48,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -167,14 +170,15 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
             CCeliangLine* e = entry->pElement;
             if (!e)
                 continue;
-            note(e, record->strAttribute, entry->strOld, entry->strNew);
+            const std::string& column = entry->strAttribute.empty() ? record->strAttribute : entry->strAttribute;
+            note(e, column, entry->strOld, entry->strNew);
             // The box changed the element before it told the view: it takes
             // its old value back, and the step's redo gives it the new one
             // in memory and store together.
-            SetElementColumnValue(*e, record->strAttribute, entry->strOld);
+            SetElementColumnValue(*e, column, entry->strOld);
             // A length measured into L under a keyword rule is not to be
             // multiplied by one X still holds: X becomes 1 in the same step.
-            if (record->strAttribute == "strL" &&
+            if (column == "strL" &&
                 !FormulaKeyword(DrawingWindowRule(RuleOfElement(*this, *e))).empty() && LengthHeldInX(*e))
                 note(e, "strX", e->strX, "1");
             stored = stored || plan->StoresCeliang(*e);
@@ -194,75 +198,82 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
         m_pProject->iChanged = 1;
 }
 
-// What a recalculation did: the status bar and the messages say it after
-// the commit.
-struct CVeltranoView::RecalcOutcome {
-    int skipped = 0;      // elements whose length the scale cannot give
-    int recomputed = 0;   // rows recomputed
-    bool changed = false;
-    std::vector<const RowData*> kept;   // rows whose formula has no value, kept as they were
-};
-
-void CVeltranoView::RecalculateInto(ReplayContext& ctx, RecalcOutcome& outcome)
+void CVeltranoView::RecalculationRecords(UndoModifyPayload& payload, RecalcOutcome& outcome)
 {
     DissectCadFile& plan = *m_wndCad->Dissect();
     const Drawing& drawing = *m_pDrawing;
     const LengthMode mode = MeasureMode(true);
     const bool review = m_pProject->iShenji == 1;
     static const std::string kScaleMark = "(比例)";
-    const RecalcContext context{*m_pProject, plan.m_mapCeliang, true};
+    const auto lock = m_wndCad->LockData();
+    RowDrafts drafts;
+    std::vector<std::pair<RowData*, std::string>> formulas;   // each draft row with its formula before
     for (const auto& owned : m_pProject->pTable->listRow) {
         RowData& row = *owned;
-        if (row.strDrawName != drawing.strName)
+        if (row.strDrawName != drawing.strName || row.listCL.empty())
             continue;
+        RowData& draft = drafts.Of(row);
+        // The row's elements as the recalculation leaves them.
+        calc::ElementMap elements;
         for (int number : row.listCL) {
             const auto found = plan.m_mapCeliang.find(number);
             if (found == plan.m_mapCeliang.end())
                 continue;
-            CCeliangLine& e = *found->second;
-            if (e.iFlag != element_kind::kLine && e.iFlag != element_kind::kArc && e.iFlag != element_kind::kTray)
+            CCeliangLine* e = found->second;
+            elements[number] = e;
+            if (e->iFlag != element_kind::kLine && e->iFlag != element_kind::kArc && e->iFlag != element_kind::kTray)
                 continue;
             // A scale that gives no length leaves the value as it
             // was: "inf" or "nan" would poison every formula.
-            const std::optional<double> value = MeasuredLength(e, drawing, mode);
+            const std::optional<double> value = MeasuredLength(*e, drawing, mode);
             if (!value) {
                 ++outcome.skipped;
                 continue;
             }
-            ctx.Keep(e);
-            std::string& measured = LengthTextUnder(e, row.strXGongshi);
+            CCeliangLine& copy = drafts.OfElement(*e);
+            elements[number] = &copy;
+            std::string& measured = LengthTextUnder(copy, row.strXGongshi);
             // In review a value the new scale changed is marked for
             // the reviewer, once.
-            if (review && e.iDelFlag != 2 && e.iRowNum != -1) {
+            if (review && copy.iDelFlag != 2 && copy.iRowNum != -1) {
                 const double difference = std::strtod(measured.c_str(), nullptr) - *value;
-                if ((difference >= 0.01 || difference <= -0.01) && e.strBeizhu.find(kScaleMark) == std::string::npos)
-                    e.strBeizhu += kScaleMark;
+                if ((difference >= 0.01 || difference <= -0.01) && copy.strBeizhu.find(kScaleMark) == std::string::npos)
+                    copy.strBeizhu += kScaleMark;
             }
             measured = MeasureValueText(*value);
-            ctx.StoreElementRecord(e);
-            outcome.changed = true;
         }
-        if (row.listCL.empty())
-            continue;
-        ctx.Keep(row);
+        const RecalcContext context{*m_pProject, elements, true};
         // A formula that would have no value is kept, never emptied.
-        double thickness = calc::ReadNumber(row.strHoudu);
-        if (RecalcRowKeepingFormula(row, context, platform::FormatFixed(thickness, 3)))
-            ++outcome.recomputed;
-        else
-            outcome.kept.push_back(&row);
-        ctx.StoreRow(row);
-        for (const auto& child : row.listChild) {
-            thickness += calc::ReadNumber(child->strHoudu);
-            if (RecalcRowKeepingFormula(*child, context, platform::FormatFixed(thickness, 3)))
+        double thickness = calc::ReadNumber(draft.strHoudu);
+        ForEachRowPart(draft, [&](RowData& part) {
+            if (&part != &draft)
+                thickness += calc::ReadNumber(part.strHoudu);
+            formulas.emplace_back(&part, part.strGong);
+            if (RecalcRowKeepingFormula(part, context, platform::FormatFixed(thickness, 3)))
                 ++outcome.recomputed;
             else
-                outcome.kept.push_back(child.get());
-            ctx.StoreRow(*child);
-        }
-        outcome.changed = true;
+                outcome.kept.push_back(&drafts.Real(part));
+        });
     }
-    ctx.NoteTable();
+    // The elements first, so that either way the rows' formulas are set
+    // beside the values they were built from.
+    drafts.RecordElementChanges(payload);
+    for (const auto& [draft, before] : formulas)
+        if (draft->strGong != before)
+            COutputWnd::RecordRowChange(payload, "strGong", before, draft->strGong, &drafts.Real(*draft));
+}
+
+void CVeltranoView::RecalculateInto(ReplayContext& ctx, RecalcOutcome& outcome)
+{
+    UndoModifyPayload payload;
+    RecalculationRecords(payload, outcome);
+    for (const auto& record : payload.elementRecords)
+        ctx.SetElementColumn(record->pElement, record->strColumn, record->strNew);
+    for (const auto& record : payload.rowRecords) {
+        ctx.SetRowColumn(*record->pRow, record->strColumn, record->strNew);
+        ctx.NoteRowLine(record->pRow);
+    }
+    outcome.changed = !payload.elementRecords.empty() || !payload.rowRecords.empty();
     ctx.NoteRepaint();
 }
 
@@ -295,9 +306,21 @@ void CVeltranoView::RecalculateElements()
     if (!d || !m_pProject || !m_pProject->pTable || !m_pDrawing)
         return;
     RecalcOutcome outcome;
-    if (Commit([&](ReplayContext& ctx) { RecalculateInto(ctx, outcome); },
-               wxString::FromUTF8("重新计算的结果没有保存。")))
-        ReportRecalculation(outcome);
+    auto payload = std::make_unique<UndoModifyPayload>();
+    payload->iVariant = modify_variant::kRowValues;
+    RecalculationRecords(*payload, outcome);
+    // One step of the values it changed, so that 撤销 takes the
+    // recalculation back before any step under it; a run that changed
+    // nothing is no step, but says that it ran.
+    outcome.changed = !payload->elementRecords.empty() || !payload->rowRecords.empty();
+    if (outcome.changed) {
+        std::unique_ptr<CBu> step = NewUndoStep();
+        step->m_iKind = undo_kind::kModify;
+        step->m_payload = std::move(payload);
+        if (!MakeStep(std::move(step), wxString::FromUTF8("重新计算的结果没有保存。")))
+            return;
+    }
+    ReportRecalculation(outcome);
 }
 
 void CVeltranoView::EnlargeDrawing(double factor)

@@ -690,6 +690,10 @@ void PasteElementsIntoRows(CVeltranoView& view)
                     rows.push_back(row);
             }
             lock.unlock();
+            // The pasted elements' values and their rows' formulas follow
+            // the drawing's scale in the same change: one action of the
+            // user's, taken as one whole.
+            CVeltranoView::RecalcOutcome recalculated;
             const bool done = view.Commit(
                 [&](ReplayContext& ctx) {
                     ctx.StoreElements(adopted);
@@ -698,6 +702,8 @@ void PasteElementsIntoRows(CVeltranoView& view)
                     ctx.RaiseElementCount(elementCounter);
                     for (RowData* row : rows)
                         ctx.RecomputeAndStore(*row);
+                    view.RecalculateInto(ctx, recalculated);
+                    ctx.NoteTable();
                 },
                 wxString::FromUTF8(kPasteFailed));
             lock.lock();
@@ -709,12 +715,11 @@ void PasteElementsIntoRows(CVeltranoView& view)
             project.iChanged = 1;
             cad->SelectElements(adopted, COrdaline::SelectHow::Add);
             cad->ElementsChanged();
+            lock.unlock();
+            view.ReportRecalculation(recalculated);
         }
     }
     cad->Refresh(true);
-    // The pasted elements' values and their rows' formulas follow the
-    // drawing's scale, and the grid shows them.
-    view.RecalculateElements();
 }
 
 void RegisterPasteEvents(DrawingEventTable& table)

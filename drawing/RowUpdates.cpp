@@ -219,7 +219,9 @@ CCeliangLine* RowDrafts::Current(CCeliangLine* element) const
 void RowDrafts::RecordElementChanges(UndoModifyPayload& payload) const
 {
     for (const auto& [real, draft] : m_elements)
-        for (const auto& [column, value] : {std::pair{"strL", &CCeliangLine::strL}, {"strX", &CCeliangLine::strX}})
+        for (const auto& [column, value] : {std::pair{"strL", &CCeliangLine::strL},
+                                            {"strX", &CCeliangLine::strX},
+                                            {"strBeizhu", &CCeliangLine::strBeizhu}})
             if ((*draft).*value != (*real).*value) {
                 auto change = std::make_unique<CHEXIAO_XIUGAI_TUYUAN>();
                 change->strColumn = column;

@@ -84,7 +84,8 @@ public:
     CCeliangLine& OfElement(CCeliangLine& element);
     // The copy of the element, or the element itself when it has none.
     CCeliangLine* Current(CCeliangLine* element) const;
-    // Each value a copy changed (L and X) as an element record of the step,
+    // Each value a copy changed (L, X and the remark the review's
+    // recalculation marks) as an element record of the step,
     // in the order the copies were made.
     void RecordElementChanges(UndoModifyPayload& payload) const;
     // Drops the copies of the row's group and of its main row's elements:

@@ -116,6 +116,11 @@ void CChildFrame::OnSetScale()
                     continue;
                 ctx.Keep(line);
                 LengthTextOf(*view, line) = platform::ToUtf8(side.real);
+                // A line of the current measurement counts in the page's
+                // formula, which 添加 stores: it follows, unless a tool
+                // holds the measurement.
+                if (ctx.IsCurrent(&line) && control->AddBlocked() == 0)
+                    ctx.NoteFormula();
                 if (!ctx.IsStored(&line))
                     continue;
                 ctx.StoreElementValues(line);

@@ -24,6 +24,7 @@ class Project;
 class ReplayContext;
 class RowData;
 struct ElementEditRecord;
+struct UndoModifyPayload;
 
 class CVeltranoView : public wxView {
 public:
@@ -228,11 +229,28 @@ public:
     // "给排水、采暖、燃气工程" an I value of 0 to 9 gives its colour.
     void OnElementEdited(std::unique_ptr<ElementEditRecord> record);
     // The measured value of every linked line, arc and tray of the drawing
-    // from its geometry and the drawing's scale (317, 重新计算), with the
-    // rows they are in; in review a changed value is marked "(比例)". The
-    // status bar says how many rows were recomputed and how many kept
-    // their formula.
+    // from its geometry and the drawing's scale (重新计算), with the rows
+    // they are in, as one undo step of what changed (none when nothing
+    // did); in review a changed value is marked "(比例)". The status bar
+    // says how many rows were recomputed and how many kept their formula.
     void RecalculateElements();
+    // What a recalculation did: the status bar and the messages say it
+    // after the commit.
+    struct RecalcOutcome {
+        int skipped = 0;      // elements whose length the scale cannot give
+        int recomputed = 0;   // rows recomputed
+        bool changed = false;
+        std::vector<const RowData*> kept;   // rows whose formula has no value, kept as they were
+    };
+    // 重新计算 worked out on copies: each element value (L or X, the
+    // review's "(比例)") and row formula it changes, old and new, as the
+    // records of a row-values step.
+    void RecalculationRecords(UndoModifyPayload& payload, RecalcOutcome& outcome);
+    // The same made inside the caller's commit, for a command whose change
+    // the recalculation completes (the enlargement, a paste into rows), and
+    // what the user is told of it after the commit.
+    void RecalculateInto(ReplayContext& ctx, RecalcOutcome& outcome);
+    void ReportRecalculation(const RecalcOutcome& outcome);
     // 放大底图及底图上的测量图元 (317): the base drawing, every stored
     // element and the current measurement scaled about the origin by
     // `factor`, their values measured again and their rows recomputed, the
@@ -274,11 +292,6 @@ public:
 
 private:
     LengthMode MeasureMode(bool straightAllowed) const;
-    // 重新计算 inside the caller's commit, and what the user is told of it
-    // after the commit.
-    struct RecalcOutcome;
-    void RecalculateInto(ReplayContext& ctx, RecalcOutcome& outcome);
-    void ReportRecalculation(const RecalcOutcome& outcome);
     // A length into target ("%f"); empty and false when the scale gives none.
     bool SetElementLength(CCeliangLine& e, std::string& target, bool straightAllowed);
     bool SetAreaValues(CCeliangLine& e);

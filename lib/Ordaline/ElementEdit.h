@@ -14,13 +14,16 @@
 // One element's value before and after the edit.
 struct ElementEditEntry {
     std::string strTag;            // free for the sender; the view does not read it
+    // The member this entry changes when not the record's: X值取长度 over
+    // rows of both forms writes L of some elements and X of others in one edit.
+    std::string strAttribute;
     std::string strOld, strNew;
     CCeliangLine* pElement = nullptr;   // in its drawing's pool, not owned
 };
 
 // One edit of the attribute box: the member name of the value that changed
-// ("strX", "iLineCount", "strBeizhu" …) and one entry per element, keyed
-// by the element's place in the selection. The view takes the record over
+// ("strX", "iLineCount", "strBeizhu" …; an entry may name its own) and one
+// entry per element, keyed by the element's place in the selection. The view takes the record over
 // with the event and frees it.
 struct ElementEditRecord {
     std::string strAttribute;

@@ -137,6 +137,9 @@ public:
         Select({element[1], element[3]});
     }
     void FlipAboutX() { Command(frame, cmd::ID_FLIP_X); }
+    // 重新计算: the linked lines measured from where they lie, their rows'
+    // formulas from them.
+    void Recalculate() { Command(frame, cmd::ID_RECALCULATE); }
     // Two elements drawn and selected, dropped by a command that starts over
     // (根据已添加测量线结合底图图元数数量, with nothing picked to count).
     void DrawTwoSelected()
@@ -868,6 +871,7 @@ const Kind kKinds[] = {
          &DoUndoRedoTest::TheDescriptionIsPlaced, &DoUndoRedoTest::ChooseTheDescriptionToolAgain},
     Kind{"DragOneElement", undo_kind::kModify, &DoUndoRedoTest::PlaceALineOfTheWall,
          &DoUndoRedoTest::DragTheLinesEnd, &DoUndoRedoTest::TheLineIsMeasuredAgain},
+    Kind{"Recalculate", undo_kind::kModify, nullptr, &DoUndoRedoTest::Recalculate},
 };
 
 // The kinds whose doing lets the user's selection go (each of the others

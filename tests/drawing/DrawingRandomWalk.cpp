@@ -114,12 +114,6 @@ constexpr bool kCurrentColourKnown = true;
 // quantity it had. The history's check compares such a row without its
 // formula while this holds (BREVANTA_WALK_KNOWN=1 compares it).
 constexpr bool kRebuiltFormulaKnown = true;
-// Issue 88 item 2, mended by another change: a rule without a quantity
-// keyword ("X", "2") moves the elements' lengths into X when it is typed or
-// recalculated, and a later 撤销 or 重复 writes X over what the step did
-// not leave (a length counted in L and in X, a 个数 row counting lengths).
-// The walk draws such a rule and leaves it out while this holds.
-constexpr bool kLengthInXKnown = true;
 
 class DrawingWalk : public PlanOnScreenTest {
 protected:
@@ -217,20 +211,11 @@ protected:
         ToolClick({lamp.x + 300, lamp.y + 300});
         SelectTool();
     }
-    // A rule drawn from kRules; null for one the walk leaves out.
-    static const char* DrawRule(Draws& d)
-    {
-        const char* rule = kRules[d.Below(std::size(kRules))];
-        RowData ruled;
-        ruled.strXGongshi = rule;
-        return kLengthInXKnown && !testsupport::WalkKnownFaults() && KeywordRuleOf(ruled, true).empty() ? nullptr : rule;
-    }
+    static const char* DrawRule(Draws& d) { return kRules[d.Below(std::size(kRules))]; }
     // The page's rule typed and the edit ended.
     void TypePageRule(Draws& d)
     {
         const char* rule = DrawRule(d);
-        if (!rule)
-            return;
         page->SetPropertyText(page->m_propRule, wxString::FromUTF8(rule));
         page->m_propRule->OnEndEdit();
     }
@@ -332,8 +317,7 @@ protected:
     void TypeRowRule(Draws& d)
     {
         if (const RowData* row = SomeRow(d))
-            if (const char* rule = DrawRule(d))
-                TypeCell(row, "计算规则", rule);
+            TypeCell(row, "计算规则", DrawRule(d));
     }
     void TypeRowName(Draws& d)
     {
@@ -534,8 +518,6 @@ protected:
         const int what = d.Below(3);
         const char* name = kNames[d.Below(std::size(kNames))];
         const char* rule = DrawRule(d);
-        if (!rule)
-            return;
         wxTheApp->CallAfter([what, name, rule] {
             for (wxWindow* w : wxTopLevelWindows)
                 if (auto* dialog = dynamic_cast<CDialogXiugaiGouxuan*>(w); dialog && dialog->IsModal()) {
@@ -560,7 +542,7 @@ protected:
     {
         const RowData* row = SomeRow(d);
         const char* rule = DrawRule(d);
-        if (!row || !rule)
+        if (!row)
             return;
         table->Grid().GridSelectRow(table->LineOfRow(row));
         TableCommand(cmd::ID_TABLE_BATCH_MODIFY);
@@ -648,10 +630,8 @@ protected:
             {"MarkALamp", 5, &DrawingWalk::MarkALamp},
             {"TypePageRule", 8, &DrawingWalk::TypePageRule},
             {"AddThePage", 10, &DrawingWalk::AddThePage},
-            {"MeasureIntoX", 5, &DrawingWalk::MeasureIntoX,
-             "issue 88 item 2: an element's values replayed over what the step did not leave"},
-            {"SetScale", 3, &DrawingWalk::SetScale,
-             "issue 88 item 2: 设置比例 changes lengths outside any step, and a later 撤销 writes over them"},
+            {"MeasureIntoX", 5, &DrawingWalk::MeasureIntoX},
+            {"SetScale", 3, &DrawingWalk::SetScale},
             {"Recalculate", 3, &DrawingWalk::Recalculate},
             {"TypeRowRule", 6, &DrawingWalk::TypeRowRule},
             {"TypeRowName", 3, &DrawingWalk::TypeRowName, nullptr, true},
@@ -1280,16 +1260,13 @@ const FoundCase kFound[] = {
     // Seed 2016: a fire run's row given the rule "2" by 批量修改 and
     // recalculated: its line's length moves into X, and 撤销 of the rule
     // leaves it there under 长度.
-    {"RecalculatedConstantRuleThenUndo", "FireWiring 0 0; BatchModify 2 6; Recalculate; Undo;",
-     "issue 88 item 2: an element's values replayed over what the step did not leave"},
+    {"RecalculatedConstantRuleThenUndo", "FireWiring 0 0; BatchModify 2 6; Recalculate; Undo;", nullptr},
     // Seed 5004: a fire run's row, review on and off (the window opened
     // again at the drawing's stored scale), 修改勾选行, 重新计算: 撤销 of the
     // recalculation gives the row its old formula back but leaves its
     // elements at the new lengths.
     {"UndoOfARecalculationGivesTheLengthsBack",
-     "FireWiring 3 1; ReviewOn; ReviewOff; ModifyTicked 0 6 1 0 0; Recalculate; Undo;",
-     "found by the walk (seed 5004), not mended yet: 撤销 of 重新计算 after 修改勾选行 leaves the elements' "
-     "lengths as recalculated"},
+     "FireWiring 3 1; ReviewOn; ReviewOff; ModifyTicked 0 6 1 0 0; Recalculate; Undo;", nullptr},
     // Seed 1027: a row of the constant rule "2", recalculated (2.0000),
     // loses its one element; 撤销 brings the row back with its formula
     // rebuilt from the rule, which gives no value, not the one it had.
@@ -1303,6 +1280,18 @@ const FoundCase kFound[] = {
      "TypePageRule 0; MeasureLine 0 1; MarkALamp 0; AddThePage 0; Undo;",
      "found by the walk (seeds 3 and 201), not mended yet: 撤销 of 添加 gives the elements back to the current "
      "measurement in one colour, not the colour each had"},
+    // Seed 40012: a line of the current measurement under the page's rule
+    // 长度*2, 设置比例 over it, 添加: the row stored the page's formula of
+    // the line's old length.
+    {"AddAfterTheScaleOfALineOfThePage", "MeasureLine 3 2; TypePageRule 4; SetScale 0 0 0 1; AddThePage 1;",
+     nullptr},
+    // Seed 41029: rule X, a 5 m line, X值取长度 (X 5), the page's rule 个数
+    // (the length into L, X 1), 撤销: the length is in X again under the
+    // page's 个数, and 添加 stores it so.
+    {"AddAfterUndoOfThePageRulesMove",
+     "TypePageRule 1; MeasureLine 0 1; MeasureIntoX 0 1; TypePageRule 2; Undo; AddThePage 0;",
+     "found by the walk (seed 41029), not mended yet: 撤销 of the page rule's move of lengths out of X leaves "
+     "the page's keyword rule over lengths in X, and 添加 stores them"},
     // Seeds 109 and 1006: in review, Delete of a row's last element flags
     // the row deleted with its formula emptied in memory and kept in the store.
     {"DeleteInReviewKeepsMemoryAndStoreAlike",

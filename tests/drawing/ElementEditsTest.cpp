@@ -5,6 +5,7 @@
 #include "drawing/RowsWindowFixture.h"
 #include "drawing/Chexiao.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/ManageFile.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/AttributeBox.h"
 #include "Ordaline/control/Ordaline.h"
@@ -221,6 +222,11 @@ TEST_F(ElementEditsTest, RecalculatingRewritesLinkedValuesAndTheirRows)
     element[2]->strBeizhu = "甲(比例)";
     element[3]->iDelFlag = 2;
     element[6]->strL = "3.005";
+    // The values as the project holds them: the recalculation writes only
+    // what it changes.
+    ManageFile store(view->m_strAppFolderA);
+    store.Access_SetElementColumn(Db(), "strBeizhu", element[2]->strBeizhu, 2, "一层");
+    store.Access_SetElementColumn(Db(), "strL", element[6]->strL, 6, "一层");
     Command(frame, 37300);
 
     EXPECT_TRUE(m_messages.Texts().empty());

@@ -12,6 +12,7 @@
 #include "drawing/DialogBilichi.h"
 #include "drawing/VeltranoView.h"
 #include "drawing/panes/OutputWnd.h"
+#include "drawing/panes/PLXiugaiDlg.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "libraries/PropertyGridCells.h"
 #include "Ordaline/ManageFile.h"
@@ -22,8 +23,10 @@
 #include "platform/vuravo/VuRaVO.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "settings/store/AppSettings.h"
+#include "support/WxTestUtil.h"
 #include "ui/CommandIds.h"
 
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include <functional>
@@ -149,6 +152,33 @@ protected:
         return {Stored("SELECT strL FROM celiangbiao WHERE iNum=?", e->iNum),
                 Stored("SELECT strX FROM celiangbiao WHERE iNum=?", e->iNum)};
     }
+
+    // 批量修改 from the row's line: the rows of its name looked at, then
+    // given the rule.
+    void BatchModifyRule(const RowData* row, const char* rule)
+    {
+        table->Grid().GridSelectRow(table->LineOfRow(row));
+        wxCommandEvent command(wxEVT_MENU, cmd::ID_TABLE_BATCH_MODIFY);
+        table->GetEventHandler()->ProcessEvent(command);
+        CPLXiugaiDlg* dialog = table->m_pBatchModifyDlg;
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(testsupport::ClickCheckBox(*dialog, CPLXiugaiDlg::IDC_IF_MINGCHENG, true));
+        ASSERT_TRUE(testsupport::PressButton(*dialog, CPLXiugaiDlg::IDC_PREVIEW));
+        ASSERT_TRUE(testsupport::ClickCheckBox(*dialog, CPLXiugaiDlg::IDC_SET_GUIZE, true));
+        testsupport::FindControl<wxTextCtrl>(dialog, CPLXiugaiDlg::IDC_SET_GUIZE_TEXT)
+            ->ChangeValue(wxString::FromUTF8(rule));
+        ASSERT_TRUE(testsupport::PressButton(*dialog, CPLXiugaiDlg::IDC_MODIFY));
+        if (table->m_pBatchModifyDlg && table->m_pBatchModifyDlg->IsShown())
+            testsupport::PressButton(*table->m_pBatchModifyDlg, CPLXiugaiDlg::IDC_CANCEL);
+    }
+
+    // The newest step of the history, null when it has none.
+    const CBu* NewestStep() const
+    {
+        const auto& steps = view->m_pChexiao->UndoList(0);
+        return steps.empty() ? nullptr : steps.front().get();
+    }
+    std::string Status() const { return platform::ToUtf8(m_mainFrame->GetStatusBar()->GetStatusText(0)); }
 
     COutputWnd* table = nullptr;
 };
@@ -385,6 +415,120 @@ TEST_F(RuleAfterMeasuringTest, AnEmptyRuleIsReadAsAreaByEveryWriter)
     EXPECT_EQ(StoredLX(line), std::make_pair(std::string("10.000000"), std::string("1")));
     TypeRowRule(row, "长度");
     EXPECT_EQ(Expression(StoredFormula(row->iCount)), "10.00");
+}
+
+// A 长度 row given a rule that reads the length from X ("X", "2"; in its
+// rule cell or by 批量修改), then 重新计算, which writes the length into X
+// and the row's formula from it: 撤销 takes the recalculation back, not the
+// rule under it (memory and store as before it), and 重复 makes it again.
+// A recalculation that changes nothing is no step, and still says that it
+// ran.
+TEST_F(RuleAfterMeasuringTest, ARecalculationIsOneStepOfItsOwn)
+{
+    struct Case {
+        const char* how;
+        const char* rule;
+        bool batch;
+    };
+    const Case cases[] = {{"计算规则 X", "X", false}, {"计算规则 2", "2", false}, {"批量修改 2", "2", true}};
+    view->m_pDrawing->strBilichi = "1:1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        TypePageRule("长度");
+        CCeliangLine* line = Measure({0, 0}, {5000, 0});
+        RowData* row = AddRow(std::string("墙") + c.rule + (c.batch ? "批" : ""));
+        ASSERT_NE(row, nullptr);
+        if (c.batch)
+            ASSERT_NO_FATAL_FAILURE(BatchModifyRule(row, c.rule));
+        else
+            TypeRowRule(row, c.rule);
+        ASSERT_EQ(row->strXGongshi, c.rule);
+        // The row and its line as memory and the store hold them.
+        const auto state = [&] {
+            const std::pair<std::string, std::string> stored = StoredLX(line);
+            return row->strXGongshi + "|" + row->strGong + "|" + StoredFormula(row->iCount) + "|L " + line->strL +
+                   " X " + line->strX + "|stored L " + stored.first + " X " + stored.second;
+        };
+        const std::string before = state();
+        const CBu* ruleStep = NewestStep();
+
+        Command(frame, cmd::ID_RECALCULATE);
+        const std::string recalculated = state();
+        ASSERT_NE(recalculated, before) << "the length goes into X";
+        EXPECT_EQ(line->strX.substr(0, 1), "5");
+        const CBu* recalculation = NewestStep();
+        EXPECT_NE(recalculation, ruleStep);
+
+        Command(frame, cmd::ID_UNDO);
+        EXPECT_EQ(state(), before);
+        Command(frame, cmd::ID_REDO);
+        EXPECT_EQ(state(), recalculated);
+        EXPECT_TRUE(m_messages.Shown().empty());
+
+        // Nothing left to change: no step, and the status bar says it ran.
+        Command(frame, cmd::ID_RECALCULATE);
+        EXPECT_EQ(NewestStep(), recalculation);
+        EXPECT_EQ(state(), recalculated);
+        EXPECT_NE(Status().find("重新计算：已重新计算"), std::string::npos) << Status();
+        m_messages.Clear();
+    }
+}
+
+// X值取长度 over two lines of rows of both forms, a 长度 row's (the length
+// into L) and an "X" row's (into X), after the drawing's scale changed: one
+// action of the user's, one step, which 撤销 takes back whole and 重复
+// makes again.
+TEST_F(RuleAfterMeasuringTest, MeasuringIntoXOverRowsOfBothFormsIsOneStep)
+{
+    view->m_pDrawing->strBilichi = "1:1";
+    TypePageRule("长度");
+    CCeliangLine* wall = Measure({0, 0}, {5000, 0});
+    RowData* walls = AddRow("墙");
+    CCeliangLine* skirting = Measure({5000, 0}, {10000, 0});
+    RowData* skirtings = AddRow("踢脚线");
+    ASSERT_TRUE(walls && skirtings);
+    TypeRowRule(skirtings, "X");
+    const auto state = [&] {
+        return "L " + wall->strL + " X " + wall->strX + " " + Expression(StoredFormula(walls->iCount)) + " | L " +
+               skirting->strL + " X " + skirting->strX + " " + Expression(StoredFormula(skirtings->iCount));
+    };
+    const std::string before = state();
+    const CBu* added = NewestStep();
+
+    view->m_pDrawing->strBilichi = "1:2";
+    cad->SelectElements({wall, skirting}, COrdaline::SelectHow::Replace);
+    Command(frame, cmd::ID_ELEMENT_PROPERTIES);
+    ordaline::AttributeBox* box = ordaline::AttributeBox::Of(*cad, false);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(testsupport::PressButton(*box, ordaline::AttributeBox::IDC_MEASURE_X));
+    box->Hide();
+    const std::string measured = state();
+    EXPECT_EQ(wall->strL.substr(0, 2), "10");
+    EXPECT_EQ(skirting->strX.substr(0, 2), "10");
+    EXPECT_EQ(Expression(StoredFormula(walls->iCount)), "10.00");
+
+    Command(frame, cmd::ID_UNDO);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(NewestStep(), added) << "one step took both lines back";
+    Command(frame, cmd::ID_REDO);
+    EXPECT_EQ(state(), measured);
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+// 设置比例 over a line of the current measurement: the page's formula
+// follows its new length at once, and 添加 stores that, not the length the
+// line had before.
+TEST_F(RuleAfterMeasuringTest, ThePagesFormulaFollowsTheScaleOfItsLine)
+{
+    view->m_pDrawing->strBilichi = "1:1";
+    TypePageRule("长度*2");
+    CCeliangLine* line = Measure({0, 0}, {5000, 0});
+    ASSERT_EQ(PageFormula(), "5.00*2=10.00");
+    SetScaleBy(line, "10");
+    EXPECT_EQ(PageFormula(), "10.00*2=20.00");
+    RowData* row = AddRow("墙");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(StoredFormula(row->iCount), "10.00*2=20.00");
 }
 
 }  // namespace

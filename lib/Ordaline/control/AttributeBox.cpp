@@ -245,10 +245,10 @@ void AttributeBox::MeasureIntoX()
 {
     const std::vector<CCeliangLine*> selected = SelectionOf(m_ctl);
     // The view writes the length where the element's rule reads it: X, or L
-    // for a row of the keyword form, whose X is the factor. An edit names
-    // one member: a selection over rows of both forms hands over one edit
-    // of each.
-    std::map<std::string, std::unique_ptr<ElementEditRecord>> records;
+    // for a row of the keyword form, whose X is the factor. A selection over
+    // rows of both forms is still one edit, each entry naming its member.
+    auto record = std::make_unique<ElementEditRecord>();
+    record->strAttribute = "strX";
     int key = 0;
     for (CCeliangLine* e : selected) {
         if (e->iFlag != element_kind::kLine && e->iFlag != element_kind::kArc)
@@ -263,20 +263,16 @@ void AttributeBox::MeasureIntoX()
         // An element the scale cannot measure keeps its value.
         if (measured.empty() || measured == value)
             continue;
-        auto& record = records[intoL ? "strL" : "strX"];
-        if (!record) {
-            record = std::make_unique<ElementEditRecord>();
-            record->strAttribute = intoL ? "strL" : "strX";
-        }
         auto entry = std::make_unique<ElementEditEntry>();
+        if (intoL)
+            entry->strAttribute = "strL";
         entry->strOld = value;
         entry->strNew = measured;
         entry->pElement = e;
         value = measured;
         record->entries.emplace(key++, std::move(entry));
     }
-    for (auto& made : records)
-        HandOver(std::move(made.second));
+    HandOver(std::move(record));
 }
 
 void AttributeBox::HandOver(std::unique_ptr<ElementEditRecord> record)
