@@ -961,7 +961,9 @@ void RedoPageRow(ReplayContext& ctx, CBu& step)
     // was undone: this redo's undo gives back what it finds.
     LetSelectionGo(ctx, p.selectedBefore, p.pickedBefore);
     ctx.StoreElementCount();
+    p.coloursBefore.clear();
     for (CCeliangLine* e : p.elements) {
+        p.coloursBefore.push_back(e->color);
         SetRowNumAndColour(ctx, e, row.iCount, &colour);
         ctx.TakeCurrent(e);
         ctx.StoreElement(e);
@@ -990,10 +992,13 @@ void UndoPageRow(ReplayContext& ctx, CBu& step)
 {
     UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
     RowData& row = ReplayContext::RequireRow(p.pRow);
-    for (CCeliangLine* e : p.elements) {
+    // Each element goes back in the colour it was drawn in: a line and a
+    // count mark of the measurement need not have shared one.
+    for (std::size_t k = 0; k < p.elements.size(); ++k) {
+        CCeliangLine* e = p.elements[k];
         ctx.RemoveElement(e);
         ctx.PutCurrent(e);
-        SetRowNumAndColour(ctx, e, -1, &kCurrentColour);
+        SetRowNumAndColour(ctx, e, -1, k < p.coloursBefore.size() ? &p.coloursBefore[k] : &kCurrentColour);
     }
     ctx.TakeRowOut(row);
     // What the doing let go of is selected again, the page's elements among
@@ -1293,7 +1298,7 @@ void UndoDeletedElements(ReplayContext& ctx, CBu& step)
             ctx.Link(row, record->elements);
             ctx.Select(record->elements);
             if (held)
-                ctx.BringRowBack(row);
+                ctx.BringRowBack(row, false);
             else
                 ctx.RecomputeAndStore(row);
             break;
@@ -1346,7 +1351,7 @@ void UndoDeletedRows(ReplayContext& ctx, CBu& step)
     UndoDeletePayload& p = ReplayContext::RequirePayload<UndoDeletePayload>(step);
     for (const auto& record : p.rowRecords) {
         ctx.StoreElements(record->elements);
-        ctx.BringRowBack(ReplayContext::RequireRow(record->pRow));
+        ctx.BringRowBack(ReplayContext::RequireRow(record->pRow), false);
     }
     UnflagRowsDeletedInReview(ctx, p);
     ctx.NoteTable();
@@ -1380,7 +1385,7 @@ void UndoChange(ReplayContext& ctx, CBu& step)
             ctx.StoreElement(e);
         }
         if (held)
-            ctx.BringRowBack(row);
+            ctx.BringRowBack(row, false);
         else
             ctx.RecomputeAndStore(row);
     }

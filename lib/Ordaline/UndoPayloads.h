@@ -78,8 +78,8 @@ struct UndoAddPayload {
     bool letsSelectionGo = false;
     UndoElements selectedBefore;
     UndoEntities pickedBefore;
-    // The current measurement linked to a row (variant 5): each element's
-    // colour before its redo gave it the row's, which the undo gives back.
+    // The page's row (variant 2), the measurement linked to a row (5): each
+    // element's colour before its redo gave it the row's, for the undo.
     std::vector<CeliangColor> coloursBefore;
 
     // Elements linked to a row in the colour they take there: the data-add
