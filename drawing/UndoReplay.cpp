@@ -1250,10 +1250,13 @@ void RedoDeletedElements(ReplayContext& ctx, CBu& step)
                 ctx.Unlink(row, e->iNum);
                 ctx.Deselect(e);
             }
-            if (row.listCL.empty())
+            record->formulasBefore.clear();
+            if (row.listCL.empty()) {
                 emptied.push_back(&row);
-            else
-                ctx.RecomputeAndStore(row);
+                break;
+            }
+            ForEachRowPart(row, [&record](const RowData& part) { record->formulasBefore.push_back(part.strGong); });
+            ctx.RecomputeAndStore(row);
             break;
         }
         case 2:
@@ -1283,6 +1286,29 @@ void RedoDeletedElements(ReplayContext& ctx, CBu& step)
     ctx.NoteRepaint();
 }
 
+// A row that kept some of its elements has them all again: the formulas
+// it and its related rows had before the deletion, as recorded, unless the
+// step recorded none (it is recomputed then).
+void GiveFormulasBack(ReplayContext& ctx, RowData& row, const std::vector<std::string>& formulas)
+{
+    std::size_t parts = 0;
+    ForEachRowPart(row, [&parts](const RowData&) { ++parts; });
+    if (formulas.size() != parts) {
+        ctx.RecomputeAndStore(row);
+        return;
+    }
+    std::size_t at = 0;
+    ForEachRowPart(row, [&ctx, &formulas, &at](RowData& part) {
+        ctx.Keep(part);
+        // A related row links what its main row links, as a recompute sets.
+        if (part.pParent)
+            part.listCL = part.pParent->listCL;
+        part.strGong = formulas[at++];
+        ctx.StoreRow(part);
+    });
+    ctx.NoteRowLine(&row);
+}
+
 void UndoDeletedElements(ReplayContext& ctx, CBu& step)
 {
     const UndoDeletePayload& p = ReplayContext::RequirePayload<UndoDeletePayload>(step);
@@ -1300,7 +1326,7 @@ void UndoDeletedElements(ReplayContext& ctx, CBu& step)
             if (held)
                 ctx.BringRowBack(row, false);
             else
-                ctx.RecomputeAndStore(row);
+                GiveFormulasBack(ctx, row, record->formulasBefore);
             break;
         }
         case 2:

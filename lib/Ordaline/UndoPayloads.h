@@ -103,6 +103,10 @@ struct CHEXIAO_DEL_TUYUAN {
     UndoElements elements;
     RowData* pRow = nullptr;
     int iType = 0;   // 1 a row's elements, 2 the current measurement, 3 unlinked stored elements
+    // A row that keeps other elements: the formulas of the row and its
+    // related rows before the deletion recomputed them, which the undo gives
+    // back (a rule without a quantity keyword is built afresh as none).
+    std::vector<std::string> formulasBefore;
 };
 
 struct CHEXIAO_DEL_ROW {

@@ -1306,6 +1306,10 @@ const FoundCase kFound[] = {
     // in the line's.
     {"UndoOfAddGivesTheElementsTheirColourBack",
      "TypePageRule 0; MeasureLine 0 1; MarkALamp 0; AddThePage 0; Undo;", nullptr},
+    // Seeds 2010, 7103, 7114 and others: a text count's row of rule X loses
+    // one of its two marks to Delete; 撤销 gives it the formula it had with
+    // both, not one rebuilt from the rule, which gives no value.
+    {"UndoOfAPartDeletionGivesTheRowsFormulaBack", "CountTexts 0; DeleteElements 0 0 0; Undo;", nullptr},
     // Seed 7050: an area and a line measured under 面积 (the line not taken,
     // in the colour drawn), 添加, the page's rule typed 长度 with nothing
     // measured (no step), 撤销: the line is back in its colour and the page

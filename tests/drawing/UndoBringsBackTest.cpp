@@ -81,6 +81,18 @@ protected:
         EXPECT_TRUE(row && row->strMingcheng == name) << name;
         return row;
     }
+    // The current measurement added as 墙 under the page's rule, then the
+    // row's rule typed in the data table and 重新计算, so that the row has the
+    // formula that rule gives; null when the rule was not taken.
+    const RowData* AddRuledRow(const char* rule)
+    {
+        const RowData* row = AddRow("墙");
+        if (!row)
+            return nullptr;
+        TypeRowRule(row, rule);
+        Command(frame, cmd::ID_RECALCULATE);
+        return row->strXGongshi == rule ? row : nullptr;
+    }
     void Undo() { Command(frame, cmd::ID_UNDO); }
     void Redo() { Command(frame, cmd::ID_REDO); }
 
@@ -164,10 +176,8 @@ TEST_F(UndoBringsBackTest, ARowBroughtBackKeepsTheFormulaItHad)
         TypePageRule("长度");
         CCeliangLine* line = Measure(c.from, c.to);
         ASSERT_NE(line, nullptr);
-        const RowData* row = AddRow("墙");
+        const RowData* row = AddRuledRow(c.rule);
         ASSERT_NE(row, nullptr);
-        ASSERT_NO_FATAL_FAILURE(TypeRowRule(row, c.rule));
-        Command(frame, cmd::ID_RECALCULATE);
         const int id = row->iCount;
         const std::string formula = row->strGong;
         ASSERT_NE(formula.find('='), std::string::npos) << formula;
@@ -197,6 +207,48 @@ TEST_F(UndoBringsBackTest, ARowBroughtBackKeepsTheFormulaItHad)
     }
     // Nothing said but the deletion's question, once per row deleted.
     EXPECT_EQ(m_messages.Texts(), std::vector<wxString>(2, wxString::FromUTF8("是否要删除选中行工程量数据？")));
+}
+
+// A row of two lines whose rule was typed without a quantity keyword and
+// recalculated, one of its lines deleted on the drawing, then 撤销: the
+// row has both lines again and the formula and quantity it had with them,
+// in memory, in the store and on its line; 重复 and 撤销 again give the same.
+TEST_F(UndoBringsBackTest, UndoOfADeletionGivesARowThatKeptALineItsFormulaBack)
+{
+    struct Case {
+        const char* rule;
+        CadPoint from, to;   // the row's first line; its second goes on round the room
+    };
+    const Case cases[] = {{"2", {0, 0}, {5000, 0}}, {"X", {5000, 3000}, {0, 3000}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        TypePageRule("长度");
+        CCeliangLine* first = Measure(c.from, c.to);
+        CCeliangLine* second = Measure(c.to, {c.to.x, 3000 - c.to.y});
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        const RowData* row = AddRuledRow(c.rule);
+        ASSERT_NE(row, nullptr);
+        const int id = row->iCount;
+        const std::string formula = row->strGong;
+        ASSERT_NE(formula.find('='), std::string::npos) << formula;
+        const std::string shown = ShownFormula(row);
+
+        DeleteOnTheDrawing(second);
+        ASSERT_EQ(row->listCL, std::vector<int>{first->iNum});
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            Undo();
+            ASSERT_EQ(RowWithId(id), row);
+            EXPECT_EQ(row->strGong, formula);
+            EXPECT_EQ(StoredFormula(id), formula);
+            EXPECT_EQ(ShownFormula(row), shown);
+            Redo();
+            EXPECT_EQ(row->listCL, std::vector<int>{first->iNum});
+        }
+        Undo();
+    }
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 // Under the page's rule 长度 a line, which the page's formula takes and
