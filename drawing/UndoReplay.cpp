@@ -992,7 +992,9 @@ void RedoPageRow(ReplayContext& ctx, CBu& step)
     // was undone: this redo's undo gives back what it finds.
     LetSelectionGo(ctx, p.selectedBefore, p.pickedBefore);
     ctx.StoreElementCount();
+    p.coloursBefore.clear();
     for (CCeliangLine* e : p.elements) {
+        p.coloursBefore.push_back(e->color);
         SetRowNumAndColour(ctx, e, row.iCount, &colour);
         ctx.TakeCurrent(e);
         ctx.StoreElement(e);
@@ -1021,10 +1023,13 @@ void UndoPageRow(ReplayContext& ctx, CBu& step)
 {
     UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
     RowData& row = ReplayContext::RequireRow(p.pRow);
-    for (CCeliangLine* e : p.elements) {
+    // Each element goes back in the colour it was drawn in: a line and a
+    // count mark of the measurement need not have shared one.
+    for (std::size_t k = 0; k < p.elements.size(); ++k) {
+        CCeliangLine* e = p.elements[k];
         ctx.RemoveElement(e);
         ctx.PutCurrent(e);
-        SetRowNumAndColour(ctx, e, -1, &kCurrentColour);
+        SetRowNumAndColour(ctx, e, -1, k < p.coloursBefore.size() ? &p.coloursBefore[k] : &kCurrentColour);
     }
     ctx.TakeRowOut(row);
     // What the doing let go of is selected again, the page's elements among
@@ -1281,10 +1286,13 @@ void RedoDeletedElements(ReplayContext& ctx, CBu& step)
                 ctx.Unlink(row, e->iNum);
                 ctx.Deselect(e);
             }
-            if (row.listCL.empty())
+            record->formulasBefore.clear();
+            if (row.listCL.empty()) {
                 emptied.push_back(&row);
-            else
-                ctx.RecomputeAndStore(row);
+                break;
+            }
+            ForEachRowPart(row, [&record](const RowData& part) { record->formulasBefore.push_back(part.strGong); });
+            ctx.RecomputeAndStore(row);
             break;
         }
         case 2:
@@ -1307,6 +1315,29 @@ void RedoDeletedElements(ReplayContext& ctx, CBu& step)
     ctx.NoteRepaint();
 }
 
+// A row that kept some of its elements has them all again: the formulas
+// it and its related rows had before the deletion, as recorded, unless the
+// step recorded none (it is recomputed then).
+void GiveFormulasBack(ReplayContext& ctx, RowData& row, const std::vector<std::string>& formulas)
+{
+    std::size_t parts = 0;
+    ForEachRowPart(row, [&parts](const RowData&) { ++parts; });
+    if (formulas.size() != parts) {
+        ctx.RecomputeAndStore(row);
+        return;
+    }
+    std::size_t at = 0;
+    ForEachRowPart(row, [&ctx, &formulas, &at](RowData& part) {
+        ctx.Keep(part);
+        // A related row links what its main row links, as a recompute sets.
+        if (part.pParent)
+            part.listCL = part.pParent->listCL;
+        part.strGong = formulas[at++];
+        ctx.StoreRow(part);
+    });
+    ctx.NoteRowLine(&row);
+}
+
 void UndoDeletedElements(ReplayContext& ctx, CBu& step)
 {
     const UndoDeletePayload& p = ReplayContext::RequirePayload<UndoDeletePayload>(step);
@@ -1322,9 +1353,9 @@ void UndoDeletedElements(ReplayContext& ctx, CBu& step)
             ctx.Link(row, record->elements);
             ctx.Select(record->elements);
             if (held)
-                ctx.BringRowBack(row);
+                ctx.BringRowBack(row, false);
             else
-                ctx.RecomputeAndStore(row);
+                GiveFormulasBack(ctx, row, record->formulasBefore);
             break;
         }
         case 2:
@@ -1371,7 +1402,7 @@ void UndoDeletedRows(ReplayContext& ctx, CBu& step)
     UndoDeletePayload& p = ReplayContext::RequirePayload<UndoDeletePayload>(step);
     for (const auto& record : p.rowRecords) {
         ctx.StoreElements(record->elements);
-        ctx.BringRowBack(ReplayContext::RequireRow(record->pRow));
+        ctx.BringRowBack(ReplayContext::RequireRow(record->pRow), false);
     }
     UnflagRowsDeletedInReview(ctx, p);
     ctx.NoteTable();
@@ -1405,7 +1436,7 @@ void UndoChange(ReplayContext& ctx, CBu& step)
             ctx.StoreElement(e);
         }
         if (held)
-            ctx.BringRowBack(row);
+            ctx.BringRowBack(row, false);
         else
             ctx.RecomputeAndStore(row);
     }

@@ -159,8 +159,10 @@ public:
     void TakeRowsOut(const std::vector<RowData*>& rows);
     // Out of the step's m_ownedRows to the tail of the table (or of its
     // parent's child rows), and into the store with its related rows;
-    // recomputed first unless the row comes back exactly as it was taken out
-    // (a count row's formula is no rule over its elements).
+    // recomputed first only when its elements changed while the step held
+    // it (a split's new row): a row that comes back as it was taken out
+    // keeps the formula, quantity and values it had, which a rule without
+    // a quantity keyword or a count row's formula would not give again.
     void BringRowBack(RowData& row, bool recompute = true);
     // The same for main rows that come after every row of the table in
     // order (a paste's new rows): their lines are appended to the data

@@ -210,7 +210,7 @@ void PutBack(ReplayContext& ctx, const CHEXIAO_XIUGAI_SHUJUHANG& record)
         ctx.StoreElement(e);
         ctx.Link(row, e->iNum);
     }
-    ctx.BringRowBack(row);
+    ctx.BringRowBack(row, false);
     for (CCeliangLine* e : record.currentBefore)
         ctx.PutCurrent(e);
     for (CCeliangLine* e : record.selectedBefore) {

@@ -101,7 +101,7 @@ void UndoSplit(ReplayContext& ctx, CBu& step)
         }
         ctx.TakeRowOut(made);
         if (held)
-            ctx.BringRowBack(source);
+            ctx.BringRowBack(source, false);
         else
             ctx.RecomputeAndStore(source);
     }

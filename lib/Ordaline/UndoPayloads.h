@@ -86,8 +86,8 @@ struct UndoAddPayload {
     bool letsSelectionGo = false;
     UndoElements selectedBefore;
     UndoEntities pickedBefore;
-    // The current measurement linked to a row (variant 5): each element's
-    // colour before its redo gave it the row's, which the undo gives back.
+    // The page's row (variant 2), the measurement linked to a row (5): each
+    // element's colour before its redo gave it the row's, for the undo.
     std::vector<CeliangColor> coloursBefore;
 
     // Elements linked to a row in the colour they take there: the data-add
@@ -111,6 +111,10 @@ struct CHEXIAO_DEL_TUYUAN {
     UndoElements elements;
     RowData* pRow = nullptr;
     int iType = 0;   // 1 a row's elements, 2 the current measurement, 3 unlinked stored elements
+    // A row that keeps other elements: the formulas of the row and its
+    // related rows before the deletion recomputed them, which the undo gives
+    // back (a rule without a quantity keyword is built afresh as none).
+    std::vector<std::string> formulasBefore;
 };
 
 struct CHEXIAO_DEL_ROW {

@@ -97,23 +97,6 @@ const char* const kScaleLengths[] = {"5", "10", "2.5"};
 // The plan's room corners and a point in it: where the ruler clicks.
 const CadPoint kCorners[] = {{0, 0}, {5000, 0}, {5000, 3000}, {0, 3000}, {2500, 0}, {2500, 3000}};
 const CadPoint kLamps[] = {{1000, 1000}, {2000, 1000}, {3000, 2000}};
-// 放大底图 refuses a factor that leaves the coordinates' range and asks for
-// another, which the walk's one answer cannot give: the walk leaves that
-// factor out while this holds.
-constexpr bool kHugeFactorKnown = true;
-// Found by the walk (seeds 3 and 201), not mended yet: 撤销 of 添加 or of a
-// dropped measurement gives the elements back to the current measurement
-// in the one current colour, not the colour they were drawn in. The
-// history's check leaves the current measurement's colours out while this
-// holds (BREVANTA_WALK_KNOWN=1 compares them).
-constexpr bool kCurrentColourKnown = true;
-
-// Found by the walk (seeds 1027, 1047, 1050, 2010, 2024), not mended yet:
-// 撤销 or 重复 that brings a row back builds its formula afresh, and a rule
-// without a quantity keyword ("X", "2") builds none, so the row loses the
-// quantity it had. The history's check compares such a row without its
-// formula while this holds (BREVANTA_WALK_KNOWN=1 compares it).
-constexpr bool kRebuiltFormulaKnown = true;
 
 class DrawingWalk : public PlanOnScreenTest {
 protected:
@@ -404,16 +387,15 @@ protected:
             Command(frame, cmd::ID_SHOW_SELECTED_ELEMENTS);
     }
     // 放大底图及底图上的测量图元 by a factor typed. A factor whose result no
-    // reader takes is drawn and left out (kHugeFactorKnown).
+    // reader takes is refused and asked for again: the user cancels then.
     void Enlarge(Draws& d)
     {
         static const char* const kFactors[] = {"2", "0.5", "1e300"};
         const int which = d.Below(std::size(kFactors));
-        if (which == 2 && kHugeFactorKnown)
-            return;
-        ordaline::ScopedScaleFactorChooser chooser([which](wxWindow*, wxString& text) {
+        int asked = 0;
+        ordaline::ScopedScaleFactorChooser chooser([which, &asked](wxWindow*, wxString& text) {
             text = kFactors[which];
-            return true;
+            return ++asked == 1;
         });
         Command(frame, cmd::ID_ENLARGE_BASE);
     }
@@ -678,8 +660,6 @@ protected:
         if (formulaByValue) {
             const std::optional<double> value = FormulaValue(formula);
             formula = value ? Fixed(*value) : "no value";
-            if (kRebuiltFormulaKnown && !testsupport::WalkKnownFaults() && !r.listCL.empty() && KeywordRuleOf(r, true).empty())
-                formula = "(not compared)";
         }
         out << r.iCount << " order " << r.iShunxu << " deleted " << r.iDelFlag << " colour " << r.iRowColor << '|'
             << r.strMingcheng << '|' << r.strXGongshi << '|' << formula << '|' << r.strXishu << '|' << r.strDanwei
@@ -806,10 +786,7 @@ protected:
         std::ostringstream out;
         out << records << "current";
         for (const auto& [n, e] : cad->CurrentMeasurement()) {
-            CCeliangLine shown = *e;
-            if (kCurrentColourKnown && !testsupport::WalkKnownFaults())
-                shown.color = CeliangColor{};
-            out << "\n  " << ElementText(shown);
+            out << "\n  " << ElementText(*e);
         }
         out << '\n';
         return out.str();
@@ -963,7 +940,26 @@ protected:
     struct Recorded {
         std::string before, after;
         bool valid = true;
+        bool currentColours = true;   // false once the page's rule changed without a step
     };
+    // A state with the current measurement's colours left out.
+    static std::string WithoutCurrentColours(const std::string& state)
+    {
+        const std::size_t newline = state.rfind("\ncurrent");
+        const std::size_t current = state.rfind("current", 0) == 0    ? 0
+                                    : newline == std::string::npos ? state.size()
+                                                                   : newline + 1;
+        std::string out = state.substr(0, current);
+        std::istringstream lines(state.substr(current));
+        for (std::string line; std::getline(lines, line);)
+            out += line.substr(0, line.rfind(" colour ")) + '\n';
+        return out;
+    }
+    // Whether a state is the one recorded, as far as the record holds.
+    static bool SameAsRecorded(const Recorded& recorded, const std::string& was, const std::string& is)
+    {
+        return recorded.currentColours ? is == was : WithoutCurrentColours(is) == WithoutCurrentColours(was);
+    }
     std::map<const CBu*, Recorded> m_steps;
     std::string m_start;
     bool m_startReachable = true;
@@ -1009,14 +1005,16 @@ protected:
                             undo.front() == redoBefore.front();
         if (undone) {
             const auto found = m_steps.find(redo.front());
-            if (found != m_steps.end() && found->second.valid && after != found->second.before)
+            if (found != m_steps.end() && found->second.valid &&
+                !SameAsRecorded(found->second, found->second.before, after))
                 faults.push_back("撤销 did not give the state before its step:\n--- before the step\n" +
                                  found->second.before + "--- after 撤销\n" + after);
             return faults;
         }
         if (redone) {
             const auto found = m_steps.find(undo.front());
-            if (found != m_steps.end() && found->second.valid && after != found->second.after)
+            if (found != m_steps.end() && found->second.valid &&
+                !SameAsRecorded(found->second, found->second.after, after))
                 faults.push_back("重复 did not give the state after its step:\n--- after the step\n" +
                                  found->second.after + "--- after 重复\n" + after);
             return faults;
@@ -1086,6 +1084,7 @@ protected:
     {
         const std::vector<const CBu*> undoBefore = Steps(UndoList()), redoBefore = Steps(RedoList());
         const std::string before = State();
+        const std::string ruleBefore = page->PropertyText(page->m_propRule);
         // The rows of each item that counted a block twice already.
         std::set<std::string> doublesBefore;
         for (const auto& [where, said] : DoubleCounts())
@@ -1120,6 +1119,13 @@ protected:
         const std::string after = State();
         for (std::string& f : HistoryFaults(undoBefore, redoBefore, before, after))
             faults.push_back(std::move(f));
+        // The page shows the elements its formula takes in the one colour
+        // of the current measurement: a rule typed with no step (nothing to
+        // move out of X) changes which those are, and no step before it
+        // replays to the colours the walk saw.
+        if (page->PropertyText(page->m_propRule) != ruleBefore && Steps(UndoList()) == undoBefore)
+            for (auto& [step, recorded] : m_steps)
+                recorded.currentColours = false;
         if (faults.empty())
             return true;
         std::string all;
@@ -1268,18 +1274,16 @@ const FoundCase kFound[] = {
     {"UndoOfARecalculationGivesTheLengthsBack",
      "FireWiring 3 1; ReviewOn; ReviewOff; ModifyTicked 0 6 1 0 0; Recalculate; Undo;", nullptr},
     // Seed 1027: a row of the constant rule "2", recalculated (2.0000),
-    // loses its one element; 撤销 brings the row back with its formula
-    // rebuilt from the rule, which gives no value, not the one it had.
+    // loses its one element; 撤销 brings the row back with the formula it
+    // had, not one rebuilt from the rule, which gives no value.
     {"UndoOfADeletionGivesTheRowsFormulaBack",
      "TypePageRule 2; MeasureLine 2; AddThePage 1; TypeRowRule 0 6; Recalculate; DeleteElements 7 2; Undo;",
-     "found by the walk (seed 1027), not mended yet: 撤销 of a deletion rebuilds the formula of the row it "
-     "brings back"},
-    // Seeds 3 and 201: a line and a count mark measured, 添加, 撤销: the
-    // mark comes back to the current measurement in the line's colour.
+     nullptr},
+    // Seeds 3 and 201: a line and a count mark measured, 添加, 撤销: each
+    // comes back to the current measurement in its own colour, the mark not
+    // in the line's.
     {"UndoOfAddGivesTheElementsTheirColourBack",
-     "TypePageRule 0; MeasureLine 0 1; MarkALamp 0; AddThePage 0; Undo;",
-     "found by the walk (seeds 3 and 201), not mended yet: 撤销 of 添加 gives the elements back to the current "
-     "measurement in one colour, not the colour each had"},
+     "TypePageRule 0; MeasureLine 0 1; MarkALamp 0; AddThePage 0; Undo;", nullptr},
     // Seed 40012: a line of the current measurement under the page's rule
     // 长度*2, 设置比例 over it, 添加: the row stored the page's formula of
     // the line's old length.
@@ -1292,6 +1296,16 @@ const FoundCase kFound[] = {
      "TypePageRule 1; MeasureLine 0 1; MeasureIntoX 0 1; TypePageRule 2; Undo; AddThePage 0;",
      "found by the walk (seed 41029), not mended yet: 撤销 of the page rule's move of lengths out of X leaves "
      "the page's keyword rule over lengths in X, and 添加 stores them"},
+    // Seeds 2010, 7103, 7114 and others: a text count's row of rule X loses
+    // one of its two marks to Delete; 撤销 gives it the formula it had with
+    // both, not one rebuilt from the rule, which gives no value.
+    {"UndoOfAPartDeletionGivesTheRowsFormulaBack", "CountTexts 0; DeleteElements 0 0 0; Undo;", nullptr},
+    // Seed 7050: an area and a line measured under 面积 (the line not taken,
+    // in the colour drawn), 添加, the page's rule typed 长度 with nothing
+    // measured (no step), 撤销: the line is back in its colour and the page
+    // shows it taken, as its rule now reads it; only that is new.
+    {"UndoOfAddUnderAnotherPageRule",
+     "TypePageRule 3; MeasureArea 0; MeasureLine 0 1; AddThePage 0; TypePageRule 0; Undo;", nullptr},
     // Seeds 109 and 1006: in review, Delete of a row's last element flags
     // the row deleted with its formula emptied in memory and kept in the store.
     {"DeleteInReviewKeepsMemoryAndStoreAlike",

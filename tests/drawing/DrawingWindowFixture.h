@@ -8,13 +8,17 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
+#include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "Ordaline/control/Ordaline.h"
 
 #include "Ordaline/CadEntities.h"
 #include "Ordaline/ManageFile.h"
 #include "platform/Sqlite.h"
+#include "platform/vuravo/VuRaVO.h"
+#include "platform/vuravo/VuRaVOSetup.h"
 #include "Ordaline/Records.h"
+#include "ui/CommandIds.h"
 #include "ui/DialogJindu.h"
 
 #include <wx/button.h>
@@ -291,6 +295,44 @@ protected:
         page = frame->m_wndAddPage;
         ASSERT_NE(page, nullptr);
         ScaleOneToOne(*view);
+    }
+
+    // A line measured with the ruler (F4) between two points of the plan,
+    // then the select mode chosen again. Returns the new element.
+    CCeliangLine* Measure(CadPoint from, CadPoint to)
+    {
+        const std::size_t before = cad->CurrentElements().size();
+        cad->SetFocus();
+        m_mouse.Char(WXK_F4);
+        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == 4; }, 3s));
+        ClickOver(*cad, from.x, from.y);
+        ClickOver(*cad, to.x, to.y);
+        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->CurrentElements().size() == before + 1; }, 3s));
+        Command(frame, cmd::ID_SELECT_MODE);
+        testsupport::RunEventLoopFor(50ms);
+        CCeliangLine* made = nullptr;
+        for (CCeliangLine* e : cad->CurrentElements())
+            if (!made || e->iNum > made->iNum)
+                made = e;
+        return made;
+    }
+
+    // The row's rule cell typed in the data table, as the grid reports the
+    // end of an edit. Use with ASSERT_NO_FATAL_FAILURE.
+    void TypeRowRule(const RowData* row, const char* rule)
+    {
+        COutputWnd* table = frame->m_wndOutput;
+        ASSERT_NE(table, nullptr);
+        const long line = table->LineOfRow(row);
+        ASSERT_GE(line, 1);
+        const long column = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8("计算规则"), 4);
+        ASSERT_GE(column, 4);
+        table->Grid().CellSetValue(line, column, wxString::FromUTF8(rule));
+        CVuRaVOEvent event(EVT_VURAVO_CELL_END_EDIT, COutputWnd::kGridId);
+        event.nRow = line;
+        event.nCol = column;
+        event.nType = 1;
+        table->GetEventHandler()->ProcessEvent(event);
     }
 
     CChildFrame* frame = nullptr;

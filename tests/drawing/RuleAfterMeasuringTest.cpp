@@ -58,26 +58,6 @@ protected:
         SetPageCell(page->m_propDecimals, "2");
     }
 
-    // A line measured with the ruler (F4) between two points of the plan;
-    // the selection state afterwards. Returns the new element.
-    CCeliangLine* Measure(CadPoint from, CadPoint to)
-    {
-        const std::size_t before = cad->CurrentElements().size();
-        cad->SetFocus();
-        m_mouse.Char(WXK_F4);
-        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->MouseMode() == 4; }, 3s));
-        ClickOver(*cad, from.x, from.y);
-        ClickOver(*cad, to.x, to.y);
-        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->CurrentElements().size() == before + 1; }, 3s));
-        Command(frame, cmd::ID_SELECT_MODE);
-        testsupport::RunEventLoopFor(50ms);
-        CCeliangLine* made = nullptr;
-        for (CCeliangLine* e : cad->CurrentElements())
-            if (!made || e->iNum > made->iNum)
-                made = e;
-        return made;
-    }
-
     void SetPageCell(wxPGProperty* cell, const std::string& text)
     {
         page->SetPropertyText(cell, wxString::FromUTF8(text));
@@ -99,21 +79,6 @@ protected:
                                                                   : view->m_pProject->pTable->listRow.back().get();
         EXPECT_TRUE(row && row->strMingcheng == name) << name;
         return row;
-    }
-
-    // The row's rule cell typed, as the grid reports the end of an edit.
-    void TypeRowRule(const RowData* row, const char* rule)
-    {
-        const long line = table->LineOfRow(row);
-        ASSERT_GE(line, 1);
-        const long column = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8("计算规则"), 4);
-        ASSERT_GE(column, 4);
-        table->Grid().CellSetValue(line, column, wxString::FromUTF8(rule));
-        CVuRaVOEvent event(EVT_VURAVO_CELL_END_EDIT, COutputWnd::kGridId);
-        event.nRow = line;
-        event.nCol = column;
-        event.nType = 1;
-        table->GetEventHandler()->ProcessEvent(event);
     }
 
     // 设置比例 with the line selected: its real length typed.
