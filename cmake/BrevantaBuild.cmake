@@ -45,9 +45,9 @@ function(brevanta_paths target scope)
 endfunction()
 
 # mold links the sanitized test binaries, which all carry the whole program,
-# several times faster than the default linker.
+# several times faster than the default linker (with GCC and clang alike).
 find_program(MOLD_PROGRAM mold)
-if(MOLD_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(MOLD_PROGRAM AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_link_options(-fuse-ld=mold)
 endif()
 

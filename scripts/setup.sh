@@ -9,8 +9,9 @@ set -euo pipefail
 # throw-away certificate. python3-openpyxl reads the exported workbooks back
 # in the tests, and LibreOffice (calc, no GUI) opens them all once more.
 # poppler-utils renders and reads the PDF that the print tests print to.
-# clang checks that each header compiles on its own (scripts/check-includes.sh)
-# in two thirds of GCC's time, and builds the libFuzzer harnesses.
+# clang builds the test command's sanitized build (in two thirds of GCC's
+# time), checks that each file compiles on its own (scripts/check-includes.sh)
+# and builds the libFuzzer harnesses.
 packages=(
   build-essential cmake ninja-build ccache mold pkg-config git
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev libgdk-pixbuf-2.0-dev libx11-dev libxtst-dev wx3.2-i18n libcairo2-dev libpango1.0-dev

@@ -12,7 +12,10 @@ build="$root/build/test"
 # its checkout, so every object built with it missed the compiler cache in
 # another clone (about five minutes of a clean clone's run on eight cores);
 # without them a clean clone takes every object from the cache.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# clang (setup.sh installs it) compiles the sanitized unity batches in two
+# thirds of GCC's processor time, and the test sources in half.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       -DBREVANTA_SANITIZE=ON -DBREVANTA_BENCH=OFF -DBREVANTA_PCH=OFF >/dev/null
 # No folder includes one ranked above it, and the drawing window changes
@@ -26,11 +29,12 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Each source and each header compiles on its own (the build's unity batches
-# cannot hide a missing #include). The check runs beside the tests at the
-# lowest priority: the window tests wait for their displays and timers about
-# half of their time, and the check's compiles take that time instead of
-# adding their own after the tests.
-nice -n 19 bash "$root/scripts/check-includes.sh" "$build" >"$build/check-includes.log" 2>&1 &
+# cannot hide a missing #include; the sources the build has just compiled
+# alone, each batch's first, need no second compile). The check runs beside
+# the tests at the lowest priority: the window tests wait for their displays
+# and timers about half of their time, and the check's compiles take that
+# time instead of adding their own after the tests.
+nice -n 19 bash "$root/scripts/check-includes.sh" --built "$build" >"$build/check-includes.log" 2>&1 &
 check=$!
 cd "$build"
 # Window tests start a virtual display each (tests/support/with-display.sh).

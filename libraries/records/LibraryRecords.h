@@ -14,7 +14,7 @@
 struct FENLEI;
 struct LEIBIE;
 struct MINGCHENG;
-struct RowData;
+class RowData;
 class TableClass;
 
 struct GUIGE {
