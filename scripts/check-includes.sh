@@ -4,16 +4,19 @@
 # real builds use and that would hide a missing #include. A header is
 # compiled through a one-line translation unit that includes only it.
 #
-#   scripts/check-includes.sh [--headers] [build-dir] [path-prefix...]
+#   scripts/check-includes.sh [--headers] [--built] [build-dir] [path-prefix...]
 #
 # Without --headers every .cpp and every .h is checked (what the test
-# command runs); with it only the headers. With ccache installed each file
-# is compiled (at -O0, into an object thrown away) through the cache, so a
-# pass over files unchanged since an earlier check, in any checkout, costs
-# lookups only: a file costs about 7 processor seconds the first time (some
-# 90 processor minutes for all of them, some 12 minutes on eight cores)
-# and a twentieth of one once cached (under a minute for all). Without
-# ccache the files are parsed only, every time.
+# command runs); with it only the headers. --built says that the build tree
+# has just been built: a source its build compiled with nothing before it
+# (the first of a unity batch, or one outside the batches) is not compiled
+# again, nor the header such a source includes first. A file is parsed only, never
+# compiled into an object: with an empty compiler cache (a clean clone) an
+# object at -O0 through ccache cost about twice the parse. A file that
+# passed is not parsed again while it, the files it includes and its flags
+# stay the same (a note per file in the build tree, <build>/include-check,
+# holds their hashes), so a second check in the same build tree costs reading
+# the files.
 # Path prefixes (from the repository's root) restrict the check to files
 # under them.
 #
@@ -23,26 +26,34 @@
 # source in its own folder or the nearest folder above it that has one.
 # The build tree (default build/includes) is configured if it has no
 # compile_commands.json yet; it is never built. clang is used when it is
-# installed (it checks syntax faster), otherwise the configured compiler.
+# installed (it parses faster), otherwise the configured compiler.
 # CHECK_INCLUDES_JOBS sets how many compile at once (default: the number of
 # cores). Prints each file that does not compile with its errors, and exits
 # non-zero naming them.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 headers_only=0
-if [ "${1:-}" = "--headers" ]; then headers_only=1; shift; fi
+built=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --headers) headers_only=1; shift ;;
+    --built) built=1; shift ;;
+    *) break ;;
+  esac
+done
 build="${1:-$root/build/includes}"
 shift || true
 if [ ! -f "$build/compile_commands.json" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DBREVANTA_UNITY=OFF -DBREVANTA_PCH=OFF -DBREVANTA_BENCH=ON >/dev/null
 fi
-exec python3 - "$root" "$build" "${CHECK_INCLUDES_JOBS:-$(nproc)}" "$headers_only" "$@" <<'EOF'
-import json, os, re, resource, shlex, shutil, subprocess, sys, threading, time
+exec python3 - "$root" "$build" "${CHECK_INCLUDES_JOBS:-$(nproc)}" "$headers_only" "$built" "$@" <<'EOF'
+import hashlib, json, os, re, resource, shlex, shutil, subprocess, sys, threading, time
 from concurrent.futures import ThreadPoolExecutor
 
-root, build, jobs, headers_only = sys.argv[1], os.path.abspath(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == '1'
-prefixes = tuple(os.path.join(root, p) for p in sys.argv[5:])
+root, build, jobs = sys.argv[1], os.path.abspath(sys.argv[2]), int(sys.argv[3])
+headers_only, built = sys.argv[4] == '1', sys.argv[5] == '1'
+prefixes = tuple(os.path.join(root, p) for p in sys.argv[6:])
 clang = shutil.which('clang++')
 
 def own_flags(entry):
@@ -70,18 +81,24 @@ def own_flags(entry):
 
 entries = json.load(open(os.path.join(build, 'compile_commands.json')))
 sources = {}                      # source path -> (directory, flags)
+alone = set()                     # sources the build compiles with nothing before them
 for e in entries:
     f = os.path.realpath(os.path.join(e['directory'], e['file']))
     if f.startswith(root + os.sep) and f.endswith('.cpp'):
         sources.setdefault(f, (e['directory'], own_flags(e)))
+        alone.add(f)
     elif os.path.basename(f).startswith('unity_'):
         # A unity batch (CMake writes them when it configures): each source
-        # it includes takes the batch's flags.
+        # it includes takes the batch's flags; the first has nothing before it.
+        first_in_batch = True
         for line in open(f):
             if line.startswith('#include "'):
                 src = os.path.realpath(line.split('"')[1])
                 if src.startswith(root + os.sep):
                     sources.setdefault(src, (e['directory'], own_flags(e)))
+                    if first_in_batch:
+                        alone.add(src)
+                first_in_batch = False
 
 listed = subprocess.run(['git', '-C', root, 'ls-files', '-z', '--', '*.h', '*.cpp'],
                         capture_output=True, text=True)
@@ -167,6 +184,7 @@ unchecked = []
 # header with nothing before it, as a unit of its own would: the source's
 # check is the header's too, and the header needs no second compile.
 proven = {}                       # header -> the source that checks it
+built_alone = 0
 for f in sorted(files):
     if prefixes and not f.startswith(prefixes):
         continue
@@ -177,7 +195,10 @@ for f in sorted(files):
             unchecked.append(f)   # in no target of this configuration
             continue
         d, fl = sources[f]
-        tasks.append((f, d, fl, f))
+        if built and f in alone:
+            built_alone += 1
+        else:
+            tasks.append((f, d, fl, f))
         first = first_include(f, d, fl)
         if first and first.startswith(os.path.realpath(root) + os.sep) and first.endswith('.h'):
             proven.setdefault(first, f)
@@ -203,36 +224,65 @@ for f in sorted(files):
                 out.write(text)
         tasks.append((f, d, fl, unit))
 
-# With ccache each file is compiled into a throw-away object through it: a
-# file whose text and includes have not changed since any earlier check (in
-# any checkout under the cache's base directory) costs a cache lookup. Without
-# it the check parses only.
-ccache = shutil.which('ccache')
-# The checkout's paths are hashed relative to the build folder, so that
-# another clone of the same files finds them in the cache.
-cache_env = dict(os.environ, CCACHE_BASEDIR=root, CCACHE_NOHASHDIR='1')
-objects = os.path.join(build, 'include-objects')
-os.makedirs(objects, exist_ok=True)
+# A note per file that passed: the hash of its command and of every file
+# it read. While they match, the file is not parsed again.
+notes = os.path.join(build, 'include-check')
+hashes, hashes_lock = {}, threading.Lock()
+
+def file_hash(path):
+    with hashes_lock:
+        h = hashes.get(path)
+    if h is None:
+        try:
+            with open(path, 'rb') as data:
+                h = hashlib.sha1(data.read()).hexdigest()
+        except OSError:
+            h = ''
+        with hashes_lock:
+            hashes[path] = h
+    return h
+
+def read_deps(depfile, d):
+    text = open(depfile, encoding='utf-8', errors='replace').read().replace('\\\n', ' ')
+    text = text.split(':', 1)[1] if ':' in text else ''
+    return sorted({os.path.normpath(os.path.join(d, p.replace('\\ ', ' ')))
+                   for p in re.split(r'(?<!\\)\s+', text) if p})
 
 def compile_one(t):
     f, d, fl, unit = t
     cc = clang or first_compiler
     start = time.monotonic()
-    if ccache:
-        obj = os.path.join(objects, '%d.o' % threading.get_ident())
-        cmd = [ccache, cc] + fl + ['-O0', '-g0', '-w', '-c', unit, '-o', obj]
-    else:
-        cmd = [cc] + fl + ['-fsyntax-only', '-w', unit]
-    r = subprocess.run(cmd, cwd=d, capture_output=True, text=True, env=cache_env)
-    return f, r.returncode, r.stderr, time.monotonic() - start
+    note = os.path.join(notes, os.path.relpath(f, root) + '.json')
+    cmd = [cc] + fl + ['-fsyntax-only', '-w', unit]
+    key = hashlib.sha1('\0'.join(cmd + [d]).encode()).hexdigest()
+    try:
+        old = json.load(open(note))
+        if old['command'] == key and all(file_hash(p) == h for p, h in old['files'].items()):
+            return f, 0, '', 0.0, True
+    except (OSError, ValueError, KeyError, AttributeError):
+        pass
+    os.makedirs(os.path.dirname(note), exist_ok=True)
+    depfile = note + '.d'
+    r = subprocess.run(cmd + ['-MD', '-MF', depfile], cwd=d, capture_output=True, text=True)
+    if r.returncode == 0 and os.path.isfile(depfile):
+        files_read = {p: file_hash(p) for p in read_deps(depfile, d)}
+        with open(note + '.tmp', 'w') as out:
+            json.dump({'command': key, 'files': files_read}, out)
+        os.replace(note + '.tmp', note)
+    elif os.path.isfile(note):
+        os.remove(note)
+    if os.path.isfile(depfile):
+        os.remove(depfile)
+    return f, r.returncode, r.stderr, time.monotonic() - start, False
 
 first = entries[0]
 first_compiler = (first['arguments'] if 'arguments' in first else shlex.split(first['command']))[0]
 start = time.monotonic()
-results, failed = [], []
+results, failed, unchanged = [], [], 0
 with ThreadPoolExecutor(max(1, jobs)) as pool:
-    for f, rc, err, s in pool.map(compile_one, tasks):
+    for f, rc, err, s, same in pool.map(compile_one, tasks):
         results.append((f, rc, err, s))
+        unchanged += same
         if rc != 0:
             failed.append((f, err))
             print('==== %s\n%s' % (os.path.relpath(f, root), err.strip()), file=sys.stderr, flush=True)
@@ -240,10 +290,11 @@ cpu = resource.getrusage(resource.RUSAGE_CHILDREN)
 if os.environ.get('CHECK_INCLUDES_TIMES'):
     for f, _, _, s in sorted(results, key=lambda r: -r[3])[:20]:
         print('%6.2f s  %s' % (s, os.path.relpath(f, root)))
-print('check-includes: %d files compiled on their own with %s in %.0f s (%.0f s of CPU, %d at once; %d headers'
-      ' checked by the source that includes them first)%s'
+print('check-includes: %d files compiled on their own with %s in %.0f s (%.0f s of CPU, %d at once; %d unchanged'
+      ' since they passed; %d sources compiled alone by the build; %d headers checked by the source that'
+      ' includes them first)%s'
       % (len(tasks), os.path.basename(clang or first_compiler), time.monotonic() - start,
-         cpu.ru_utime + cpu.ru_stime, jobs, len(proven),
+         cpu.ru_utime + cpu.ru_stime, jobs, unchanged, built_alone, len(proven),
          ', %d not in this build: %s' % (len(unchecked), ' '.join(os.path.relpath(u, root) for u in unchecked))
          if unchecked else ''))
 if failed:
