@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <string>
@@ -362,8 +363,12 @@ TEST_F(CadControlTest, TheViewNeverLosesTheDrawing)
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         m_ctl->Transform().WorldToScreen(0, 0, x1, y1);
         m_ctl->Transform().WorldToScreen(1000, 600, x2, y2);
-        const wxRect box(wxPoint(int(std::min(x1, x2)), int(std::min(y1, y2))),
-                         wxPoint(int(std::max(x1, x2)), int(std::max(y1, y2))));
+        // Zoomed in at a corner the drawing's far side lies some 1e12 pixels
+        // away, beyond int: clamped, the box still shows whether it meets
+        // the client area.
+        auto pixel = [](double v) { return std::isnan(v) ? 0 : int(std::clamp(v, -1e9, 1e9)); };
+        const wxRect box(wxPoint(pixel(std::min(x1, x2)), pixel(std::min(y1, y2))),
+                         wxPoint(pixel(std::max(x1, x2)), pixel(std::max(y1, y2))));
         return client.Intersects(box);
     };
     for (const wxPoint& by : {wxPoint(100000, 0), wxPoint(-100000, 0), wxPoint(0, 100000), wxPoint(0, -100000)}) {
