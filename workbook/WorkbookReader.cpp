@@ -5,6 +5,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ChildProcess.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Sanitizers.h"
 #include "platform/SideBySide.h"
 
 #include <expat.h>
@@ -1444,17 +1445,7 @@ std::pair<std::uint64_t, std::uint64_t> XlsProgress(const std::filesystem::path&
 
 // A sanitized build's reader maps terabytes of shadow memory as it starts,
 // which no cap on its data segment lets through: it runs uncapped.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kReaderMemoryCapped = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kReaderMemoryCapped = false;
-#else
-constexpr bool kReaderMemoryCapped = true;
-#endif
-#else
-constexpr bool kReaderMemoryCapped = true;
-#endif
+constexpr bool kReaderMemoryCapped = !BREVANTA_ASAN && !BREVANTA_TSAN;
 
 // The temporary folder of a reader's run: the reader writes its cells there.
 constexpr std::string_view kXlsScratchPrefix = "brevanta-xls";

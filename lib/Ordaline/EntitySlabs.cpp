@@ -6,6 +6,7 @@
 // all together when the drawing is dropped. A slab is aligned to its size,
 // so an entity finds its slab from its own address, whatever thread frees it.
 #include "Ordaline/CadModel.h"
+#include "platform/Sanitizers.h"
 
 #include <atomic>
 #include <cstddef>
@@ -13,7 +14,7 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if BREVANTA_ASAN
 #include <sanitizer/asan_interface.h>
 // The sanitizer sees a freed entity, and the unused rest of a slab, as it
 // sees freed heap memory.

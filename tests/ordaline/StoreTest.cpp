@@ -1,4 +1,5 @@
 #include "StoreFixture.h"
+#include "platform/Sanitizers.h"
 
 #include <algorithm>
 #include <array>
@@ -609,7 +610,7 @@ TEST_F(StoreTest, RecalculationBatchOfALargeProjectIsQuick)
     std::printf("recalculation store: %lld ms processor, %lld ms wall\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()),
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(wall).count()));
-#if !defined(__SANITIZE_ADDRESS__) && defined(NDEBUG)
+#if !BREVANTA_ASAN && defined(NDEBUG)
     EXPECT_LT(elapsed, std::chrono::seconds(2));
 #endif
 }
