@@ -284,7 +284,7 @@ std::string& CVeltranoView::LengthTextUnder(CCeliangLine& e, const std::string& 
     return text;
 }
 
-void CVeltranoView::FollowPageRule()
+void CVeltranoView::FollowPageRule(const std::string& ruleBefore)
 {
     if (!m_wndCad || FormulaKeyword(DrawingWindowRule(PageRuleOf(*this))).empty())
         return;
@@ -300,9 +300,12 @@ void CVeltranoView::FollowPageRule()
     // The length moves out of X as a step of the element values: a later
     // undo or redo of a step that wrote X (X值取长度) then finds the
     // values it left, or is refused as stale, and never puts the length
-    // back into X beside the one in L.
+    // back into X beside the one in L. The step holds the page's rule on
+    // either side, so that 撤销 gives back the rule the lengths in X
+    // followed, and 添加 after it stores them as that rule reads them.
     auto payload = std::make_unique<UndoModifyPayload>();
     payload->iVariant = modify_variant::kValues;
+    payload->pageRule = UndoModifyPayload::PageRule{ruleBefore, PageRuleOf(*this)};
     for (CCeliangLine* e : held) {
         CCeliangLine moved(*e);
         TakeLengthOutOfX(moved);

@@ -592,6 +592,8 @@ void ReplayContext::ShowChanges()
         }
     }
     if (frame && frame->m_wndAddPage) {
+        if (m_pageRule)
+            frame->m_wndAddPage->ShowFollowedRule(*m_pageRule);
         if (m_formula)
             m_view.RefreshAddPageFormula();
         else if (m_emptyFormula && frame->m_wndAddPage->FormulaText())

@@ -267,6 +267,10 @@ public:
     // out (the row set may be one of them). A row must be in the table or
     // held by the step replayed or another step of the history.
     void SetModifyRow(RowData* row);
+    // The data-add page's rule, shown after the commit (a replay that fails
+    // shows none) as the rule the current measurement follows, without
+    // following it again: the replay set the values that follow it.
+    void SetPageRule(const std::string& rule) { m_pageRule = rule; }
 
     // ---- panes, after the commit ----------------------------------------
     void NoteTable() { m_refreshTable = true; }
@@ -324,6 +328,7 @@ private:
     std::vector<RowData*> m_appendedRows;   // lines to append, see BringRowsBackAtEnd
     std::vector<std::pair<RowData*, bool>> m_pipeRows;
     std::optional<RowData*> m_modifyRow;   // the page's row, set after the commit
+    std::optional<std::string> m_pageRule;   // the page's rule, shown after the commit
     // The held rows by slot, made at the first look-up: a step brings back
     // hundreds of the rows it holds. A row brought back leaves its slot
     // empty until the commit, so that no other slot moves.

@@ -83,12 +83,17 @@ void Values(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
     for (const auto& record : p.elementRecords)
         ctx.SetElementColumn(record->pElement, record->strColumn, undo ? record->strOld : record->strNew);
     Recompute(ctx, p.rowsToRecompute);
-    // The page's formula reads the current measurement's values: it is
-    // built anew only when one of them changed and no tool holds the
-    // measurement, so that a formula being typed is not overwritten.
+    // Lengths the page's rule moved out of X: the page shows the rule they
+    // follow on either side of the step.
+    if (p.pageRule)
+        ctx.SetPageRule(undo ? p.pageRule->before : p.pageRule->after);
+    // The page's formula reads the current measurement's values and the
+    // page's rule: it is built anew only when one of them changed and no
+    // tool holds the measurement, so that a formula being typed is not
+    // overwritten.
     if (ctx.View().m_wndCad->AddBlocked() == 0 &&
-        std::any_of(p.elementRecords.begin(), p.elementRecords.end(),
-                    [&ctx](const auto& record) { return ctx.IsCurrent(record->pElement); }))
+        (p.pageRule || std::any_of(p.elementRecords.begin(), p.elementRecords.end(),
+                                   [&ctx](const auto& record) { return ctx.IsCurrent(record->pElement); })))
         ctx.NoteFormula();
     Colours(ctx, p, undo);
     ctx.NoteRepaint();

@@ -129,11 +129,12 @@ public:
     // factor, a length X still holds goes back to L first and X becomes 1,
     // so that the length written into L is not multiplied by an older one.
     std::string& LengthTextUnder(CCeliangLine& e, const std::string& rule);
-    // The data-add page's rule changed: under a keyword rule the current
-    // measurement's elements of no row whose X holds their length take it
-    // back into L with X 1 (a stored one stored, no step: the page's
-    // formula follows the rule it shows).
-    void FollowPageRule();
+    // The data-add page's rule changed from `ruleBefore`: under a keyword
+    // rule the current measurement's elements of no row whose X holds their
+    // length take it back into L with X 1, as one step that holds the
+    // page's rule before and after (its replays show the rule of their
+    // side), so that the page's formula and 添加 follow the rule it shows.
+    void FollowPageRule(const std::string& ruleBefore);
     // The ruler's length in the status bar; lParam is ±(length × unit factor)².
     void ShowLength(std::intptr_t value);
     // The toolbar's height to new risers without one (stored in the

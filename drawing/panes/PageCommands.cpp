@@ -356,4 +356,6 @@ void CPropertiesWnd::ClearPage()
         m_gridRelated.RowSetBackColor(row, frame::kPlainLineColour);
     }
     m_gridRelated.GridRefresh();
+    // 面积 is the page's rule as a typed one is.
+    ShowRebuiltPageFormula();
 }

@@ -31,6 +31,8 @@
 #include <array>
 #include <map>
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -546,6 +548,8 @@ void CPropertiesWnd::ApplyCommonGroup(const ZUHE_DATA& group)
     grid.GridSetAllowDraw(1);
     grid.GridRefresh();
     RebuildXgxListFromGrid();
+    // The group's rule is the page's rule as a typed one is.
+    ShowRebuiltPageFormula();
 }
 
 FENLEI* CPropertiesWnd::TemplateProjectType() const
@@ -893,9 +897,17 @@ void CPropertiesWnd::PickDrawingTextIntoProperty(const wxString& caption)
 void CPropertiesWnd::ShowRebuiltPageFormula()
 {
     if (CVeltranoView* view = View()) {
-        view->FollowPageRule();
+        const std::string before = std::exchange(m_followedRule, PropertyText(m_propRule));
+        view->FollowPageRule(before);
         view->RefreshAddPageFormula();
     }
+}
+
+void CPropertiesWnd::ShowFollowedRule(const std::string& rule)
+{
+    m_followedRule = rule;
+    if (PropertyText(m_propRule) != rule)
+        SetPropertyText(m_propRule, platform::ToWx(rule));
 }
 
 bool CPropertiesWnd::WriteRelatedRow(long row, const std::vector<std::pair<wxString, std::string>>& texts, bool store)

@@ -293,6 +293,9 @@ public:
     // after the measurement followed the page's rule
     // (CVeltranoView::FollowPageRule).
     void ShowRebuiltPageFormula() override;
+    // A step's replay gives the rule its values follow: shown, and not
+    // followed again (CVeltranoView::FollowPageRule).
+    void ShowFollowedRule(const std::string& rule);
     // Writes texts into a related-item row by column header (a missing
     // column is skipped), into the single related-item dialog's cells when
     // it shows that row and, with store, into the row's record and its
@@ -328,6 +331,10 @@ public:
     // Rows taken out for change whose undo steps went while the page still
     // named them: the page keeps them alive until it closes.
     std::vector<std::shared_ptr<RowData>> m_keptModifiedRows;
+    // The rule the current measurement last followed: what a rule typed or
+    // picked replaces, which the step of the lengths it moves out of X
+    // holds for its undo.
+    std::string m_followedRule = "面积";
 
     // The sixteen cells, captioned as the data table heads their fields.
     CMFCPropertyGridTongyong* m_propFeature = nullptr;

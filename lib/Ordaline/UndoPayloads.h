@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -246,6 +247,13 @@ struct UndoModifyPayload {
     std::vector<RowData*> rowsToRecompute;
     std::vector<std::unique_ptr<CHEXIAO_XIUGAI_ROW>> rowRecords;
     std::vector<std::unique_ptr<CHEXIAO_XIUGAI_SHUJUHANG>> takenOutRows;
+    // The data-add page's rule before and after, for the lengths a rule
+    // typed or picked there moved out of X: each side of the step shows the
+    // rule its values follow.
+    struct PageRule {
+        std::string before, after;
+    };
+    std::optional<PageRule> pageRule;
 };
 
 // Kind 4: elements selected and base entities picked.

@@ -1293,9 +1293,7 @@ const FoundCase kFound[] = {
     // (the length into L, X 1), 撤销: the length is in X again under the
     // page's 个数, and 添加 stores it so.
     {"AddAfterUndoOfThePageRulesMove",
-     "TypePageRule 1; MeasureLine 0 1; MeasureIntoX 0 1; TypePageRule 2; Undo; AddThePage 0;",
-     "found by the walk (seed 41029), not mended yet: 撤销 of the page rule's move of lengths out of X leaves "
-     "the page's keyword rule over lengths in X, and 添加 stores them"},
+     "TypePageRule 1; MeasureLine 0 1; MeasureIntoX 0 1; TypePageRule 2; Undo; AddThePage 0;", nullptr},
     // Seeds 2010, 7103, 7114 and others: a text count's row of rule X loses
     // one of its two marks to Delete; 撤销 gives it the formula it had with
     // both, not one rebuilt from the rule, which gives no value.

@@ -103,6 +103,17 @@ protected:
         box->Hide();
     }
 
+    // The page's rule "X", a 5 m line measured, then X值取长度 over it (X 5).
+    void MeasureIntoXUnderRuleX(CCeliangLine*& line)
+    {
+        view->m_pDrawing->strBilichi = "1:1";
+        TypePageRule("X");
+        line = Measure({0, 0}, {5000, 0});
+        ASSERT_NE(line, nullptr);
+        MeasureIntoXInTheBox(line);
+        ASSERT_EQ(line->strX.substr(0, 1), "5");
+    }
+
     std::string Stored(const char* sql, int key) const
     {
         auto q = view->m_pProject->Db().Prepare(sql);
@@ -269,11 +280,8 @@ TEST_F(RuleAfterMeasuringTest, ARowsRuleChosenAfterALengthWasWrittenCountsTheLen
 // did not leave refuses as stale instead of putting X 5 back beside L 5.
 TEST_F(RuleAfterMeasuringTest, AnUndoneAndRedoneRuleCountsTheLengthOnce)
 {
-    view->m_pDrawing->strBilichi = "1:1";
-    TypePageRule("X");
-    CCeliangLine* line = Measure({0, 0}, {5000, 0});
-    MeasureIntoXInTheBox(line);
-    ASSERT_EQ(line->strX.substr(0, 1), "5");
+    CCeliangLine* line = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MeasureIntoXUnderRuleX(line));
     const std::pair<std::string, std::string> intoX{line->strL, line->strX};
     TypePageRule("长度");
     ASSERT_EQ(PageFormula(), "5.00=5.00");
@@ -293,6 +301,52 @@ TEST_F(RuleAfterMeasuringTest, AnUndoneAndRedoneRuleCountsTheLengthOnce)
     Command(frame, cmd::ID_UNDO);
     EXPECT_EQ(std::pair(line->strL, line->strX), intoX);
     EXPECT_TRUE(m_messages.Shown().empty());
+}
+
+// The page's rule "X", a 5 m line, X值取长度 (X 5), then the page's rule
+// 个数 (the length moves into L, X 1): 撤销 gives back the page as it was
+// before the rule was typed, its rule "X" over the line's X 5 and its
+// formula built from them, and 添加 then does what it did under rule X (it
+// refuses the line, where a 个数 row of a length in X was stored); 重复
+// gives 个数 again with the length out of X.
+TEST_F(RuleAfterMeasuringTest, UndoOfARuleThatMovedTheLengthGivesThePageItsRuleBack)
+{
+    CCeliangLine* line = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MeasureIntoXUnderRuleX(line));
+    const std::pair<std::string, std::string> intoX{line->strL, line->strX};
+    const std::string formulaOfX = PageFormula();
+    // 添加 and what it says, with the rows it leaves.
+    const auto add = [this] {
+        m_messages.Clear();
+        SetPageCell(page->m_propName, "墙");
+        Command(frame, cmd::ID_ADD_DATA);
+        std::string outcome = std::to_string(view->m_pProject->pTable->listRow.size()) + " rows";
+        for (const wxString& said : m_messages.Texts())
+            outcome += " \"" + platform::ToUtf8(said) + '"';
+        m_messages.Clear();
+        return outcome;
+    };
+    const std::string addedUnderX = add();
+    TypePageRule("个数");
+    ASSERT_EQ(line->strX, "1");
+    const std::pair<std::string, std::string> outOfX{line->strL, line->strX};
+    const std::string formulaOfCount = PageFormula();
+    const auto rule = [this] { return page->PropertyText(page->m_propRule); };
+
+    Command(frame, cmd::ID_UNDO);
+    EXPECT_EQ(rule(), "X");
+    EXPECT_EQ(std::pair(line->strL, line->strX), intoX);
+    EXPECT_EQ(PageFormula(), formulaOfX);
+    Command(frame, cmd::ID_REDO);
+    EXPECT_EQ(rule(), "个数");
+    EXPECT_EQ(std::pair(line->strL, line->strX), outOfX);
+    EXPECT_EQ(PageFormula(), formulaOfCount);
+    EXPECT_TRUE(m_messages.Shown().empty());
+
+    Command(frame, cmd::ID_UNDO);
+    EXPECT_EQ(add(), addedUnderX);
+    EXPECT_EQ(rule(), "X");
+    EXPECT_EQ(std::pair(line->strL, line->strX), intoX);
 }
 
 // A 长度 row, its rule typed "X", then 设置比例 (the line's real length 10
