@@ -31,9 +31,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Each source and each header compiles on its own (the build's unity batches
 # cannot hide a missing #include; the sources the build has just compiled
 # alone, each batch's first, need no second compile). The check runs beside
-# the tests at the lowest priority: the window tests wait for their displays
-# and timers about half of their time, and the check's compiles take that
-# time instead of adding their own after the tests.
+# the tests at the lowest priority and takes the time the window tests leave
+# while they wait for their displays and timers; on two cores the sanitized
+# tests keep both busy, and the check runs mostly after them.
 nice -n 19 bash "$root/scripts/check-includes.sh" --built "$build" >"$build/check-includes.log" 2>&1 &
 check=$!
 cd "$build"
