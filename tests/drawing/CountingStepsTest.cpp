@@ -169,12 +169,7 @@ protected:
         ASSERT_GE(line, 1);
         const long column = platform::FindVuRaVOColumn(table.Grid(), wxString::FromUTF8("项目名称"), 1);
         ASSERT_GE(column, 1);
-        table.Grid().CellSetValue(line, column, wxString::FromUTF8(name));
-        CVuRaVOEvent event(EVT_VURAVO_CELL_END_EDIT, COutputWnd::kGridId);
-        event.nRow = line;
-        event.nCol = column;
-        event.nType = 1;
-        table.GetEventHandler()->ProcessEvent(event);
+        EndCellEdit(table, line, column, name);
         ASSERT_EQ(row->strMingcheng, name);
     }
 

@@ -336,12 +336,7 @@ public:
     {
         const long line = table->LineOfRow(Row(11));
         const long column = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8("计算规则"), 4);
-        table->Grid().CellSetValue(line, column, wxString::FromUTF8("长度*2"));
-        CVuRaVOEvent event(EVT_VURAVO_CELL_END_EDIT, COutputWnd::kGridId);
-        event.nRow = line;
-        event.nCol = column;
-        event.nType = 1;
-        table->GetEventHandler()->ProcessEvent(event);
+        EndCellEdit(*table, line, column, "长度*2");
     }
     // The same in review, which flags the changed cell; then the review ends.
     void ShowColumnsInReview()

@@ -290,12 +290,7 @@ protected:
         const long column = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8(header), 1);
         if (line < 1 || column < 1)
             return;
-        table->Grid().CellSetValue(line, column, wxString::FromUTF8(text));
-        CVuRaVOEvent event(EVT_VURAVO_CELL_END_EDIT, COutputWnd::kGridId);
-        event.nRow = line;
-        event.nCol = column;
-        event.nType = 1;
-        table->GetEventHandler()->ProcessEvent(event);
+        EndCellEdit(*table, line, column, text);
     }
     void TypeRowRule(Draws& d)
     {

@@ -57,6 +57,17 @@ inline void TypeInto(wxDialog& dialog, int id, const char* text)
     testsupport::FindControl<wxTextCtrl>(&dialog, id)->SetValue(wxString::FromUTF8(text));
 }
 
+// A data-table cell typed, as the grid reports the end of an edit.
+inline void EndCellEdit(COutputWnd& table, long line, long column, const char* text)
+{
+    table.Grid().CellSetValue(line, column, wxString::FromUTF8(text));
+    CVuRaVOEvent event(EVT_VURAVO_CELL_END_EDIT, COutputWnd::kGridId);
+    event.nRow = line;
+    event.nCol = column;
+    event.nType = 1;
+    table.GetEventHandler()->ProcessEvent(event);
+}
+
 inline void PressOk(wxDialog& dialog)
 {
     wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
@@ -327,12 +338,7 @@ protected:
         ASSERT_GE(line, 1);
         const long column = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8("计算规则"), 4);
         ASSERT_GE(column, 4);
-        table->Grid().CellSetValue(line, column, wxString::FromUTF8(rule));
-        CVuRaVOEvent event(EVT_VURAVO_CELL_END_EDIT, COutputWnd::kGridId);
-        event.nRow = line;
-        event.nCol = column;
-        event.nType = 1;
-        table->GetEventHandler()->ProcessEvent(event);
+        EndCellEdit(*table, line, column, rule);
     }
 
     CChildFrame* frame = nullptr;
