@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -138,30 +139,47 @@ bool Recomputes(const CHEXIAO_XIUGAI_ROW& record)
 // putting the recorded value back would drop that edit unseen. Not
 // checked: the formula of a row whose group the step recomputes (a later
 // recompute rewrites it, and so does this replay), and the numbers (order,
-// colour), which no table window edit records here. One pass over the
-// records, as a batch change records thousands of rows.
+// colour), which no table window edit records here. The records are put
+// in order of row and column once (a batch change records thousands of
+// rows, and a tree of them cost more than the replay's own writes); each
+// row and column's record the replay leaves last is then the last (undo)
+// or first (redo) of its run.
 void RequireRowsAsLeft(const std::vector<std::unique_ptr<CHEXIAO_XIUGAI_ROW>>& records, bool undo)
 {
     std::unordered_set<const RowData*> recomputed;   // main rows
     for (const auto& record : records)
         if (record->pRow && Recomputes(*record))
             recomputed.insert(&record->pRow->MainRow());
-    std::map<std::pair<RowData*, std::string_view>, const std::string*> left;
+    struct Left {
+        const RowData* row;
+        const SettableColumn<RowData>* column;
+        const std::string* value;
+    };
+    std::vector<Left> left;
+    left.reserve(records.size());
     for (const auto& record : records) {
         const auto* column = FindSettableColumn(kSettableRowColumns, record->strColumn);
         if (!column || !column->text)
             continue;
         RowData& row = ReplayContext::RequireRow(record->pRow);
-        if (record->strColumn == "strGong" && recomputed.count(&row.MainRow()) != 0)
+        if (column->name == "strGong" && recomputed.count(&row.MainRow()) != 0)
             continue;
-        const std::pair<RowData*, std::string_view> key{&row, record->strColumn};
-        if (undo)
-            left[key] = &record->strNew;
-        else
-            left.try_emplace(key, &record->strOld);
+        left.push_back({&row, column, undo ? &record->strNew : &record->strOld});
     }
-    for (const auto& [key, value] : left)
-        ReplayContext::Require(RowColumnHolds(*key.first, key.second, *value), "row changed since the step");
+    const auto before = [](const Left& a, const Left& b) {
+        if (a.row != b.row)
+            return std::less<const RowData*>()(a.row, b.row);
+        return std::less<const SettableColumn<RowData>*>()(a.column, b.column);
+    };
+    std::stable_sort(left.begin(), left.end(), before);
+    for (std::size_t first = 0; first < left.size();) {
+        std::size_t end = first + 1;
+        while (end < left.size() && !before(left[first], left[end]))
+            ++end;
+        const Left& kept = undo ? left[end - 1] : left[first];
+        ReplayContext::Require(RowColumnHolds(*kept.row, kept.column->name, *kept.value), "row changed since the step");
+        first = end;
+    }
 }
 
 // Row values: how the data table's cell edits, 修改勾选行 and batch modify

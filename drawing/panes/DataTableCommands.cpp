@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 void COutputWnd::BindRowCommands()
 {
@@ -141,20 +143,23 @@ void COutputWnd::OnShowTickedOnly()
 namespace {
 
 // Only the elements of these numbers stay shown in the drawing; the
-// selection goes.
-void DataTableCommandsShowOnly(COrdaline& cad, const std::vector<int>& numbers)
+// selection goes. The numbers are sorted, so that one walk over the
+// elements in number order shows or hides each: tens of thousands of rows
+// would otherwise look each number up in the tree after the walk.
+void DataTableCommandsShowOnly(COrdaline& cad, std::vector<int> numbers)
 {
+    std::sort(numbers.begin(), numbers.end());
     cad.QuXiaoXuanZe();
     {
         const auto lock = cad.LockData();
         DissectCadFile* d = cad.Dissect();
         if (!d)
             return;
-        for (const auto& [number, element] : d->m_mapCeliang)
-            element->m_bShown = 0;
-        for (const int number : numbers)
-            if (const auto found = d->m_mapCeliang.find(number); found != d->m_mapCeliang.end())
-                found->second->m_bShown = 1;
+        auto shown = numbers.begin();
+        for (const auto& [number, element] : d->m_mapCeliang) {
+            shown = std::lower_bound(shown, numbers.end(), number);
+            element->m_bShown = shown != numbers.end() && *shown == number ? 1 : 0;
+        }
     }
     cad.ElementsChanged();
     cad.Refresh(false);
@@ -168,13 +173,16 @@ void COutputWnd::ShowElementsOfShownRows()
     COrdaline* cad = view ? view->m_wndCad : nullptr;
     if (!cad)
         return;
+    // A group's related rows follow its main row: its elements are taken
+    // once for the run of lines, not once for each of them.
     std::vector<int> numbers;
+    const RowData* taken = nullptr;
     for (long line = 1; line < m_grid.RowGetCount(); ++line)
-        if (const RowData* row = RowOfLine(line)) {
-            const std::vector<int>& linked = row->MainRow().listCL;
-            numbers.insert(numbers.end(), linked.begin(), linked.end());
+        if (const RowData* row = RowOfLine(line); row && &row->MainRow() != taken) {
+            taken = &row->MainRow();
+            numbers.insert(numbers.end(), taken->listCL.begin(), taken->listCL.end());
         }
-    DataTableCommandsShowOnly(*cad, numbers);
+    DataTableCommandsShowOnly(*cad, std::move(numbers));
 }
 
 RowData* COutputWnd::GroupOfSelectedRow()

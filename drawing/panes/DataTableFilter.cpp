@@ -2,6 +2,7 @@
 // by line that the filter and the batch modify share.
 #include "drawing/panes/OutputWnd.h"
 
+#include "drawing/ChildFrame.h"
 #include "drawing/panes/DialogGuolv.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/Records.h"
@@ -37,9 +38,11 @@ void COutputWnd::PlaceRows(const std::vector<std::pair<RowData*, bool>>& placed)
     // Fresh lines: no tick of a line shown before survives.
     m_grid.RowSetCount(1);
     m_grid.RowSetCount(static_cast<long>(placed.size()) + 1);
+    // Thousands of lines: the frame is looked up once, not for each.
+    CChildFrame* frame = FrameOfPane(this);
     long line = 1;
     for (const auto& [row, ticked] : placed)
-        RenderDataRow(line++, row, true);
+        RenderDataRow(line++, row, true, frame);
     IndexLines();
     RenumberRows(0);
     line = 1;
