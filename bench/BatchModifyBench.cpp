@@ -3,7 +3,8 @@
 // 10,000 main rows and their related rows (20,000 rows) meet the condition
 // on 楼层; 楼层 and 倍数 change.
 //
-//   bench_batch_modify [runs]   (default 3; medians. Run under Xvfb: the
+//   bench_batch_modify [runs]   (default 5; medians, each modify timed right
+//                                after its floor. Run under Xvfb: the
 //                                change fills the grid of a drawing window)
 //
 //   floor   the same 20,000 row updates with statements prepared once, in
@@ -190,7 +191,7 @@ void BatchSet(CPLXiugaiDlg& dialog, int check, int edit, const std::string& text
 int main(int argc, char** argv)
 {
     benchtiming::TakeSmallRun(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(3, 1);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : benchtiming::SizeFor(5, 1);
     const fs::path work = benchtiming::MakeWorkFolder("bench_batch_modify");
     if (work.empty())
         return 1;
@@ -215,9 +216,6 @@ int main(int argc, char** argv)
 
             std::vector<double> floorTimes;
             ManageFile store(view.m_strAppFolderA);
-            for (int run = 0; run < runs; ++run)
-                floorTimes.push_back(Floor(opened, store, 0));
-            floor = Median(floorTimes);
 
             table.Grid().GridSelectRow(1);
             wxCommandEvent command(wxEVT_MENU, cmd::ID_TABLE_BATCH_MODIFY);
@@ -227,6 +225,9 @@ int main(int argc, char** argv)
             CPLXiugaiDlg& dialog = *table.m_pBatchModifyDlg;
             std::vector<double> times;
             for (int run = 0; run < runs; ++run) {
+                // Each modify right after its floor, so that both meet the
+                // machine's load of the moment.
+                floorTimes.push_back(Floor(opened, store, run));
                 dialog.ClearFields();
                 BatchSet(dialog, CPLXiugaiDlg::IDC_IF_FENBU, CPLXiugaiDlg::IDC_IF_FENBU_TEXT, FloorName(run));
                 BatchSet(dialog, CPLXiugaiDlg::IDC_SET_FENBU, CPLXiugaiDlg::IDC_SET_FENBU_TEXT,
@@ -251,6 +252,7 @@ int main(int argc, char** argv)
                     throw std::runtime_error("the store does not hold the changed rows");
             }
             seconds = Median(times);
+            floor = Median(floorTimes);
             // The shown lines' subtotals and totals evaluated and their
             // texts stored, the least a table showing them must do besides
             // the updates.
