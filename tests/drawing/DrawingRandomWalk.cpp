@@ -1305,6 +1305,10 @@ const FoundCase kFound[] = {
     // the row deleted with its formula emptied in memory and kept in the store.
     {"DeleteInReviewKeepsMemoryAndStoreAlike",
      "TypePageRule 2; MarkALamp 0; AddThePage 1; ReviewOn; DeleteElements 0 0;", nullptr},
+    // Seed 7022: a row of two lamp marks given the rule "2" in its rule
+    // cell stored no formula until 重新计算.
+    {"RuleWithoutAKeywordTypedIntoARow",
+     "TypePageRule 2; MarkALamp 0; MarkALamp 1; AddThePage 1; TypeRowRule 0 6;", nullptr},
 };
 
 class FoundSequence : public DrawingWalk, public ::testing::WithParamInterface<FoundCase> {};
