@@ -734,6 +734,20 @@ bool RecalcRowKeepingFormulaAlt(RowData& row, const RecalcContext& context, cons
     return computed;
 }
 
+std::string HandedDownThickness(const RowData& row)
+{
+    const RowData& main = row.MainRow();
+    double thickness = calc::ReadNumber(main.strHoudu);
+    for (const auto& child : main.listChild) {
+        if (&row == &main)
+            break;
+        thickness += calc::ReadNumber(child->strHoudu);
+        if (child.get() == &row)
+            break;
+    }
+    return platform::FormatFixed(thickness, 3);
+}
+
 std::optional<double> RecalcValue(const RowData& row, const RecalcContext& context, const std::string& thickness)
 {
     const StoredText text = RowStoredText(Variant::Plain, row, context, thickness, false);

@@ -108,6 +108,10 @@ int RecalcRowFormulaAlt(RowData& row, const RecalcContext& context, const std::s
 // numbers) and false is returned.
 bool RecalcRowKeepingFormula(RowData& row, const RecalcContext& context, const std::string& thickness);
 bool RecalcRowKeepingFormulaAlt(RowData& row, const RecalcContext& context, const std::string& thickness);
+// The thickness (H) a recalculation hands the row, with three decimals: its
+// main row's 厚度 and those of the related rows down to it.
+std::string HandedDownThickness(const RowData& row);
+
 // The value of the formula RecalcRowFormula would give the row, none when
 // that formula would have none; the row is left as it is.
 std::optional<double> RecalcValue(const RowData& row, const RecalcContext& context, const std::string& thickness);

@@ -2,6 +2,7 @@
 
 #include "Ordaline/Records.h"
 #include "calc/Formula.h"
+#include "calc/Recalc.h"
 #include "calc/RuleLanguage.h"
 #include "calc/VariableForm.h"
 
@@ -256,7 +257,12 @@ int UpdateRowExpression(RowData& row, const Project& project, const calc::Elemen
         row.listCL = row.pParent->listCL;
     std::string formula;
     const int result = BuildRowExpression(project, elements, row, formula);
-    row.strGong = result >= 0 ? formula : std::string();
+    if (result >= 0)
+        row.strGong = std::move(formula);
+    else if (row.listCL.empty())
+        row.strGong.clear();
+    else
+        RecalcRowKeepingFormula(row, RecalcContext{project, elements, true}, HandedDownThickness(row));
     return result;
 }
 

@@ -118,8 +118,12 @@ int BuildRowExpression(const Project& project, const calc::ElementMap& elements,
                        std::string& formula);
 
 // For a related-item row first copies its main row's element numbers into
-// it; then stores BuildRowExpression's formula in strGong ("" for -1).
-// Returns BuildRowExpression's result. Storing the row is the caller's.
+// it; then stores BuildRowExpression's formula in strGong. A rule without a
+// keyword (-1) over elements gets the formula the drawing window's 重新计算
+// gives it (RecalcRowKeepingFormula: a related row after its main row), so
+// that every change of the row leaves the quantity its rule and elements
+// give; without elements its formula is emptied. Returns
+// BuildRowExpression's result. Storing the row is the caller's.
 int UpdateRowExpression(RowData& row, const Project& project, const calc::ElementMap& elements);
 
 // The four texts of a row in the variable form.

@@ -244,12 +244,9 @@ void CVeltranoView::RecalculationRecords(UndoModifyPayload& payload, RecalcOutco
         }
         const RecalcContext context{*m_pProject, elements, true};
         // A formula that would have no value is kept, never emptied.
-        double thickness = calc::ReadNumber(draft.strHoudu);
         ForEachRowPart(draft, [&](RowData& part) {
-            if (&part != &draft)
-                thickness += calc::ReadNumber(part.strHoudu);
             formulas.emplace_back(&part, part.strGong);
-            if (RecalcRowKeepingFormula(part, context, platform::FormatFixed(thickness, 3)))
+            if (RecalcRowKeepingFormula(part, context, HandedDownThickness(part)))
                 ++outcome.recomputed;
             else
                 outcome.kept.push_back(&drafts.Real(part));

@@ -150,22 +150,12 @@ bool RowGivesQuantity(CVeltranoView& view, const RowData& row, const RowDrafts* 
             !value.empty())
             quantity = calc::ReadNumber(value);
     } else {
-        // A related row's thickness adds up those of the rows above it, as
-        // 重新计算 hands it down.
-        double thickness = calc::ReadNumber(main.strHoudu);
-        for (const auto& child : main.listChild) {
-            if (&row == &main)
-                break;
-            thickness += calc::ReadNumber(child->strHoudu);
-            if (child.get() == &row)
-                break;
-        }
         const auto lock = cad->LockData();
         calc::ElementMap elements;
         for (const int number : main.listCL)
             if (const auto found = d->m_mapCeliang.find(number); found != d->m_mapCeliang.end())
                 elements[number] = drafts ? drafts->Current(found->second) : found->second;
-        quantity = RecalcValue(row, RecalcContext{project, elements, true}, platform::FormatFixed(thickness, 3));
+        quantity = RecalcValue(row, RecalcContext{project, elements, true}, HandedDownThickness(row));
     }
     // A rule reading a value the elements lack (a factor X of marks that
     // have none) counts them as nothing.

@@ -138,9 +138,14 @@ TEST_F(BuildRowExpressionTest, UpdateRowExpressionTakesTheMainRowsElements)
     EXPECT_EQ(UpdateRowExpression(related, project, elements), 0);
     EXPECT_EQ(related.listCL, main.listCL);
     EXPECT_EQ(related.strGong, "(2+3)*0.5");
+    // A rule without a keyword: the formula a recalculation builds, each
+    // area's factor X 1 counted.
     related.strXGongshi = "X";
     EXPECT_EQ(UpdateRowExpression(related, project, elements), -1);
-    EXPECT_EQ(related.strGong, "");
+    EXPECT_EQ(related.strGong, "1*2=2");
+    main.listCL.clear();
+    EXPECT_EQ(UpdateRowExpression(related, project, elements), -1);
+    EXPECT_EQ(related.strGong, "") << "without elements there is nothing to build it from";
 }
 
 // ---- variable form ------------------------------------------------------------

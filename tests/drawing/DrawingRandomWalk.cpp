@@ -74,6 +74,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -888,26 +889,27 @@ protected:
             }
             if (row.listCL.empty() || row.strDrawName != view->m_pDrawing->strName || row.iDelFlag == 1)
                 continue;
-            // The quantity its rule and its elements give afresh.
+            // The quantity its rule and its elements give afresh, its
+            // related rows after it as 重新计算 builds them.
             RowData fresh;
-            fresh.iCount = row.iCount;
-            fresh.listCL = row.listCL;
-            fresh.strXGongshi = row.strXGongshi;
-            fresh.strXishu = row.strXishu;
-            fresh.strDian = row.strDian;
-            fresh.strHoudu = row.strHoudu;
-            fresh.strDrawName = row.strDrawName;
-            fresh.strGong = row.strGong;
-            // A rule of variables keeps its formula apart (CalcRowQuantity):
-            // the stored one is checked when there is one.
-            const bool keyword = !KeywordRuleOf(row, true).empty();
-            if ((keyword || !row.strGong.empty()) && RecalcRowKeepingFormula(fresh, context, "0.000")) {
-                const std::optional<double> had = FormulaValue(row.strGong), now = FormulaValue(fresh.strGong);
-                if (now && (!had || std::fabs(*had - *now) > 0.006 + 1e-6 * std::fabs(*now)))
-                    faults.push_back("row " + std::to_string(row.iCount) + " " + row.strMingcheng + " rule \"" +
-                                     row.strXGongshi + "\" stores " + row.strGong + ", its elements give " +
-                                     fresh.strGong);
+            CopyRowFields(fresh, row, row_fields::kAll);
+            for (const auto& child : row.listChild) {
+                auto copy = std::make_unique<RowData>();
+                CopyRowFields(*copy, *child, row_fields::kAll);
+                fresh.AddChild(std::move(copy));
             }
+            for (std::size_t part = 0; part <= row.listChild.size(); ++part) {
+                const RowData& had = part == 0 ? row : *row.listChild[part - 1];
+                RowData& now = part == 0 ? fresh : *fresh.listChild[part - 1];
+                if (!RecalcRowKeepingFormula(now, context, HandedDownThickness(now)))
+                    continue;
+                const std::optional<double> was = FormulaValue(had.strGong), is = FormulaValue(now.strGong);
+                if (is && (!was || std::fabs(*was - *is) > 0.006 + 1e-6 * std::fabs(*is)))
+                    faults.push_back("row " + std::to_string(had.iCount) + " " + had.strMingcheng + " rule \"" +
+                                     had.strXGongshi + "\" stores " + had.strGong + ", its elements give " +
+                                     now.strGong);
+            }
+            const bool keyword = !KeywordRuleOf(row, true).empty();
             // Under a keyword rule X is a factor, never a length.
             if (keyword)
                 for (int n : row.listCL)
@@ -1303,6 +1305,10 @@ const FoundCase kFound[] = {
     // the row deleted with its formula emptied in memory and kept in the store.
     {"DeleteInReviewKeepsMemoryAndStoreAlike",
      "TypePageRule 2; MarkALamp 0; AddThePage 1; ReviewOn; DeleteElements 0 0;", nullptr},
+    // Seed 7022: a row of two lamp marks given the rule "2" in its rule
+    // cell stored no formula until 重新计算.
+    {"RuleWithoutAKeywordTypedIntoARow",
+     "TypePageRule 2; MarkALamp 0; MarkALamp 1; AddThePage 1; TypeRowRule 0 6;", nullptr},
 };
 
 class FoundSequence : public DrawingWalk, public ::testing::WithParamInterface<FoundCase> {};

@@ -26,6 +26,7 @@
 #include "support/WxTestUtil.h"
 #include "ui/CommandIds.h"
 
+#include <wx/event.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
@@ -548,6 +549,82 @@ TEST_F(RuleAfterMeasuringTest, ThePagesFormulaFollowsTheScaleOfItsLine)
     RowData* row = AddRow("墙");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(StoredFormula(row->iCount), "10.00*2=20.00");
+}
+
+// A 长度 row over two lines, given a rule without a quantity keyword in its
+// rule cell and recalculated (each line's length now in its X), then given
+// another such rule: it stores the formula 重新计算 builds from the rule and
+// its lines (a 重新计算 then changes no number), deleting one of its lines
+// leaves the formula built from the other, and 撤销 of a table paste over
+// the row gives that formula back. Memory and the store agree throughout.
+TEST_F(RuleAfterMeasuringTest, ARuleWithoutAKeywordKeepsTheFormulaARecalculationBuilds)
+{
+    struct Case {
+        const char* rule;
+        const char* twoLines;   // the quantity over both lines
+        const char* oneLine;    // over the line left
+    };
+    const Case cases[] = {{"X", "10.00", "5.00"}, {"2", "2.00", "2.00"}, {"X*2", "20.00", "10.00"}};
+    view->m_pDrawing->strBilichi = "1:1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        TypePageRule("长度");
+        CCeliangLine* first = Measure({0, 0}, {5000, 0});
+        CCeliangLine* second = Measure({5000, 0}, {10000, 0});
+        ASSERT_TRUE(first && second);
+        RowData* wall = AddRow(std::string("墙") + c.rule);
+        Measure({2000, 500}, {2000, 5500});
+        RowData* skirting = AddRow(std::string("踢脚线") + c.rule);
+        ASSERT_TRUE(wall && skirting);
+        ASSERT_EQ(wall->listCL.size(), 2u);
+        ASSERT_NO_FATAL_FAILURE(TypeRowRule(wall, "3"));
+        Command(frame, cmd::ID_RECALCULATE);
+        ASSERT_EQ(first->strX + " " + second->strX, "5.000000 5.000000");
+        // The wall's quantity, stored as memory holds it.
+        const auto quantity = [&] {
+            const std::string stored = StoredFormula(wall->iCount);
+            EXPECT_EQ(stored, wall->strGong);
+            const std::size_t equals = stored.rfind('=');
+            return equals == std::string::npos ? "(none: \"" + stored + "\")" : stored.substr(equals + 1);
+        };
+
+        ASSERT_NO_FATAL_FAILURE(TypeRowRule(wall, c.rule));
+        ASSERT_EQ(wall->strXGongshi, c.rule);
+        EXPECT_EQ(quantity(), c.twoLines);
+        const std::string typed = wall->strGong;
+        Command(frame, cmd::ID_RECALCULATE);
+        EXPECT_EQ(quantity(), c.twoLines);
+        EXPECT_EQ(wall->strGong, typed);
+
+        cad->SelectElements({second}, COrdaline::SelectHow::Replace);
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = WXK_DELETE;
+        key.SetEventObject(cad);
+        cad->GetEventHandler()->ProcessEvent(key);
+        ASSERT_EQ(wall->listCL, std::vector<int>{first->iNum});
+        EXPECT_EQ(quantity(), c.oneLine);
+
+        // 踢脚线's line copied and pasted over the wall's in the editable
+        // table: the wall takes its cells, and 撤销 gives the wall its own
+        // back.
+        if (!table->IsEditable())
+            table->ToggleEditable();
+        const auto tableKey = [&](const RowData* row, char pressed) {
+            table->Grid().GridSelectRow(table->LineOfRow(row));
+            CVuRaVOEvent event(EVT_VURAVO_KEY_PRESS, COutputWnd::kGridId);
+            event.nChar = pressed;
+            event.nFlags = CVuRaVOEvent::kKeyControl;
+            table->GetEventHandler()->ProcessEvent(event);
+        };
+        tableKey(skirting, 'C');
+        tableKey(wall, 'V');
+        ASSERT_EQ(wall->strXGongshi, "长度");
+        Command(frame, cmd::ID_UNDO);
+        ASSERT_EQ(wall->strXGongshi, c.rule);
+        EXPECT_EQ(quantity(), c.oneLine);
+        EXPECT_TRUE(m_messages.Shown().empty());
+        m_messages.Clear();
+    }
 }
 
 }  // namespace
