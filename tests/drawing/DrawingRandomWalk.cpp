@@ -1296,12 +1296,12 @@ const FoundCase kFound[] = {
     // both, not one rebuilt from the rule, which gives no value.
     {"UndoOfAPartDeletionGivesTheRowsFormulaBack", "CountTexts 0; DeleteElements 0 0 0; Undo;", nullptr},
     // Seed 60137: a row given the rule "2" and recalculated (2.0000), then
-    // X值取长度 over its line and another row's: the step recomputes the
-    // row to no value, and 撤销 of it leaves it so.
+    // X值取长度 over its line and another row's: the step recomputed the
+    // row to no value, and 撤销 of it left it so.
     {"MeasureIntoXKeepsAConstantRulesFormula",
      "TypePageRule 0; MeasureLine 0 1; AddThePage 0; TypeRowRule 0 6; Recalculate; MeasureLine 2; TypePageRule 1; "
      "AddThePage 0; MeasureIntoX 0 0 1; Undo;",
-     "a recompute empties the formula of a rule without a quantity keyword"},
+     nullptr},
     // Seed 7050: an area and a line measured under 面积 (the line not taken,
     // in the colour drawn), 添加, the page's rule typed 长度 with nothing
     // measured (no step), 撤销: the line is back in its colour and the page
