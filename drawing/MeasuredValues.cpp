@@ -424,21 +424,21 @@ void CVeltranoView::MeasureNewElements(const std::vector<CCeliangLine*>& element
         MeasureAskForScale();
 }
 
-void CVeltranoView::MeasureSelectionIntoX()
+bool CVeltranoView::MeasureLinesIntoX(const std::vector<CCeliangLine*>& elements)
 {
     if (!m_wndCad)
-        return;
+        return false;
     bool scaled = true;
     {
         const auto lock = m_wndCad->LockData();
-        for (CCeliangLine* e : m_wndCad->CurrentElements())
-            if (e->iFlag == element_kind::kLine || e->iFlag == element_kind::kTray ||
-                e->iFlag == element_kind::kArc)
+        for (CCeliangLine* e : elements)
+            if (e && (e->iFlag == element_kind::kLine || e->iFlag == element_kind::kTray ||
+                      e->iFlag == element_kind::kArc))
                 scaled = SetElementLength(*e, LengthTextOf(*this, *e), false) && scaled;
     }
     if (!scaled)
         MeasureAskForScale();
-    RefreshAddPageFormula();
+    return scaled;
 }
 
 void CVeltranoView::MeasureElementIntoX(CCeliangLine& e)
@@ -707,7 +707,6 @@ void RegisterMeasuredValueEvents(DrawingEventTable& table)
     table.Add(196, [](CVeltranoView& view, std::intptr_t) { view.ApplyScaleFactors(); });
     table.Add(197, [](CVeltranoView& view, std::intptr_t) { view.GiveDrawingToControl(); });
     table.Add(205, [](CVeltranoView& view, std::intptr_t) { view.TakeRiserHeight(); });
-    table.Add(310, [](CVeltranoView& view, std::intptr_t) { view.MeasureSelectionIntoX(); });
     table.Add(314, [](CVeltranoView& view, std::intptr_t) { view.ApplySettings(); });
     table.Add(315, [](CVeltranoView& view, std::intptr_t lParam) {
         if (CCeliangLine* e = MeasureElement(lParam))

@@ -388,11 +388,14 @@ void RegisterUndoEvents(DrawingEventTable& table)
     // control only made: the step's redo puts them in their lines' places in
     // the current measurement and the selection; a failure leaves them in
     // the pool, outside the drawing. In the pipe-row mode the pipe row that
-    // names the lines follows them.
+    // names the lines follows them. The copies are measured before the step
+    // takes them, as no other line's values change with it: an undo gives
+    // back the measurement exactly as it was.
     table.Add(515, [](CVeltranoView& view, std::intptr_t lParam) {
         std::unique_ptr<UndoReplacePayload> payload = TakeUndoPayload<UndoReplacePayload>(lParam);
         if (!payload)
             return;
+        view.MeasureLinesIntoX(payload->after);
         if (view.m_pChexiao->m_iMode == 1 && !payload->pPipeRow && view.m_wndCad)
             payload->pPipeRow = PipeRowOfReplaced(*view.m_wndCad, payload->before);
         MakeHandedOver(view, undo_kind::kReplace, std::move(payload),

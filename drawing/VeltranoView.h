@@ -105,9 +105,11 @@ public:
     // New elements of a measurement: their values and the height of the
     // toolbar's box, the control's current measurement and one undo step.
     void MeasureNewElements(const std::vector<CCeliangLine*>& elements);
-    // The length of every line and arc of the current measurement into the
-    // value its rule reads it from (LengthTextOf: X, or L in the keyword form).
-    void MeasureSelectionIntoX();
+    // The length of each line, tray and arc of `elements` into the value its
+    // rule reads it from (LengthTextOf: X, or L in the keyword form); other
+    // kinds are left alone. False, after the user was asked to set the
+    // scale, when the drawing's scale gives no length.
+    bool MeasureLinesIntoX(const std::vector<CCeliangLine*>& elements);
     // Shows the data-add page's formula rebuilt over the selected elements,
     // unless the fire-protection wiring window is open.
     void RefreshAddPageFormula();

@@ -1316,6 +1316,11 @@ const FoundCase kFound[] = {
     // cell stored no formula until 重新计算.
     {"RuleWithoutAKeywordTypedIntoARow",
      "TypePageRule 2; MarkALamp 0; MarkALamp 1; AddThePage 1; TypeRowRule 0 6;", nullptr},
+    // Seed 100077: two lines measured under 长度, the page's rule "X", one
+    // of them extended (通风管道延伸): the other line's length was written
+    // into X beside its L after the step, and 撤销 left it so.
+    {"ExtendingADuctLeavesTheOtherLinesAlone",
+     "TypePageRule 0; MeasureLine 4 0; MeasureLine 2; TypePageRule 1; ExtendDuct 0 1; Undo;", nullptr},
 };
 
 class FoundSequence : public DrawingWalk, public ::testing::WithParamInterface<FoundCase> {};

@@ -374,11 +374,11 @@ TEST_F(MeasuredValuesTest, RulerLengthUsesTheScaleOfItsDirection)
     }
 }
 
-// 310 writes the length of every line and arc of the current measurement
-// where the data-add page's rule reads it: into the coefficient for a rule
-// of variables, into L for a keyword rule (长度), whose X is the factor;
-// other kinds are left alone. The page then shows the length, not its
-// square (通风管道延伸 sends 310 after it lengthened a duct).
+// The length of each line and arc of the current measurement goes where
+// the data-add page's rule reads it: into the coefficient for a rule of
+// variables, into L for a keyword rule (长度), whose X is the factor; other
+// kinds are left alone. The page then shows the length, not its square
+// (通风管道延伸 measures its copies so).
 TEST_F(MeasuredValuesTest, CurrentMeasurementLengthsGoWhereThePageRuleReadsThem)
 {
     OpenWindow();
@@ -418,7 +418,8 @@ TEST_F(MeasuredValuesTest, CurrentMeasurementLengthsGoWhereThePageRuleReadsThem)
         }
         page.SetPropertyText(page.m_propRule, wxString::FromUTF8(c.rule));
         page.SetPropertyText(page.m_propDecimals, "2");
-        view->OnDrawingEvent(310, 0);
+        EXPECT_TRUE(view->MeasureLinesIntoX({line, arc, mark}));
+        view->RefreshAddPageFormula();
         EXPECT_EQ(std::make_tuple(line->strX, line->strL, arc->strX, arc->strL),
                   std::make_tuple(std::string(c.lineX), std::string(c.lineL), std::string(c.arcX),
                                   std::string(c.arcL)));

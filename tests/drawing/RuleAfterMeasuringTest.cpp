@@ -274,6 +274,43 @@ TEST_F(RuleAfterMeasuringTest, ARowsRuleChosenAfterALengthWasWrittenCountsTheLen
     }
 }
 
+// Two lines measured under 长度, the page's rule then "X" (as 提取 of a
+// row of that rule puts it), and 通风管道延伸 of one of them: the copy's
+// length goes into X, and the line left as it was keeps its values, so
+// that 撤销 gives back the measurement exactly as it was and 重复 the
+// extension.
+TEST_F(RuleAfterMeasuringTest, ExtendingADuctLeavesTheOtherLinesOfTheMeasurementAlone)
+{
+    view->m_pDrawing->strBilichi = "1:1";
+    TypePageRule("长度");
+    CCeliangLine* line = Measure({0, 0}, {5000, 0});
+    CCeliangLine* duct = Measure({2000, 500}, {2000, 5500});
+    ASSERT_TRUE(line && duct);
+    TypePageRule("X");
+    const auto values = [](const CCeliangLine* e) { return std::make_pair(e->strL, e->strX); };
+    const std::pair<std::string, std::string> lineBefore = values(line), ductBefore = values(duct);
+    ASSERT_EQ(lineBefore, std::make_pair(std::string("5.000000"), std::string("1")));
+
+    cad->SelectElements({duct}, COrdaline::SelectHow::Replace);
+    Command(frame, cmd::ID_EXTEND_DUCT);
+    const std::vector<CCeliangLine*> extended = cad->CurrentElements();
+    ASSERT_EQ(extended.size(), 2u);
+    CCeliangLine* copy = extended.front() == line ? extended.back() : extended.front();
+    ASSERT_NE(copy, duct);
+    EXPECT_EQ(copy->strX, "5.500000") << "the page's rule reads the copy's length from X";
+    EXPECT_EQ(values(line), lineBefore);
+
+    Command(frame, cmd::ID_UNDO);
+    EXPECT_EQ(cad->CurrentElements(), (std::vector<CCeliangLine*>{line, duct}));
+    EXPECT_EQ(values(line), lineBefore);
+    EXPECT_EQ(values(duct), ductBefore);
+    Command(frame, cmd::ID_REDO);
+    EXPECT_EQ(cad->CurrentElements(), (std::vector<CCeliangLine*>{line, copy}));
+    EXPECT_EQ(copy->strX, "5.500000");
+    EXPECT_EQ(values(line), lineBefore);
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
 // The page's rule "X", a 5 m line, X值取长度 (X 5), then the page's rule
 // 长度 (the length moves into L, X 1), 撤销 and 重复: the length is counted
 // once, in the page's formula and in the row 添加 stores. The move of the

@@ -478,19 +478,7 @@ void COrdaline::TF_Yanchang(float len)
     auto* payload = new UndoReplacePayload;
     payload->before = before;
     payload->after = after;
-    const int firstCopy = after.front()->iNum;
     SendHandOver(515, reinterpret_cast<std::intptr_t>(payload), DisposePayload<UndoReplacePayload>);
-    // Only a replace the view made puts the copies into the measurement;
-    // after a refusal the lines are measured as they were and keep their
-    // values.
-    bool made = false;
-    {
-        std::lock_guard relock(m_csData);
-        const auto at = m_pCurrentMap->find(firstCopy);
-        made = at != m_pCurrentMap->end() && at->second == after.front();
-    }
-    if (made)
-        Send(310, 0);
     Send(318);
     Refresh(false);
 }

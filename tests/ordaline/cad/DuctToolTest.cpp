@@ -262,8 +262,9 @@ TEST_P(DuctExtend, FreeEndsReachTheNearestShownWallWithinTheLength)
         EXPECT_EQ(duct->dbEx, 2000);
         return;
     }
-    // The lines are measured (310) only after a replace the view made; this
-    // parent keeps the hand-over and makes nothing.
+    // The view measures the copies as it makes the replace (515): the
+    // control measures nothing after it (310); this parent keeps the
+    // hand-over and makes nothing.
     EXPECT_EQ(DuctCodesAmong(m_log->Codes(), {515, 310, 318}), (std::vector<int>{515, 318}));
     auto* payload = m_log->PayloadOf<UndoReplacePayload>(515);
     ASSERT_NE(payload, nullptr);
