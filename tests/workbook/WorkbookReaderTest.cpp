@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -792,7 +793,10 @@ TEST(WorkbookReaderTest, WorkbooksThatInflateIntoTooMuchTextAreRefusedQuicklyHol
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_LT(fs::file_size(c.path), 64u << 10);
-        const auto start = std::chrono::steady_clock::now();
+        // Processor time, not the clock: on a loaded machine the clock
+        // counts other work, while reading all the text would cost seconds
+        // of this process's own.
+        const std::clock_t start = std::clock();
         Workbook book(c.path, c.limits);
         try {
             book.ReadSheet("表一");
@@ -800,7 +804,7 @@ TEST(WorkbookReaderTest, WorkbooksThatInflateIntoTooMuchTextAreRefusedQuicklyHol
         } catch (const WorkbookError& error) {
             EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 2.0);
         EXPECT_LE(book.PeakTextBytes(), c.held);
     }
 }
