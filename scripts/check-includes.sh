@@ -512,6 +512,8 @@ with ThreadPoolExecutor(max(1, jobs)) as pool:
         if rc != 0:
             failed.append((f, err))
             print('==== %s\n%s' % (os.path.relpath(f, root), err.strip()), file=sys.stderr, flush=True)
+# The precompiled headers (some hundreds of megabytes) serve this run only.
+shutil.rmtree(os.path.join(build, 'include-pch'), ignore_errors=True)
 cpu = resource.getrusage(resource.RUSAGE_CHILDREN)
 if os.environ.get('CHECK_INCLUDES_TIMES'):
     for f, _, _, s in sorted(results, key=lambda r: -r[3])[:20]:
