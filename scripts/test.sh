@@ -4,6 +4,8 @@
 # displays of their own).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# Each phase's wall-clock minutes go to standard error as it ends.
+phase() { echo "test.sh: $1 done after $((SECONDS / 60)) min $((SECONDS % 60)) s" >&2; }
 bash "$root/scripts/setup.sh"
 build="$root/build/test"
 # -O1 with line tables is what the sanitizers need for fast runs and
@@ -23,9 +25,16 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPI
 checks=0
 python3 "$root/scripts/check-layers.py" "$root" || checks=1
 python3 "$root/scripts/check-commits.py" "$root" || checks=1
+phase "set-up and configuring"
 cmake --build "$build"
+phase "build"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# AddressSanitizer keeps the memory the tests free for their next
+# allocations instead of handing it back to the system every five seconds:
+# handing it back and faulting it in again cost an eighth of the window
+# tests' processor time (a third of their time in the kernel went to it),
+# and it checks nothing.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_release_to_os_interval_ms=-1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Each source and each header compiles on its own (the build's unity batches
@@ -43,7 +52,9 @@ cd "$build"
 # instead of 260 s.
 tests=0
 ctest --output-on-failure -j "$(($(nproc) * 2))" "$@" || tests=$?
+phase "tests"
 wait "$check" || checks=1
+phase "include check"
 cat "$build/check-includes.log"
 if ((checks)); then
   echo "The include, layer or commit check failed (see above)." >&2
