@@ -17,6 +17,7 @@
 #include "platform/Sqlite.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "support/DataTableInput.h"
 #include "Ordaline/Records.h"
 #include "ui/CommandIds.h"
 #include "ui/DialogJindu.h"
@@ -57,16 +58,7 @@ inline void TypeInto(wxDialog& dialog, int id, const char* text)
     testsupport::FindControl<wxTextCtrl>(&dialog, id)->SetValue(wxString::FromUTF8(text));
 }
 
-// A data-table cell typed, as the grid reports the end of an edit.
-inline void EndCellEdit(COutputWnd& table, long line, long column, const char* text)
-{
-    table.Grid().CellSetValue(line, column, wxString::FromUTF8(text));
-    CVuRaVOEvent event(EVT_VURAVO_CELL_END_EDIT, COutputWnd::kGridId);
-    event.nRow = line;
-    event.nCol = column;
-    event.nType = 1;
-    table.GetEventHandler()->ProcessEvent(event);
-}
+using testsupport::EndCellEdit;
 
 inline void PressOk(wxDialog& dialog)
 {

@@ -9,6 +9,7 @@
 #include "drawing/panes/DialogXiugaiGouxuan.h"
 #include "drawing/panes/OutputWnd.h"
 #include "Ordaline/ColumnSetters.h"
+#include "support/DataTableInput.h"
 #include "support/WxTestUtil.h"
 
 #include <wx/combobox.h>
@@ -58,12 +59,7 @@ protected:
         const long column = table.FindColumnByHeader(wxString::FromUTF8(title));
         ASSERT_GT(line, 0);
         ASSERT_GT(column, 0) << title;
-        table.Grid().CellSetValue(line, column, wxString::FromUTF8(text));
-        CVuRaVOEvent event(EVT_VURAVO_CELL_END_EDIT, COutputWnd::kGridId);
-        event.nRow = line;
-        event.nCol = column;
-        event.nType = 1;
-        table.GetEventHandler()->ProcessEvent(event);
+        testsupport::EndCellEdit(table, line, column, text);
     }
     // The data table's cell under `title` of the row's line; "(no line)"
     // when the table lists no such row.
