@@ -11,7 +11,8 @@ set -euo pipefail
 # poppler-utils renders and reads the PDF that the print tests print to.
 # clang builds the test command's sanitized build (in two thirds of GCC's
 # time), checks that each file compiles on its own (scripts/check-includes.sh)
-# and builds the libFuzzer harnesses.
+# and builds the libFuzzer harnesses; its sanitizer and libFuzzer runtimes
+# are a package of their own (libclang-rt-dev), which clang only recommends.
 packages=(
   build-essential cmake ninja-build ccache mold pkg-config git
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev libgdk-pixbuf-2.0-dev libx11-dev libxtst-dev wx3.2-i18n libcairo2-dev libpango1.0-dev
@@ -20,7 +21,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-noto-cjk librecad-data
   python3 openssl python3-openpyxl libreoffice-calc-nogui
-  poppler-utils clang
+  poppler-utils clang libclang-rt-dev
 )
 
 missing=()
