@@ -33,6 +33,10 @@ CDialogBilichi::CDialogBilichi(wxWindow* parent)
         *row.box = new wxTextCtrl(this, row.id, wxString(), du(102, y), dus(80, 12));
         y += 18;
     }
+    // The new scale brings every value of the drawing to it, and no step
+    // made at the old scale can be taken back: the user is told before OK.
+    new wxStaticText(this, wxID_ANY, platform::ToWx(kScaleClearsUndoNote), du(10, y + 2), dus(175, 20));
+    y += 22;
     auto* ok = new wxButton(this, wxID_OK, platform::ToWx("确定"), du(30, y + 4), dus(50, 14));
     new wxButton(this, wxID_CANCEL, platform::ToWx("取消"), du(95, y + 4), dus(50, 14));
     ok->SetDefault();

@@ -17,6 +17,10 @@ class wxTextCtrl;
 
 class CDialogBilichi : public wxDialog {
 public:
+    // Said under the lengths, before OK.
+    static constexpr const char* kScaleClearsUndoNote =
+        "设置比例后，本图纸的测量图元和数据行都按新比例重新计算，撤销记录将清空，以前的操作不能再撤销。";
+
     enum { IDD = 398 };
     enum ControlId { IDC_TUZHI_X = 1095, IDC_SHIJI_X = 1079, IDC_TUZHI_Y = 1096, IDC_SHIJI_Y = 1130 };
 

@@ -198,7 +198,8 @@ void CVeltranoView::OnElementEdited(std::unique_ptr<ElementEditRecord> record)
         m_pProject->iChanged = 1;
 }
 
-void CVeltranoView::RecalculationRecords(UndoModifyPayload& payload, RecalcOutcome& outcome)
+void CVeltranoView::RecalculationRecords(UndoModifyPayload& payload, RecalcOutcome& outcome,
+                                         const std::unordered_set<const CCeliangLine*>& given)
 {
     DissectCadFile& plan = *m_wndCad->Dissect();
     const Drawing& drawing = *m_pDrawing;
@@ -221,7 +222,8 @@ void CVeltranoView::RecalculationRecords(UndoModifyPayload& payload, RecalcOutco
                 continue;
             CCeliangLine* e = found->second;
             elements[number] = e;
-            if (e->iFlag != element_kind::kLine && e->iFlag != element_kind::kArc && e->iFlag != element_kind::kTray)
+            if ((e->iFlag != element_kind::kLine && e->iFlag != element_kind::kArc && e->iFlag != element_kind::kTray) ||
+                given.count(e) != 0)
                 continue;
             // A scale that gives no length leaves the value as it
             // was: "inf" or "nan" would poison every formula.
@@ -260,10 +262,11 @@ void CVeltranoView::RecalculationRecords(UndoModifyPayload& payload, RecalcOutco
             COutputWnd::RecordRowChange(payload, "strGong", before, draft->strGong, &drafts.Real(*draft));
 }
 
-void CVeltranoView::RecalculateInto(ReplayContext& ctx, RecalcOutcome& outcome)
+void CVeltranoView::RecalculateInto(ReplayContext& ctx, RecalcOutcome& outcome,
+                                    const std::unordered_set<const CCeliangLine*>& given)
 {
     UndoModifyPayload payload;
-    RecalculationRecords(payload, outcome);
+    RecalculationRecords(payload, outcome, given);
     for (const auto& record : payload.elementRecords)
         ctx.SetElementColumn(record->pElement, record->strColumn, record->strNew);
     for (const auto& record : payload.rowRecords) {
@@ -320,6 +323,75 @@ void CVeltranoView::RecalculateElements()
     ReportRecalculation(outcome);
 }
 
+std::vector<CCeliangLine*> CVeltranoView::DrawingAndCurrentElements()
+{
+    std::vector<CCeliangLine*> elements;
+    DissectCadFile* d = m_wndCad ? m_wndCad->Dissect() : nullptr;
+    if (!d)
+        return elements;
+    std::unordered_set<const CCeliangLine*> seen;
+    for (const auto& [number, e] : d->m_mapCeliang)
+        if (e && seen.insert(e).second)
+            elements.push_back(e);
+    for (CCeliangLine* e : m_wndCad->CurrentElements())
+        if (e && seen.insert(e).second)
+            elements.push_back(e);
+    return elements;
+}
+
+void CVeltranoView::MeasureAgainInto(ReplayContext& ctx, RecalcOutcome& outcome,
+                                     const std::unordered_set<const CCeliangLine*>& given)
+{
+    DissectCadFile& plan = *m_wndCad->Dissect();
+    const Drawing& record = *m_pDrawing;
+    const LengthMode mode = MeasureMode(true);
+    for (CCeliangLine* e : DrawingAndCurrentElements()) {
+        if (given.count(e) != 0)
+            continue;
+        // An area's values and the length of a line no row holds follow
+        // here; a linked length is measured again with its row below. A
+        // scale that gives no value leaves the value as it was.
+        std::string* text = nullptr;
+        std::string value, perimeter;
+        if (e->iFlag == element_kind::kArea) {
+            const std::optional<AreaValues> values = MeasuredArea(*e, record);
+            if (!values) {
+                ++outcome.skipped;
+                continue;
+            }
+            value = MeasureValueText(values->area);
+            perimeter = MeasureValueText(values->perimeter);
+            if (e->strS == value && e->strL == perimeter)
+                continue;
+            ctx.Keep(*e);
+            e->strS = value;
+            e->strL = perimeter;
+        } else if ((e->iFlag == element_kind::kLine || e->iFlag == element_kind::kArc ||
+                    e->iFlag == element_kind::kTray) &&
+                   !FindRowOfElement(*e)) {
+            const std::optional<double> length = MeasuredLength(*e, record, mode);
+            if (!length) {
+                ++outcome.skipped;
+                continue;
+            }
+            text = &LengthTextOf(*this, *e);
+            value = MeasureValueText(*length);
+            if (*text == value)
+                continue;
+            ctx.Keep(*e);
+            *text = value;
+        } else {
+            continue;
+        }
+        outcome.changed = true;
+        if (plan.StoresCeliang(*e))
+            ctx.StoreElementValues(*e);
+    }
+    const bool measured = outcome.changed;
+    RecalculateInto(ctx, outcome, given);
+    outcome.changed = outcome.changed || measured;
+}
+
 void CVeltranoView::EnlargeDrawing(double factor)
 {
     COrdaline* control = m_wndCad;
@@ -330,43 +402,16 @@ void CVeltranoView::EnlargeDrawing(double factor)
     RecalcOutcome outcome;
     const bool done = Commit(
         [&](ReplayContext& ctx) {
-            // The stored elements and the current measurement, each once:
-            // kept whole first, so that a failure puts back exactly what
-            // was there.
-            std::vector<CCeliangLine*> elements;
-            std::unordered_set<const CCeliangLine*> seen;
-            for (const auto& [number, e] : d->m_mapCeliang)
-                if (e && seen.insert(e).second)
-                    elements.push_back(e);
-            for (CCeliangLine* e : control->CurrentElements())
-                if (e && seen.insert(e).second)
-                    elements.push_back(e);
-            const LengthMode mode = MeasureMode(true);
-            for (CCeliangLine* e : elements) {
+            // The stored elements and the current measurement, each kept
+            // whole first, so that a failure puts back exactly what was
+            // there; then measured again at their new size.
+            for (CCeliangLine* e : DrawingAndCurrentElements()) {
                 ctx.Keep(*e);
                 ordaline::ScaleElement(*e, factor);
-                // An area's values and the length of a line no row holds
-                // follow the new geometry here; a linked length is measured
-                // again with its row below.
-                if (e->iFlag == element_kind::kArea) {
-                    if (const std::optional<AreaValues> values = MeasuredArea(*e, record)) {
-                        e->strS = MeasureValueText(values->area);
-                        e->strL = MeasureValueText(values->perimeter);
-                    } else {
-                        ++outcome.skipped;
-                    }
-                } else if ((e->iFlag == element_kind::kLine || e->iFlag == element_kind::kArc ||
-                            e->iFlag == element_kind::kTray) &&
-                           !FindRowOfElement(*e)) {
-                    if (const std::optional<double> length = MeasuredLength(*e, record, mode))
-                        LengthTextOf(*this, *e) = MeasureValueText(*length);
-                    else
-                        ++outcome.skipped;
-                }
                 if (d->StoresCeliang(*e))
                     ctx.StoreElementRecord(*e);
             }
-            RecalculateInto(ctx, outcome);
+            MeasureAgainInto(ctx, outcome);
             if (control->HoldsCurrentElements())
                 ctx.NoteFormula();
 

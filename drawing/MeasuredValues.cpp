@@ -16,6 +16,7 @@
 #include "drawing/DrawingEvents.h"
 #include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
+#include "Ordaline/DrawingEvent.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
@@ -266,6 +267,17 @@ std::string& LengthTextOf(CVeltranoView& view, CCeliangLine& e)
     return view.LengthTextUnder(e, RuleOfElement(view, e));
 }
 
+std::optional<std::string> CVeltranoView::LengthTextForX(const CCeliangLine& e) const
+{
+    if ((e.iFlag != element_kind::kLine && e.iFlag != element_kind::kArc && e.iFlag != element_kind::kTray) ||
+        !m_pDrawing)
+        return std::nullopt;
+    const std::optional<double> length = MeasuredLength(e, *m_pDrawing, MeasureMode(true));
+    if (!length)
+        return std::nullopt;
+    return MeasureValueText(*length);
+}
+
 bool CVeltranoView::LengthHeldInX(const CCeliangLine& e)
 {
     std::vector<double> lengths;
@@ -286,29 +298,42 @@ std::string& CVeltranoView::LengthTextUnder(CCeliangLine& e, const std::string& 
 
 void CVeltranoView::FollowPageRule(const std::string& ruleBefore)
 {
-    if (!m_wndCad || FormulaKeyword(DrawingWindowRule(PageRuleOf(*this))).empty())
+    if (!m_wndCad)
         return;
-    std::vector<CCeliangLine*> held;
+    // Under a keyword rule X is a factor: a length it holds goes back to L.
+    // Under a rule without one X is what the rule reads: the length goes
+    // into it, as 重新计算 would measure it.
+    const bool keyword = !FormulaKeyword(DrawingWindowRule(PageRuleOf(*this))).empty();
+    std::vector<std::pair<CCeliangLine*, CCeliangLine>> moves;
     {
         const auto lock = m_wndCad->LockData();
-        for (CCeliangLine* e : m_wndCad->CurrentElements())
-            if (e && !FindRowOfElement(*e) && LengthHeldInX(*e))
-                held.push_back(e);
+        for (CCeliangLine* e : m_wndCad->CurrentElements()) {
+            if (!e || FindRowOfElement(*e))
+                continue;
+            CCeliangLine moved(*e);
+            if (keyword && LengthHeldInX(*e)) {
+                TakeLengthOutOfX(moved);
+            } else if (const std::optional<std::string> length = keyword ? std::nullopt : LengthTextForX(*e);
+                       length && *length != e->strX) {
+                moved.strX = *length;
+            } else {
+                continue;
+            }
+            moves.emplace_back(e, std::move(moved));
+        }
     }
-    if (held.empty())
+    if (moves.empty())
         return;
-    // The length moves out of X as a step of the element values: a later
-    // undo or redo of a step that wrote X (X值取长度) then finds the
-    // values it left, or is refused as stale, and never puts the length
-    // back into X beside the one in L. The step holds the page's rule on
+    // The length moves as a step of the element values: a later undo or
+    // redo of a step that wrote X (X值取长度) then finds the values it
+    // left, or is refused as stale, and never puts the length back into X
+    // beside the one in L. The step holds the page's rule on
     // either side, so that 撤销 gives back the rule the lengths in X
     // followed, and 添加 after it stores them as that rule reads them.
     auto payload = std::make_unique<UndoModifyPayload>();
     payload->iVariant = modify_variant::kValues;
     payload->pageRule = UndoModifyPayload::PageRule{ruleBefore, PageRuleOf(*this)};
-    for (CCeliangLine* e : held) {
-        CCeliangLine moved(*e);
-        TakeLengthOutOfX(moved);
+    for (auto& [e, moved] : moves) {
         for (const auto& [column, before, after] :
              {std::tuple{"strL", &e->strL, &moved.strL}, std::tuple{"strX", &e->strX, &moved.strX}})
             if (*before != *after) {
@@ -454,15 +479,15 @@ void CVeltranoView::ShowLength(std::intptr_t value)
     if (!m_pDrawing || !m_wndCad)
         return;
     const std::string* scale = &m_pDrawing->strBilichi;
-    double v = static_cast<double>(value);
-    if (v < 0) {
+    double v = SegmentLengthOfPayload(value);
+    if (std::signbit(v)) {
         if (!m_pDrawing->strBilichiZ.empty())
             scale = &m_pDrawing->strBilichiZ;
         v = -v;
     }
     const double factor = m_wndCad->UnitFactor();
     const std::optional<double> length =
-        factor > 0 ? ScaleLength(std::sqrt(v) / factor, *scale) : std::optional<double>();
+        factor > 0 && std::isfinite(v) ? ScaleLength(v / factor, *scale) : std::optional<double>();
     if (!length) {
         MeasureAskForScale();
         return;

@@ -4,6 +4,7 @@
 #include "calc/Recalc.h"
 #include "calc/RowFormula.h"
 #include "Ordaline/UndoPayloads.h"
+#include "drawing/MeasuredValues.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
@@ -124,6 +125,14 @@ bool RecomputeAfterRuleChange(CVeltranoView& view, RowDrafts& drafts, RowData& r
         if (keyword && view.LengthHeldInX(*e)) {
             e = &drafts.OfElement(*found->second);
             TakeLengthOutOfX(*e);
+        } else if (!keyword) {
+            // A rule without a keyword reads a line's length from X, where
+            // 重新计算 measures it: the row counts what was measured now,
+            // not the factor X held under a keyword rule.
+            if (const std::optional<std::string> length = view.LengthTextForX(*e); length && *length != e->strX) {
+                e = &drafts.OfElement(*found->second);
+                e->strX = *length;
+            }
         }
         elements[number] = e;
     }

@@ -32,23 +32,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
-
-// Every step recorded values at the old scale: none can be taken back.
-constexpr const char* kScaleClearedUndo = "比例已设置，撤销记录已清空，以前的操作不能再撤销。";
-
-// Whether any history of the window holds a step to take back or redo.
-bool HoldsUndoSteps(const CVeltranoView& view)
-{
-    for (const CChexiao* history :
-         {view.m_pChexiao.get(), view.m_pChexiao2.get(), view.m_pChexiao3.get(), view.m_pChexiao4.get()})
-        for (int mode = 0; history && mode < 4; ++mode)
-            if (!history->UndoList(mode).empty() || !history->RedoList(mode).empty())
-                return true;
-    return false;
-}
 
 // A selected measurement line's length in metres as the scale dialog shows it.
 std::string ScaleCommandLengthText(const CCeliangLine& e)
@@ -99,14 +86,14 @@ void CChildFrame::OnSetScale()
         CCeliangLine* line;
         wxString drawn, real;
     } sides[] = {{horizontal, dialog.m_strTuzhiX, dialog.m_strShijiX}, {vertical, dialog.m_strTuzhiY, dialog.m_strShijiY}};
+    CVeltranoView::RecalcOutcome outcome;
     const bool stored = view->Commit(
         [&](ReplayContext& ctx) {
             ctx.SetDrawingScale(ScaleCommandText(sides[0].drawn, sides[0].real),
                                 ScaleCommandText(sides[1].drawn, sides[1].real));
             // Each measured line takes its real length where its rule reads
-            // it (L in the keyword form, X otherwise); a stored one is stored
-            // again, and its row follows.
-            std::vector<RowData*> rows;
+            // it (L in the keyword form, X otherwise).
+            std::unordered_set<const CCeliangLine*> given;
             for (const auto& side : sides) {
                 if (!side.line || side.drawn.empty() || side.real.empty())
                     continue;
@@ -116,20 +103,18 @@ void CChildFrame::OnSetScale()
                     continue;
                 ctx.Keep(line);
                 LengthTextOf(*view, line) = platform::ToUtf8(side.real);
-                // A line of the current measurement counts in the page's
-                // formula, which 添加 stores: it follows, unless a tool
-                // holds the measurement.
-                if (ctx.IsCurrent(&line) && control->AddBlocked() == 0)
-                    ctx.NoteFormula();
-                if (!ctx.IsStored(&line))
-                    continue;
-                ctx.StoreElementValues(line);
-                if (RowData* row = view->FindRowOfElement(line);
-                    row && std::find(rows.begin(), rows.end(), row) == rows.end())
-                    rows.push_back(row);
+                given.insert(&line);
+                if (ctx.IsStored(&line))
+                    ctx.StoreElementValues(line);
             }
-            for (RowData* row : rows)
-                ctx.RecomputeAndStore(*row);
+            // One drawing, one scale: every other element, stored or of the
+            // current measurement, and every row of the drawing follow the
+            // new scale in the same step, as 重新计算 would bring them.
+            view->MeasureAgainInto(ctx, outcome, given);
+            // The current measurement counts in the page's formula, which
+            // 添加 stores: it follows, unless a tool holds the measurement.
+            if (control->HoldsCurrentElements() && control->AddBlocked() == 0)
+                ctx.NoteFormula();
         },
         platform::ToWx("比例设置没有保存。"));
     if (!stored)
@@ -137,13 +122,11 @@ void CChildFrame::OnSetScale()
     // Every step recorded lengths and quantities at the old scale: taken
     // back now, one would put a value of that scale beside the new ones
     // (a rule's undo brings back the formula of the line's old length).
-    // As after the enlargement, the histories go, and the user is told.
-    const bool hadSteps = HoldsUndoSteps(*view);
+    // As after the enlargement, the histories go; the dialog said so.
     view->ClearUndoHistories();
     view->ApplyScaleFactors();
     control->Refresh(false);
-    if (hadSteps)
-        platform::Inform(platform::ToWx(kScaleClearedUndo), this);
+    view->ReportRecalculation(outcome);
     control->SetFocus();
 }
 

@@ -8,8 +8,10 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 struct LengthMode;
@@ -126,6 +128,10 @@ public:
     // against what it measures now by the drawing's scale, as extended or as
     // the straight distance).
     bool LengthHeldInX(const CCeliangLine& e);
+    // What X holds under a rule without a quantity keyword for a line, arc
+    // or tray: its length as 重新计算 measures it. None for another kind,
+    // or where the scale gives no length.
+    std::optional<std::string> LengthTextForX(const CCeliangLine& e) const;
     // The value text `e`'s measured length goes into under `rule` (read as
     // DrawingWindowRule reads it). Under a keyword rule, whose X is a
     // factor, a length X still holds goes back to L first and X becomes 1,
@@ -133,11 +139,14 @@ public:
     std::string& LengthTextUnder(CCeliangLine& e, const std::string& rule);
     // The data-add page's rule changed from `ruleBefore`: under a keyword
     // rule the current measurement's elements of no row whose X holds their
-    // length take it back into L with X 1, as one step that holds the
-    // page's rule before and after (its replays show the rule of their
-    // side), so that the page's formula and 添加 follow the rule it shows.
+    // length take it back into L with X 1; under a rule without a keyword
+    // their lines, arcs and trays get their length in X (LengthTextForX).
+    // One step that holds the page's rule before and after (its replays
+    // show the rule of their side), so that the page's formula and 添加
+    // follow the rule it shows.
     void FollowPageRule(const std::string& ruleBefore);
-    // The ruler's length in the status bar; lParam is ±(length × unit factor)².
+    // The ruler's length in the status bar; lParam is ±length × unit factor
+    // (SegmentLengthPayload).
     void ShowLength(std::intptr_t value);
     // The toolbar's height to new risers without one (stored in the
     // project's height list), then as MeasureNewElements.
@@ -248,12 +257,27 @@ public:
     // 重新计算 worked out on copies: each element value (L or X, the
     // review's "(比例)") and row formula it changes, old and new, as the
     // records of a row-values step.
-    void RecalculationRecords(UndoModifyPayload& payload, RecalcOutcome& outcome);
+    // The elements in `given` keep the length they hold (设置比例's lines,
+    // which take the real length typed for them).
+    void RecalculationRecords(UndoModifyPayload& payload, RecalcOutcome& outcome,
+                              const std::unordered_set<const CCeliangLine*>& given = {});
     // The same made inside the caller's commit, for a command whose change
     // the recalculation completes (the enlargement, a paste into rows), and
     // what the user is told of it after the commit.
-    void RecalculateInto(ReplayContext& ctx, RecalcOutcome& outcome);
+    void RecalculateInto(ReplayContext& ctx, RecalcOutcome& outcome,
+                         const std::unordered_set<const CCeliangLine*>& given = {});
     void ReportRecalculation(const RecalcOutcome& outcome);
+    // One drawing, one scale: after its scale or its geometry changed,
+    // every stored element and every element of the current measurement
+    // is measured again inside the caller's commit, areas and lines no row
+    // holds here (a stored one's values stored when they change), linked
+    // lines with their rows (RecalculateInto). The elements in `given` keep
+    // the length they hold.
+    void MeasureAgainInto(ReplayContext& ctx, RecalcOutcome& outcome,
+                          const std::unordered_set<const CCeliangLine*>& given = {});
+    // Every stored element of the shown drawing and every element of the
+    // current measurement, each once.
+    std::vector<CCeliangLine*> DrawingAndCurrentElements();
     // 放大底图及底图上的测量图元 (317): the base drawing, every stored
     // element and the current measurement scaled about the origin by
     // `factor`, their values measured again and their rows recomputed, the

@@ -13,6 +13,7 @@
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
+#include "platform/TrimBlanks.h"
 #include "platform/WxText.h"
 #include "tables/fill/SummaryEntries.h"
 #include "tables/fill/TableFill.h"
@@ -113,6 +114,15 @@ bool CTableView::ApplyCellEdit(long line, long col, bool* regroup)
             m_Grid.GridRefresh();
         }
         return true;
+    }
+
+    // A name of blanks (full-width ones included) names nothing: refused
+    // as everywhere else a name is given, the cell shows the name again.
+    if (title == "项目名称" && platform::IsBlank(text)) {
+        m_Grid.CellSetText(line, col, first.strMingcheng);
+        m_Grid.GridRefresh();
+        platform::Inform(wxString::FromUTF8("项目名称不能为空！"), GetFrame());
+        return false;
     }
 
     std::string RowData::*field = nullptr;

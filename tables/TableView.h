@@ -452,8 +452,8 @@ private:
         HUIZONG_VAL* entry;
         std::string text;
     };
-    // ApplySummaryCellEdit's work; false when the store failed (the message
-    // shown, the cell's old text back). `regroup` is set when the bill
+    // ApplySummaryCellEdit's work; false when the edit was refused (a blank
+    // name) or the store failed (the message shown, the cell's old text back). `regroup` is set when the bill
     // summary must refill to place the entry's rows under their new bill
     // code, which the caller does once it no longer holds entries of this
     // fill.

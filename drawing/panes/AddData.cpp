@@ -198,10 +198,10 @@ bool CPropertiesWnd::AddedRowAccepted(AddDataRun& run)
         platform::Inform(wxString::FromUTF8("当前没有测量的图元，数据没有添加。"), this);
         return false;
     }
-    if (row->strMingcheng.empty() || row->strGong.empty()) {
+    if (platform::IsBlank(row->strMingcheng) || row->strGong.empty()) {
         // A measurement that the rule gives nothing of is the rule's fault, not a missing quantity.
         const std::string refusal =
-            row->strMingcheng.empty()
+            platform::IsBlank(row->strMingcheng)
                 ? std::string()
                 : RuleFitRefusal({elements.begin(), elements.end()}, review != 0, calc::FoldFullWidth(text(m_propRule)));
         platform::Inform(refusal.empty() ? wxString::FromUTF8("项目名称、工程量项不能为空！") : platform::ToWx(refusal),
@@ -350,7 +350,7 @@ bool CPropertiesWnd::BuildAddedChildren(AddDataRun& run)
     // refused add leaves the row under change and the counter as they were.
     std::vector<std::unique_ptr<RowData>>& children = run.children;
     for (const RelatedItemInput& item : TickedRelatedItems()) {
-        if (item.name.empty() || item.rule.empty()) {
+        if (platform::IsBlank(item.name) || item.rule.empty()) {
             platform::Inform(wxString::Format(wxString::FromUTF8("相关项序号%d，名称和计算规则不能为空！"),
                                               static_cast<int>(item.row)),
                              this);

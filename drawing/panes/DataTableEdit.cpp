@@ -283,7 +283,7 @@ std::string COutputWnd::RowLeftUncounted(CellWrites& writes, const RowData& row,
             return;
         const RowData& draft = writes.drafts.Of(const_cast<RowData&>(real));
         std::string why;
-        if (platform::TrimBlanks(draft.strMingcheng).empty() && !platform::TrimBlanks(real.strMingcheng).empty()) {
+        if (platform::IsBlank(draft.strMingcheng) && !platform::IsBlank(real.strMingcheng)) {
             why = "的项目名称不能为空";
         } else if (cause && RowGivesQuantity(writes.view, real) &&
                    !RowGivesQuantity(writes.view, draft, &writes.drafts)) {

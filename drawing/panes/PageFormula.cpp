@@ -1,6 +1,7 @@
 #include "drawing/panes/PropertiesWnd.h"
 #include "settings/store/ProgramState.h"
 #include "calc/Formula.h"
+#include "calc/Recalc.h"
 #include "calc/RowFormula.h"
 #include "calc/RuleLanguage.h"
 #include "drawing/VeltranoView.h"
@@ -11,6 +12,7 @@
 #include "platform/WxText.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -18,6 +20,25 @@
 #include <vector>
 
 namespace {
+
+// The formula 重新计算 gives a row of a rule without a quantity keyword
+// over these elements ("2.88+4.70=7.58"); empty when it gives no value.
+std::string VariableFormula(const Project& project, const std::map<int, CCeliangLine*>& current,
+                            const std::string& rule, const std::string& decimals)
+{
+    RowData draft;
+    draft.strXGongshi = rule;
+    draft.strDian = decimals;
+    calc::ElementMap elements;
+    for (const auto& [number, e] : current)
+        if (e) {
+            draft.listCL.push_back(number);
+            elements[number] = e;
+        }
+    if (!RecalcRowKeepingFormula(draft, RecalcContext{project, elements, true}, HandedDownThickness(draft)))
+        return {};
+    return draft.strGong;
+}
 
 // A related item's expression over these elements (ascending numbers), as
 // a recomputation of the row gives it; `linked` is how many the row links.
@@ -217,6 +238,12 @@ std::string CPropertiesWnd::RebuildPageFormula()
     for (const auto& [number, e] : current)
         if (e && (hasKeyword ? taken.count(number) != 0 : !(review && e->iDelFlag == 1)))
             e->color = CeliangColor{0, 255, 0};
+    // A rule without a quantity keyword reads the elements' variables: the
+    // page shows the formula 重新计算 gives such a row (its lines' lengths
+    // in X, FollowPageRule), so that 添加 stores what the data table and a
+    // recalculation give. Its terms name no single element.
+    if (!hasKeyword && !rule.empty())
+        return VariableFormula(*view->m_pProject, current, rule, PropertyText(m_propDecimals));
     if (built.terms.empty())
         return {};
     std::string expression = std::move(built.text);

@@ -5,6 +5,7 @@
 
 #include <wx/event.h>
 
+#include <bit>
 #include <cstdint>
 
 class DrawingEvent : public wxEvent {
@@ -25,3 +26,18 @@ private:
 };
 
 wxDECLARE_EVENT(EVT_DRAWING_EVENT, DrawingEvent);
+
+// Code 4's payload, the length of the segment being drawn: a double's bits
+// in the number, so that a length of any size the drawing can hold goes
+// across whole (its square as an integer overflowed from 3 million units
+// on). Negative when the segment is steeper than 45°: the vertical scale
+// gives its metres.
+static_assert(sizeof(double) == sizeof(std::intptr_t), "a length travels as the bits of a double");
+inline std::intptr_t SegmentLengthPayload(double length, bool steep)
+{
+    return std::bit_cast<std::intptr_t>(steep ? -length : length);
+}
+inline double SegmentLengthOfPayload(std::intptr_t payload)
+{
+    return std::bit_cast<double>(payload);
+}

@@ -207,6 +207,24 @@ TEST_F(CountingStepsTest, CountingTheSameLampsOrTextsAgainAddsNothing)
     EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM Row"), 2);
 }
 
+// 根据输入文字数数量 with an item name of blanks (full-width ones, as a
+// Chinese input method types them, or ASCII ones) names its row by the text,
+// as with the name left empty: no row is stored without a name, and each
+// such count after the first finds the texts counted already.
+TEST_F(CountingStepsTest, ATextCountWithABlankItemNameNamesItsRowByTheText)
+{
+    const char* const blanks[] = {"\u3000", "", " \u3000\u3000 "};
+    for (const char* blank : blanks) {
+        SCOPED_TRACE(testing::Message() << "\"" << blank << "\"");
+        CountTheTexts("WL1", blank);
+        EXPECT_EQ(StoredRows("WL1"), (StoredList{{2, 2}}));
+        EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM Row"), 1);
+        EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM Row WHERE strMingcheng<>'WL1'"), 0);
+        EXPECT_TRUE(m_messages.Shown().empty());
+    }
+    EXPECT_EQ(Status(), wxString::FromUTF8("根据输入文字数数量：找到文字2个，都已计数，没有新的文字"));
+}
+
 // An elbow row read from the pipe, then 批量数数量 of the lamps, then 撤销:
 // only the count goes (its row and marks), the elbow row stays with its
 // mark; 重复 brings the count back. A lamp then marked by hand and added is

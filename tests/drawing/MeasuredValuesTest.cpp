@@ -15,6 +15,7 @@
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/UndoPayloads.h"
+#include "Ordaline/DrawingEvent.h"
 #include "Ordaline/control/Ordaline.h"
 #include "Ordaline/control/WiringTools.h"
 #include "calc/Formula.h"
@@ -346,13 +347,15 @@ TEST_F(MeasuredValuesTest, ScaleTextsGiveTheControlItsFactors)
     }
 }
 
-// The ruler's length: a negative value is measured with the vertical
-// scale when the drawing has one.
+// The ruler's length: a steep segment is measured with the vertical
+// scale when the drawing has one. A segment of 10 km in millimetres, level
+// or steep, shows its length (its square once overflowed the payload).
 TEST_F(MeasuredValuesTest, RulerLengthUsesTheScaleOfItsDirection)
 {
     OpenWindow();
     const double f = cad->UnitFactor();
-    const auto squared = [&](double length) { return static_cast<std::intptr_t>(std::llround(length * f * length * f)); };
+    const auto level = [&](double length) { return SegmentLengthPayload(length * f, false); };
+    const auto steep = [&](double length) { return SegmentLengthPayload(length * f, true); };
     struct Case {
         const char* horizontal;
         const char* vertical;
@@ -360,10 +363,13 @@ TEST_F(MeasuredValuesTest, RulerLengthUsesTheScaleOfItsDirection)
         const char* shown;
     };
     const Case cases[] = {
-        {"1:100", "1:50", squared(10), "长度：1.0000"},
-        {"1:100", "1:50", -squared(10), "长度：0.5000"},
-        {"1:100", "", -squared(10), "长度：1.0000"},
-        {"1:0", "", squared(10), "比例"},
+        {"1:100", "1:50", level(10), "长度：1.0000"},
+        {"1:100", "1:50", steep(10), "长度：0.5000"},
+        {"1:100", "", steep(10), "长度：1.0000"},
+        {"1:0", "", level(10), "比例"},
+        {"1:1", "1:2", level(1e7), "长度：10000.0000"},
+        {"1:1", "1:2", steep(1e7), "长度：20000.0000"},
+        {"1:1", "", steep(6.2e6), "长度：6200.0000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

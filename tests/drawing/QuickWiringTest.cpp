@@ -98,18 +98,21 @@ TEST_F(QuickWiringTest, ACircuitWithoutItsNameIsRefusedAndNothingStored)
         const std::vector<CCeliangLine*> runs = cad->CurrentElements();
         const std::size_t rows = view->m_pProject->pTable->listRow.size();
         const int stored = StoredRows();
-        TypeName(*window, "  ");
-        for (int button : c.refusedButtons) {
-            SCOPED_TRACE(button);
-            m_messages.Clear();
-            ASSERT_TRUE(testsupport::PressButton(*window, button));
-            testsupport::RunEventLoopFor(50ms);
-            EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("项目名称、工程量项不能为空！")});
-            EXPECT_EQ(view->m_pProject->pTable->listRow.size(), rows);
-            EXPECT_EQ(StoredRows(), stored);
-            EXPECT_EQ(cad->CurrentElements(), runs);
-            EXPECT_TRUE(window->IsShown());
-            EXPECT_EQ(cad->PipeRows().size(), 1u) << "the circuit stays open";
+        // Blanks name nothing, full-width ones (a Chinese input method's) too.
+        for (const char* blank : {"  ", "\u3000", " \u3000\u3000"}) {
+            for (int button : c.refusedButtons) {
+                SCOPED_TRACE(testing::Message() << button << " \"" << blank << "\"");
+                TypeName(*window, blank);
+                m_messages.Clear();
+                ASSERT_TRUE(testsupport::PressButton(*window, button));
+                testsupport::RunEventLoopFor(50ms);
+                EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("项目名称、工程量项不能为空！")});
+                EXPECT_EQ(view->m_pProject->pTable->listRow.size(), rows);
+                EXPECT_EQ(StoredRows(), stored);
+                EXPECT_EQ(cad->CurrentElements(), runs);
+                EXPECT_TRUE(window->IsShown());
+                EXPECT_EQ(cad->PipeRows().size(), 1u) << "the circuit stays open";
+            }
         }
 
         m_messages.Clear();

@@ -18,6 +18,7 @@
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/control/AttributeBox.h"
 #include "Ordaline/control/Ordaline.h"
+#include "platform/NumberFormat.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
@@ -28,6 +29,7 @@
 
 #include <wx/event.h>
 #include <wx/statusbr.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <functional>
@@ -39,8 +41,15 @@ using namespace managertest;
 
 namespace {
 
-// What 设置比例 says when it empties the undo history.
-constexpr const char* kScaleClearedUndo = "比例已设置，撤销记录已清空，以前的操作不能再撤销。";
+// Whether a dialog shows a text holding `part`.
+bool DialogSays(const wxWindow& dialog, const char* part)
+{
+    for (const wxWindow* child : dialog.GetChildren())
+        if (const auto* text = dynamic_cast<const wxStaticText*>(child);
+            text && text->GetLabel().Contains(wxString::FromUTF8(part)))
+            return true;
+    return false;
+}
 
 class RuleAfterMeasuringTest : public PlanOnScreenTest {
 protected:
@@ -82,15 +91,19 @@ protected:
         return row;
     }
 
-    // 设置比例 with the line selected: its real length typed.
+    // 设置比例 with the line selected: its real length typed. The dialog
+    // says before OK that the undo history goes with the old scale.
     void SetScaleBy(CCeliangLine* line, const char* real)
     {
         cad->SelectElements({line}, COrdaline::SelectHow::Replace);
-        WhenModalShown<CDialogBilichi>([real](CDialogBilichi& dialog) {
+        bool warned = false;
+        WhenModalShown<CDialogBilichi>([real, &warned](CDialogBilichi& dialog) {
+            warned = DialogSays(dialog, "撤销记录将清空");
             TypeInto(dialog, CDialogBilichi::IDC_SHIJI_X, real);
             PressOk(dialog);
         });
         Command(frame, cmd::ID_SET_SCALE);
+        EXPECT_TRUE(warned) << "the dialog tells the undo history goes";
     }
 
     // X值取长度 of the attribute box with the line selected.
@@ -205,10 +218,9 @@ TEST_F(RuleAfterMeasuringTest, APageRuleChosenAfterALengthWasWrittenCountsTheLen
             TypePageRule(ruleWhenWritten);
             CCeliangLine* e = w.measureAndWrite();
             ASSERT_NE(e, nullptr);
-            // The new scale empties the undo history, and says so.
-            EXPECT_EQ(m_messages.Texts(), std::string(w.name) == "设置比例"
-                                              ? std::vector<wxString>{wxString::FromUTF8(kScaleClearedUndo)}
-                                              : std::vector<wxString>{});
+            // The new scale's dialog said that the undo history goes: no
+            // message after it.
+            EXPECT_TRUE(m_messages.Texts().empty());
             m_messages.Clear();
 
             TypePageRule("长度");
@@ -250,10 +262,9 @@ TEST_F(RuleAfterMeasuringTest, ARowsRuleChosenAfterALengthWasWrittenCountsTheLen
 
         TypeRowRule(row, w.ruleWhenWritten);
         w.write(line);
-        // The new scale empties the undo history, and says so.
-        EXPECT_EQ(m_messages.Texts(), std::string(w.name) == "设置比例"
-                                          ? std::vector<wxString>{wxString::FromUTF8(kScaleClearedUndo)}
-                                          : std::vector<wxString>{});
+        // The new scale's dialog said that the undo history goes: no
+        // message after it.
+        EXPECT_TRUE(m_messages.Texts().empty());
         m_messages.Clear();
         const std::pair<std::string, std::string> written = StoredLX(line);
         ASSERT_NE(written.second, "1") << "the rule of variables reads the length from X";
@@ -275,10 +286,10 @@ TEST_F(RuleAfterMeasuringTest, ARowsRuleChosenAfterALengthWasWrittenCountsTheLen
 }
 
 // Two lines measured under 长度, the page's rule then "X" (as 提取 of a
-// row of that rule puts it), and 通风管道延伸 of one of them: the copy's
-// length goes into X, and the line left as it was keeps its values, so
-// that 撤销 gives back the measurement exactly as it was and 重复 the
-// extension.
+// row of that rule puts it: the lines' lengths go into X, which the rule
+// reads), and 通风管道延伸 of one of them: the copy's length goes into X,
+// and the line left as it was keeps its values, so that 撤销 gives back
+// the measurement exactly as it was and 重复 the extension.
 TEST_F(RuleAfterMeasuringTest, ExtendingADuctLeavesTheOtherLinesOfTheMeasurementAlone)
 {
     view->m_pDrawing->strBilichi = "1:1";
@@ -289,7 +300,7 @@ TEST_F(RuleAfterMeasuringTest, ExtendingADuctLeavesTheOtherLinesOfTheMeasurement
     TypePageRule("X");
     const auto values = [](const CCeliangLine* e) { return std::make_pair(e->strL, e->strX); };
     const std::pair<std::string, std::string> lineBefore = values(line), ductBefore = values(duct);
-    ASSERT_EQ(lineBefore, std::make_pair(std::string("5.000000"), std::string("1")));
+    ASSERT_EQ(lineBefore, std::make_pair(std::string("5.000000"), std::string("5.000000")));
 
     cad->SelectElements({duct}, COrdaline::SelectHow::Replace);
     Command(frame, cmd::ID_EXTEND_DUCT);
@@ -344,9 +355,9 @@ TEST_F(RuleAfterMeasuringTest, AnUndoneAndRedoneRuleCountsTheLengthOnce)
 // The page's rule "X", a 5 m line, X值取长度 (X 5), then the page's rule
 // 个数 (the length moves into L, X 1): 撤销 gives back the page as it was
 // before the rule was typed, its rule "X" over the line's X 5 and its
-// formula built from them, and 添加 then does what it did under rule X (it
-// refuses the line, where a 个数 row of a length in X was stored); 重复
-// gives 个数 again with the length out of X.
+// formula built from them, and 添加 then stores that formula (where a 个数
+// row of a length in X was stored); 重复 gives 个数 again with the length
+// out of X.
 TEST_F(RuleAfterMeasuringTest, UndoOfARuleThatMovedTheLengthGivesThePageItsRuleBack)
 {
     CCeliangLine* line = nullptr;
@@ -364,7 +375,7 @@ TEST_F(RuleAfterMeasuringTest, UndoOfARuleThatMovedTheLengthGivesThePageItsRuleB
         m_messages.Clear();
         return outcome;
     };
-    const std::string addedUnderX = add();
+    ASSERT_EQ(formulaOfX, "5.00=5.00");
     TypePageRule("个数");
     ASSERT_EQ(line->strX, "1");
     const std::pair<std::string, std::string> outOfX{line->strL, line->strX};
@@ -382,16 +393,75 @@ TEST_F(RuleAfterMeasuringTest, UndoOfARuleThatMovedTheLengthGivesThePageItsRuleB
     EXPECT_TRUE(m_messages.Shown().empty());
 
     Command(frame, cmd::ID_UNDO);
-    EXPECT_EQ(add(), addedUnderX);
     EXPECT_EQ(rule(), "X");
     EXPECT_EQ(std::pair(line->strL, line->strX), intoX);
+    EXPECT_EQ(add(), "1 rows");
+    ASSERT_FALSE(view->m_pProject->pTable->listRow.empty());
+    EXPECT_EQ(view->m_pProject->pTable->listRow.back()->strGong, formulaOfX);
+}
+
+// One drawing, one scale. A wall's bottom edge measured and added (墙线
+// 1.20), its equal top edge added, an equal skirting line measured and
+// left pending; then 设置比例 on the top edge with its real 12 m: both
+// edges' rows read 12.00 at once, in memory and stored, with no word after
+// the dialog (no 重新计算 needed, and one changes no row), and the
+// pending line, added after, stores its length at the new scale. On a plan
+// and on a photo (whose lengths go by each axis' scale).
+TEST_F(RuleAfterMeasuringTest, SettingTheScaleBringsEveryRowAndThePendingLineToIt)
+{
+    for (const bool photo : {false, true}) {
+        SCOPED_TRACE(photo ? "a photo" : "a plan");
+        const std::string suffix = photo ? "（相片）" : "";
+        cad->Dissect()->m_strPicture = photo ? "相片.jpg" : "";
+        view->m_pDrawing->strBilichi = "1:1";
+        view->m_pDrawing->strBilichiZ = "1:1";
+        TypePageRule("长度");
+        // The three lines span the same clicks across: equal lengths, about
+        // 1.20 m (a click lands on its pixel).
+        const double y = photo ? 4000 : 3000;
+        CCeliangLine* bottom = Measure({3000, y}, {4200, y});
+        RowData* bottomRow = AddRow("墙线" + suffix);
+        CCeliangLine* top = Measure({3000, y + 1200}, {4200, y + 1200});
+        RowData* topRow = AddRow("墙线上" + suffix);
+        ASSERT_TRUE(bottom && top && bottomRow && topRow);
+        const std::string before = StoredFormula(bottomRow->iCount);
+        ASSERT_EQ(before.substr(0, 2), "1.") << before;
+        CCeliangLine* pending = Measure({3000, y + 600}, {4200, y + 600});
+        ASSERT_NE(pending, nullptr);
+        ASSERT_EQ(PageFormula(), before);
+        m_messages.Clear();
+
+        SetScaleBy(top, "12");
+        EXPECT_EQ(view->m_pDrawing->strBilichi.substr(0, 2), "1.");
+        EXPECT_TRUE(m_messages.Texts().empty());
+        EXPECT_EQ(frame->m_iUndoEnabled, 0);
+        for (const RowData* row : {bottomRow, topRow}) {
+            SCOPED_TRACE(row->strMingcheng);
+            EXPECT_EQ(StoredFormula(row->iCount), "12.00=12.00");
+            EXPECT_EQ(row->strGong, "12.00=12.00");
+        }
+        EXPECT_NEAR(calc::ReadNumber(Stored("SELECT strL FROM celiangbiao WHERE iNum=?", bottom->iNum)), 12, 1e-4);
+        EXPECT_EQ(PageFormula(), "12.00=12.00");
+        RowData* skirting = AddRow("踢脚线" + suffix);
+        ASSERT_NE(skirting, nullptr);
+        EXPECT_EQ(StoredFormula(skirting->iCount), "12.00=12.00");
+
+        // A recalculation finds no row left at the old scale.
+        const auto formulas = [&] {
+            return StoredFormula(bottomRow->iCount) + StoredFormula(topRow->iCount) + StoredFormula(skirting->iCount);
+        };
+        const std::string stored = formulas();
+        Command(frame, cmd::ID_RECALCULATE);
+        EXPECT_EQ(formulas(), stored);
+        EXPECT_TRUE(m_messages.Shown().empty());
+    }
 }
 
 // A 长度 row, its rule typed "X", then 设置比例 (the line's real length 10
 // into X): an undo of the rule would bring back the formula of the line's
 // 5 m under 长度 beside X 10 (5.00 shown, 50 at the next recompute). Every
 // step recorded values at the old scale, so the history goes with it, as
-// the window says: the row keeps its rule, and 长度 typed back counts the
+// the scale dialog says before OK: the row keeps its rule, and 长度 typed back counts the
 // new length once.
 TEST_F(RuleAfterMeasuringTest, NoStepOfTheOldScaleIsTakenBackOverTheNewOne)
 {
@@ -403,7 +473,7 @@ TEST_F(RuleAfterMeasuringTest, NoStepOfTheOldScaleIsTakenBackOverTheNewOne)
     ASSERT_EQ(Expression(StoredFormula(row->iCount)), "5.00");
     TypeRowRule(row, "X");
     SetScaleBy(line, "10");
-    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8(kScaleClearedUndo)});
+    EXPECT_TRUE(m_messages.Texts().empty()) << "the dialog said it before OK";
     EXPECT_EQ(frame->m_iUndoEnabled, 0);
     const std::string scaled = StoredFormula(row->iCount);
 
@@ -475,7 +545,8 @@ TEST_F(RuleAfterMeasuringTest, AnEmptyRuleIsReadAsAreaByEveryWriter)
 }
 
 // A 长度 row given a rule that reads the length from X ("X", "2"; in its
-// rule cell or by 批量修改), then 重新计算, which writes the length into X
+// rule cell or by 批量修改), which measures the length into X at once; the
+// drawing's scale then changes, and 重新计算 writes the new length into X
 // and the row's formula from it: 撤销 takes the recalculation back, not the
 // rule under it (memory and store as before it), and 重复 makes it again.
 // A recalculation that changes nothing is no step, and still says that it
@@ -488,9 +559,9 @@ TEST_F(RuleAfterMeasuringTest, ARecalculationIsOneStepOfItsOwn)
         bool batch;
     };
     const Case cases[] = {{"计算规则 X", "X", false}, {"计算规则 2", "2", false}, {"批量修改 2", "2", true}};
-    view->m_pDrawing->strBilichi = "1:1";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
+        view->m_pDrawing->strBilichi = "1:1";
         TypePageRule("长度");
         CCeliangLine* line = Measure({0, 0}, {5000, 0});
         RowData* row = AddRow(std::string("墙") + c.rule + (c.batch ? "批" : ""));
@@ -500,6 +571,8 @@ TEST_F(RuleAfterMeasuringTest, ARecalculationIsOneStepOfItsOwn)
         else
             TypeRowRule(row, c.rule);
         ASSERT_EQ(row->strXGongshi, c.rule);
+        EXPECT_EQ(line->strX.substr(0, 1), "5") << "the rule reads the length from X";
+        view->m_pDrawing->strBilichi = "1:2";
         // The row and its line as memory and the store hold them.
         const auto state = [&] {
             const std::pair<std::string, std::string> stored = StoredLX(line);
@@ -511,8 +584,8 @@ TEST_F(RuleAfterMeasuringTest, ARecalculationIsOneStepOfItsOwn)
 
         Command(frame, cmd::ID_RECALCULATE);
         const std::string recalculated = state();
-        ASSERT_NE(recalculated, before) << "the length goes into X";
-        EXPECT_EQ(line->strX.substr(0, 1), "5");
+        ASSERT_NE(recalculated, before) << "the new length goes into X";
+        EXPECT_EQ(line->strX.substr(0, 2), "10");
         const CBu* recalculation = NewestStep();
         EXPECT_NE(recalculation, ruleStep);
 
@@ -528,6 +601,115 @@ TEST_F(RuleAfterMeasuringTest, ARecalculationIsOneStepOfItsOwn)
         EXPECT_EQ(state(), recalculated);
         EXPECT_NE(Status().find("重新计算：已重新计算"), std::string::npos) << Status();
         m_messages.Clear();
+    }
+}
+
+// A 长度 row over two lines, about 2.88 m and 4.70 m, given a rule without a
+// quantity keyword (typed into its rule cell, or by 批量修改): the row counts
+// the lengths at once, the figure 重新计算 gives (the lengths measured into
+// X in the same step), never the lines' factors (1.00*2=2.00). A
+// recalculation then changes nothing; 撤销 gives back the rule, the
+// lengths in L and the formula, memory and store alike.
+TEST_F(RuleAfterMeasuringTest, ARuleWithoutAKeywordCountsTheMeasuredLengthsAtOnce)
+{
+    // The quantity is a times the lines' sum, plus b (each line counted at
+    // two decimals, as 长度 counts it).
+    struct Case {
+        const char* rule;
+        bool batch;
+        double a, b;
+    };
+    const Case cases[] = {{"X", false, 1, 0}, {"X*2", false, 2, 0}, {"2+X", false, 1, 4}, {"X", true, 1, 0}};
+    int at = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rule << (c.batch ? " 批量修改" : ""));
+        view->m_pDrawing->strBilichi = "1:1";
+        TypePageRule("长度");
+        const double y = 1000 + 600 * at++;
+        CCeliangLine* first = Measure({200, y}, {3080, y});
+        CCeliangLine* second = Measure({200, y + 300}, {4900, y + 300});
+        RowData* row = AddRow(std::string("墙线") + std::to_string(at));
+        ASSERT_TRUE(first && second && row);
+        // About 2.88 + 4.70 (a click lands on its pixel).
+        const std::string measured = StoredFormula(row->iCount);
+        const double sum = calc::ReadNumber(measured.substr(measured.rfind('=') + 1));
+        ASSERT_NEAR(sum, 7.58, 0.05) << measured;
+        const std::string expected = platform::FormatFixed(c.a * sum + c.b, 2);
+        const auto quantity = [&] {
+            const std::string stored = StoredFormula(row->iCount);
+            EXPECT_EQ(stored, row->strGong);
+            return stored.substr(stored.rfind('=') + 1);
+        };
+
+        if (c.batch)
+            ASSERT_NO_FATAL_FAILURE(BatchModifyRule(row, c.rule));
+        else
+            ASSERT_NO_FATAL_FAILURE(TypeRowRule(row, c.rule));
+        ASSERT_EQ(row->strXGongshi, c.rule);
+        EXPECT_EQ(quantity(), expected);
+        EXPECT_EQ(StoredLX(first).second, first->strL) << "the length measured into X";
+        EXPECT_EQ(StoredLX(second).second, second->strL);
+        const std::string typed = row->strGong;
+        const CBu* ruleStep = NewestStep();
+        Command(frame, cmd::ID_RECALCULATE);
+        EXPECT_EQ(row->strGong, typed);
+        EXPECT_EQ(NewestStep(), ruleStep) << "nothing left for 重新计算 to change";
+
+        Command(frame, cmd::ID_UNDO);
+        EXPECT_EQ(row->strXGongshi, "长度");
+        EXPECT_EQ(StoredFormula(row->iCount), measured);
+        EXPECT_EQ(StoredLX(first).second, "1");
+        EXPECT_EQ(first->strX, "1");
+        EXPECT_TRUE(m_messages.Shown().empty());
+    }
+}
+
+// The same rule without a quantity keyword over the same two lines (2.88 m
+// and 4.70 m, measured under 长度) gives the same figure on the data-add
+// page and in the data table: the page's rule typed moves the lengths into
+// X and the page shows, and 添加 stores, the formula the table stores for a
+// 长度 row of equal lines given that rule; 重新计算 changes neither.
+TEST_F(RuleAfterMeasuringTest, ThePageAndTheDataTableGiveTheSameFigureForARuleWithoutAKeyword)
+{
+    // The quantity is a times the lines' sum, plus b.
+    const struct {
+        const char* rule;
+        double a, b;
+    } cases[] = {{"X", 1, 0}, {"X*2", 2, 0}, {"2+X", 1, 4}};
+    int at = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rule);
+        view->m_pDrawing->strBilichi = "1:1";
+        const double y = 1000 + 1200 * at++;
+        // The data table's row.
+        TypePageRule("长度");
+        Measure({200, y}, {3080, y});
+        Measure({200, y + 300}, {4900, y + 300});
+        RowData* tableRow = AddRow("表" + std::to_string(at));
+        ASSERT_NE(tableRow, nullptr);
+        const std::string measured = StoredFormula(tableRow->iCount);
+        const double sum = calc::ReadNumber(measured.substr(measured.rfind('=') + 1));
+        ASSERT_NO_FATAL_FAILURE(TypeRowRule(tableRow, c.rule));
+        const std::string tableFormula = StoredFormula(tableRow->iCount);
+        EXPECT_EQ(tableFormula.substr(tableFormula.rfind('=') + 1), platform::FormatFixed(c.a * sum + c.b, 2))
+            << tableFormula;
+
+        // The page's, over equal lines measured under 长度.
+        CCeliangLine* first = Measure({200, y + 600}, {3080, y + 600});
+        CCeliangLine* second = Measure({200, y + 900}, {4900, y + 900});
+        ASSERT_TRUE(first && second);
+        TypePageRule(c.rule);
+        EXPECT_EQ(first->strX, first->strL) << "the rule reads the length from X";
+        EXPECT_EQ(PageFormula(), tableFormula);
+        RowData* pageRow = AddRow("页" + std::to_string(at));
+        ASSERT_NE(pageRow, nullptr);
+        EXPECT_EQ(StoredFormula(pageRow->iCount), tableFormula);
+        EXPECT_EQ(StoredLX(second).second.substr(0, 3), "4.7");
+
+        Command(frame, cmd::ID_RECALCULATE);
+        EXPECT_EQ(StoredFormula(tableRow->iCount), tableFormula);
+        EXPECT_EQ(StoredFormula(pageRow->iCount), tableFormula);
+        EXPECT_TRUE(m_messages.Shown().empty());
     }
 }
 

@@ -67,6 +67,7 @@ protected:
             row.strMingcheng = "墙";
             row.strXGongshi = "长度";
             row.strXishu = "1";
+            row.strDian = "2";
             row.strDrawName = "一层";
             store.Access_AddRow(db, row);
             const struct {
@@ -164,8 +165,10 @@ TEST_F(ScaleColourTest, ScaleFromAMeasuredLineRefusesUnusableLengthsThenStoresAn
 
     // The line takes its real length and its row follows, in memory, in the
     // store and in the data table. The row's rule is 长度: the length goes
-    // into L and X stays the factor, so the row counts 5 + 1 + 1 metres,
-    // not 1 × 5 + 1 + 1.
+    // into L and X stays the factor. The two upright lines, stored with a
+    // length of 1 m that their 800 and 900 units do not give, are measured
+    // at the drawing's scale too (1:1 upright): the row counts
+    // 5 + 0.8 + 0.9 metres, not 1 × 5 + 1 + 1.
     EXPECT_EQ(Element(kLong)->strL, "5");
     EXPECT_EQ(Element(kLong)->strX, "1");
     auto element = Stored("SELECT strL, strX FROM celiangbiao WHERE iNum=1");
@@ -176,7 +179,9 @@ TEST_F(ScaleColourTest, ScaleFromAMeasuredLineRefusesUnusableLengthsThenStoresAn
     EXPECT_EQ(Row()->strGong.find("*5"), std::string::npos) << Row()->strGong;
     std::string total;
     ASSERT_EQ(EvaluateExpression(nullptr, Row()->strGong.substr(0, Row()->strGong.find('=')), 1.0, total, 2), kEvalOk);
-    EXPECT_EQ(total, "7.00") << Row()->strGong;
+    EXPECT_EQ(total, "6.70") << Row()->strGong;
+    EXPECT_EQ(Element(kRed)->strL, "0.800000");
+    EXPECT_EQ(Element(kGreen)->strL, "0.900000");
     auto row = Stored("SELECT strGong FROM Row WHERE iCount=10");
     ASSERT_TRUE(row.Step());
     EXPECT_EQ(row.GetText(0), Row()->strGong);
@@ -198,7 +203,12 @@ TEST_F(ScaleColourTest, ScaleFromAMeasuredLineRefusesUnusableLengthsThenStoresAn
     Command(frame, 32938);
     EXPECT_EQ(view->m_pDrawing->strBilichi, "1:1");
     EXPECT_EQ(view->m_pDrawing->strBilichiZ, "2:4");
-    EXPECT_EQ(Element(kLong)->strL, "5") << "no line was measured";
+    // No line was measured for it, and every line follows the new scale.
+    EXPECT_EQ(Element(kLong)->strL, "5.000000");
+    EXPECT_EQ(Element(kRed)->strL, "1.600000");
+    EXPECT_EQ(Element(kGreen)->strL, "1.800000");
+    ASSERT_EQ(EvaluateExpression(nullptr, Row()->strGong.substr(0, Row()->strGong.find('=')), 1.0, total, 2), kEvalOk);
+    EXPECT_EQ(total, "8.40") << Row()->strGong;
 
     // A store that refuses the row: the scale, the line and the row stay as
     // they were, in memory and stored.
@@ -215,13 +225,14 @@ TEST_F(ScaleColourTest, ScaleFromAMeasuredLineRefusesUnusableLengthsThenStoresAn
     EXPECT_TRUE(m_messages.Texts().front().StartsWith(wxString::FromUTF8("比例设置没有保存。")));
     EXPECT_EQ(view->m_pDrawing->strBilichi, "1:1");
     EXPECT_EQ(view->m_pDrawing->strBilichiZ, "2:4");
-    EXPECT_EQ(Element(kLong)->strL, "5");
+    EXPECT_EQ(Element(kLong)->strL, "5.000000");
+    EXPECT_EQ(Element(kRed)->strL, "1.600000");
     EXPECT_EQ(Row()->strGong, formula);
     auto unchanged = Stored("SELECT d.strBilichi, c.strL FROM Drawing d, celiangbiao c "
                             "WHERE d.strName='一层' AND c.iNum=1");
     ASSERT_TRUE(unchanged.Step());
     EXPECT_EQ(unchanged.GetText(0), "1:1");
-    EXPECT_EQ(unchanged.GetText(1), "5");
+    EXPECT_EQ(unchanged.GetText(1), "5.000000");
 }
 
 TEST_F(ScaleColourTest, PresetColourStoresAndRecordsOnlyTheElementsItChanges)

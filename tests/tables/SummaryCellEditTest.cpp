@@ -356,6 +356,47 @@ TEST_F(SummaryCellEditTest, AColumnTheModeGroupsByShowsTheEntrysValueAgain)
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
+// A name emptied or typed as blanks in the quantity summary, and in the bill
+// summary's lines without a bill code, is refused as the data table refuses
+// it: full-width blanks (a Chinese input method's) alike. The cell shows the
+// name again and no row is renamed.
+TEST_F(SummaryCellEditTest, ABlankNameIsRefusedInBothSummaries)
+{
+    StoreRows({{"灯具", "1", "1F", "客厅"}, {"开关", "2", "1F", "客厅"}});
+    const char* const blanks[] = {"", "  ", "\u3000", " \u3000\u3000\t"};
+    const auto lineNamed = [](CTableView* view, const char* name) {
+        for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+            if (Cell(view, line, "项目名称") == name && view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1))
+                return line;
+        return -1L;
+    };
+    for (const char* kind : {kSummaryTable, kBillSummaryTable}) {
+        const bool summary = std::string(kind) == kSummaryTable;
+        CTableView* view = summary ? OpenSummary() : OpenTableOfKind(kind);
+        ASSERT_NE(view, nullptr) << kind;
+        for (const char* blank : blanks) {
+            SCOPED_TRACE(testing::Message() << kind << " \"" << blank << "\"");
+            const long line = lineNamed(view, "灯具");
+            ASSERT_GT(line, 0);
+            m_messages.Clear();
+            Edit(view, line, "项目名称", blank);
+            EXPECT_EQ(Cell(view, line, "项目名称"), "灯具");
+            EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("项目名称不能为空！")});
+            EXPECT_EQ(Stored("strMingcheng"), (std::vector<std::string>{"灯具", "开关"}));
+            EXPECT_EQ(FindProject("A")->pTable->listRow.front()->strMingcheng, "灯具");
+        }
+        // A name is still taken.
+        m_messages.Clear();
+        const long line = lineNamed(view, "灯具");
+        ASSERT_GT(line, 0);
+        const std::string renamed = std::string("吸顶灯") + (summary ? "" : "2");
+        Edit(view, line, "项目名称", renamed.c_str());
+        EXPECT_EQ(Stored("strMingcheng"), (std::vector<std::string>{renamed, "开关"}));
+        EXPECT_TRUE(m_messages.Texts().empty());
+        Edit(view, lineNamed(view, renamed.c_str()), "项目名称", "灯具");
+    }
+}
+
 TEST_F(SummaryCellEditTest, BillSummaryEditsMoveTheBillKeysConfirmedQuantityAndSavedPlace)
 {
     StoreRows({{"灯具", "1", "1F", "客厅"}, {"灯具", "2", "1F", "客厅"}, {"灯具", "3", "1F", "客厅"},

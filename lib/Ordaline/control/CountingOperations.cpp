@@ -677,7 +677,9 @@ void COrdaline::ShushuliangWidthText()
     const std::string text = platform::ToUtf8(dialog.m_strText.Strip(wxString::both));
     const std::vector<CadPoint> found = CountTexts(*d, text, dialog.m_bContains, fDianDian);
     NamedGroup group;
-    group.strItemName = dialog.m_strItemName.empty() ? text : platform::ToUtf8(dialog.m_strItemName);
+    // A name of blanks names nothing: the text names the row, as when the box is left empty.
+    const std::string itemName = platform::ToUtf8(dialog.m_strItemName);
+    group.strItemName = platform::IsBlank(itemName) ? platform::TrimBlanks(text) : itemName;
     group.strLocation = platform::ToUtf8(dialog.m_strLocation);
     group.strUnit = dialog.m_strUnit.empty() ? kCountingUnit : platform::ToUtf8(dialog.m_strUnit);
     {

@@ -234,12 +234,10 @@ void COrdaline::FillItemLists(int code)
 void COrdaline::SendLength(double dx, double dy)
 {
     const double f = m_fUnitFactor > 0 ? m_fUnitFactor : 1000;
-    const double squared = (dx * dx + dy * dy) * f * f;
-    if (!std::isfinite(squared))
+    const double length = std::hypot(dx, dy) * f;
+    if (!std::isfinite(length))
         return;
-    const double clamped = std::min(squared, static_cast<double>(INTPTR_MAX));
-    const auto value = static_cast<std::intptr_t>(std::llround(clamped));
-    Send(4, std::fabs(dy) > std::fabs(dx) ? -value : value);
+    Send(4, SegmentLengthPayload(length, std::fabs(dy) > std::fabs(dx)));
 }
 
 DissectCadFile* COrdaline::Dissect()

@@ -660,9 +660,9 @@ public:
     // project's floors, rooms, systems and branches and the common items
     // of that kind, emptied first because the view appends to them.
     void FillItemLists(int code);
-    // Code 4 while a segment is drawn: ±(L·F)² rounded, F = m_fUnitFactor,
-    // negative when the segment is steeper than 45°; the view takes
-    // √|v| / F as the length in drawing units.
+    // Code 4 while a segment is drawn: ±L·F (SegmentLengthPayload), F =
+    // m_fUnitFactor, negative when the segment is steeper than 45°; the
+    // view takes |v| / F as the length in drawing units.
     void SendLength(double dx, double dy);
     DissectCadFile* Dissect();                 // the shown drawing's model, or null
     ordaline::BaseEntityIndex& BaseIndex() { return m_baseIndex; }

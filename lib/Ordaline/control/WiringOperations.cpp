@@ -581,7 +581,7 @@ bool WiringTool::NameGiven(const std::string& name) const
 {
     // A circuit's row is an item like any the data-add page adds: without
     // its name it is refused as the page refuses it, and nothing is stored.
-    if (!platform::TrimBlanks(name).empty())
+    if (!platform::IsBlank(name))
         return true;
     wxWindow* parent = m_window ? static_cast<wxWindow*>(m_window.get()) : wxGetTopLevelParent(&m_ctl);
     platform::Inform(wxString::FromUTF8("项目名称、工程量项不能为空！"), parent);

@@ -189,6 +189,9 @@ TEST_F(AddDataTest, ARefusedAddLeavesPageMeasurementRowUnderChangeAndDatabaseAsT
         const char* message;
     } cases[] = {
         {"", "10.00+5.50=15.50", {}, "项目名称、工程量项不能为空！"},
+        // Full-width blanks, as a Chinese input method types them, name nothing either.
+        {"\u3000", "10.00+5.50=15.50", {}, "项目名称、工程量项不能为空！"},
+        {" \u3000\u3000 ", "10.00+5.50=15.50", {}, "项目名称、工程量项不能为空！"},
         {"镀锌钢管", "", {}, "项目名称、工程量项不能为空！"},
         {"镀锌钢管", "[1+2", {}, "注释中的符号不匹配！"},
         {"镀锌钢管", "(1+2", {}, "主项公式中的括号不匹配！"},
@@ -200,6 +203,7 @@ TEST_F(AddDataTest, ARefusedAddLeavesPageMeasurementRowUnderChangeAndDatabaseAsT
         {"镀锌钢管", "2*Q", {}, "主项公式中有没有值的名称！"},
         {"镀锌钢管", "10.00+5.50=15.50", {{"刷漆", "面积"}, {"保温", ""}}, "相关项序号2，名称和计算规则不能为空！"},
         {"镀锌钢管", "10.00+5.50=15.50", {{"", "面积"}}, "相关项序号1，名称和计算规则不能为空！"},
+        {"镀锌钢管", "10.00+5.50=15.50", {{"\u3000", "面积"}}, "相关项序号1，名称和计算规则不能为空！"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message + std::string(" ") + c.formula);
@@ -388,7 +392,6 @@ TEST_F(AddDataTest, ARuleThatGivesTheMeasurementNoQuantityIsRefusedWithTheRuleTh
         // A rule that is a formula failing for its own cause is told that cause.
         {"1/0", {0}, "计算规则“1/0”中的除数为0！"},
         {"1e400", {30}, "计算规则“1E400”的数值太大！"},
-        {"2", {0}, "计算规则“2”从选中的测量图元得不出工程量：线请用“长度”！"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);
@@ -411,6 +414,20 @@ TEST_F(AddDataTest, ARuleThatGivesTheMeasurementNoQuantityIsRefusedWithTheRuleTh
         EXPECT_EQ(messages.Texts(), std::vector<wxString>{wxString::FromUTF8(c.message)});
         EXPECT_EQ(Dump(), before);
     }
+
+    // A rule without a keyword is no refusal: the page shows what 重新计算
+    // gives such a row over the measured line ("2" counts 2).
+    {
+        const auto lock = cad->LockData();
+        cad->ClearCurrentMeasurement();
+        CCeliangLine* e = Current();
+        e->iFlag = 0;
+        e->strX = "1";
+        e->strL = "4";
+    }
+    SetCell(page->m_propRule, "2");
+    view->RefreshAddPageFormula();
+    EXPECT_EQ(page->FormulaText()->GetValue(), "2=2.00");
 
     // A related item whose rule gives the measured line nothing adds no row without a formula.
     SetCell(page->m_propRule, "长度");

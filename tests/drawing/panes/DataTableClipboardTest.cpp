@@ -141,7 +141,14 @@ TEST_F(DataTableClipboardTest, CopiedCellsPasteBackAsTheyWereAndClipboardLinesFi
 
 TEST_F(DataTableClipboardTest, LinesPastedIntoUseFillEachGroupAndDeleteEmptiesThemAgain)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenEditable());
+    // 地面's lines as long as their lengths say at 1:1.
+    ASSERT_NO_FATAL_FAILURE(OpenEditable([this](Project&) {
+        for (const auto& e : elements)
+            if (e->iRowNum == 11)
+                e->dbEx = std::stof(e->strL) * 1000;
+    }));
+    view->m_pDrawing->strBilichi = "1:1";
+    view->m_pDrawing->strBilichiZ.clear();
     ASSERT_NO_FATAL_FAILURE(SetClipboard("甲\r\n乙\r\n丙\r\n"));
     Select(Line(10), Column("用途"), Line(10), Column("用途"));
     Ctrl('V');
@@ -182,8 +189,8 @@ TEST_F(DataTableClipboardTest, LinesPastedIntoUseFillEachGroupAndDeleteEmptiesTh
     EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8("倍数不能为空！")});
     m_messages.Clear();
 
-    // 用途 of 地面, then its rule, which becomes "X" (its lines' factors
-    // count); undone, both come back with the formula.
+    // 用途 of 地面, then its rule, which becomes "X" (its lines' lengths,
+    // measured into X, count); undone, both come back with the formula.
     const std::string formula = Row(11)->strGong;
     Select(Line(11), Column("用途"), Line(11), Column("用途"));
     DeleteKey();
@@ -194,6 +201,8 @@ TEST_F(DataTableClipboardTest, LinesPastedIntoUseFillEachGroupAndDeleteEmptiesTh
     EXPECT_EQ(Stored(11, "strBeizhu"), "");
     EXPECT_EQ(Stored(11, "strXGongshi"), "X");
     EXPECT_EQ(Cell(Line(11), "计算规则"), "X");
+    EXPECT_NE(Row(11)->strGong.find("4.00"), std::string::npos) << Row(11)->strGong;
+    EXPECT_NE(Row(11)->strGong.find("5.00"), std::string::npos) << Row(11)->strGong;
     UndoCommand();
     UndoCommand();
     EXPECT_EQ(Stored(11, "strXGongshi"), "长度");

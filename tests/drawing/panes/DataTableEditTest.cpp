@@ -79,6 +79,8 @@ TEST_F(DataTableEditTest, TypedCellsAreStoredAsOneUndoStepOrPutBack)
         {"an empty multiple", 10, "倍数", "", "1", "strXishu", "1", false, "倍数不能为空！"},
         {"an empty name", 10, "项目名称", "", "墙面", "strMingcheng", "墙面", false,
          "第1行“墙面”的项目名称不能为空，这一行没有修改！"},
+        {"a name of full-width blanks", 10, "项目名称", "\u3000\u3000", "墙面", "strMingcheng", "墙面", false,
+         "第1行“墙面”的项目名称不能为空，这一行没有修改！"},
         {"a formula without a value", 11, "计算式", "2*", "1+1=2", "strGong", "1+1", false,
          "第2行“地面”的计算式为“2*”时算不出工程量，这一行没有修改！"},
         {"a multiple", 10, "倍数", "2", "2", "strXishu", "2", true},

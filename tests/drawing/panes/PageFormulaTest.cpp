@@ -118,11 +118,14 @@ TEST_F(PageFormulaTest, TheRuleOverTheCurrentMeasurementGivesTheFormulaTheSpansA
         {"面积+面积*2", {{"10"}, {"5.5"}}, "(10.00+5.50)+(10.00+5.50)*2=46.50", {{1, 6}, {7, 11}}, {true, true}},
         // Deleted in review: neither counted nor coloured.
         {"面积", {{"10"}, {"5", "", "", "1", "", 1}}, "10.00=10.00", {{0, 5}}, {true, false}, 1},
-        // Descriptions as remarks; without keyword they replace the rule and the value is missing.
+        // Descriptions as remarks.
         {"面积", {{"10", "", "", "1", "墙"}}, "10.00[墙]=10.00", {{0, 8}}, {true}, 0, 1},
-        {"x", {{"10", "", "", "1", "甲"}, {"5", "", "", "1", "乙"}}, "[甲]+[乙]=", {{0, 3}, {4, 7}}, {true, true}, 0, 1},
-        // Nothing counted: no formula and no spans.
-        {"x", {{"10"}}, "", {}, {true}},
+        // Without a keyword the rule reads the elements' variables, as 重新计算
+        // builds such a row: here the areas' factors X. No term is one
+        // element's span.
+        {"x", {{"10", "", "", "1", "甲"}, {"5", "", "", "1", "乙"}}, "1.00*2=2.00", {}, {true, true}, 0, 1},
+        {"x", {{"10"}}, "1.00=1.00", {}, {true}},
+        {"x", {{"10"}, {"5", "", "", "1", "", 1}}, "1.00=1.00", {}, {true, false}, 1},
         {"面积", {}, "", {}, {}},
     };
     for (const auto& c : cases) {

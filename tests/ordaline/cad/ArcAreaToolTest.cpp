@@ -2,6 +2,7 @@
 // pointer and the keys: the elements they hand to the view, the live
 // length while drawing, and what Esc, Backspace and the ways of finishing do.
 #include "ToolTestSupport.h"
+#include "Ordaline/DrawingEvent.h"
 
 #include <cmath>
 #include <string>
@@ -67,7 +68,7 @@ TEST_F(ArcToolTest, ThreePointsMakeTheCounterClockwiseArcThroughTheMiddlePoint)
         // The chord from the first click to the pointer, sent while moving.
         const double chord = std::hypot(c.clicks[2].x - c.clicks[0].x, c.clicks[2].y - c.clicks[0].y);
         const std::intptr_t length = LastLengthBefore(*m_log, 18);
-        EXPECT_NEAR(std::sqrt(static_cast<double>(std::llabs(length))) / m_ctl->UnitFactor(), chord, 1e-3);
+        EXPECT_NEAR(std::fabs(SegmentLengthOfPayload(length)) / m_ctl->UnitFactor(), chord, 1e-3);
 
         const std::vector<CCeliangLine*> made = m_log->Elements();
         ASSERT_EQ(made.size(), 1u);

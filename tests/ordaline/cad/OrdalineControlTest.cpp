@@ -284,17 +284,29 @@ TEST_F(CadControlTest, NewElementsListsAndLengthsReachTheParent)
     std::unique_ptr<std::vector<CCeliangLine*>> list(reinterpret_cast<std::vector<CCeliangLine*>*>(m_log->events[0].payload));
     EXPECT_EQ(*list, std::vector<CCeliangLine*>{e});
 
+    // The segment's length times the unit factor, negative when steep, for
+    // every length a drawing holds: 1e7 units (10 km in millimetres) once
+    // overflowed its square.
     struct Case {
         double dx, dy;
-        std::intptr_t payload;
+        double sent;
     };
     m_ctl->SetUnitFactor(1000);
-    for (const Case& c : {Case{3, 4, -25000000}, Case{4, 3, 25000000}, Case{-2, 0, 4000000}, Case{0, 0, 0}}) {
+    const Case cases[] = {
+        {3, 4, -5000}, {4, 3, 5000}, {-2, 0, 2000}, {0, 0, 0},
+        {1e7, 0, 1e10}, {0, -1e7, -1e10}, {3e6, 4e6, -5e9}, {-1e7, 1e6, std::hypot(1e7, 1e6) * 1000},
+        {2e10, 2e10, std::hypot(2e10, 2e10) * 1000},
+    };
+    for (const Case& c : cases) {
         m_log->events.clear();
         m_ctl->SendLength(c.dx, c.dy);
         ASSERT_EQ(m_log->Codes(), std::vector<int>{4});
-        EXPECT_EQ(m_log->events[0].payload, c.payload) << c.dx << "," << c.dy;
+        EXPECT_DOUBLE_EQ(SegmentLengthOfPayload(m_log->events[0].payload), c.sent) << c.dx << "," << c.dy;
     }
+    // A length no number holds is not sent.
+    m_log->events.clear();
+    m_ctl->SendLength(1e308, 1e308);
+    EXPECT_TRUE(m_log->events.empty());
 
     // A parent that handles nothing: the list is freed (the leak check sees it).
     auto* quiet = new wxPanel(m_frame);

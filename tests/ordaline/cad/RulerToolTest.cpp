@@ -3,9 +3,11 @@
 // one element handed over at once, the rubber band reports its length, and
 // an unfinished segment never becomes an element.
 #include "ToolTestSupport.h"
+#include "Ordaline/DrawingEvent.h"
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <ostream>
@@ -157,8 +159,7 @@ protected:
     // The length code 4 reports for a segment: (L·F)², negative when steep.
     static std::intptr_t LengthCode(double dx, double dy, double factor)
     {
-        const auto v = static_cast<std::intptr_t>(std::llround((dx * dx + dy * dy) * factor * factor));
-        return std::fabs(dy) > std::fabs(dx) ? -v : v;
+        return SegmentLengthPayload(std::hypot(dx, dy) * factor, std::fabs(dy) > std::fabs(dx));
     }
 
     // The tool's overlay, painted alone, covers the middle of the band.
