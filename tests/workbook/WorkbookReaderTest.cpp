@@ -24,6 +24,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -1113,11 +1114,5 @@ TEST(WorkbookReaderTest, AKilledProgramsXlsReaderEndsWithItAndItsFolderGoesAtThe
         fs::create_directories(temp / name / "inside");
 
     reconcile::RemoveLeftoverXlsFolders(temp);
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(temp))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    std::vector<std::string> expected = kept;
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(testsupport::FolderNames(temp), std::set<std::string>(kept.begin(), kept.end()));
 }
