@@ -212,7 +212,7 @@ TEST_F(AreaToolTest, AnOutlineIsFinishedByEachWayOfClosingIt)
             Click(m_house.back().x, m_house.back().y);
             // The rubber edge from the last vertex is sent while moving.
             MoveTo(m_house.back().x, m_house.back().y - 50);
-            EXPECT_EQ(LastLengthBefore(*m_log, 20), -std::llround(50.0 * 50 * 1000 * 1000));
+            EXPECT_EQ(LastLengthBefore(*m_log, 20), SegmentLengthPayload(50.0 * 1000, true)) << "50 units upright";
             ASSERT_NE(m_ctl->TempObject(), nullptr);
             EXPECT_EQ(m_ctl->TempObject()->listPoints.size(), m_house.size() + 1);
             if (c.how == Close::RightClick)
