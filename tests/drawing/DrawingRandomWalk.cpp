@@ -272,13 +272,18 @@ std::optional<double> MetresPerUnit(const std::string& scale)
     return *b / *a / 1000;
 }
 
+// The faults of a row taken out by 修改选中行 (lost when its window closes,
+// its marks counted again, its colours on 撤销), mended with the rows in
+// change: the walk leaves the action out until then.
+const char* const kRowsInChange = "a row taken out by 修改选中行 (issue 97 items 1 and 2)";
+
+// An emptied 小数点 (2 decimals) read as 0 by the formula builders, mended
+// with the rows' decimals: until then the walk leaves the 小数点 of a row
+// with elements as it is.
+const char* const kEmptyDecimals = "an emptied 小数点 built into formulas as 0 decimals (being mended)";
+
 class DrawingWalk : public PlanOnScreenTest {
 protected:
-    // The faults of a row taken out by 修改选中行 (lost when its window
-    // closes, its marks counted again, its rule's lengths, its colours on
-    // 撤销), mended with the rows in change.
-    static constexpr const char* kRowsInChange = "a row taken out by 修改选中行 (issue 97 items 1 and 2)";
-
     void SetUp() override
     {
         // A framework assertion an action raises fails the seed with its
@@ -652,24 +657,33 @@ protected:
         if (SelectSome(d, true))
             Command(frame, cmd::ID_EXTEND_DUCT);
     }
-    // 消防快速布线: runs clicked along the room's walls, 完成 pressed under
-    // the window's item.
-    void FireWiring(Draws& d)
+    // A quick wiring tool's runs clicked along the room's walls, then 完成
+    // (or, wiring electric circuits, 下一回路 or 完成) under the window's
+    // item, the electric one's typed.
+    void QuickWiring(Draws& d, ordaline::wiring::WiringKind kind)
     {
         using ordaline::wiring::CWiringDlg;
-        Command(frame, cmd::ID_FIRE_WIRING);
+        const bool electric = kind == ordaline::wiring::WiringKind::Electric;
+        Command(frame, electric ? cmd::ID_ELECTRIC_WIRING : cmd::ID_FIRE_WIRING);
         m_rulerAt = -1;
-        CWiringDlg* window = CWiringDlg::Find(*cad, ordaline::wiring::WiringKind::Fire);
+        CWiringDlg* window = CWiringDlg::Find(*cad, kind);
         if (!window)
             return;
         const int first = d.Below(4), count = 2 + d.Below(2);
+        const bool next = electric && d.Below(2) == 0;
+        if (electric)
+            testsupport::FindControl<wxComboBox>(window, CWiringDlg::IDC_ITEM)->SetValue(wxString::FromUTF8("配线"));
         for (int n = 0; n < count; ++n)
             ToolClick(kCorners[(first + n) % 4]);
         Settle();
-        testsupport::PressButton(*window, CWiringDlg::IDC_FINISH);
+        testsupport::PressButton(*window, next ? CWiringDlg::IDC_NEXT : CWiringDlg::IDC_FINISH);
         if (window->IsShown())
             testsupport::PressButton(*window, CWiringDlg::IDC_CANCEL);
+        if (electric)
+            SelectTool();
     }
+    void FireWiring(Draws& d) { QuickWiring(d, ordaline::wiring::WiringKind::Fire); }
+    void ElectricWiring(Draws& d) { QuickWiring(d, ordaline::wiring::WiringKind::Electric); }
     // A command of the data table's toolbar.
     void TableCommand(int id)
     {
@@ -840,8 +854,10 @@ protected:
         const RowData* row = SomeRow(d);
         const auto& cell = kCells[d.Below(std::size(kCells))];
         const char* text = cell.texts[d.Below(static_cast<int>(cell.texts.size()))];
-        if (row)
-            TypeCell(row, cell.header, text);
+        if (!row || (!*text && cell.header == std::string("小数点") && !row->listCL.empty() &&
+                     !testsupport::WalkKnownFaults()))
+            return;
+        TypeCell(row, cell.header, text);
     }
     // A block of cells selected over one or two rows and the Delete key
     // pressed in the data table.
@@ -859,6 +875,12 @@ protected:
         const long top = table->LineOfRow(first), bottom = table->LineOfRow(last);
         if (top < 1 || bottom < 1)
             return;
+        const long decimals = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8("小数点"), 1);
+        if (!testsupport::WalkKnownFaults() && std::min(left, right) <= decimals && decimals <= std::max(left, right))
+            for (const RowData* row : MainRows())
+                if (!row->listCL.empty() && table->LineOfRow(row) >= std::min(top, bottom) &&
+                    table->LineOfRow(row) <= std::max(top, bottom))
+                    return;
         testsupport::SelectGridBlock(*table->Grid().GetWindow(), std::min(top, bottom), std::min(left, right),
                                      std::max(top, bottom), std::max(left, right));
         for (const wxEventType type : {EVT_VURAVO_KEY_PRESS, EVT_VURAVO_KEY_UP}) {
@@ -987,28 +1009,6 @@ protected:
         }
         SelectTool();
     }
-    // 电气快速布线: runs clicked along the room's walls, then 下一回路 or
-    // 完成 under an item typed into the window.
-    void ElectricWiring(Draws& d)
-    {
-        using ordaline::wiring::CWiringDlg;
-        Command(frame, cmd::ID_ELECTRIC_WIRING);
-        m_rulerAt = -1;
-        CWiringDlg* window = CWiringDlg::Find(*cad, ordaline::wiring::WiringKind::Electric);
-        if (!window)
-            return;
-        const int first = d.Below(4), count = 2 + d.Below(2);
-        const bool next = d.Below(2) == 0;
-        testsupport::FindControl<wxComboBox>(window, CWiringDlg::IDC_ITEM)->SetValue(wxString::FromUTF8("配线"));
-        for (int n = 0; n < count; ++n)
-            ToolClick(kCorners[(first + n) % 4]);
-        Settle();
-        testsupport::PressButton(*window, next ? CWiringDlg::IDC_NEXT : CWiringDlg::IDC_FINISH);
-        if (window->IsShown())
-            testsupport::PressButton(*window, CWiringDlg::IDC_CANCEL);
-        SelectTool();
-    }
-
     // ---- actions of the data-add page ----
 
     // The page's rule picked from its button's list.
@@ -1204,7 +1204,7 @@ protected:
             {"PressKey", 3, &DrawingWalk::PressKey},
             {"ModifySelectedRow", 3, &DrawingWalk::ModifySelectedRow, kRowsInChange},
             {"SplitQuantities", 2, &DrawingWalk::SplitQuantities},
-            {"CopyPasteElements", 2, &DrawingWalk::CopyPasteElements},
+            {"CopyPasteElements", 2, &DrawingWalk::CopyPasteElements, nullptr, true},
             {"BreakLine", 2, &DrawingWalk::BreakLine},
             {"ElectricWiring", 2, &DrawingWalk::ElectricWiring},
             {"PickRule", 2, &DrawingWalk::PickRule},
@@ -2160,6 +2160,18 @@ const FoundCase kFound[] = {
     // counted in L and in X.
     {"LengthTwiceAfterUndoOfThePageRule",
      "TypePageRule 1; MeasureLine 0 1; MeasureIntoX 0 1; TypePageRule 0; Undo; Redo; AddThePage 0;", nullptr},
+    // Seed 162: two lines under 长度 added, the row's 小数点 emptied: the
+    // formula is built again at 0 decimals ("5+5" for 5 m and 5.83 m).
+    {"EmptiedDecimalsAreTwo", "TypePageRule 0; MeasureLine 0 1; MeasureLine 3; AddThePage 4; TypeRowCell 0 3 5;",
+     kEmptyDecimals},
+    // Two lamp marks added, the row taken out by 修改选中行, the window
+    // closed (its question answered 是) and opened again: the row is gone.
+    {"RowInChangeKeptWhenTheWindowCloses",
+     "TypePageRule 2; MarkALamp 0; MarkALamp 1; AddThePage 1; ModifySelectedRow 0; CloseAndReopen;", kRowsInChange},
+    // The lamps counted, the row taken out by 修改选中行, the lamps counted
+    // again, the row added back: each lamp counted by two rows.
+    {"RowInChangeCountsItsMarksOnce", "BatchCount 1 0; ModifySelectedRow 0; BatchCount 1 0; AddThePage 2;",
+     kRowsInChange},
     // A pipe with a bend and 读取管件: the elbow's row of no decimals
     // stored its count as "1=1.00".
     {"ReadFittingsStoresTheCountAtTheRowsDecimals", "TypePageRule 0; MeasureLine 0 1; MeasureLine 2; AddThePage 4; ReadFittings;",
