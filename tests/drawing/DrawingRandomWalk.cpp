@@ -2125,7 +2125,9 @@ protected:
                 for (const wxString& text : m_messages.Texts())
                     said += " \"" + platform::ToUtf8(text) + '"';
                 m_messages.Clear();
-                std::printf("after %s:%s\n%s\n", listed.name.c_str(), said.c_str(), MemoryRecords().c_str());
+                const std::string state = State();
+                std::printf("after %s:%s\n%s%s\n", listed.name.c_str(), said.c_str(), MemoryRecords().c_str(),
+                            state.substr(state.rfind("current")).c_str());
             }
         }
         UndoAndRedoAll();
@@ -2164,6 +2166,11 @@ const FoundCase kFound[] = {
     // formula is built again at 0 decimals ("5+5" for 5 m and 5.83 m).
     {"EmptiedDecimalsAreTwo", "TypePageRule 0; MeasureLine 0 1; MeasureLine 3; AddThePage 4; TypeRowCell 0 3 5;",
      kEmptyDecimals},
+    // Seed 255: a measured line selected for 测量线打断 and clicked as its
+    // own cutter: nothing was cut, yet the line left the measurement with
+    // no step, and a redo of its measuring brought it back.
+    {"BreakThatCutsNothingKeepsTheMeasuredLine",
+     "BatchCount 2 0; MeasureLine 5 4; BreakLine 1 1 1; ModifyTicked 0 1 2 4 4;", nullptr},
     // Two lamp marks added, the row taken out by 修改选中行, the window
     // closed (its question answered 是) and opened again: the row is gone.
     {"RowInChangeKeptWhenTheWindowCloses",
