@@ -145,38 +145,26 @@ private:
         }
         return false;
     }
-    std::optional<double> Sum()
+    // Operands joined by the operators given, left to right.
+    std::optional<double> Chain(std::optional<double> (Arithmetic::*operand)(), const char* operators)
     {
-        std::optional<double> value = Product();
+        std::optional<double> value = (this->*operand)();
         while (value) {
-            if (Take('+')) {
-                const std::optional<double> next = Product();
-                value = next ? std::optional<double>(*value + *next) : std::nullopt;
-            } else if (Take('-')) {
-                const std::optional<double> next = Product();
-                value = next ? std::optional<double>(*value - *next) : std::nullopt;
-            } else {
+            char op = 0;
+            for (const char* c = operators; *c && !op; ++c)
+                if (Take(*c))
+                    op = *c;
+            if (!op)
                 break;
-            }
+            const std::optional<double> next = (this->*operand)();
+            if (!next || (op == '/' && *next == 0))
+                return std::nullopt;
+            value = op == '+' ? *value + *next : op == '-' ? *value - *next : op == '*' ? *value * *next : *value / *next;
         }
         return value;
     }
-    std::optional<double> Product()
-    {
-        std::optional<double> value = Factor();
-        while (value) {
-            if (Take('*')) {
-                const std::optional<double> next = Factor();
-                value = next ? std::optional<double>(*value * *next) : std::nullopt;
-            } else if (Take('/')) {
-                const std::optional<double> next = Factor();
-                value = next && *next != 0 ? std::optional<double>(*value / *next) : std::nullopt;
-            } else {
-                break;
-            }
-        }
-        return value;
-    }
+    std::optional<double> Sum() { return Chain(&Arithmetic::Product, "+-"); }
+    std::optional<double> Product() { return Chain(&Arithmetic::Factor, "*/"); }
     std::optional<double> Factor()
     {
         if (Take('-')) {
