@@ -266,8 +266,8 @@ std::optional<double> MetresPerUnit(const std::string& scale)
 const char* const kRowsInChange = "a row taken out by 修改选中行 (issue 97 items 1 and 2)";
 
 // An emptied 小数点 (2 decimals) read as 0 by the formula builders, mended
-// with the rows' decimals: until then the walk leaves the 小数点 of a row
-// with elements as it is.
+// with the rows' decimals: until then the walk empties no row's 小数点 (one
+// taken into the page by 提取 would be added so).
 const char* const kEmptyDecimals = "an emptied 小数点 built into formulas as 0 decimals (being mended)";
 
 class DrawingWalk : public PlanOnScreenTest {
@@ -359,6 +359,13 @@ protected:
     };
 
     void Settle() { testsupport::RunEventLoopFor(std::chrono::milliseconds(1)); }
+    // A dialog that refused what the user gave it (said so) is cancelled:
+    // the user gives up there.
+    static void GiveUp(wxDialog& dialog)
+    {
+        if (dialog.IsModal())
+            dialog.EndModal(wxID_CANCEL);
+    }
 
     // A click of the active tool on a point of the drawing, as the pointer
     // gives it.
@@ -468,6 +475,7 @@ protected:
                 if (auto* dialog = dynamic_cast<CDialogBilichi*>(window); dialog && dialog->IsModal()) {
                     TypeInto(*dialog, CDialogBilichi::IDC_SHIJI_X, real);
                     PressOk(*dialog);
+                    GiveUp(*dialog);
                 }
         });
         Command(frame, cmd::ID_SET_SCALE);
@@ -575,6 +583,7 @@ protected:
                     testsupport::FindControl<wxComboBox>(dialog, CDialogCountText::IDC_ITEM)
                         ->SetValue(wxString::FromUTF8(item));
                     PressOk(*dialog);
+                    GiveUp(*dialog);
                 }
         });
         Command(frame, cmd::ID_COUNT_BY_TEXT);
@@ -737,6 +746,7 @@ protected:
                             ->ChangeValue(wxString::FromUTF8(rule));
                     }
                     testsupport::PressButton(*dialog, CDialogXiugaiGouxuan::IDC_MODIFY);
+                    GiveUp(*dialog);
                 }
         });
         TableCommand(cmd::ID_TABLE_MODIFY_TICKED);
@@ -842,8 +852,7 @@ protected:
         const RowData* row = SomeRow(d);
         const auto& cell = kCells[d.Below(std::size(kCells))];
         const char* text = cell.texts[d.Below(static_cast<int>(cell.texts.size()))];
-        if (!row || (!*text && cell.header == std::string("小数点") && !row->listCL.empty() &&
-                     !testsupport::WalkKnownFaults()))
+        if (!row || (!*text && cell.header == std::string("小数点") && !testsupport::WalkKnownFaults()))
             return;
         TypeCell(row, cell.header, text);
     }
@@ -865,10 +874,7 @@ protected:
             return;
         const long decimals = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8("小数点"), 1);
         if (!testsupport::WalkKnownFaults() && std::min(left, right) <= decimals && decimals <= std::max(left, right))
-            for (const RowData* row : MainRows())
-                if (!row->listCL.empty() && table->LineOfRow(row) >= std::min(top, bottom) &&
-                    table->LineOfRow(row) <= std::max(top, bottom))
-                    return;
+            return;
         testsupport::SelectGridBlock(*table->Grid().GetWindow(), std::min(top, bottom), std::min(left, right),
                                      std::max(top, bottom), std::max(left, right));
         for (const wxEventType type : {EVT_VURAVO_KEY_PRESS, EVT_VURAVO_KEY_UP}) {
@@ -951,6 +957,7 @@ protected:
                     if (after && dialog->FindWindow(CDialogZhantieSet::IDC_APPEND_AFTER))
                         testsupport::ClickCheckBox(*dialog, CDialogZhantieSet::IDC_APPEND_AFTER);
                     PressOk(*dialog);
+                    GiveUp(*dialog);
                 }
         });
     }
@@ -1554,7 +1561,9 @@ protected:
     // it) comes with it. None when no element gives a term.
     struct Expected {
         double value = 0;
-        std::vector<double> terms;   // each rounded where the formula writes it
+        // Each term's measure, rounded where the formula writes it, and the
+        // element's factor X it is multiplied by after that.
+        std::vector<std::pair<double, double>> terms;
         double factor = 1;           // what the rule multiplies their sum by
         // How far the formula may lie from the value by the rounding of its
         // terms and of its result at `decimals`: nothing for whole counts.
@@ -1563,9 +1572,9 @@ protected:
             const double unit = std::pow(10.0, -decimals);
             const auto rounded = [unit](double v) { return std::fabs(v / unit - std::round(v / unit)) > 1e-6; };
             double slack = rounded(value) ? unit : 0;
-            for (double term : terms)
-                if (rounded(term))
-                    slack += unit * std::fabs(factor);
+            for (const auto& [measure, x] : terms)
+                if (rounded(measure))
+                    slack += unit * std::fabs(x * factor);
             return slack + 1e-6;
         }
     };
@@ -1611,7 +1620,7 @@ protected:
                 if (!value)
                     return std::nullopt;
                 expected.value += *value;
-                expected.terms.push_back(*value);
+                expected.terms.push_back({*value, 1});
             }
             return expected.terms.empty() ? std::nullopt : std::optional<Expected>(expected);
         }
@@ -1631,14 +1640,14 @@ protected:
                 measure = Number(e->strL);   // upright: its height as given, not drawn
             else if (e->iFlag == element_kind::kArea && OutlineOf(*e))
                 measure = OutlineOf(*e)->second;
-            if (measure && (keyword == "长度*高度" || keyword == "体积")) {
-                const std::optional<double> height = Number(e->strW);
-                measure = height ? std::optional<double>(*measure * *height) : std::nullopt;
-            }
-            if (!measure || !factor)
+            // The height multiplies the measure as it is written, rounded.
+            std::optional<double> height = 1;
+            if (keyword == "长度*高度" || keyword == "体积")
+                height = Number(e->strW);
+            if (!measure || !factor || !height)
                 continue;
-            sum += *measure * *factor;
-            expected.terms.push_back(*measure * *factor);
+            sum += *measure * *height * *factor;
+            expected.terms.push_back({*measure, *height * *factor});
         }
         if (expected.terms.empty())
             return std::nullopt;
@@ -1973,15 +1982,30 @@ protected:
         const std::string ruleBefore = page->PropertyText(page->m_propRule);
         // The rows of each item that counted a block twice already.
         std::set<std::string> doublesBefore;
-        for (const auto& [where, said] : DoubleCounts())
-            doublesBefore.insert(where.substr(0, where.rfind(" at ")));
-        // A block counted twice is new unless rows that counted one twice
-        // before held all of its rows (a row of three that goes leaves two).
-        const auto counted = [&doublesBefore](const std::string& where) {
+        // How many rows counted each block of an item twice or more.
+        std::map<std::string, std::size_t> blocksBefore;
+        const auto rowsOf = [](const std::string& where) {
             std::istringstream words(where.substr(0, where.rfind(" at ")));
             std::string item;
             words >> item;
-            std::vector<std::string> rows{std::istream_iterator<std::string>(words), {}};
+            return std::pair{item + where.substr(where.rfind(" at ")),
+                             std::vector<std::string>{std::istream_iterator<std::string>(words), {}}};
+        };
+        for (const auto& [where, said] : DoubleCounts()) {
+            doublesBefore.insert(where.substr(0, where.rfind(" at ")));
+            blocksBefore[rowsOf(where).first] = rowsOf(where).second.size();
+        }
+        // A block counted twice is new unless rows that counted one twice
+        // before held all of its rows (a row of three that goes leaves two),
+        // or as many rows counted it before (拆分工程量 moves a mark of such a
+        // block into a row of its own).
+        const auto counted = [&doublesBefore, &blocksBefore, &rowsOf](const std::string& where) {
+            const auto parsed = rowsOf(where);
+            const std::vector<std::string>& rows = parsed.second;
+            if (const auto had = blocksBefore.find(parsed.first);
+                had != blocksBefore.end() && had->second >= rows.size())
+                return true;
+            const std::string item = parsed.first.substr(0, parsed.first.rfind(" at "));
             return std::any_of(doublesBefore.begin(), doublesBefore.end(), [&](const std::string& before) {
                 std::istringstream had(before);
                 std::string hadItem;
