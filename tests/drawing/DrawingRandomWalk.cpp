@@ -36,8 +36,11 @@
 #include "drawing/panes/PLXiugaiDlg.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "libraries/DialogChangyong.h"
+#include "libraries/DialogMobanZj.h"
 #include "libraries/records/CommonGroups.h"
 #include "Ordaline/CadEntities.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/ProjectReads.h"
 #include "Ordaline/control/AttributeBox.h"
 #include "Ordaline/control/CadTool.h"
 #include "Ordaline/control/CountingTools.h"
@@ -72,6 +75,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
@@ -270,6 +274,12 @@ const char* const kRowsInChange = "a row taken out by 修改选中行 (issue 97 
 // taken into the page by 提取 would be added so).
 const char* const kEmptyDecimals = "an emptied 小数点 built into formulas as 0 decimals (being mended)";
 
+// The increment variables saved in one window reach neither the other
+// window nor the data table's 合计, and each window saves its copy whole,
+// putting back what the other saved: mended with shared records of one
+// owner, the other windows told; the walk leaves the save out until then.
+const char* const kSharedRecords = "increment variables saved in a window (issue 97 item 3)";
+
 class DrawingWalk : public PlanOnScreenTest {
 protected:
     void SetUp() override
@@ -295,6 +305,11 @@ protected:
             second.iShunxu = 2;
             store.Access_AddDraw(db, second);
             fs::copy(fs::path(a) / "YZN1", fs::path(a) / "YZN2", fs::copy_options::recursive);
+            // Increment variables rows may name, saved from either window.
+            std::vector<ZJ_Val> values;
+            for (const auto& [name, value] : m_variables)
+                values.push_back({"人工", name, value, "", static_cast<int>(values.size())});
+            store.Access_WriteZJ(db, std::vector<std::string>{"人工"}, values);
         });
         ASSERT_NO_FATAL_FAILURE(OpenScaledPlan());
         ReadyTheWindow();
@@ -845,7 +860,7 @@ protected:
             std::vector<const char*> texts;
         } kCells[] = {
             {"倍数", {"2", "0.5", "", "3"}},
-            {"增量", {"1", "2.5", "-1", ""}},
+            {"增量", {"1", "2.5", "-1", "", "{人工&系数}"}},
             {"计算式", {"3", "1+2", "2.5*2", "", "1.005"}},
             {"小数点", {"0", "1", "2", "3", "5", ""}},
         };
@@ -1072,6 +1087,75 @@ protected:
             dialog->Close();
     }
 
+    // 增减模板: a variable of 人工 given a value in the editor and saved.
+    void SaveVariable(Draws& d)
+    {
+        static const char* const kValues[] = {"2", "1.5", "3"};
+        const auto variable = std::next(m_variables.begin(), d.Below(static_cast<int>(m_variables.size())));
+        const char* value = kValues[d.Below(std::size(kValues))];
+        wxCommandEvent open(wxEVT_TOOL, cmd::ID_PAGE_VARIABLE_TEMPLATES);
+        page->GetEventHandler()->ProcessEvent(open);
+        auto* editor = dynamic_cast<CDialogMobanZj*>(page->m_pDlgMobanZj);
+        if (!editor || !editor->IsShown())
+            return;
+        wxTreeCtrl& tree = *editor->m_pTree;
+        wxTreeItemIdValue cookie;
+        wxTreeItemId node = tree.GetFirstChild(tree.GetRootItem(), cookie);
+        while (node.IsOk() && tree.GetItemText(node) != wxString::FromUTF8("人工"))
+            node = tree.GetNextChild(tree.GetRootItem(), cookie);
+        if (node.IsOk()) {
+            tree.SelectItem(node);
+            editor->OnTreeSelChanged();
+            for (long line = 1; line < editor->m_Grid.RowGetCount(); ++line)
+                if (platform::ToUtf8(editor->m_Grid.CellGetValue(line, 2)) == variable->first) {
+                    editor->m_Grid.CellSetValue(line, 3, wxString::FromUTF8(value));
+                    CVuRaVOEvent typed(EVT_VURAVO_CELL_END_EDIT, CTemplateEditorDialog::IDC_GRID);
+                    typed.nRow = line;
+                    typed.nCol = 3;
+                    typed.nType = 1;
+                    editor->GetEventHandler()->ProcessEvent(typed);
+                    wxCommandEvent save(wxEVT_TOOL, frame::kTickSave);
+                    editor->GetEventHandler()->ProcessEvent(save);
+                    variable->second = value;
+                }
+        }
+        editor->Hide();
+    }
+    // The increment variables as the walk saved them last, by name in 人工.
+    std::map<std::string, std::string> m_variables{{"系数", "1.2"}, {"工日", "8"}};
+    // The variables stored, and those each open window counts by, are
+    // those the walk saved last.
+    std::vector<std::string> VariableFaults() const
+    {
+        std::vector<std::string> faults;
+        std::map<std::string, std::string> stored;
+        for (const ZJ_Val& v : ManageFile(view->m_strAppFolderA).Access_ReadZJVal(Db()))
+            if (v.strLeibie == "人工")
+                stored[v.strName] = v.strVal;
+        if (stored != m_variables)
+            for (const auto& [name, value] : m_variables)
+                faults.push_back("the store holds 人工&" + name + " = \"" + stored[name] + "\", last saved " + value);
+        for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+            if (auto* f = dynamic_cast<CChildFrame*>(child); f && f->m_wndAddPage)
+                for (const auto& [name, value] : m_variables) {
+                    const auto& held = f->m_wndAddPage->m_mapIncrementValues.values;
+                    const auto found = held.find("人工&" + name);
+                    if (found == held.end() || found->second != value)
+                        faults.push_back("a window counts 人工&" + name + " as \"" +
+                                         (found == held.end() ? std::string("nothing") : found->second) +
+                                         "\", last saved " + value);
+                }
+        return faults;
+    }
+    // A text with the variables it names put in as the walk saved them.
+    std::string WithVariables(std::string text) const
+    {
+        for (const auto& [name, value] : m_variables)
+            for (std::size_t at; (at = text.find("{人工&" + name + "}")) != std::string::npos;)
+                text.replace(at, std::string("{人工&" + name + "}").size(), "(" + value + ")");
+        return text;
+    }
+
     // ---- windows ----
 
     // The drawing window of a drawing of the project, null when none is open.
@@ -1206,6 +1290,7 @@ protected:
             {"CommonGroup", 2, &DrawingWalk::CommonGroup},
             {"CloseAndReopen", 1, &DrawingWalk::CloseAndReopen},
             {"OtherWindow", 1, &DrawingWalk::OtherWindow},
+            {"SaveVariable", 1, &DrawingWalk::SaveVariable, kSharedRecords},
             {"Undo", 10, &DrawingWalk::Undo, nullptr, true},
             {"Redo", 6, &DrawingWalk::Redo, nullptr, true},
         };
@@ -1489,6 +1574,8 @@ protected:
         for (std::string& f : QuantityFaults())
             faults.push_back(std::move(f));
         for (std::string& f : GridFaults())
+            faults.push_back(std::move(f));
+        for (std::string& f : VariableFaults())
             faults.push_back(std::move(f));
         return faults;
     }
@@ -1783,7 +1870,7 @@ protected:
                 continue;
             std::string sum = FormulaPart(row->strGong);
             if (!row->strDinge.empty())
-                sum += "+" + row->strDinge;
+                sum += "+" + WithVariables(row->strDinge);
             if (!row->strQingdan.empty())
                 sum += row->strQingdan.find_first_of("+-*/") == std::string::npos ? "-" + row->strQingdan
                                                                                   : "-(" + row->strQingdan + ")";
@@ -2183,6 +2270,14 @@ const FoundCase kFound[] = {
     // no step, and a redo of its measuring brought it back.
     {"BreakThatCutsNothingKeepsTheMeasuredLine",
      "BatchCount 2 0; MeasureLine 5 4; BreakLine 1 1 1; ModifyTicked 0 1 2 4 4;", nullptr},
+    // Both windows open, a variable saved in each: the other window goes on
+    // counting the old value, and its save puts back the first one's.
+    {"VariablesSavedReachEveryWindow", "OtherWindow; OtherWindow; SaveVariable 0 0; OtherWindow; SaveVariable 1 1;",
+     kSharedRecords},
+    // A row of increment {人工&系数}, 系数 saved as 3 in 增减模板: the data
+    // table's 合计 stays at the old value.
+    {"VariablesSavedShowInTheDataTable",
+     "TypePageRule 0; MeasureLine 0 1; AddThePage 0; TypeRowCell 0 1 4; SaveVariable 1 2;", kSharedRecords},
     // Two lamp marks added, the row taken out by 修改选中行, the window
     // closed (its question answered 是) and opened again: the row is gone.
     {"RowInChangeKeptWhenTheWindowCloses",
