@@ -40,6 +40,7 @@
 #include "libraries/records/AutoAssignTemplates.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
+#include "support/DataTableInput.h"
 #include "support/NormLibraryFile.h"
 #include "support/OnModalDialog.h"
 #include "support/WalkDraws.h"
@@ -508,46 +509,13 @@ protected:
     {
         CTableView* view = InFront(kBillSummaryTable, d);
         const long line = view ? AnyBillLine(view, d) : 0;
-        const long col = line ? view->FindViewColumnByHeader(wxString::FromUTF8("项目编码")) : -1;
-        if (col < 0)
+        if (!line)
             return {};
-        const auto& picked = kBillItems[d.Below(std::size(kBillItems))];
-        const char* const code = picked.first;
-        const char* const name = picked.second;
-        view->OnGridCellButtonDown(line, col);
-        CProGridButton* picker = view->m_pPicker;
-        if (!picker || !picker->IsShown())
-            return {};
-        testsupport::RunEventLoopFor(50ms);
-        wxTreeCtrl* tree = picker->Tree(CProGridButton::IDC_TREE_DEDUCTION);
-        std::function<wxTreeItemId(const wxTreeItemId&)> find = [&](const wxTreeItemId& at) -> wxTreeItemId {
-            if (platform::ToUtf8(tree->GetItemText(at)).find(name) != std::string::npos)
-                return at;
-            tree->Expand(at);
-            wxTreeItemIdValue cookie;
-            for (wxTreeItemId child = tree->GetFirstChild(at, cookie); child.IsOk();
-                 child = tree->GetNextChild(at, cookie))
-                if (const wxTreeItemId found = find(child); found.IsOk())
-                    return found;
-            return {};
-        };
-        const wxTreeItemId item = tree && !tree->IsEmpty() ? find(tree->GetRootItem()) : wxTreeItemId();
-        wxRect rect;
-        if (!item.IsOk()) {
-            picker->Hide();
-            return {};
-        }
-        tree->EnsureVisible(item);
-        testsupport::RunEventLoopFor(50ms);
-        if (!tree->GetBoundingRect(item, rect, true)) {
-            picker->Hide();
-            return {};
-        }
-        const std::string was = Cell(view, line, "项目名称");
-        picker->ClickTreeAt(CProGridButton::IDC_TREE_DEDUCTION,
-                            rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-        testsupport::RunEventLoopFor(50ms);
-        return std::string("picked ") + code + " " + name + " for bill line " + std::to_string(line) + " (" + was + ")";
+        const auto& [code, name] = kBillItems[d.Below(std::size(kBillItems))];
+        const std::string was = PickInTree(view, line, CProGridButton::IDC_TREE_DEDUCTION, name);
+        return was.empty() ? std::string()
+                           : std::string("picked ") + code + " " + name + " for bill line " + std::to_string(line) +
+                                 " (" + was + ")";
     }
     // A code typed in 编辑状态 (or one deleted).
     std::string TypeBillCode(Draws& d)
@@ -641,12 +609,7 @@ protected:
         const long unit = table->FindColumnByHeader(wxString::FromUTF8("单位"));
         if (unit > 0 && JoinsUnlikeUnits(name, platform::ToUtf8(table->Grid().CellGetValue(line, unit))))
             return {};
-        table->Grid().CellSetValue(line, column, wxString::FromUTF8(name));
-        CVuRaVOEvent typed(EVT_VURAVO_CELL_END_EDIT, COutputWnd::kGridId);
-        typed.nRow = line;
-        typed.nCol = column;
-        typed.nType = 1;
-        table->GetEventHandler()->ProcessEvent(typed);
+        testsupport::EndCellEdit(*table, line, column, name.c_str());
         return "renamed data table line " + std::to_string(line) + " to " + name;
     }
     // 备份管理 → the newest backup restored.
@@ -708,13 +671,21 @@ protected:
         const MenuItems items = RightClickOver(view->m_Grid, line, 1, ItemNamed("删除本行对应关系"));
         return "删除本行对应关系 on line " + std::to_string(line) + (items.empty() ? " (no menu)" : "");
     }
-    std::string Resummarize(Draws& d)
+    // One of the open tables, drawn and activated; null when none is open.
+    CTableView* AnyOpen(Draws& d)
     {
         const std::vector<CTableView*> open = OpenTables();
         if (open.empty())
-            return {};
+            return nullptr;
         CTableView* view = open[static_cast<std::size_t>(d.Below(static_cast<int>(open.size())))];
         Activate(view);
+        return view;
+    }
+    std::string Resummarize(Draws& d)
+    {
+        CTableView* view = AnyOpen(d);
+        if (!view)
+            return {};
         PressResummarize(view);
         return "重新汇总 in " + view->TableKind();
     }
@@ -723,11 +694,9 @@ protected:
     // in the quantity summary, 普通 elsewhere), then 重新汇总.
     std::string SummaryMode(Draws& d)
     {
-        const std::vector<CTableView*> open = OpenTables();
-        if (open.empty())
+        CTableView* view = AnyOpen(d);
+        if (!view)
             return {};
-        CTableView* view = open[static_cast<std::size_t>(d.Below(static_cast<int>(open.size())))];
-        Activate(view);
         const std::array<bool, 3> want = {d.Below(2) == 1, d.Below(2) == 1, d.Below(2) == 1};
         SetBoxes(view, want);
         return "mode " + std::to_string(view->m_iLastFillMode) + " in " + view->TableKind() + " (boxes " +
@@ -807,12 +776,7 @@ protected:
         const long column = line ? table->FindColumnByHeader(wxString::FromUTF8(title)) : -1;
         if (column <= 0)
             return {};
-        table->Grid().CellSetValue(line, column, wxString::FromUTF8(text));
-        CVuRaVOEvent typed(EVT_VURAVO_CELL_END_EDIT, COutputWnd::kGridId);
-        typed.nRow = line;
-        typed.nCol = column;
-        typed.nType = 1;
-        table->GetEventHandler()->ProcessEvent(typed);
+        testsupport::EndCellEdit(*table, line, column, text.c_str());
         return std::string(title) + " of data table line " + std::to_string(line) + " to \"" + text + "\"";
     }
     std::string DecimalsInDrawing(Draws& d)
