@@ -113,6 +113,11 @@ const std::pair<const char*, const char*> kBillItems[] = {
 // linked.
 const char* const kTwoLinksOneLine =
     "found by the walk (seeds 1003, 1009), not mended: a reconciled line renamed onto another's name";
+// Being mended with the reconciled renames: a linked line renamed in a
+// summary by floor or room keeps its link in the window but loses it in
+// the store. The walk renames a line of a linked summary only in mode 1.
+const char* const kLinkByRoom =
+    "found by the walk (seed 106), being mended: a linked line renamed by room loses its stored link";
 // Being mended: the quantity summary adds the rows of one name and different
 // units under the first row's unit. The walk gives a row a unit of its own
 // (UnitInDrawing) and joins lines of different units only with the known
@@ -486,6 +491,10 @@ protected:
     }
     std::string RenameInSummary(Draws& d)
     {
+        const CTableView* summary = OpenOfKind(kSummaryTable);
+        if (summary && summary->m_iReconcileMode == 1 && summary->m_iLastFillMode != 1 &&
+            !testsupport::WalkKnownFaults())
+            return {};  // kLinkByRoom
         return TypeInSummary(d, "项目名称", "项目" + std::to_string(++m_fresh));
     }
     std::string MergeInSummary(Draws& d)
@@ -820,11 +829,13 @@ protected:
         return TypeInSummary(d, title, features[d.Below(std::size(features))], kind);
     }
 
-    // 项目编码 ▾ on `line`, the tree node named `node` clicked. The name of
-    // the line before, empty when the picker did not show or had no node.
-    std::string PickInTree(CTableView* view, long line, int treeId, const char* node)
+    // The ▾ of `line`'s cell under `title`, the node of tree `treeId` that
+    // `choose` gives clicked. The line's name and code before, empty when
+    // the picker did not show or gave no node.
+    std::string PickInTree(CTableView* view, long line, const char* title, int treeId,
+                           const std::function<wxTreeItemId(wxTreeCtrl&)>& choose)
     {
-        const long col = view->FindViewColumnByHeader(wxString::FromUTF8("项目编码"));
+        const long col = view->FindViewColumnByHeader(wxString::FromUTF8(title));
         if (col < 0)
             return {};
         view->OnGridCellButtonDown(line, col);
@@ -833,18 +844,7 @@ protected:
             return {};
         testsupport::RunEventLoopFor(50ms);
         wxTreeCtrl* tree = picker->Tree(treeId);
-        std::function<wxTreeItemId(const wxTreeItemId&)> find = [&](const wxTreeItemId& at) -> wxTreeItemId {
-            if (platform::ToUtf8(tree->GetItemText(at)).find(node) != std::string::npos)
-                return at;
-            tree->Expand(at);
-            wxTreeItemIdValue cookie;
-            for (wxTreeItemId child = tree->GetFirstChild(at, cookie); child.IsOk();
-                 child = tree->GetNextChild(at, cookie))
-                if (const wxTreeItemId found = find(child); found.IsOk())
-                    return found;
-            return {};
-        };
-        const wxTreeItemId item = tree && !tree->IsEmpty() ? find(tree->GetRootItem()) : wxTreeItemId();
+        const wxTreeItemId item = tree && !tree->IsEmpty() ? choose(*tree) : wxTreeItemId();
         wxRect rect;
         if (!item.IsOk()) {
             picker->Hide();
@@ -856,12 +856,68 @@ protected:
             picker->Hide();
             return {};
         }
-        const std::string was = Cell(view, line, "项目名称") + " " + Cell(view, line, "项目编码");
+        const std::string was = Cell(view, line, "项目名称") + " " + Cell(view, line, "项目编码") + " → " +
+            platform::ToUtf8(tree->GetItemText(item));
         picker->ClickTreeAt(treeId, rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
         testsupport::RunEventLoopFor(50ms);
         if (picker->IsShown())
             picker->Hide();
         return was;
+    }
+    std::string PickInTree(CTableView* view, long line, int treeId, const char* node)
+    {
+        return PickInTree(view, line, "项目编码", treeId, [node](wxTreeCtrl& tree) { return NodeNamed(tree, node); });
+    }
+    // The first node whose text holds `node`, its parents expanded.
+    static wxTreeItemId NodeNamed(wxTreeCtrl& tree, const char* node)
+    {
+        std::function<wxTreeItemId(const wxTreeItemId&)> find = [&](const wxTreeItemId& at) -> wxTreeItemId {
+            if (platform::ToUtf8(tree.GetItemText(at)).find(node) != std::string::npos)
+                return at;
+            tree.Expand(at);
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = tree.GetFirstChild(at, cookie); child.IsOk(); child = tree.GetNextChild(at, cookie))
+                if (const wxTreeItemId found = find(child); found.IsOk())
+                    return found;
+            return {};
+        };
+        return find(tree.GetRootItem());
+    }
+    // The nodes without children under the root (the submitted rows of
+    // the match tree), their parents expanded.
+    static std::vector<wxTreeItemId> Leaves(wxTreeCtrl& tree)
+    {
+        std::vector<wxTreeItemId> leaves;
+        std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& at) {
+            tree.Expand(at);
+            wxTreeItemIdValue cookie;
+            wxTreeItemId child = tree.GetFirstChild(at, cookie);
+            if (!child.IsOk() && at != tree.GetRootItem())
+                leaves.push_back(at);
+            for (; child.IsOk(); child = tree.GetNextChild(at, cookie))
+                walk(child);
+        };
+        walk(tree.GetRootItem());
+        return leaves;
+    }
+    // In a linked summary: (送审)名称 ▾ on a line, a submitted row of the
+    // match tree clicked (a link made by hand).
+    std::string LinkByHand(Draws& d)
+    {
+        CTableView* view = InFront(kSummaryTable, d);
+        if (!view || view->m_iReconcileMode != 1)
+            return {};
+        const long line = AnyLine(view, "项目名称", d);
+        if (!line)
+            return {};
+        const int at = d.Below(16);
+        const std::string was = PickInTree(view, line, "(送审)名称", CProGridButton::IDC_TREE_MATCH,
+                                           [at](wxTreeCtrl& tree) {
+                                               const std::vector<wxTreeItemId> leaves = Leaves(tree);
+                                               return leaves.empty() ? wxTreeItemId()
+                                                                     : leaves[static_cast<std::size_t>(at) % leaves.size()];
+                                           });
+        return was.empty() ? std::string() : "linked summary line " + std::to_string(line) + " (" + was + ") by hand";
     }
     // 项目编码 ▾ on a norm line of the bill summary → 定额库 → a norm. A
     // norm another norm line of its bill holds only with the known faults.
@@ -908,21 +964,26 @@ protected:
         const int pick = d.Below(3);
         const int at = d.Below(8);
         std::string value;
-        WithFilterDialog(view, [&](CDialogHuizongGuolv& dialog) {
-            CVuRaVO& list = dialog.Grid(levels[pick]);
-            const long count = list.RowGetCount() - 1;
-            if (count < 1)
-                return;
-            const long line = 1 + at % count;
-            value = platform::ToUtf8(list.CellGetValue(line, 2));
-            if (value == "空")
-                value.clear();
-            list.CellSetChecked(line, 1, 0);
-            Send(list, EVT_VURAVO_CELL_CHECKBOX_CHECKED, line, 1);
+        bool applied = false;
+        {
+            testsupport::OnModalDialog<CDialogHuizongGuolv> filter([&](CDialogHuizongGuolv& dialog) {
+                CVuRaVO& list = dialog.Grid(levels[pick]);
+                const long count = list.RowGetCount() - 1;
+                if (count < 1)
+                    return;
+                const long line = 1 + at % count;
+                value = platform::ToUtf8(list.CellGetValue(line, 2));
+                if (value == "空")
+                    value.clear();
+                list.CellSetChecked(line, 1, 0);
+                dialog.Cascade(levels[pick]);
+                applied = testsupport::PressButton(dialog, L::IDC_APPLY);
+            });
+            Command(view, cmd::ID_FILTER_DATA);
             testsupport::RunEventLoopFor(30ms);
-            testsupport::PressButton(dialog, L::IDC_APPLY);
-        });
-        testsupport::RunEventLoopFor(30ms);
+        }
+        if (!applied)
+            return {};
         LeftOut& out = m_leftOut[kind];
         (pick == 0 ? out.floors : pick == 1 ? out.systems : out.names).insert(value);
         return std::string("数据过滤 in ") + kind + " leaves out " + (pick == 0 ? "floor" : pick == 1 ? "system" : "name") +
@@ -1124,6 +1185,7 @@ protected:
             {"ExportPaged", 1, &TablesWalk::ExportPaged},
             {"ExportPricing", 1, &TablesWalk::ExportPricing},
             {"ImportSubmittedWorkbook", 1, &TablesWalk::ImportSubmittedWorkbook},
+            {"LinkByHand", 2, &TablesWalk::LinkByHand},
         };
         return actions;
     }
@@ -1736,6 +1798,19 @@ const FoundCase kFound[] = {
      "Begin 2 1; Mark 2 0; Unlink 0; Mark 2 0; RenameInSummary 0 1; RenameInSummary 0 0; DeleteInDrawing 1 1 1; "
      "ConfirmQuantity 0 3 1 1; Link 0; Resummarize 1 1; RenameInDrawing 1 0 1 1 1;",
      kTwoLinksOneLine},
+    // Seed 113: a statistics whose panel has no box ticked kept showing a
+    // line renamed in the quantity summary under its old name: with no box
+    // its panel refilled nothing, on activation or on 重新汇总.
+    {"AStatisticsWithNoBoxTickedFollowsARename", "Begin 1 0; SummaryMode 1 0 0 0 1; RenameInSummary 1 2;", nullptr},
+    // Seed 106: in a linked quantity summary by room, a linked line renamed
+    // keeps its link in the window but not in the store: opened again it
+    // shows none.
+    {"ALinkedLineRenamedByRoomKeepsItsLink", "Begin 1 0; SummaryMode 0 0 1 0 0; Link 1; RenameInSummary 0 1;",
+     kLinkByRoom},
+    // Seed 2: 踢脚线 (m) renamed 乳胶漆墙面 (no unit) in the quantity
+    // summary: one line of 35.50 m where the rows give 20.50 m and 15.00
+    // without a unit.
+    {"TwoUnitsUnderOneName", "Begin 1 0; MergeInSummary 3 1 0;", kUnlikeUnits},
 };
 
 class FoundTablesSequence : public TablesWalk, public testing::WithParamInterface<FoundCase> {};
