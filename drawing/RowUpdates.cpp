@@ -83,7 +83,7 @@ bool EvaluateTypedFormulas(const Project& project, RowData& row)
         const std::string expression = row.strGong.substr(0, row.strGong.find('='));
         std::string value;
         if (EvaluateExpression(&project.m_mapVariables, expression, 1.0, value,
-                               row.strDian.empty() ? 2 : calc::ReadInt(row.strDian)) != kEvalOk)
+                               calc::DecimalsForValues(row.strDian)) != kEvalOk)
             value.clear();
         row.strGong = expression + "=" + value;
     }
@@ -146,7 +146,7 @@ bool RowGivesQuantity(CVeltranoView& view, const RowData& row, const RowDrafts* 
         std::string value;
         if (!platform::TrimBlanks(expression).empty() &&
             EvaluateExpression(&project.m_mapVariables, expression, 1.0, value,
-                               row.strDian.empty() ? 2 : calc::ReadInt(row.strDian)) == kEvalOk &&
+                               calc::DecimalsForValues(row.strDian)) == kEvalOk &&
             !value.empty())
             quantity = calc::ReadNumber(value);
     } else {
