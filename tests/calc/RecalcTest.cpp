@@ -149,6 +149,9 @@ TEST_F(RecalcRowTest, AnEmptyDecimalsTextBuildsWhatTwoDecimalsBuild)
         Element(m.number, kLine, "1").strL = m.length;
         Element(m.number + 10, kLine, m.length);  // the same length held in X
     }
+    // A circuit's riser, as 电气快速布线 makes it: its length is its height.
+    CCeliangLine& riser = Element(7, kRiser, "3.15");
+    riser.strL = "1";
     struct Case {
         const char* rule;
         std::initializer_list<int> numbers;
@@ -162,6 +165,7 @@ TEST_F(RecalcRowTest, AnEmptyDecimalsTextBuildsWhatTwoDecimalsBuild)
         {"X*2", {11, 12}, nullptr, "1.50*2+5.00*2=13.00"},
         {"(X+Y)*2", {11}, nullptr, "5.00*2=10.00"},
         {"G*2", {11, 12}, nullptr, "(5.00+1.50)*2=13.00"},
+        {"长度*3", {1, 7}, nullptr, "(5.00+1.00*3.15)*3=24.45"},  // a circuit of three wires
         {"长度", {3, 4}, "G*0.5", "10.90*0.5=5.45"},
         {"长度", {3, 4}, "长度", "(5.70+5.20)=10.90"},
         {"X", {13, 14}, "X*2", "5.70*2+5.20*2=21.80"},
