@@ -186,8 +186,11 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingStaysWhileAToolWindowIsShownOrWhenTheUs
     const wxString pendingQuestion =
         wxString::FromUTF8("图形区还存在当前测量图元没有添加到工程，是否继续切换图纸？");
     const wxString rowQuestion =
-        wxString::FromUTF8("您在数据窗口修改了数据行，但是没有添加到工程，是否继续切换图纸？");
+        wxString::FromUTF8("数据行“墙”（8.00）正在修改，没有添加到工程。切换后此行按修改前的样子放回工程，"
+                           "所作修改不保留。是否继续切换图纸？");
     RowData takenOut;
+    takenOut.strMingcheng = "墙";
+    takenOut.strGong = "8.00";
     auto* toolWindow = new wxDialog(frame, wxID_ANY, "tool");
     cad->AddToolWindow(toolWindow);
     struct Case {
@@ -197,8 +200,9 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingStaysWhileAToolWindowIsShownOrWhenTheUs
     };
     const Case cases[] = {
         {"a tool window", true, true, true, {}},
-        {"a pending measurement", false, true, true, {pendingQuestion}},
+        {"a pending measurement", false, true, false, {pendingQuestion}},
         {"a row taken out for change", false, false, true, {rowQuestion}},
+        {"both: the row is asked about first", false, true, true, {rowQuestion}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -225,7 +229,8 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingStaysWhileAToolWindowIsShownOrWhenTheUs
         EXPECT_EQ(cad->CurrentElement(current ? current->iNum : -1), current);
     }
 
-    // Yes goes on: the row taken out is let go with the drawing.
+    // Yes goes on. (A row the window holds goes back into the table first,
+    // which the tests of rows in change walk; this one is held by nothing.)
     toolWindow->Hide();
     cad->ClearCurrentMeasurement();
     m_messages.Clear();
