@@ -14,8 +14,6 @@
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PLXiugaiDlg.h"
 #include "drawing/panes/PropertiesWnd.h"
-#include "Ordaline/control/AttributeBox.h"
-#include "Ordaline/control/CountingTools.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
@@ -25,7 +23,6 @@
 #include "support/WxTestUtil.h"
 #include "ui/CommandIds.h"
 
-#include <wx/combobox.h>
 #include <wx/textctrl.h>
 
 #include <functional>
@@ -101,34 +98,6 @@ protected:
             ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->CurrentElements().size() == before + 1; }, 3s));
         }
         Command(frame, 32924);
-    }
-    // A lamp picked on the base drawing and 批量数数量, the page naming the item.
-    void BatchCountTheLamps(const std::string& item)
-    {
-        Command(frame, 32924);
-        SetCell(page->m_propName, item);
-        {
-            const auto lock = cad->LockData();
-            for (CAD_META& meta : cad->Dissect()->m_arrEntities)
-                if (meta.iKind == CAD_KIND_INSERT) {
-                    cad->PickEntities({&meta}, COrdaline::SelectHow::Replace);
-                    break;
-                }
-        }
-        Command(frame, 32934);
-        testsupport::RunEventLoopFor(50ms);
-    }
-    // 根据输入文字数数量 with the text and item typed into its dialog.
-    void CountTheTexts(const char* text, const char* item)
-    {
-        using ordaline::counting::CDialogCountText;
-        WhenModalShown<CDialogCountText>([text, item](CDialogCountText& dialog) {
-            TypeInto(dialog, CDialogCountText::IDC_TEXT, text);
-            testsupport::FindControl<wxComboBox>(&dialog, CDialogCountText::IDC_ITEM)->SetValue(wxString::FromUTF8(item));
-            PressOk(dialog);
-        });
-        Command(frame, 37351);
-        testsupport::RunEventLoopFor(50ms);
     }
     // The pipe measured with the ruler (F4) along its bend.
     void MeasureThePipe()
@@ -207,18 +176,7 @@ protected:
         }
         return rows;
     }
-    int StoredMarks() const
-    {
-        auto q = Db().Prepare("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3");
-        return q.Step() ? q.GetInt(0) : -1;
-    }
-    const RowData* RowNamed(const std::string& name) const
-    {
-        for (const auto& row : view->m_pProject->pTable->listRow)
-            if (row->strMingcheng == name)
-                return row.get();
-        return nullptr;
-    }
+    int StoredMarks() const { return StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3"); }
     // The row in the window's table, shown on a line, with its elements.
     void ExpectShown(const std::string& name, const std::string& formula, std::size_t elements)
     {
@@ -392,12 +350,7 @@ TEST_F(RowInChangeTest, TheRowsRuleMovesALengthHeldInXOutAsATypedRuleDoes)
     TypePageRule("X");
     CCeliangLine* second = Measure({0, 0}, {5000, 0});
     ASSERT_NE(second, nullptr);
-    cad->SelectElements({second}, COrdaline::SelectHow::Replace);
-    Command(frame, cmd::ID_ELEMENT_PROPERTIES);
-    ordaline::AttributeBox* box = ordaline::AttributeBox::Of(*cad, false);
-    ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(testsupport::PressButton(*box, ordaline::AttributeBox::IDC_MEASURE_X));
-    box->Hide();
+    ASSERT_NO_FATAL_FAILURE(MeasureIntoXInTheBox(second));
     ASSERT_EQ(second->strX.substr(0, 1), "5");
 
     OnLine(RowNamed("踢脚"), cmd::ID_TABLE_MODIFY_SELECTED);
