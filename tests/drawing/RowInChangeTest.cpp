@@ -363,9 +363,10 @@ TEST_F(RowInChangeTest, TheRowsRuleMovesALengthHeldInXOutAsATypedRuleDoes)
 
 // Two circuit labels counted as "回路标注" (rule X, formula "2"), a lamp
 // mark placed by hand, then 修改选中行 of the label row: the row's "2"
-// counts its own two marks only, so over three it is not offered; 添加
-// says why and stores nothing, and a formula the user types is stored with
-// the three marks.
+// counts its own two marks only, so over three it is not offered; the page
+// shows what its rule gives the three marks (as 重新计算 gives such a row),
+// 添加 stores that, and a formula the user types is stored with the three
+// marks; taken out again, the page shows the rule's formula.
 TEST_F(RowInChangeTest, ATextCountsOldFormulaIsNotReusedOverOtherMarks)
 {
     CountTheTexts("WL1", "回路标注");
@@ -373,20 +374,21 @@ TEST_F(RowInChangeTest, ATextCountsOldFormulaIsNotReusedOverOtherMarks)
     MarkLamps({{3000, 1000}});
     OnLine(RowNamed("回路标注"), cmd::ID_TABLE_MODIFY_SELECTED);
     ASSERT_EQ(cad->CurrentElements().size(), 3u);
-    EXPECT_EQ(platform::ToUtf8(page->FormulaText()->GetValue()), "");
+    EXPECT_EQ(platform::ToUtf8(page->FormulaText()->GetValue()), "1*3=3");
     m_messages.Clear();
     Command(frame, cmd::ID_ADD_DATA);
-    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{wxString::FromUTF8(
-                                      "计算规则“X”从选中的测量图元得不出工程量：计数标记请用“个数”！")});
-    EXPECT_EQ(StoredRows("回路标注"), Stored{});
+    EXPECT_TRUE(m_messages.Texts().empty());
+    EXPECT_EQ(StoredRows("回路标注"), (Stored{{"X", "1*3=3", 3, 3}}));
 
+    OnLine(RowNamed("回路标注"), cmd::ID_TABLE_MODIFY_SELECTED);
     page->FormulaText()->ChangeValue("3");
     Command(frame, cmd::ID_ADD_DATA);
     EXPECT_EQ(StoredRows("回路标注"), (Stored{{"X", "3", 3, 3}}));
 
-    // Its own marks alone, the row's formula stands.
+    // Taken out again, the page shows what the rule gives its marks: the
+    // same 3.
     OnLine(RowNamed("回路标注"), cmd::ID_TABLE_MODIFY_SELECTED);
-    EXPECT_EQ(platform::ToUtf8(page->FormulaText()->GetValue()), "3");
+    EXPECT_EQ(platform::ToUtf8(page->FormulaText()->GetValue()), "1*3=3");
 }
 
 // 给水管 taken out for change, then 读取管件, which starts from an empty
