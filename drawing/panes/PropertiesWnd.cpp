@@ -213,6 +213,8 @@ void CPropertiesWnd::SetPropListFont()
 
 CPropertiesWnd::~CPropertiesWnd()
 {
+    if (m_records)
+        m_records->Forget(m_recordsListener);
     // The grid rows point at records this page keeps alive; no row may
     // outlive them.
     m_gridRelated.GridDeleteAllCells();
@@ -672,19 +674,26 @@ void CPropertiesWnd::LoadIncrementData()
     CVeltranoView* view = View();
     if (!view || !view->m_pProject || !view->m_pProject->database)
         return;
+    ProjectRecords& records = RecordsOf(*view->m_pProject);
+    if (m_records != view->m_pProject->records) {
+        if (m_records)
+            m_records->Forget(m_recordsListener);
+        m_records = view->m_pProject->records;
+        m_recordsListener = records.Listen([this](SharedRecord what) { SharedRecordChanged(what); });
+    }
     try {
-        ProjectReads store;
         // A name stored twice (earlier saves doubled categories and their
         // variables) is one category, and one variable of a name within
         // it, whose value is the one stored last, as the variable map has it.
-        for (const std::string& name : store.Access_ReadZJLeibie(view->m_pProject->Db())) {
+        const IncrementTable table = records.Increments();
+        for (const std::string& name : table.categories) {
             if (FindTemplateCategory(m_listIncrementCategories, name))
                 continue;
             auto category = std::make_unique<LEIBIE>();
             category->strName = name;
             m_listIncrementCategories.push_back(std::move(category));
         }
-        for (const ZJ_Val& value : store.Access_ReadZJVal(view->m_pProject->Db())) {
+        for (const ZJ_Val& value : table.values) {
             m_mapIncrementValues.values[value.strLeibie + "&" + value.strName] = value.strVal;
             for (auto& category : m_listIncrementCategories)
                 if (category->strName == value.strLeibie) {

@@ -180,7 +180,9 @@ public:
     void ApplyElementDefaults();
     // The largest order number of the rows plus 1; 1 without a drawing.
     int NextRowOrder() const;
-    // Reads the project's increment categories and variables.
+    // Reads the project's increment categories and variables from the
+    // project's owner and, the first time, listens to it for the changes
+    // other windows make.
     void LoadIncrementData();
 
     // ---- page formula (PageFormula.cpp) ----------------------------------
@@ -392,25 +394,34 @@ public:
     CVeltranoView* View() const;
 
     // ---- the window the page works for, picks (PagePickers.cpp) -----------
-    Project* PageProject() const override;
+    bool HasProject() const override;
+    std::string ProjectType() const override;
+    bool RowsMention(const std::string& text) const override;
     bool ShowsDrawing() const override;
-    std::string StoreFolder() const override;
     LibraryMap* TemplateLibrary() const override;
     LibraryMap* ProjectNormLibrary() override;
     bool ApplyLibraryPick(int choiceMode, const LibraryPick& pick) override;
     void ApplyCommonGroup(const ZUHE_DATA& group) override;
-    // The library dialogs' writes, each through the window's commit object
-    // (LibraryDialogs.cpp).
-    bool SaveAddedMainItems(const std::vector<std::array<std::string, 5>>& loaded,
-                            const std::vector<std::array<std::string, 5>>& rows, const wxString& failure,
-                            wxWindow* parent) override;
-    bool SaveAddedRelatedItems(const std::vector<std::array<std::string, 8>>& loaded,
-                               const std::vector<std::array<std::string, 8>>& rows, const wxString& failure,
-                               wxWindow* parent) override;
+    // The project's shared records for the library dialogs: reads from the
+    // project's owner, changes through the window's commit object, then
+    // every window of the project told (LibraryDialogs.cpp).
+    std::vector<std::string> ReadValueList(SharedList list) override;
+    std::vector<AddedMainItem> ReadAddedMainItems() override;
+    std::vector<AddedRelatedItem> ReadAddedRelatedItems() override;
+    bool ChangeAddedMainItems(const ListChange<AddedMainItem>& change, const wxString& failure,
+                              wxWindow* parent) override;
+    bool ChangeAddedRelatedItems(const ListChange<AddedRelatedItem>& change, const wxString& failure,
+                                 wxWindow* parent) override;
     bool AddRelatedItems(const std::vector<std::array<std::string, 8>>& items, const wxString& failure,
                          wxWindow* parent) override;
-    bool SaveIncrementTemplates(const std::vector<std::string>& categories, const std::vector<ZJ_Val>& values,
-                                const wxString& failure, wxWindow* parent) override;
+    bool ChangeIncrementVariables(const std::vector<IncrementEdit>& edits, const wxString& failure,
+                                  wxWindow* parent) override;
+    bool ChangeValueList(SharedList list, const ListChange<std::string>& change, const wxString& failure,
+                         wxWindow* parent) override;
+    // Another window (or this one) changed a shared record of the project:
+    // what this page and its dialogs show of it is read again, but for an
+    // editor the user has edits in, which keeps them for its own save.
+    void SharedRecordChanged(SharedRecord what);
     // A code typed into the main code box: a hit fills the main cells and
     // keeps its codes; a miss drops the codes of an earlier hit and leaves
     // what the user typed.
@@ -419,6 +430,9 @@ public:
     void OnRelatedCodeTyped(const wxString& text);
 
 private:
+    // The project's owner this page listens to, and its listener's number.
+    std::shared_ptr<ProjectRecords> m_records;
+    int m_recordsListener = 0;
     wxToolBar* m_barPage = nullptr;
     wxPropertyGrid* m_gridProps = nullptr;
     CProEdit* m_editFormula = nullptr;
