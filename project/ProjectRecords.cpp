@@ -234,31 +234,6 @@ void ProjectRecords::WriteAddedRelatedChange(ManageFile& store, platform::Databa
                                                 ApplyListChange(store.Access_ReadXiangguanxiangAdded(db), change));
 }
 
-int ProjectRecords::Listen(Listener listener)
-{
-    const int id = m_nextId++;
-    m_listeners.emplace(id, std::move(listener));
-    return id;
-}
-
-void ProjectRecords::Forget(int id)
-{
-    m_listeners.erase(id);
-}
-
-void ProjectRecords::Tell(SharedRecord what)
-{
-    // Ids rather than iterators: a listener may forget itself or another.
-    std::vector<int> ids;
-    for (const auto& [id, listener] : m_listeners)
-        ids.push_back(id);
-    for (const int id : ids)
-        if (const auto found = m_listeners.find(id); found != m_listeners.end()) {
-            const Listener listener = found->second;
-            listener(what);
-        }
-}
-
 ProjectRecords& RecordsOf(Project& project)
 {
     if (!project.records)

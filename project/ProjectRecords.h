@@ -19,11 +19,12 @@
 #include "calc/IncrementVariables.h"
 #include "Ordaline/ListChange.h"
 #include "Ordaline/Records.h"
+#include "platform/Listeners.h"
 
 #include <array>
 #include <functional>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ManageFile;
@@ -97,19 +98,14 @@ public:
     void WriteAddedRelatedChange(ManageFile& store, platform::Database& db,
                                  const ListChange<AddedRelatedItem>& change);
 
-    // ---- the windows told ------------------------------------------------
-    using Listener = std::function<void(SharedRecord)>;
-    // A number for Forget.
-    int Listen(Listener listener);
-    void Forget(int id);
-    // Every listener, after a change was committed (a listener may forget
-    // itself or another while it is told).
-    void Tell(SharedRecord what);
+    // ---- the windows told, after a change was committed -----------------
+    int Listen(std::function<void(SharedRecord)> listener) { return m_told.Listen(std::move(listener)); }
+    void Forget(int id) { m_told.Forget(id); }
+    void Tell(SharedRecord what) { m_told.Tell(what); }
 
 private:
     Project& m_project;
-    std::map<int, Listener> m_listeners;
-    int m_nextId = 1;
+    Listeners<SharedRecord> m_told;
 };
 
 // The project's owner, made on first need.

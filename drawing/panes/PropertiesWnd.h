@@ -167,8 +167,14 @@ public:
     // this page only, never in the settings table.
     std::pair<std::string, std::string> RelatedCodes(long row) const;
     void SetRelatedCodes(long row, const std::string& normCode, const std::string& billCode) override;
-    // m_listXgx becomes the records of the grid's rows, top to bottom.
+    // The grid's change since the page last read m_listXgx (records added,
+    // deleted, moved) made on m_listXgx as it is now, so the records another
+    // page added stay; then every page told.
     void RebuildXgxListFromGrid() override;
+    // A page changed m_listXgx: the rows of records it deleted go, records
+    // it added come at the end; the other rows keep what they show (提取
+    // and 修改选中行 show a row's own texts on them).
+    void RelatedItemsChanged();
 
     // ---- page settings, element sizes, increment data --------------------
     void ReadElementSizes(float& s1, float& s2, float& s3, float& s4, float& s5, float& s6);
@@ -442,6 +448,14 @@ private:
     // The records the related-item grid shows, kept alive while shown even
     // when another page rebuilt the application's list without them.
     std::unordered_map<const Xgx*, std::shared_ptr<Xgx>> m_relatedRecords;
+    // The records of m_listXgx as the grid shows them since the page last
+    // read or changed the list, top to bottom.
+    std::vector<std::shared_ptr<Xgx>> m_relatedRead;
+    int m_relatedListener = 0;
+    // One row for the record at the grid's end, its stored texts shown.
+    void AppendRelatedRow(const std::shared_ptr<Xgx>& record);
+    // m_relatedRead from the grid's rows.
+    void TakeRelatedRead();
     // Codes of rows without a record, behind column 1 of their row (item data)
     // so that they move and go with it.
     struct RowCodes {

@@ -1,5 +1,5 @@
 // Records two drawing windows of one project share: the increment variables,
-// the added items and the value lists of 配置文件管理器. Each window saves
+// the added items, the related items and the value lists of 配置文件管理器. Each window saves
 // its own change through its own dialog; the store and both windows then
 // hold both changes, and a row counting with a variable counts with both.
 #include "support/WxTestUtil.h"
@@ -8,6 +8,7 @@
 #include "drawing/panes/PropertiesWnd.h"
 #include "libraries/DialogAddedItems.h"
 #include "libraries/DialogMobanZj.h"
+#include "libraries/records/Xgx.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/WxText.h"
@@ -310,6 +311,33 @@ TEST_F(SharedRecordsTest, EachWindowsSaveKeepsWhatTheOtherSaved)
              },
              {"乙二"}});
     }
+    cases.push_back(
+        {"a related item added in each window",
+         [](SharedRecordsTest&, int) {},
+         [](SharedRecordsTest& t, int w) {
+             wxCommandEvent click(wxEVT_TOOL, 33020);   // 增加相关项
+             t.Page(w).GetEventHandler()->ProcessEvent(click);
+         },
+         [this] {
+             Texts numbers;
+             auto query = App().m_dbSet->Prepare("SELECT iNum FROM Xiangguanxiang ORDER BY iShunxu, rowid");
+             while (query.Step())
+                 numbers.push_back(std::to_string(query.GetInt(0)));
+             return numbers;
+         },
+         [](SharedRecordsTest& t, int w) {
+             // The program's list every page shows holds both.
+             Texts numbers;
+             for (const auto& record : wxGetApp().m_listXgx)
+                 numbers.push_back(std::to_string(record->iNum));
+             EXPECT_EQ(Sorted(numbers), (Texts{"1", "2"})) << "the program's list";
+             numbers.clear();
+             for (long row = 1; row < t.Page(w).RelatedGrid().RowGetCount(); ++row)
+                 if (const Xgx* record = t.Page(w).RelatedRecord(row))
+                     numbers.push_back(std::to_string(record->iNum));
+             return numbers;
+         },
+         {"1", "2"}});
     using L = CDialogPeizhi::ConfigList;
     for (const L list : {L::Fenbu, L::Buwei, L::Yongtu, L::Liguan, L::Beishu, L::Miaoshu, L::Find}) {
         const auto stored = [&store, this, list] {
