@@ -8,7 +8,8 @@
 #include <wx/treectrl.h>
 
 #include <algorithm>
-#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +26,18 @@ bool IsReferableName(const std::string& name, const char* field, wxWindow* paren
                                       platform::ToWx(field), platform::ToWx(name)),
                      parent);
     return false;
+}
+
+// Whether the user moved records: the names read (`read`, in the order
+// read) of the records still there differ in order from `left`, the names
+// those records had when read, in the order the user left them.
+bool MovedSinceRead(const std::vector<std::string>& read, const std::vector<std::string>& left)
+{
+    std::vector<std::string> kept;
+    for (const std::string& name : read)
+        if (std::find(left.begin(), left.end(), name) != left.end())
+            kept.push_back(name);
+    return kept != left;
 }
 
 }  // namespace
@@ -326,12 +339,9 @@ std::vector<IncrementEdit> CDialogMobanZj::Edits() const
         // A move is told only when the user moved: the order another
         // window left stays otherwise.
         if (origin != m_categoryOrigin.end()) {
-            std::vector<std::string> read;
-            if (const auto known = m_variableOrder.find(origin->second); known != m_variableOrder.end())
-                for (const std::string& n : known->second)
-                    if (std::find(variableOrder.begin(), variableOrder.end(), n) != variableOrder.end())
-                        read.push_back(n);
-            if (read != variableOrder) {
+            const auto known = m_variableOrder.find(origin->second);
+            if (MovedSinceRead(known != m_variableOrder.end() ? known->second : std::vector<std::string>(),
+                               variableOrder)) {
                 std::vector<std::string> names;
                 for (const auto& v : category->listMingcheng)
                     names.push_back(v->strName);
@@ -339,11 +349,7 @@ std::vector<IncrementEdit> CDialogMobanZj::Edits() const
             }
         }
     }
-    std::vector<std::string> read;
-    for (const std::string& n : m_categoryOrder)
-        if (std::find(categoryOrder.begin(), categoryOrder.end(), n) != categoryOrder.end())
-            read.push_back(n);
-    if (read != categoryOrder) {
+    if (MovedSinceRead(m_categoryOrder, categoryOrder)) {
         std::vector<std::string> names;
         for (const auto& category : m_pOwnerPage->m_listIncrementCategories)
             names.push_back(category->strName);

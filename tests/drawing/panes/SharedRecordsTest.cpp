@@ -15,6 +15,7 @@
 #include "settings/DialogPeizhi.h"
 #include "ui/TickList.h"
 
+#include <wx/grid.h>
 #include <wx/radiobut.h>
 #include <wx/toolbar.h>
 #include <wx/treectrl.h>
