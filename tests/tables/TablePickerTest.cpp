@@ -682,3 +682,54 @@ TEST_F(TablePickerPathTest, APickedOrTypedBillCodeTakesTheRowsOutOfTheUnbilledAt
     EXPECT_EQ(written, (std::vector<std::string>{"030801001001|镀锌钢管|46.1", "030801002001|塑料管|5",
                                                  "未套清单项目||", "|墙面|3"}));
 }
+
+// A norm code picked for a norm line from the project's norm library joins
+// the norm line of that code under the same bill row at once: the grid, 输出
+// 到Excel表 and 计价格式导出 right after show the code once, with both rows'
+// quantity.
+TEST_F(TablePickerPathTest, APickedNormCodeJoinsTheNormLineOfThatCodeAtOnce)
+{
+    CTableView* view = OpenCodedBillSummary(
+        {{"管道", "2", "1F", "厨房"}, {"管道", "7", "1F", "卫生间"}},
+        "UPDATE Row SET strQingdanCode='030801001001', strDanwei='m', "
+        "strDingeCode=CASE strBuwei WHEN '厨房' THEN '2-3' ELSE '2-4' END");
+    ASSERT_NE(view, nullptr);
+    const auto shown = [&] {
+        std::vector<std::string> lines;
+        for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+            lines.push_back(Cell(view, line, "项目编码") + "|" + Cell(view, line, "工程量"));
+        return lines;
+    };
+    ASSERT_EQ(shown(), (std::vector<std::string>{"030801001001|9.00", "2-3|2.00", "2-4|7.00"}));
+
+    CProGridButton* picker = PressDropDown(view, LineOf(view, "项目编码", "2-3"), "项目编码");
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PickNode(*picker, CProGridButton::IDC_TREE_INCREMENT, "DN32 2-4"));
+    EXPECT_EQ(Stored("strDingeCode"), (std::vector<std::string>{"2-4", "2-4"}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"030801001001|9.00", "2-4|9.00"}));
+    EXPECT_TRUE(m_messages.Texts().empty());
+
+    // 输出到Excel表 and 计价格式导出 right after write the one norm line.
+    testsupport::TempFolder out;
+    const auto written = [](const fs::path& workbook, const char* codeTitle, const char* quantityTitle) {
+        const auto book = testsupport::SheetRows(workbook);
+        std::vector<std::string> lines;
+        if (book.empty())
+            return lines;
+        const auto column = [&](const char* title) {
+            return static_cast<std::size_t>(std::find(book[0].begin(), book[0].end(), title) - book[0].begin());
+        };
+        for (std::size_t line = 1; line < book.size(); ++line)
+            if (std::max(column(codeTitle), column(quantityTitle)) < book[line].size())
+                lines.push_back(book[line][column(codeTitle)] + "|" + book[line][column(quantityTitle)]);
+        return lines;
+    };
+    const fs::path table = out.Path() / fs::path(u8"清单.xlsx");
+    AnsweringWith(table, [&] { view->OnExportToExcel(); });
+    EXPECT_EQ(written(table, "项目编码", "工程量"), (std::vector<std::string>{"030801001001|9", "2-4|9"}));
+    view->OnExportPricingFormat();
+    ASSERT_NE(view->m_pGridDialog, nullptr);
+    const fs::path pricing = out.Path() / fs::path(u8"计价.xlsx");
+    AnsweringWith(pricing, [&] { view->m_pGridDialog->OnExportToExcel(); });
+    EXPECT_EQ(written(pricing, "编号", "工程量"), (std::vector<std::string>{"030801001001|9", "2-4|9"}));
+}
