@@ -344,6 +344,7 @@ void CTableView::DeleteSelectedCells()
         return;
     bool failed = false;
     bool regroup = false;
+    std::string notCarried;
     try {
         for (long line = std::max(range.firstRow, 1L); line <= range.lastRow && line < m_Grid.RowGetCount(); ++line) {
             auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
@@ -361,7 +362,7 @@ void CTableView::DeleteSelectedCells()
                     m_Grid.CellSetText(line, col, first.strMingcheng);
                 } else if (title == "项目位置") {
                     m_Grid.CellSetText(line, col, first.strGuige);
-                } else if (failed || !ApplyCellEdit(line, col, &regroup)) {
+                } else if (failed || !ApplyCellEdit(line, col, &regroup, &notCarried)) {
                     // One message for the whole Delete: after a failed store
                     // the cells that follow show what is stored.
                     failed = true;
@@ -378,6 +379,8 @@ void CTableView::DeleteSelectedCells()
     if (regroup)
         RefreshTableGrid();
     m_Grid.GridRefresh();
+    if (!notCarried.empty())
+        platform::Inform(platform::ToWx(notCarried), GetFrame());
 }
 
 void CTableView::RewriteSummaryRowTexts(long line, long onlyColumn)
@@ -403,8 +406,10 @@ void CTableView::RewriteSummaryRowTexts(long line, long onlyColumn)
         if (!m_Database)
             throw std::runtime_error("无法打开工程数据库。");
         ManageFile store;
-        entry->strConfirmed =
-            store.Access_Get_Querenliang(*m_Database, QuerenliangKeyOf(mode, first, PaixuKind::Quantity));
+        entry->strConfirmed.clear();
+        for (const QuerenliangKey& key : QuerenliangKeysOf(mode, first, PaixuKind::Quantity))
+            if (entry->strConfirmed = store.Access_Get_Querenliang(*m_Database, key); !entry->strConfirmed.empty())
+                break;
         return ConfirmedQuantityText(entry->strConfirmed);
     });
     if (const long col = FindViewColumnByHeader(wxString::FromUTF8("工程量")); col >= 0)
