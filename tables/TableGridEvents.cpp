@@ -320,10 +320,22 @@ void CTableView::OnGridDblClick(CVuRaVOEvent& event)
 
 void CTableView::ShowSelectedSum()
 {
+    // The statistics' foot lines (合计 of a unit, no 序号) add up the item
+    // lines above them: selected with item lines, they would count those
+    // twice, so only a selection of foot lines alone adds them.
+    const bool statistics = TableKind() == kStatisticsTable;
+    bool itemLines = false;
+    for (long i = 0, count = statistics ? m_Grid.GridGetSelectedCount() : 0; i < count && !itemLines; ++i) {
+        long line = -1, column = -1;
+        itemLines = m_Grid.GridGetSelectedCell(i, &line, &column) && line >= 1 && line < m_Grid.RowGetCount() &&
+                    !m_Grid.CellGetValue(line, 0).empty();
+    }
     // A row's quantity comes from its entry: after an assignment its cell
     // begins with the chosen item's name.
     ShowGridColumnSum(m_Grid, std::vector<std::string>(kSummedColumns.begin(), kSummedColumns.end()),
-                      [this](long line, long, const std::string& caption) -> std::optional<double> {
+                      [this, statistics, itemLines](long line, long, const std::string& caption) -> std::optional<double> {
+                          if (statistics && itemLines && m_Grid.CellGetValue(line, 0).empty())
+                              return 0.0;
                           if (caption != "工程量" || (TableKind() != kSummaryTable && TableKind() != kBillSummaryTable))
                               return std::nullopt;
                           const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
