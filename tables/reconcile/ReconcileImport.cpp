@@ -105,18 +105,22 @@ void ReconcileReplaceFolder(const fs::path& fresh, const fs::path& target)
 struct SubmittedRowIndex {
     SubmittedRowIndex(int mode, bool withLocation) : mode(mode), withLocation(withLocation) {}
 
-    // The rows linked before, whose links carry over.
+    // The rows linked before, whose links carry over, and those the user
+    // unlinked, which stay unlinked.
     void Carry(const std::vector<std::unique_ptr<DUILIANG_ROW>>& previous)
     {
         for (const auto& before : previous)
             if (before->iFlag == 1)
                 carried[ReconcileLinkedKey(*before, mode, withLocation)].push_back(
                     ReconcileSubmittedKey(*before, mode, withLocation));
+            else if (before->iFlag == 2)
+                unlinked.insert(ReconcileSubmittedKey(*before, mode, withLocation));
     }
 
     int mode;
     bool withLocation;
     std::unordered_map<std::string, std::vector<std::string>> carried;
+    std::unordered_set<std::string> unlinked;
     std::multimap<std::pair<std::string, std::string>, std::pair<std::string, std::string>> names;
     std::unordered_map<std::string, std::vector<std::string>> groups;
 };
@@ -176,13 +180,18 @@ void MatchSubmittedRowsByKey(const std::vector<const RowData*>& ownRows, std::si
             for (const std::string& key : *keys)
                 rowsOfKey.try_emplace(key);
     }
-    if (rowsOfKey.empty())
-        return;
-    for (std::size_t i = 0; i < count; ++i)
-        if (const auto found = rowsOfKey.find(ReconcileSubmittedKey(rowAt(i), index.mode, index.withLocation));
-            found != rowsOfKey.end())
-            found->second.push_back(i);
+    // A row the user unlinked stays so, whatever its texts meet.
     std::vector<char> taken(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string key = ReconcileSubmittedKey(rowAt(i), index.mode, index.withLocation);
+        if (index.unlinked.count(key)) {
+            rowAt(i).iFlag = 2;
+            taken[i] = 1;
+            continue;
+        }
+        if (const auto found = rowsOfKey.find(key); found != rowsOfKey.end())
+            found->second.push_back(i);
+    }
     const auto link = [&](const RowData& own, std::size_t i) {
         taken[i] = 1;
         ReconcileRowRecord& linked = rowAt(i);

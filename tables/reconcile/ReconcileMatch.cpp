@@ -157,7 +157,7 @@ void CTableView::BuildMatchTree(wxTreeCtrl& tree)
             name = node.get();
             fenlei.listName.push_back(std::move(node));
         }
-        if (row.iFlag == 0)
+        if (row.iFlag != 1)
             name->listRow.push_back(&row);
         row.pTreeName = name;
     }

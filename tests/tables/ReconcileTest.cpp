@@ -801,5 +801,20 @@ TEST_F(ReconcileTest, ALineMovedByARenameKeepsOrMakesItsLinksAsATableOpenedAgain
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "筒灯"), titles), lamps);
     EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "地砖"), titles), joined);
+
+    // A link the user takes away stays away: 重新汇总 and a table opened
+    // again link the row by its texts no more.
+    const long nameCol = view->FindViewColumnByHeader(wxString::FromUTF8("(送审)名称"));
+    ASSERT_GT(nameCol, 0);
+    RightClickOver(view->m_Grid, SummaryLine(view, "筒灯"), nameCol, panestest::ItemNamed("删除本行名称对应关系"));
+    const std::vector<std::string> unlinked{"2.00", "", "", ""};
+    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "筒灯"), titles), unlinked);
+    PressResummarize(view);
+    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "筒灯"), titles), unlinked);
+    Close(view);
+    view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "筒灯"), titles), unlinked);
+    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "地砖"), titles), joined);
     EXPECT_TRUE(m_messages.Texts().empty());
 }
