@@ -763,15 +763,20 @@ TEST_F(ReconcileTest, ALineMovedByARenameKeepsOrMakesItsLinksAsATableOpenedAgain
     FrameOf(view)->GetEventHandler()->ProcessEvent(editState);
     Edit(view, SummaryLine(view, "踢脚线"), "项目名称", "地砖");
     const std::initializer_list<const char*> titles = {"工程量", "(送审)工程量", "审核增减量", "审核增减比例"};
+    const auto figures = [&](const char* line) { return Row(view->m_Grid, SummaryLine(view, line), titles); };
+    // The table closed and opened again.
+    const auto reopen = [&] {
+        Close(view);
+        view = OpenSummary();
+        return view != nullptr;
+    };
     const std::vector<std::string> joined{"74.50", "42.00", "32.50", "77.38%"};
     EXPECT_EQ(SummaryLine(view, "踢脚线"), -1);
-    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "地砖"), titles), joined);
+    EXPECT_EQ(figures("地砖"), joined);
     PressResummarize(view);
-    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "地砖"), titles), joined);
-    Close(view);
-    view = OpenSummary();
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "地砖"), titles), joined);
+    EXPECT_EQ(figures("地砖"), joined);
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(figures("地砖"), joined);
 
     // 灯具's row renamed 筒灯 in the drawing window: the new line meets the
     // submitted 筒灯 once the summary is in front again.
@@ -795,12 +800,10 @@ TEST_F(ReconcileTest, ALineMovedByARenameKeepsOrMakesItsLinksAsATableOpenedAgain
     FrameOf(view)->Activate();
     testsupport::RunEventLoopFor(100ms);
     const std::vector<std::string> lamps{"2.00", "4.00", "-2.00", "-50.00%"};
-    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "筒灯"), titles), lamps);
-    Close(view);
-    view = OpenSummary();
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "筒灯"), titles), lamps);
-    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "地砖"), titles), joined);
+    EXPECT_EQ(figures("筒灯"), lamps);
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(figures("筒灯"), lamps);
+    EXPECT_EQ(figures("地砖"), joined);
 
     // A link the user takes away stays away: 重新汇总 and a table opened
     // again link the row by its texts no more.
@@ -808,13 +811,11 @@ TEST_F(ReconcileTest, ALineMovedByARenameKeepsOrMakesItsLinksAsATableOpenedAgain
     ASSERT_GT(nameCol, 0);
     RightClickOver(view->m_Grid, SummaryLine(view, "筒灯"), nameCol, panestest::ItemNamed("删除本行名称对应关系"));
     const std::vector<std::string> unlinked{"2.00", "", "", ""};
-    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "筒灯"), titles), unlinked);
+    EXPECT_EQ(figures("筒灯"), unlinked);
     PressResummarize(view);
-    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "筒灯"), titles), unlinked);
-    Close(view);
-    view = OpenSummary();
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "筒灯"), titles), unlinked);
-    EXPECT_EQ(Row(view->m_Grid, SummaryLine(view, "地砖"), titles), joined);
+    EXPECT_EQ(figures("筒灯"), unlinked);
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(figures("筒灯"), unlinked);
+    EXPECT_EQ(figures("地砖"), joined);
     EXPECT_TRUE(m_messages.Texts().empty());
 }
