@@ -19,6 +19,7 @@
 #include "tables/TableView.h"
 #include "libraries/records/Xgx.h"
 #include "Ordaline/BaseCopy.h"
+#include "Ordaline/DwgReader.h"
 #include "Ordaline/ManageFile.h"
 #include "drawing/panes/LibraryDialogs.h"
 #include "libraries/records/LibraryRecords.h"
@@ -175,10 +176,13 @@ bool CVeltranoApp::OnInit()
     }
 
     TidyUpdateLeftovers();
-    // A killed run's .xls reader ended with it; its folder stayed.
+    // A killed run's .xls reader and DWG converter ended with it; their
+    // folders stayed.
     std::error_code noTemp;
-    if (const std::filesystem::path temp = std::filesystem::temp_directory_path(noTemp); !noTemp)
+    if (const std::filesystem::path temp = std::filesystem::temp_directory_path(noTemp); !noTemp) {
         reconcile::RemoveLeftoverXlsFolders(temp);
+        ordaline::RemoveLeftoverDwgFolders(temp);
+    }
 
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxInitAllImageHandlers();

@@ -633,9 +633,18 @@ void ExportWithDetailsThread(JinduState& progress, const TableSnapshot& table, c
 
 ExportRow SnapshotRow(const RowData& row, const RowCounting& counting)
 {
-    ExportRow copy{row.strDrawName, row.strFenbu,  row.strBuwei,   row.strMingcheng,
-                   row.strGuige,    row.strBeizhu, row.strDanwei,  row.strGong,
-                   row.strQingdan,  row.strDinge,  row.strXishu,   {}, {}, {}, {}, {}};
+    ExportRow copy;
+    copy.strDrawName = row.strDrawName;
+    copy.strFenbu = row.strFenbu;
+    copy.strBuwei = row.strBuwei;
+    copy.strMingcheng = row.strMingcheng;
+    copy.strGuige = row.strGuige;
+    copy.strBeizhu = row.strBeizhu;
+    copy.strDanwei = row.strDanwei;
+    copy.strGong = row.strGong;
+    copy.strQingdan = row.strQingdan;
+    copy.strDinge = row.strDinge;
+    copy.strXishu = row.strXishu;
     static const IncrementVariables kNone;
     const IncrementVariables& increments = counting.increments ? *counting.increments : kNone;
     copy.quantity = SummaryRowQuantity(row, counting.variables, increments, counting.review);

@@ -12,8 +12,9 @@
 # Without --headers every .cpp and every .h is checked (what the test
 # command runs); with it only the headers. --built says that the build tree
 # has just been built: a source its build compiled with nothing before it
-# (the first of a unity batch, or one outside the batches) is not compiled
-# again, nor the header such a source includes first. A file is parsed only, never
+# (the first of a unity batch, or one outside the batches, and no
+# precompiled header) is not compiled again, nor the header such a source
+# includes first. A file is parsed only, never
 # compiled into an object: with an empty compiler cache (a clean clone) an
 # object at -O0 through ccache cost about twice the parse. A file that
 # passed is not parsed again while it, the files it includes and its flags
@@ -82,6 +83,12 @@ def own_flags(entry):
         out.append(a)
     return out
 
+def with_pch(entry):
+    """Whether the build compiles the entry after a precompiled header,
+    which holds headers a file may use without including them."""
+    args = entry['arguments'] if 'arguments' in entry else shlex.split(entry['command'])
+    return any('cmake_pch' in a or a.endswith(('.pch', '.gch')) or a == '-include-pch' for a in args)
+
 entries = json.load(open(os.path.join(build, 'compile_commands.json')))
 sources = {}                      # source path -> (directory, flags)
 alone = set()                     # sources the build compiles with nothing before them
@@ -89,7 +96,8 @@ for e in entries:
     f = os.path.realpath(os.path.join(e['directory'], e['file']))
     if f.startswith(root + os.sep) and f.endswith('.cpp'):
         sources.setdefault(f, (e['directory'], own_flags(e)))
-        alone.add(f)
+        if not with_pch(e):
+            alone.add(f)
     elif os.path.basename(f).startswith('unity_'):
         # A unity batch (CMake writes them when it configures): each source
         # it includes takes the batch's flags; the first has nothing before it.
@@ -99,7 +107,7 @@ for e in entries:
                 src = os.path.realpath(line.split('"')[1])
                 if src.startswith(root + os.sep):
                     sources.setdefault(src, (e['directory'], own_flags(e)))
-                    if first_in_batch:
+                    if first_in_batch and not with_pch(e):
                         alone.add(src)
                 first_in_batch = False
 

@@ -26,10 +26,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan-fuzz.supp:print_suppressions=0"
 if command -v clang++ >/dev/null && command -v clang >/dev/null; then
   build="$root/build/fuzz"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  bash "$root/scripts/configure.sh" "$build" "$root" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
-        -DBREVANTA_FUZZ=ON -DBREVANTA_TESTS=OFF -DBREVANTA_BENCH=OFF >/dev/null
+        -DBREVANTA_FUZZ=ON -DBREVANTA_TESTS=OFF -DBREVANTA_BENCH=OFF
   cmake --build "$build" -j2 --target "${harnesses[@]/#/fuzz_}"
   for h in "${harnesses[@]}"; do
     mkdir -p "$build/corpus/$h" "$build/crashes"
@@ -41,9 +41,9 @@ if command -v clang++ >/dev/null && command -v clang >/dev/null; then
 else
   echo "clang is not installed: replaying the corpus only" >&2
   build="$root/build/fuzz-plain"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  bash "$root/scripts/configure.sh" "$build" "$root" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-        -DBREVANTA_SANITIZE=ON -DBREVANTA_BENCH=OFF >/dev/null
+        -DBREVANTA_SANITIZE=ON -DBREVANTA_BENCH=OFF
   targets=()
   for h in "${harnesses[@]}"; do targets+=("fuzz_${h}_corpus"); done
   cmake --build "$build" -j2 --target "${targets[@]}"

@@ -16,10 +16,14 @@ build="$root/build/test"
 # without them a clean clone takes every object from the cache.
 # clang (setup.sh installs it) compiles the sanitized unity batches in two
 # thirds of GCC's processor time, and the test sources in half.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+# configure.sh configures afresh a tree configured with other compilers
+# (where CMake would drop every setting given here and build without
+# sanitizers, without unity batches and with precompiled headers) and stops
+# when the tree does not hold these settings.
+bash "$root/scripts/configure.sh" "$build" "$root" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-      -DBREVANTA_SANITIZE=ON -DBREVANTA_BENCH=OFF -DBREVANTA_PCH=OFF >/dev/null
+      -DBREVANTA_SANITIZE=ON -DBREVANTA_UNITY=ON -DBREVANTA_BENCH=OFF -DBREVANTA_PCH=OFF
 # No folder includes one ranked above it, and the drawing window changes
 # its project only through its undo steps.
 checks=0

@@ -250,6 +250,8 @@ class CCtrlChicun : public CSettingsPage {
 public:
     enum { IDD = 424 };
     explicit CCtrlChicun(wxWindow* parent);
+    // The sizes come from the drawing shown, never from the settings.
+    using CSettingsPage::LoadPage;
     void LoadPage(const std::array<float, 6>& sizes);
     std::array<float, 6> Sizes() const;
 

@@ -305,8 +305,8 @@ CCtrlDituCeliang::CCtrlDituCeliang(wxWindow* parent) : CSettingsPage(parent, IDD
     m_element = colourLine(1259, "默认测量图元颜色设置");
     SetSizer(sizer);
 
-    m_original->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { Settings().m_setDituCeliang.iDituColor = 1; });
-    m_custom->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { Settings().m_setDituCeliang.iDituColor = 0; });
+    m_original->Bind(wxEVT_RADIOBUTTON, [](wxCommandEvent&) { Settings().m_setDituCeliang.iDituColor = 1; });
+    m_custom->Bind(wxEVT_RADIOBUTTON, [](wxCommandEvent&) { Settings().m_setDituCeliang.iDituColor = 0; });
     m_lock->Bind(wxEVT_CHECKBOX,
                  [this](wxCommandEvent&) { Settings().m_setDituCeliang.iLock = m_lock->GetValue() ? 1 : 0; });
     m_base->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {

@@ -39,7 +39,7 @@ public:
 
     // Shows the view's pattern texts, lists the key sets as handed in and
     // takes the project's rows; ShowModal runs it first.
-    void InitDialog();
+    void InitDialog() override;
     int ShowModal() override;
 
     // A list's ticks changed: its keys are read back and the levels below

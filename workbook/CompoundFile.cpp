@@ -321,15 +321,191 @@ void WalkBiff(std::string_view stream, std::size_t offset, Visit visit)
     }
 }
 
+// The shared strings of an SST record and the CONTINUE records after it,
+// read as the format stores them: a string's header, its rich-text runs and
+// its phonetic data run on from record to record as plain bytes, and its
+// characters too, except that each record they continue into starts with
+// fresh flags (8- or 16-bit characters). LibreOffice writes a run at every
+// change between Latin and CJK script, so a text's runs often end records
+// after its characters.
+class SharedStringParts {
+public:
+    // parts[0] is the SST record's body, the rest its CONTINUE records'.
+    explicit SharedStringParts(const std::vector<std::string_view>& parts) : m_parts(parts) {}
+
+    // Where the strings stopped making sense: the part, and whether it cut
+    // a string's header (else its characters, runs or phonetic data).
+    struct Fault {
+        std::size_t part = 0;
+        bool head = false;
+    };
+
+    // The strings the SST counts, as many as its records hold; `fault` set
+    // when one is cut short.
+    std::vector<std::string> Read(std::optional<Fault>& fault)
+    {
+        std::vector<std::string> strings;
+        if (m_parts.empty() || m_parts[0].size() < 8)
+            return strings;
+        const std::uint32_t count = U32(m_parts[0], 4);
+        m_at = 8;
+        std::uint64_t bytes = 0;
+        for (const std::string_view part : m_parts)
+            bytes += part.size();
+        // A string takes three bytes at least, whatever the count says.
+        strings.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes / 3)));
+        std::u16string units;
+        for (std::uint32_t i = 0; i < count && !AtEnd(); ++i) {
+            unsigned char head[3];
+            std::uint16_t runs = 0;
+            std::uint32_t phonetic = 0;
+            if (!Bytes(head, 3) || ((head[2] & 0x08) && !Number(runs)) || ((head[2] & 0x04) && !Number(phonetic))) {
+                fault = Fault{m_part, true};
+                return strings;
+            }
+            const std::uint32_t characters = static_cast<std::uint32_t>(head[0] | head[1] << 8);
+            if (!Characters(characters, head[2] & 0x01, units) || !Skip(std::uint64_t{runs} * 4 + phonetic)) {
+                fault = Fault{m_part, false};
+                return strings;
+            }
+            strings.push_back(Utf8(units));
+        }
+        return strings;
+    }
+
+private:
+    bool AtEnd() const
+    {
+        for (std::size_t part = m_part; part < m_parts.size(); ++part)
+            if ((part == m_part ? m_at : 0) < m_parts[part].size())
+                return false;
+        return true;
+    }
+    // Moves to the next record when this one is read to its end.
+    bool Room()
+    {
+        while (m_at >= m_parts[m_part].size()) {
+            if (m_part + 1 >= m_parts.size())
+                return false;
+            ++m_part;
+            m_at = 0;
+        }
+        return true;
+    }
+    bool Bytes(unsigned char* out, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!Room())
+                return false;
+            out[i] = static_cast<unsigned char>(m_parts[m_part][m_at++]);
+        }
+        return true;
+    }
+    template <class T>
+    bool Number(T& value)
+    {
+        unsigned char bytes[sizeof(T)];
+        if (!Bytes(bytes, sizeof(T)))
+            return false;
+        value = 0;
+        for (std::size_t i = sizeof(T); i-- > 0;)
+            value = static_cast<T>(value << 8 | bytes[i]);
+        return true;
+    }
+    bool Skip(std::uint64_t count)
+    {
+        while (count > 0) {
+            if (!Room())
+                return false;
+            const std::uint64_t here = std::min<std::uint64_t>(count, m_parts[m_part].size() - m_at);
+            m_at += static_cast<std::size_t>(here);
+            count -= here;
+        }
+        return true;
+    }
+    bool Characters(std::uint32_t count, bool wide, std::u16string& units)
+    {
+        units.clear();
+        while (units.size() < count) {
+            if (m_at >= m_parts[m_part].size()) {
+                // Characters carried into the next record: its first byte
+                // says their width there.
+                if (m_part + 1 >= m_parts.size() || m_parts[m_part + 1].empty())
+                    return false;
+                ++m_part;
+                wide = m_parts[m_part][0] & 0x01;
+                m_at = 1;
+            }
+            const std::string_view part = m_parts[m_part];
+            const std::size_t width = wide ? 2 : 1;
+            const std::size_t here = std::min<std::size_t>(count - units.size(), (part.size() - m_at) / width);
+            for (std::size_t c = 0; c < here; ++c, m_at += width)
+                units.push_back(wide ? U16(part, m_at) : static_cast<unsigned char>(part[m_at]));
+            // Half a 16-bit character at a record's end is no character.
+            if (here == 0)
+                m_at = part.size();
+        }
+        return true;
+    }
+    static std::string Utf8(const std::u16string& units)
+    {
+        std::string text;
+        text.reserve(units.size() * 3);
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            char32_t c = units[i];
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+                c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+            else if (c >= 0xD800 && c <= 0xDFFF)
+                c = 0xFFFD;
+            if (c < 0x80) {
+                text += static_cast<char>(c);
+            } else if (c < 0x800) {
+                text += static_cast<char>(0xC0 | c >> 6);
+                text += static_cast<char>(0x80 | (c & 0x3F));
+            } else if (c < 0x10000) {
+                text += static_cast<char>(0xE0 | c >> 12);
+                text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                text += static_cast<char>(0x80 | (c & 0x3F));
+            } else {
+                text += static_cast<char>(0xF0 | c >> 18);
+                text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+                text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                text += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        return text;
+    }
+
+    const std::vector<std::string_view>& m_parts;
+    std::size_t m_part = 0;
+    std::size_t m_at = 0;
+};
+
+// Calls visit(type, body) for each record of the sheet whose BOF record
+// starts at that offset, up to its EOF record.
+template <class Visit>
+void WalkSheet(std::string_view stream, std::uint32_t sheetOffset, Visit visit)
+{
+    bool started = false;
+    WalkBiff(stream, sheetOffset, [&](std::uint16_t type, std::string_view body) {
+        if (!started) {
+            started = true;
+            return type == kBiffBof;
+        }
+        if (type == kBiffEof)
+            return false;
+        visit(type, body);
+        return true;
+    });
+}
+
 }  // namespace
 
 namespace {
 
-// FreeXL's buffer of one record, its table of XF records and the most
-// shared strings it takes.
+// FreeXL's buffer of one record and its table of XF records.
 constexpr std::size_t kFreexlRecordBytes = 8224;
 constexpr std::uint32_t kFreexlXfRecords = 8192;
-constexpr std::uint32_t kFreexlSharedStrings = 1024 * 1024;
 
 // The bytes FreeXL reads of a record of fixed fields (a MULRK's cells it
 // reads only as far as the record goes); 0 for others.
@@ -402,14 +578,14 @@ public:
             case Step::Next:
                 break;
             case Step::FreexlGivesUp:
-                TellBeyondReader();
+                EndOfSharedStrings();
                 return BiffRecords::Readable;
             case Step::Encrypted:
                 return BiffRecords::Encrypted;
             }
             at += 4 + std::size_t{length};
         }
-        EndOfSpanningString();
+        EndOfSharedStrings();
         for (std::size_t i = 0; i < m_sheets.size(); ++i) {
             const std::string sheet = "第" + std::to_string(i + 1) + "个工作表";
             if (!m_sheets[i].started)
@@ -420,7 +596,6 @@ public:
             if (!m_sheets[i].dimensions && i != m_active)
                 Damaged(sheet + "没有DIMENSIONS记录");
         }
-        TellBeyondReader();
         return BiffRecords::Readable;
     }
 
@@ -436,7 +611,6 @@ private:
     struct StringHead {
         std::size_t text = 0;  // where its characters start
         std::size_t width = 1;
-        std::uint32_t extra = 0;  // bytes after the characters
     };
 
     [[noreturn]] void Bad(const std::string& what) const
@@ -454,20 +628,8 @@ private:
         const auto flags = static_cast<unsigned char>(m_record[at]);
         StringHead head;
         head.width = flags & 0x01 ? 2 : 1;
-        std::size_t text = at + 1;
-        std::uint32_t runs = 0, phonetic = 0;
-        if (flags & 0x08) {
-            Need(text + 2);
-            runs = U16(m_record, text);
-            text += 2;
-        }
-        if (flags & 0x04) {
-            Need(text + 4);
-            phonetic = U32(m_record, text);
-            text += 4;
-        }
-        head.text = text;
-        head.extra = phonetic + runs * 4;  // as FreeXL sums them, in 32 bits
+        head.text = at + 1 + (flags & 0x08 ? 2 : 0) + (flags & 0x04 ? 4 : 0);
+        Need(head.text);
         return head;
     }
     void Text(const StringHead& head, std::uint64_t characters) const
@@ -476,43 +638,33 @@ private:
             Bad("中的文字长于记录");
     }
 
-    // A string still spanning when its CONTINUE records end is cut short.
-    void EndOfSpanningString()
+    // The shared strings are read once their last CONTINUE record is
+    // passed, from the records that hold them.
+    void EndOfSharedStrings()
     {
-        if (!m_sst.spanning)
+        if (m_sstParts.empty())
             return;
-        m_at = m_sst.continueAt;
-        m_type = kBiffContinue;
-        Bad("中的共享字符串长于记录");
-    }
-
-    // The first shared string FreeXL cannot read, and the first cell
-    // showing it: told once the rest of the stream is found sound.
-    void TellBeyondReader() const
-    {
-        if (!m_beyond)
-            return;
-        std::string where = "第" + std::to_string(m_beyond->index + 1) + "个共享字符串";
-        if (m_beyond->sheet > 0)
-            where = "第" + std::to_string(m_beyond->sheet) + "个工作表" + ColumnName(m_beyond->column) +
-                    std::to_string(m_beyond->row + 1) + "单元格";
-        throw BiffBeyondReader(where + "的文字有" + std::to_string(m_beyond->characters) +
-                               "个字符，.xls文件中这样长的文字本程序读不出；请用Excel把文件另存为.xlsx后再导入");
-    }
-
-    static std::string ColumnName(std::uint32_t column)
-    {
-        std::string name;
-        for (std::uint32_t n = column + 1; n > 0; n = (n - 1) / 26)
-            name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
-        return name;
+        std::optional<SharedStringParts::Fault> fault;
+        m_sharedStringCount = SharedStringParts(m_sstParts).Read(fault).size();
+        if (fault) {
+            m_at = m_sstOffsets[fault->part];
+            m_type = fault->part == 0 ? kBiffSst : kBiffContinue;
+            Bad(fault->head ? "不完整" : "中的共享字符串长于记录");
+        }
+        m_sstParts.clear();
+        m_sstOffsets.clear();
     }
 
     Step Record()
     {
-        if (m_type == kBiffContinue)
-            return m_previous == kBiffSst ? SharedStrings(false) : Step::Next;
-        EndOfSpanningString();
+        if (m_type == kBiffContinue) {
+            if (m_previous == kBiffSst) {
+                m_sstParts.push_back(m_record);
+                m_sstOffsets.push_back(m_at);
+            }
+            return Step::Next;
+        }
+        EndOfSharedStrings();
         m_previous = m_type;
         if (m_substream != Substream::In) {
             // A BOF begins the workbook and each sheet; FreeXL stops at any
@@ -549,7 +701,10 @@ private:
             if (m_sharedStrings)
                 Bad("是第二个共享字符串表");
             m_sharedStrings = true;
-            return SharedStrings(true);
+            Need(8);
+            m_sstParts = {m_record};
+            m_sstOffsets = {m_at};
+            return Step::Next;
         case kBiffBoundSheet:
             return BoundSheet();
         case kBiffDimensions:
@@ -569,11 +724,8 @@ private:
                 Bad("超出" + std::to_string(kFreexlXfRecords) + "个XF记录");
             return Step::Next;
         case kBiffLabelSst:
-            if (m_beyond && m_beyond->sheet == 0 && U32(m_record, 6) == m_beyond->index) {
-                m_beyond->sheet = m_active < m_sheets.size() ? m_active + 1 : 0;
-                m_beyond->row = U16(m_record, 0);
-                m_beyond->column = U16(m_record, 2);
-            }
+            if (U32(m_record, 6) >= m_sharedStringCount)
+                Bad("指向不存在的共享字符串");
             return Step::Next;
         case kBiffLabel:
             Need(8);
@@ -631,68 +783,6 @@ private:
         return Step::Next;
     }
 
-    // The shared strings: the SST record, then its CONTINUE records. FreeXL
-    // carries a string whose characters do not fit into the next record
-    // (which starts with fresh flags), and the bytes after a string's
-    // characters that run past its record into the start of the next.
-    Step SharedStrings(bool first)
-    {
-        const std::uint64_t size = m_record.size();
-        std::uint64_t at = 0;
-        if (first) {
-            Need(8);
-            m_sst.count = U32(m_record, 4);
-            if (m_sst.count > kFreexlSharedStrings)
-                return Step::FreexlGivesUp;
-            at = 8;
-        } else if (m_sst.characters > 0) {
-            Need(1);
-            const std::uint64_t width = static_cast<unsigned char>(m_record[0]) & 0x01 ? 2 : 1;
-            const std::uint64_t left = m_sst.characters - m_sst.done;
-            if (1 + left * width > size) {
-                // The format carries the rest on into the next CONTINUE
-                // record (with fresh flags again); FreeXL reads a string's
-                // rest from this one record only, past its end.
-                if (!m_beyond)
-                    m_beyond = Beyond{m_sst.next, m_sst.characters};
-                m_sst.done += (size - 1) / width;
-                m_sst.spanning = true;
-                m_sst.continueAt = m_at;
-                return Step::Next;
-            }
-            // What runs past this record FreeXL drops.
-            at = 1 + left * width + m_sst.extra;
-            m_sst.spill = 0;
-            m_sst.characters = 0;
-            m_sst.spanning = false;
-            ++m_sst.next;
-        }
-        for (; m_sst.next < m_sst.count; ++m_sst.next) {
-            if (at >= size)
-                return Step::Next;
-            at += m_sst.spill;
-            if (at + 2 > size)
-                Bad("中的共享字符串长于记录");
-            const std::uint16_t characters = U16(m_record, static_cast<std::size_t>(at));
-            const StringHead head = Head(static_cast<std::size_t>(at + 2));
-            m_sst.extra = head.extra;
-            m_sst.spill = 0;
-            at = head.text;
-            const std::uint64_t available = size - at;
-            if (characters * head.width > available) {
-                m_sst.characters = characters;
-                m_sst.done = head.width == 1 ? available : available / 2;
-                return Step::Next;
-            }
-            if (characters == 0)
-                return Step::FreexlGivesUp;
-            at += characters * head.width + head.extra;
-            // FreeXL keeps the overrun in 32 bits.
-            m_sst.spill = at >= size ? static_cast<std::uint32_t>(at - size) : 0;
-        }
-        return Step::Next;
-    }
-
     std::string_view m_stream;
     std::size_t m_at = 0;
     std::uint16_t m_type = 0;
@@ -704,26 +794,11 @@ private:
     std::size_t m_active = std::numeric_limits<std::size_t>::max();
     std::uint32_t m_xfRecords = 0;
     bool m_sharedStrings = false;
-    struct {
-        std::uint32_t count = 0;
-        std::uint32_t next = 0;
-        // A string carried into the next record: its characters, those read.
-        std::uint64_t characters = 0;
-        std::uint64_t done = 0;
-        std::uint32_t extra = 0;
-        std::uint32_t spill = 0;
-        // The string runs on past a CONTINUE record, the last at continueAt.
-        bool spanning = false;
-        std::size_t continueAt = 0;
-    } m_sst;
-    struct Beyond {
-        std::uint32_t index = 0;
-        std::uint64_t characters = 0;
-        std::size_t sheet = 0;  // from 1; 0 while no cell shows it
-        std::uint32_t row = 0;
-        std::uint32_t column = 0;
-    };
-    std::optional<Beyond> m_beyond;
+    // The SST record and its CONTINUE records while they are walked, and
+    // where each starts; then how many strings they hold.
+    std::vector<std::string_view> m_sstParts;
+    std::vector<std::size_t> m_sstOffsets;
+    std::size_t m_sharedStringCount = 0;
 };
 
 }  // namespace
@@ -749,28 +824,58 @@ std::vector<std::uint32_t> BiffSheetOffsets(std::string_view workbook)
     return offsets;
 }
 
-std::string BiffWithoutNumberFormats(std::string_view workbook)
+std::string BiffForFreexl(std::string_view workbook)
 {
-    std::string general(workbook);
+    // A type no BIFF record has: FreeXL passes over such a record, and over
+    // the CONTINUE records after it.
+    constexpr std::uint16_t kPassedOver = 0x7FFF;
+    std::string copy(workbook);
     std::size_t at = 0;
     WalkBiff(workbook, 0, [&](std::uint16_t type, std::string_view body) {
         if (type == kBiffXf && body.size() >= 4)
-            general[at + 4 + 2] = general[at + 4 + 3] = '\0';
+            copy[at + 4 + 2] = copy[at + 4 + 3] = '\0';
+        if (type == kBiffSst || type == kBiffLabelSst) {
+            copy[at] = static_cast<char>(kPassedOver & 0xFF);
+            copy[at + 1] = static_cast<char>(kPassedOver >> 8);
+        }
         at += 4 + body.size();
         return true;
     });
-    return general;
+    return copy;
+}
+
+std::vector<std::string> BiffSharedStrings(std::string_view workbook)
+{
+    std::vector<std::string_view> parts;
+    WalkBiff(workbook, 0, [&](std::uint16_t type, std::string_view body) {
+        if (type == kBiffSst && parts.empty())
+            parts.push_back(body);
+        else if (type == kBiffContinue && !parts.empty())
+            parts.push_back(body);
+        else if (!parts.empty())
+            return false;
+        return true;
+    });
+    std::optional<SharedStringParts::Fault> fault;
+    return SharedStringParts(parts).Read(fault);
+}
+
+std::vector<BiffCellText> BiffSharedStringCells(std::string_view workbook, std::uint32_t sheetOffset,
+                                                const std::vector<std::string>& strings)
+{
+    std::vector<BiffCellText> cells;
+    WalkSheet(workbook, sheetOffset, [&](std::uint16_t type, std::string_view body) {
+        if (type == kBiffLabelSst && body.size() >= 10)
+            if (const std::uint32_t index = U32(body, 6); index < strings.size())
+                cells.push_back({U16(body, 0), U16(body, 2), strings[index]});
+    });
+    return cells;
 }
 
 std::vector<BiffCellText> BiffBooleanCells(std::string_view workbook, std::uint32_t sheetOffset)
 {
     std::vector<BiffCellText> cells;
-    bool started = false;
-    WalkBiff(workbook, sheetOffset, [&](std::uint16_t type, std::string_view body) {
-        if (!started) {
-            started = true;
-            return type == kBiffBof;
-        }
+    WalkSheet(workbook, sheetOffset, [&](std::uint16_t type, std::string_view body) {
         if (type == kBiffBoolErr && body.size() >= 8) {
             const auto value = static_cast<unsigned char>(body[6]);
             std::string text;
@@ -789,7 +894,6 @@ std::vector<BiffCellText> BiffBooleanCells(std::string_view workbook, std::uint3
             }
             cells.push_back({U16(body, 0), U16(body, 2), std::move(text)});
         }
-        return type != kBiffEof;
     });
     return cells;
 }
@@ -798,18 +902,12 @@ std::vector<std::pair<int, int>> BiffFormulaCells(std::string_view workbook, std
 {
     std::vector<std::pair<int, int>> cells;
     std::set<std::pair<int, int>> seen;
-    bool started = false;
-    WalkBiff(workbook, sheetOffset, [&](std::uint16_t type, std::string_view body) {
-        if (!started) {
-            started = true;
-            return type == kBiffBof;
-        }
+    WalkSheet(workbook, sheetOffset, [&](std::uint16_t type, std::string_view body) {
         if (type == kBiffFormula && body.size() >= 4) {
             const std::pair<int, int> cell{U16(body, 0), U16(body, 2)};
             if (seen.insert(cell).second)
                 cells.push_back(cell);
         }
-        return type != kBiffEof;
     });
     return cells;
 }

@@ -1,8 +1,10 @@
 // The container of .xls workbooks (a "compound file": a little file system
 // of sectors, sector tables and a directory of streams) and the BIFF records
 // of its workbook stream, both checked whole before FreeXL is let at the
-// file, and the one thing the program reads of the records itself: where a
-// sheet's formula cells are.
+// file, and what the program reads of the records itself: the shared
+// strings and the cells showing them, which FreeXL reads from one CONTINUE
+// record at most and loses its way in when a text's formatting runs pass a
+// record's end, and where a sheet's formula cells are.
 //
 // FreeXL trusts what it reads: an entry's name length is used unchecked (a
 // damaged file overran a stack buffer with it), sector chains are followed
@@ -15,7 +17,6 @@
 //   const reconcile::CompoundFile file(bytes);   // throws CompoundFileDamaged
 //   std::optional<std::string> book = file.WorkbookStream();
 //   reconcile::CheckBiffRecords(*book);           // throws CompoundFileDamaged
-//                                                 // or BiffBeyondReader
 #pragma once
 
 #include <cstdint>
@@ -31,13 +32,6 @@ namespace reconcile {
 // A compound file, or the workbook stream in it, that is not whole; the
 // text says what is wrong (for the user, after the file's name).
 class CompoundFileDamaged : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A sound workbook holding what FreeXL cannot read (a cell text running
-// over more than one CONTINUE record); the text says which and what to do.
-class BiffBeyondReader : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -96,10 +90,10 @@ enum class BiffRecords { Readable, Encrypted };
 // CONTINUE records) longer than what holds it, a record shorter than its
 // fixed fields, a second DIMENSIONS record in one sheet, a sheet whose
 // BOUNDSHEET names no sheet's BOF record, more XF records than FreeXL keeps.
-// A shared string is walked over as many CONTINUE records as it spans, as
-// the format stores it; one spanning more than FreeXL reads (one CONTINUE
-// record) throws BiffBeyondReader once the whole stream is found sound.
-// Encrypted at a FILEPASS record: FreeXL would parse the encrypted records
+// The shared strings, which the program reads itself (BiffSharedStrings),
+// are read over as many CONTINUE records as they span, runs and phonetic
+// data included; one cut short by the end of its records, or a cell showing
+// a string the table does not hold, is damage. Encrypted at a FILEPASS record: FreeXL would parse the encrypted records
 // after it as they are. Where FreeXL gives up cleanly by itself (an unknown
 // BIFF version, a record outside a substream, an empty string) the walk
 // stops as FreeXL does, which reads no further.
@@ -110,11 +104,22 @@ BiffRecords CheckBiffRecords(std::string_view workbook);
 // once, in file order. A record cut short ends the walk.
 std::vector<std::pair<int, int>> BiffFormulaCells(std::string_view workbook, std::uint32_t sheetOffset);
 
-// The workbook stream with every XF record's number format set to General:
-// FreeXL then gives every number as stored, where it turns a number under a
-// date format into a date text, a day at a time and wrongly outside
-// 1900-03-01 to 2173.
-std::string BiffWithoutNumberFormats(std::string_view workbook);
+// The workbook stream as FreeXL is given it, as long as the stream:
+// - every XF record's number format set to General: FreeXL then gives
+//   every number as stored, where it turns a number under a date format
+//   into a date text, a day at a time and wrongly outside 1900-03-01 to
+//   2173;
+// - the shared strings and the cells showing them (SST, LABELSST) turned
+//   into records FreeXL passes over: it reads a text from one CONTINUE
+//   record at most, and takes formatting runs that pass a record's end for
+//   the next string, so the program reads them itself (BiffSharedStrings,
+//   BiffSharedStringCells).
+std::string BiffForFreexl(std::string_view workbook);
+
+// The texts of the shared strings of a BIFF8 workbook stream (UTF-8), each
+// as stored over however many CONTINUE records, whatever its formatting runs
+// and phonetic data; as many as the records hold whole.
+std::vector<std::string> BiffSharedStrings(std::string_view workbook);
 
 // A Boolean or error cell: row and column from 0, its text as the .xlsx
 // reader gives it ("TRUE", "FALSE", "#DIV/0!" …). FreeXL reads them as the
@@ -128,6 +133,12 @@ struct BiffCellText {
 // The Boolean and error cells of the sheet whose BOF record starts at that
 // offset, in file order. A record cut short ends the walk.
 std::vector<BiffCellText> BiffBooleanCells(std::string_view workbook, std::uint32_t sheetOffset);
+
+// The cells of that sheet showing a shared string, with its text from
+// `strings` (BiffSharedStrings), in file order; a cell naming a string past
+// them is left out.
+std::vector<BiffCellText> BiffSharedStringCells(std::string_view workbook, std::uint32_t sheetOffset,
+                                                const std::vector<std::string>& strings);
 
 // The stream offsets of the sheets' BOF records, in the order the
 // workbook's BOUNDSHEET records list the sheets.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -77,16 +78,15 @@ XlsBook::XlsBook(const std::filesystem::path& path, std::uint64_t maxFileBytes)
                 Fail("文件已加密");
             m_sheetOffsets = BiffSheetOffsets(m_workbook);
             // FreeXL reads the file with every number format set to
-            // General: a number under a date format it would turn into a
-            // date text, a day at a time (seconds for a far date) and
-            // wrongly outside 1900-03-01 to 2173; the cell's value is the
-            // number as stored.
-            bytes = file.WithWorkbookStream(BiffWithoutNumberFormats(m_workbook));
+            // General (a number under a date format it would turn into a
+            // date text, a day at a time and wrongly outside 1900-03-01 to
+            // 2173; the cell's value is the number as stored) and without
+            // the shared strings, which it cannot read past one CONTINUE
+            // record: ReadSheet takes those cells from the records.
+            bytes = file.WithWorkbookStream(BiffForFreexl(m_workbook));
         }
     } catch (const CompoundFileDamaged& damaged) {
         Fail(damaged.what());
-    } catch (const BiffBeyondReader& beyond) {
-        Fail(beyond.what());
     }
 
     // FreeXL opens a path: the copy is a file in memory only.
@@ -136,20 +136,47 @@ std::vector<std::pair<int, int>> XlsBook::ReadSheet(std::size_t sheet, const Tak
     // records give their texts, found by cell (the last record of a cell
     // holds, as in FreeXL).
     std::vector<BiffCellText> booleans;
-    if (sheet < m_sheetOffsets.size() && m_sheetOffsets.size() == m_names.size())
-        booleans = BiffBooleanCells(m_workbook, m_sheetOffsets[sheet]);
+    // The cells showing a shared string FreeXL is not given: each cell's
+    // last record holds, as in FreeXL.
+    std::vector<BiffCellText> texts;
     const auto cellOrder = [](const BiffCellText& a, const BiffCellText& b) {
         return std::pair(a.row, a.column) < std::pair(b.row, b.column);
     };
+    if (sheet < m_sheetOffsets.size() && m_sheetOffsets.size() == m_names.size()) {
+        booleans = BiffBooleanCells(m_workbook, m_sheetOffsets[sheet]);
+        texts = BiffSharedStringCells(m_workbook, m_sheetOffsets[sheet], BiffSharedStrings(m_workbook));
+        std::reverse(texts.begin(), texts.end());
+        std::stable_sort(texts.begin(), texts.end(), cellOrder);
+        texts.erase(std::unique(texts.begin(), texts.end(),
+                                [&](const BiffCellText& a, const BiffCellText& b) {
+                                    return !cellOrder(a, b) && !cellOrder(b, a);
+                                }),
+                    texts.end());
+    }
     std::stable_sort(booleans.begin(), booleans.end(), cellOrder);
     unsigned int rows = 0;
     unsigned short columns = 0;
     if (const int got = freexl_worksheet_dimensions(m_handle, &rows, &columns); got != FREEXL_OK)
         Fail(FreexlReason(got));
+    // The texts go in among FreeXL's cells in row order, those outside the
+    // sheet's DIMENSIONS too.
+    auto text = texts.begin();
+    const auto textsBefore = [&](int r, int c) {
+        for (; text != texts.end() && cellOrder(*text, BiffCellText{r, c, {}}); ++text)
+            if (!text->text.empty())
+                take(text->row + 1, text->column + 1, std::move(text->text));
+    };
     for (unsigned int r = 0; r < rows; ++r) {
         if (going)
             going(r, rows);
         for (unsigned short c = 0; c < columns; ++c) {
+            textsBefore(static_cast<int>(r), c);
+            if (text != texts.end() && text->row == static_cast<int>(r) && text->column == c) {
+                if (!text->text.empty())
+                    take(text->row + 1, text->column + 1, std::move(text->text));
+                ++text;
+                continue;
+            }
             FreeXL_CellValue cell{};
             if (freexl_get_cell_value(m_handle, r, c, &cell) != FREEXL_OK)
                 continue;
@@ -164,6 +191,7 @@ std::vector<std::pair<int, int>> XlsBook::ReadSheet(std::size_t sheet, const Tak
                 take(static_cast<int>(r) + 1, c + 1, std::move(text));
         }
     }
+    textsBefore(std::numeric_limits<int>::max(), 0);
     if (going)
         going(rows, rows);
     // FreeXL gives a formula cell no value (nor tells it from an empty

@@ -193,8 +193,8 @@ std::string Describe(std::exception_ptr error)
 
 // What the reader left out of a drawing read from `name`'s file: entities
 // far beyond any real drawing (the drawing keeps the rest, with sane
-// extents) and header settings whose value is no number; empty when it
-// left out none.
+// extents) and settings (header variables, table entries' values) whose
+// value is no number; empty when it left out none.
 wxString LeftOutText(const std::string& name, int farEntities, const std::vector<std::string>& badSettings)
 {
     wxString text;
@@ -202,11 +202,17 @@ wxString LeftOutText(const std::string& name, int farEntities, const std::vector
         text = platform::ToWx("图纸“") + platform::ToWx(name) +
                wxString::Format(platform::ToWx("”中有%d个图元的坐标超出了可以处理的范围，没有读取。"), farEntities);
     if (!badSettings.empty()) {
+        // Only the first few (the reader names each once): a file of
+        // 50,000 bad settings made a message of half a million characters
+        // that took seconds to show and could not be read.
+        constexpr std::size_t kNamed = 5;
         std::string names;
-        for (const std::string& setting : badSettings)
-            names += (names.empty() ? "" : "、") + setting;
+        for (std::size_t i = 0; i < std::min(badSettings.size(), kNamed); ++i)
+            names += (names.empty() ? "" : "、") + badSettings[i];
+        if (badSettings.size() > kNamed)
+            names += "等" + std::to_string(badSettings.size()) + "项设置";
         text += (text.empty() ? wxString() : wxString("\n")) +
-                platform::ToWx("图纸“" + name + "”文件头中的设置" + names + "的值不是有效的数字，已忽略。");
+                platform::ToWx("图纸“" + name + "”中的设置" + names + "的值不是有效的数字，已忽略。");
     }
     return text;
 }

@@ -90,7 +90,7 @@ void CXTreeCtrl::OnMouseMove(wxMouseEvent& event)
     int flags = 0;
     const wxTreeItemId item = HitTest(m_ptLastMouse, flags);
     if (item.IsOk())
-        SetDropTarget(item);
+        ShowDropTarget(item);
     // The strip along the left edge means "under the root"; the node under
     // the cursor stays highlighted all the same.
     if (m_ptLastMouse.x < kLeftStripPx)
@@ -129,7 +129,7 @@ void CXTreeCtrl::EndDrag()
     SetCursor(wxNullCursor);
 }
 
-void CXTreeCtrl::SetDropTarget(const wxTreeItemId& item)
+void CXTreeCtrl::ShowDropTarget(const wxTreeItemId& item)
 {
     if (item != m_hHighlighted) {
         if (m_hHighlighted.IsOk())
@@ -246,12 +246,12 @@ void CXTreeCtrl::ScrollOneLine(bool up)
         const wxTreeItemId prev = PrevShown(first);
         if (prev.IsOk())
             ScrollTo(prev);
-        SetDropTarget(GetFirstVisibleItem());
+        ShowDropTarget(GetFirstVisibleItem());
     } else {
         const wxTreeItemId next = NextShown(LastVisibleItem());
         if (next.IsOk())
             ScrollTo(next);
-        SetDropTarget(LastVisibleItem());
+        ShowDropTarget(LastVisibleItem());
     }
     UpdateDragCursor();
 }

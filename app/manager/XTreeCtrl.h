@@ -69,7 +69,7 @@ private:
     void OnTimer(wxTimerEvent& event);
 
     void EndDrag();
-    void SetDropTarget(const wxTreeItemId& item);
+    void ShowDropTarget(const wxTreeItemId& item);
     void UpdateDragCursor();
     void ScrollOneLine(bool up);
     wxTreeItemId LastVisibleItem() const;

@@ -19,6 +19,9 @@ namespace ordaline {
 
 namespace {
 
+// The converter's scratch folders: "brevanta-dwg-<pid>-<tail>".
+constexpr std::string_view kScratchPrefix = "brevanta-dwg";
+
 // The file versions the converter reads: R14, 2000, 2004, 2007, 2010, 2013
 // and 2018 (which later versions still write).
 constexpr std::array<std::string_view, 7> kReadVersions = {"AC1014", "AC1015", "AC1018", "AC1021",
@@ -132,6 +135,10 @@ DwgConverter ProgramDwgConverter() {
     return converter;
 }
 
+void RemoveLeftoverDwgFolders(const fs::path& in) {
+    platform::RemoveEndedScratchFolders(in, kScratchPrefix);
+}
+
 bool IsDwgHead(std::string_view head) {
     return head.rfind("AC10", 0) == 0 || IsOldDwgHead(head);
 }
@@ -140,7 +147,7 @@ std::string ConvertDwgToDxf(const std::string& path, const DwgConverter& convert
     const fs::path source = fs::absolute(platform::Utf8Path(path));
     std::error_code ec;
     if (!fs::is_regular_file(source, ec))
-        throw CadReadError("无法打开图纸文件：" + path);
+        throw CadReadError("无法打开图纸文件。");
     const std::uintmax_t size = fs::file_size(source, ec);
     std::string head(6, '\0');
     {
@@ -163,7 +170,7 @@ std::string ConvertDwgToDxf(const std::string& path, const DwgConverter& convert
 
     std::optional<platform::ScratchFolder> scratch;
     try {
-        scratch.emplace("brevanta-dwg");
+        scratch.emplace(kScratchPrefix);
     } catch (const std::system_error& error) {
         throw CadReadError("无法在临时文件夹中建立读取DWG图纸所需的文件：" + std::string(std::strerror(error.code().value())));
     }

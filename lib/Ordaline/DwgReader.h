@@ -37,6 +37,11 @@ bool IsDwgHead(std::string_view head);
 std::string ConvertDwgToDxf(const std::string& path, const DwgConverter& converter,
                             platform::ChildResult* run = nullptr);
 
+// Removes the converter's scratch folders ("brevanta-dwg-<pid>-…") that a
+// program killed while its converter ran left in `in`; another running
+// program's stay. Called at start.
+void RemoveLeftoverDwgFolders(const std::filesystem::path& in);
+
 // ReadDxfFile for a DWG file, through the converter.
 bool ReadDwgFile(const std::string& path, bool skipHatch, bool paperSpace, DissectCadFile& out,
                  const DwgConverter& converter);

@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -826,33 +827,44 @@ bool LooksLikeAsciiDxf(std::string_view head) {
 
 const char kBinaryDxfSentinel[] = "AutoCAD Binary DXF";
 
-// A message for the user, naming the file when there is one.
-std::string WithName(std::string_view reason, const std::string& name) {
-    return std::string(reason) + (name.empty() ? std::string("。") : "：" + name);
+// A reason for the user. It names no file: whoever shows it names the file
+// once, with its path.
+std::string Reason(std::string_view reason) {
+    return std::string(reason) + "。";
 }
 
-bool Finish(CadDxfAdapter& adapter, bool paperSpace, DissectCadFile& out, const std::string& name, int farDropped) {
+bool Finish(CadDxfAdapter& adapter, bool paperSpace, DissectCadFile& out, int farDropped) {
     adapter.Finish();
     if (paperSpace && !adapter.m_bPaperFound)
         throw CadReadError("该图纸中没有布局（图纸空间）图元，无法作为布局图纸添加。");
     out.LinkBlocks();
     out.ComputeExtents();
-    // A block reference whose scale carries its block beyond kFarCoordinate
-    // is left out as a far entity is: each of its own numbers may be small.
+    // An entity whose drawn box passes kFarCoordinate is left out as one
+    // with a far number is, though each of its numbers may be small: a block
+    // reference through its scale, a circle of radius 9e9 at 9e9, a text
+    // 9e9 high at a width factor of 9e9, a polyline's bulge of 1e9, an
+    // ellipse's ratio of 1e9. Kept, it made the drawing's extents so large
+    // that the drawing opened as one black screen. A block's own entities go
+    // first (in its own coordinates), so a reference is measured without them.
     const auto beyond = [](const CAD_META& meta) {
         const CAD_ENTITY& e = *meta.pEntity;
-        return meta.iKind == CAD_KIND_INSERT &&
-               !(std::max({std::fabs(e.x1), std::fabs(e.x2), std::fabs(e.y1), std::fabs(e.y2)}) <= kFarCoordinate);
+        return !(std::max({std::fabs(e.x1), std::fabs(e.x2), std::fabs(e.y1), std::fabs(e.y2)}) <= kFarCoordinate);
     };
-    const auto scaledFar = std::erase_if(out.m_arrEntities, beyond);
-    out.m_iFarEntitiesDropped = farDropped + static_cast<int>(scaledFar);
-    if (scaledFar > 0)
+    std::size_t drawnFar = 0;
+    for (auto& [blockName, block] : out.m_mapBlocks)
+        drawnFar += std::erase_if(block->listEntities, beyond);
+    if (drawnFar > 0)
         out.ComputeExtents();
+    if (const std::size_t top = std::erase_if(out.m_arrEntities, beyond); top > 0) {
+        drawnFar += top;
+        out.ComputeExtents();
+    }
+    out.m_iFarEntitiesDropped = farDropped + static_cast<int>(drawnFar);
     out.RebuildIndex();
     // A drawing whose width or height overflows cannot be shown or measured;
     // such coordinates come from damaged files, not from real drawings.
     if (!std::isfinite(out.dbMaxX - out.dbMinX) || !std::isfinite(out.dbMaxY - out.dbMinY))
-        throw CadReadError(WithName("图纸中的坐标超出了可以处理的范围，无法读取", name));
+        throw CadReadError(Reason("图纸中的坐标超出了可以处理的范围，无法读取"));
     return adapter.m_bPaperFound;
 }
 
@@ -980,7 +992,8 @@ public:
     const char* m_pBadNumber = nullptr;
     // Entities left out for a coordinate or size beyond kFarCoordinate.
     int m_iFarDropped = 0;
-    // Header settings left out for a value that is no finite number.
+    // Settings left out for a value that is no finite number, each named
+    // once: header variables ("$DIMTXT") and table entries ("LAYER“墙”").
     std::vector<std::string> m_badSettings;
 
     // The feed takes groups from inside that section (a piece of an
@@ -1030,16 +1043,33 @@ private:
         }
         bool far = false;  // a coordinate or size beyond any real drawing
         if (!m_bFailed) {
+            bool badTableValue = false;
             for (DxfGroup& g : m_run) {
                 if (!IsNumberCode(g.code)) continue;
                 const std::optional<double> number = WholeNumber(g.value);
-                if (m_section == "HEADER" && m_run.front().code == 9 && (!number || !std::isfinite(*number))) {
+                const bool bad = !number || !std::isfinite(*number);
+                if (m_section == "HEADER" && m_run.front().code == 9 && bad) {
                     // A setting ("1.#QNAN", "2.5 mm", nothing) is no
                     // drawing's content: it goes, named, and the drawing
                     // reads without it.
-                    m_badSettings.emplace_back(TrimLine(type));
+                    BadSetting(std::string(TrimLine(type)));
                     m_run.clear();
                     return;
+                }
+                if (m_section == "TABLES" && m_run.front().code == 0 && bad) {
+                    // Nor is a table entry's value (a view's height
+                    // "1.#QNAN", a layer's colour "7 x"): the value goes,
+                    // named with its entry, which keeps its defaults.
+                    std::string entry(TrimLine(type));
+                    for (const DxfGroup& named : m_run)
+                        if (named.code == 2) {
+                            entry += "“" + std::string(TrimLine(named.value)) + "”";
+                            break;
+                        }
+                    BadSetting(entry);
+                    g.code = kLeftOutGroup;
+                    badTableValue = true;
+                    continue;
                 }
                 if (!number) {
                     TakeBadNumber(g.value.data());
@@ -1049,6 +1079,8 @@ private:
                 g.number = *number;
                 far = far || (IsFarValueCode(g.code) && !(std::fabs(*number) <= kFarCoordinate));
             }
+            if (badTableValue)
+                std::erase_if(m_run, [](const DxfGroup& g) { return g.code == kLeftOutGroup; });
         }
         if (m_bFailed) {
             // Still looked through for the EOF group: a file cut short is
@@ -1106,6 +1138,13 @@ private:
         // dxflib ends the object before a section's end as it reads that end.
         if (TrimLine(type) == "ENDSEC" || TrimLine(type) == "EOF") m_adapter.SectionEnded();
     }
+    // A group of a table entry whose value is left out.
+    static constexpr int kLeftOutGroup = -1;
+    void BadSetting(std::string name) {
+        if (m_badSettingNames.insert(name).second) m_badSettings.push_back(std::move(name));
+    }
+    std::unordered_set<std::string> m_badSettingNames;
+
     // Whether the run is an entity left out: one with a coordinate or size
     // beyond any real drawing, or a vertex, attribute or sequence end of a
     // polyline or block reference left out (which would go to the entity
@@ -1487,13 +1526,13 @@ std::string BadNumberReason(std::string_view text, const char* at) {
            "不是有效的数字，无法读取";
 }
 
-bool ReadDxfBytes(std::string_view text, bool skipHatch, bool paperSpace, DissectCadFile& out, const std::string& name,
+bool ReadDxfBytes(std::string_view text, bool skipHatch, bool paperSpace, DissectCadFile& out,
                   unsigned parts) {
     if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
     if (text.substr(0, sizeof kBinaryDxfSentinel - 1) == kBinaryDxfSentinel)
         throw CadReadError("不支持二进制格式的DXF文件，请在CAD软件中将其另存为ASCII格式的DXF文件后再添加。");
     if (!LooksLikeAsciiDxf(text.substr(0, 4096)))
-        throw CadReadError(WithName("文件不是有效的DXF图纸", name));
+        throw CadReadError(Reason("文件不是有效的DXF图纸"));
     auto dxf = std::make_unique<DL_Dxf>();
     CadDxfAdapter adapter(*dxf, out, skipHatch, paperSpace);
     DxfGroupFeed feed(*dxf, adapter);
@@ -1511,27 +1550,25 @@ bool ReadDxfBytes(std::string_view text, bool skipHatch, bool paperSpace, Dissec
         // A file cut short (an interrupted copy or download) would otherwise
         // become an empty or partial drawing without a word.
         out.Clear();
-        throw CadReadError(WithName(feed.m_bEntitiesSeen
-                                        ? "DXF图纸不完整：文件在结束标记（EOF）之前就结束了，可能已损坏或未完整复制，无法读取"
-                                        : "DXF图纸不完整：文件在实体段（ENTITIES）之前就结束了，可能已损坏或未完整复制，无法读取",
-                                    name));
+        throw CadReadError(Reason(feed.m_bEntitiesSeen
+                                      ? "DXF图纸不完整：文件在结束标记（EOF）之前就结束了，可能已损坏或未完整复制，无法读取"
+                                      : "DXF图纸不完整：文件在实体段（ENTITIES）之前就结束了，可能已损坏或未完整复制，无法读取"));
     }
     if (feed.m_pBadNumber) {
         out.Clear();
-        throw CadReadError(WithName(BadNumberReason(text, feed.m_pBadNumber), name));
+        throw CadReadError(Reason(BadNumberReason(text, feed.m_pBadNumber)));
     }
     if (feed.m_bFailed) {
         out.Clear();
-        throw CadReadError(WithName("DXF图纸已损坏，无法读取", name));
+        throw CadReadError(Reason("DXF图纸已损坏，无法读取"));
     }
     if (adapter.BlockLeftOpen()) {
         out.Clear();
-        throw CadReadError(WithName("DXF图纸已损坏：图块“" + adapter.OpenBlockName() +
-                                        "”的定义没有结束标记（ENDBLK），其后的图元无法读取",
-                                    name));
+        throw CadReadError(Reason("DXF图纸已损坏：图块“" + adapter.OpenBlockName() +
+                                  "”的定义没有结束标记（ENDBLK），其后的图元无法读取"));
     }
     try {
-        const bool paperFound = Finish(adapter, paperSpace, out, name, feed.m_iFarDropped);
+        const bool paperFound = Finish(adapter, paperSpace, out, feed.m_iFarDropped);
         out.m_listBadSettings = std::move(feed.m_badSettings);
         return paperFound;
     } catch (...) {
@@ -1544,7 +1581,7 @@ bool ReadDxfBytes(std::string_view text, bool skipHatch, bool paperSpace, Dissec
 
 bool ReadDxfText(std::string_view text, bool skipHatch, bool paperSpace, DissectCadFile& out, unsigned parts) {
     out.Clear();
-    return ReadDxfBytes(text, skipHatch, paperSpace, out, {}, parts);
+    return ReadDxfBytes(text, skipHatch, paperSpace, out, parts);
 }
 
 bool ReadDxfFile(const std::string& path, bool skipHatch, bool paperSpace, DissectCadFile& out) {
@@ -1554,10 +1591,10 @@ bool ReadDxfFile(const std::string& path, bool skipHatch, bool paperSpace, Disse
         // Read once into memory of its own, whole: the pieces read it side by side.
         bytes = std::make_unique<EntityFileBytes>(std::filesystem::path(path), true);
     } catch (const std::filesystem::filesystem_error&) {
-        throw CadReadError("无法打开图纸文件：" + path);
+        throw CadReadError("无法打开图纸文件。");
     }
     const std::span<const std::uint8_t> text = bytes->Bytes();
-    return ReadDxfBytes({reinterpret_cast<const char*>(text.data()), text.size()}, skipHatch, paperSpace, out, path, 0);
+    return ReadDxfBytes({reinterpret_cast<const char*>(text.data()), text.size()}, skipHatch, paperSpace, out, 0);
 }
 
 }  // namespace ordaline

@@ -1,4 +1,5 @@
 #include "app/AppTestSupport.h"
+#include "support/TempDir.h"
 #include "app/MainFrame.h"
 #include "app/VeltranoApp.h"
 #include "platform/Message.h"
@@ -20,14 +21,19 @@
 #include <wx/weakref.h>
 
 #include <libintl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -270,4 +276,38 @@ TEST(Startup, AnUpdateCutShortIsUndoneAndSaidOnce)
     std::error_code ec;
     fs::remove_all(staging, ec);
     fs::remove(marker, ec);
+}
+
+// A program killed while its .xls reader or DWG converter ran left their
+// scratch folders in the temporary folder; the next start removes those of
+// ended programs, and leaves a running program's and other names alone.
+TEST(Startup, RemovesTheScratchFoldersOfEndedPrograms)
+{
+    testsupport::TempProgramFolder programFolder;
+    const testsupport::TempDir temp("scratch");
+    const std::string keptTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    ::setenv("TMPDIR", temp.Path().c_str(), 1);
+    // A process number of a program that has ended.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string gone = std::to_string(ended), running = std::to_string(::getppid());
+    for (const std::string& name : {"brevanta-dwg-" + gone + "-a8Xk2Q", "brevanta-xls-" + gone + "-b7Yt3R"}) {
+        fs::create_directories(temp.Path() / name);
+        std::ofstream(temp.Path() / name / "drawing.dxf") << "0\nEOF\n";
+    }
+    const std::set<std::string> kept = {"brevanta-dwg-" + running + "-a8Xk2Q", "brevanta-dwg-Zq81bT",
+                                        "brevanta-dwgx-" + gone + "-a8Xk2Q"};
+    for (const std::string& name : kept)
+        fs::create_directories(temp.Path() / name / "inside");
+
+    RunProgram([](CMainFrame&) {});
+
+    if (keptTmp.empty())
+        ::unsetenv("TMPDIR");
+    else
+        ::setenv("TMPDIR", keptTmp.c_str(), 1);
+    EXPECT_EQ(testsupport::FolderNames(temp.Path()), kept);
 }

@@ -6,6 +6,8 @@
 #include "support/ProcessEnds.h"
 #include "support/StandInXlsReader.h"
 #include "support/TempDir.h"
+#include "support/WorkbookDump.h"
+#include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SideBySide.h"
 
@@ -22,6 +24,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -639,8 +642,21 @@ TEST(WorkbookReaderTest, TheRecordWalkFollowsWhatFreexlReadsAndRefusesWhatWouldT
         {"a 16-bit text longer than its LABEL record",
          BiffStream("", sst(0, ""), {dimensions + BiffRecord(0x0204, Le(0, 2) + Le(0, 2) + Le(15, 2) + Le(3, 2) + "\x01" + "a")}),
          "LABEL记录中的文字长于记录"},
-        {"a second DIMENSIONS record", BiffStream("", sst(0, ""), {dimensions + cell + dimensions}),
+        {"a second DIMENSIONS record", BiffStream("", sst(1, SharedString(1, 0, "a")), {dimensions + cell + dimensions}),
          "第1个工作表的第二个DIMENSIONS记录"},
+        // Formatting runs carried on into the next record, which starts
+        // with the rest of them (no flags), then the next string.
+        {"rich text runs ending in the next record",
+         BiffStream("",
+                    sst(2, SharedString(1, 0x08, Le(2, 2) + "a" + Le(0, 4))) +
+                        BiffRecord(0x003C, Le(1, 4) + SharedString(1, 0, "b")),
+                    {dimensions + cell}),
+         nullptr},
+        {"a cell showing a string past the table", BiffStream("", sst(1, SharedString(1, 0, "a")),
+                                                              {dimensions + BiffRecord(0x00FD, Le(0, 2) + Le(0, 2) + Le(15, 2) + Le(1, 4))}),
+         "LABELSST记录指向不存在的共享字符串"},
+        {"a cell showing a string without a table", BiffStream("", "", {dimensions + cell}),
+         "LABELSST记录指向不存在的共享字符串"},
         // FreeXL lays out the sheet it ended in from its cells.
         {"the last sheet without DIMENSIONS", BiffStream("", sst(1, SharedString(1, 0, "a")), {dimensions, cell}),
          nullptr},
@@ -665,36 +681,112 @@ TEST(WorkbookReaderTest, TheRecordWalkFollowsWhatFreexlReadsAndRefusesWhatWouldT
     }
     EXPECT_EQ(CheckBiffRecords(BiffStream(BiffRecord(0x002F, std::string(6, '\0')), "", {dimensions})),
               BiffRecords::Encrypted);
+}
 
-    // A sound string over three records (8-bit, then 16-bit, then 8-bit
-    // characters), which FreeXL would read past its first CONTINUE record:
-    // told as such, naming the cell that shows it, after the strings
-    // after it are walked.
-    const std::string spanning =
-        BiffStream("",
-                   sst(2, SharedString(6, 0, "ab")) + BiffRecord(0x003C, "\x01" + std::string("c\0d\0", 4)) +
-                       BiffRecord(0x003C, std::string("\0ef", 3) + SharedString(1, 0, "g")),
-                   {dimensions + BiffRecord(0x00FD, Le(4, 2) + Le(2, 2) + Le(15, 2) + Le(0, 4))});
-    try {
-        CheckBiffRecords(spanning);
-        ADD_FAILURE() << "read";
-    } catch (const reconcile::BiffBeyondReader& beyond) {
-        EXPECT_STREQ(beyond.what(), "第1个工作表C5单元格的文字有6个字符，.xls文件中这样长的文字本程序读不出；"
-                                    "请用Excel把文件另存为.xlsx后再导入");
+// The shared strings are read as the format stores them, whatever records
+// they run over: characters carried into a record take its fresh flags,
+// while a header, formatting runs and phonetic data run on as plain bytes.
+// FreeXL took a string's runs that passed a record's end for the next
+// string, and read a string's rest from one CONTINUE record only.
+TEST(WorkbookReaderTest, SharedStringsReadAsStoredOverAnyRecords)
+{
+    using reconcile::BiffSharedStrings;
+    const std::string dimensions = BiffRecord(0x0200, Le(0, 4) + Le(2, 4) + Le(0, 2) + Le(2, 2) + Le(0, 2));
+    const auto sst = [](std::uint32_t count, const std::string& strings) {
+        return BiffRecord(0x00FC, Le(count, 4) + Le(count, 4) + strings);
+    };
+    const auto more = [](const std::string& body) { return BiffRecord(0x003C, body); };
+    const auto cellAt = [](int row, int column, std::uint32_t index) {
+        return BiffRecord(0x00FD, Le(row, 2) + Le(column, 2) + Le(15, 2) + Le(index, 4));
+    };
+    const std::string u16 = std::string("\x2D\x4E", 2);  // 中
+    struct Case {
+        const char* what;
+        std::string strings;
+        std::vector<std::string> texts;
+    };
+    const std::vector<Case> cases = {
+        {"8-bit, then 16-bit, then 8-bit characters over three records",
+         sst(2, SharedString(6, 0, "ab")) + more("\x01" + std::string("c\0d\0", 4)) +
+             more(std::string("\0ef", 3) + SharedString(1, 0, "g")),
+         {"abcdef", "g"}},
+        {"runs passing two records' ends",
+         sst(2, SharedString(2, 0x09, Le(3, 2) + std::string("a\0", 2) + u16 + Le(0, 4))) + more(Le(1, 4)) +
+             more(Le(0, 4) + SharedString(1, 1, u16)),
+         {"a中", "中"}},
+        {"phonetic data and runs passing a record's end",
+         sst(2, SharedString(1, 0x0C, Le(1, 2) + Le(6, 4) + "x" + Le(0, 4) + "ph")) + more("onet" + SharedString(2, 0, "yz")),
+         {"x", "yz"}},
+        {"a header cut by a record's end", sst(2, SharedString(1, 0, "p") + Le(2, 2)) + more("\x01" + u16 + u16),
+         {"p", "中中"}},
+        {"characters starting in the next record",
+         sst(2, SharedString(1, 0, "p") + SharedString(2, 0, "")) + more(std::string("\0qr", 3)),
+         {"p", "qr"}},
+        {"a surrogate pair split between records",
+         sst(1, SharedString(2, 1, std::string("\x3D\xD8", 2))) + more(std::string("\x01\x00\xDE", 3)),
+         {"\xF0\x9F\x98\x80"}},
+        {"an empty string", sst(2, SharedString(0, 0, "") + SharedString(1, 0, "e")), {"", "e"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string stream =
+            BiffStream("", c.strings, {dimensions + cellAt(0, 0, 0) + cellAt(1, 1, static_cast<std::uint32_t>(c.texts.size() - 1))});
+        ASSERT_NO_THROW(reconcile::CheckBiffRecords(stream));
+        EXPECT_EQ(BiffSharedStrings(stream), c.texts);
+        const std::vector<reconcile::BiffCellText> cells =
+            reconcile::BiffSharedStringCells(stream, reconcile::BiffSheetOffsets(stream).at(0), BiffSharedStrings(stream));
+        ASSERT_EQ(cells.size(), 2u);
+        EXPECT_EQ(cells[0].text, c.texts.front());
+        EXPECT_EQ(std::pair(cells[1].row, cells[1].column), std::pair(1, 1));
+        EXPECT_EQ(cells[1].text, c.texts.back());
     }
 }
 
-// A cell text of 10,000 Chinese and one of 20,000 ASCII characters, which
-// LibreOffice stores over four CONTINUE records: a sound file, never told
-// as damaged; FreeXL cannot read such a text, so the message says what to do.
-TEST(WorkbookReaderTest, AnXlsWithATextOverSeveralContinueRecordsIsToldWhatToDoNotDamaged)
+// LibreOffice writes a formatting run at each change between Latin and CJK
+// script: texts such as "a中" repeated 1,500 times, whose runs pass their
+// records' ends, and texts over more than two CONTINUE records (4,224
+// characters starting late in a record, 10,001 characters of 10,001 runs),
+// read as the .xlsx they were saved from gives them through openpyxl.
+TEST(WorkbookReaderTest, AnXlsOfLongTextsWithScriptRunsReadsAsItsXlsxCopy)
 {
-    const fs::path book = DataFile("long-texts.xls");
-    const std::string message = ReadError(book);
-    EXPECT_TRUE(message.starts_with("无法读取Excel文件“" + book.string() + "”：")) << message;
-    EXPECT_NE(message.find("第1个工作表B2单元格的文字有10000个字符"), std::string::npos) << message;
-    EXPECT_NE(message.find("另存为.xlsx"), std::string::npos) << message;
-    EXPECT_EQ(message.find("损坏"), std::string::npos) << message;
+    const std::vector<testsupport::DumpedSheet> expected = testsupport::DumpWorkbook(DataFile("script-runs.xlsx"));
+    ASSERT_EQ(expected.size(), 2u);
+    Workbook xls(DataFile("script-runs.xls"));
+    ASSERT_EQ(xls.SheetNames(), (std::vector<std::string>{"汇总", "错位"}));
+    std::size_t compared = 0;
+    for (const testsupport::DumpedSheet& sheet : expected) {
+        SCOPED_TRACE(sheet.name);
+        const Rows cells = Cells(xls.ReadSheet(sheet.name));
+        std::size_t filled = 0;
+        for (std::size_t r = 0; r < cells.size(); ++r)
+            for (std::size_t c = 0; c < cells[r].size(); ++c) {
+                const std::string at = std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 1);
+                EXPECT_EQ(cells[r][c], sheet.Value(at)) << at;
+                filled += !cells[r][c].empty();
+            }
+        EXPECT_EQ(filled, sheet.cells.size());
+        compared += filled;
+    }
+    EXPECT_EQ(compared, 15u + 36u);
+}
+
+// A cell text of 10,000 Chinese and one of 20,000 ASCII characters, which
+// LibreOffice stores over four CONTINUE records each, read whole.
+TEST(WorkbookReaderTest, AnXlsWithATextOverSeveralContinueRecordsReadsWhole)
+{
+    Workbook book(DataFile("long-texts.xls"));
+    const Rows cells = Cells(book.ReadSheet(book.SheetNames().at(0)));
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[0], (std::vector<std::string>{"序号", "项目名称", "单位", "工程量"}));
+    EXPECT_EQ(platform::Utf8CharacterCount(cells[1][1]), 10'000u);
+    EXPECT_EQ(cells[1][1].size(), 30'000u);
+    EXPECT_TRUE(cells[1][1].starts_with("一严乊乯五亹仞伃伨位")) << cells[1][1].substr(0, 30);
+    EXPECT_EQ(cells[1][2], "m");
+    ASSERT_EQ(cells[2][1].size(), 20'000u);
+    EXPECT_TRUE(cells[2][1].starts_with("abcdefghij"));
+    EXPECT_EQ(cells[2][2], "m2");
+    EXPECT_EQ(cells[3][1], "短文字");
+    EXPECT_EQ(cells[3][2], "个");
 }
 
 // Dates far from today (serials 1, 60, 0.5, 100000, 2958465, 1999998976)
@@ -1022,11 +1114,5 @@ TEST(WorkbookReaderTest, AKilledProgramsXlsReaderEndsWithItAndItsFolderGoesAtThe
         fs::create_directories(temp / name / "inside");
 
     reconcile::RemoveLeftoverXlsFolders(temp);
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(temp))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    std::vector<std::string> expected = kept;
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(testsupport::FolderNames(temp), std::set<std::string>(kept.begin(), kept.end()));
 }

@@ -550,7 +550,7 @@ TEST_F(AddDrawingsTest, ABadHeaderSettingIsNamedAndADrawingAllOutOfRangeIsToldSo
 
     ASSERT_EQ(m_messages.Shown().size(), 1u);
     const std::string message = platform::ToUtf8(m_messages.Texts().front());
-    EXPECT_NE(message.find("图纸“头”文件头中的设置$EXTMIN的值不是有效的数字，已忽略。"), std::string::npos) << message;
+    EXPECT_NE(message.find("图纸“头”中的设置$EXTMIN的值不是有效的数字，已忽略。"), std::string::npos) << message;
     EXPECT_NE(message.find("已添加1张图纸"), std::string::npos) << message;
     const size_t refused = message.find("图纸“全远”（" + platform::PathUtf8(files / "全远.dxf") + "）无法读取");
     ASSERT_NE(refused, std::string::npos) << message;
@@ -563,6 +563,39 @@ TEST_F(AddDrawingsTest, ABadHeaderSettingIsNamedAndADrawingAllOutOfRangeIsToldSo
     EXPECT_DOUBLE_EQ(stored[1]->dbMaxX, 6000);
     EXPECT_DOUBLE_EQ(stored[1]->dbMaxY, 4000);
     EXPECT_EQ(EntityCount(*ReadBack(stored[1]->strFileName)), 2u);
+}
+
+// A drawing whose tables hold 50,000 bad values (a layer colour "7 x"
+// each) beside a header setting written bad twice is added whole; its
+// message names each setting once and stops after five, where it listed
+// every one in a message of half a million characters that took 12 s to
+// show.
+TEST_F(AddDrawingsTest, ManyBadSettingsAreNamedOnceAndOnlyTheFirstFew)
+{
+    std::string layers;
+    constexpr int kLayers = 50'000;
+    for (int i = 0; i < kLayers; ++i)
+        layers += "0\nLAYER\n2\nL" + std::to_string(i) + "\n70\n0\n62\n7 x\n6\nCONTINUOUS\n";
+    WriteText(files / "多.dxf", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DIMTXT\n40\n1.#QNAN\n"
+                                "9\n$DIMTXT\n40\n1.#QNAN\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nVPORT\n70\n1\n"
+                                "0\nVPORT\n2\n*ACTIVE\n70\n0\n40\n1.#QNAN\n0\nENDTAB\n0\nTABLE\n2\nLAYER\n70\n1\n" +
+                                    layers +
+                                    "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n"
+                                    "0\nLINE\n8\nL7\n10\n0\n20\n0\n11\n6000\n21\n0\n"
+                                    "0\nLINE\n8\nL7\n10\n0\n20\n0\n11\n0\n21\n4000\n0\nENDSEC\n0\nEOF\n");
+    picker.Add({files / "多.dxf"});
+    Start();
+
+    AddThroughDialog({}, true);
+
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    const std::string message = platform::ToUtf8(m_messages.Texts().front());
+    EXPECT_EQ(message, "图纸“多”中的设置$DIMTXT、VPORT“*ACTIVE”、LAYER“L0”、LAYER“L1”、LAYER“L2”等" +
+                           std::to_string(kLayers + 2) + "项设置的值不是有效的数字，已忽略。");
+    const auto stored = StoredDrawings();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(EntityCount(*ReadBack(stored[1]->strFileName)), 2u);
+    EXPECT_DOUBLE_EQ(stored[1]->dbMaxX, 6000);
 }
 
 // A vertex at 1e308 would give the drawing extents of 1e308 (it opens all
@@ -594,6 +627,9 @@ TEST_F(AddDrawingsTest, AFarEntityIsLeftOutAndAJunkNumberRefusesItsFileInOneMess
     ASSERT_NE(refused, std::string::npos) << message;
     // Line 52 of the file holds the damaged number.
     EXPECT_NE(message.find("DXF图纸已损坏：第52行的数值“12x.5abc”不是有效的数字", refused), std::string::npos) << message;
+    // The refused file's path is given once, with its name.
+    const std::string path = platform::PathUtf8(files / "坏.dxf");
+    EXPECT_EQ(message.find(path, message.find(path) + 1), std::string::npos) << message;
     EXPECT_EQ(message.find("好"), std::string::npos) << "nothing to say of the whole drawing: " << message;
 
     EXPECT_EQ(Labels(Find({"A"})),

@@ -322,6 +322,121 @@ TEST(DxfRead, AHeaderSettingThatIsNoNumberIsNamedAndLeftOut) {
     }
 }
 
+// A table entry's value that is no number (a view's height "1.#QNAN", a
+// layer's colour "7 x") is left out and named with its entry, as a header
+// setting is, where it refused the whole drawing: the drawing reads as the
+// same file without that value does. Each is named once.
+TEST(DxfRead, ATableValueThatIsNoNumberIsNamedAndLeftOut) {
+    std::ifstream in(kData / "gen_r2018_utf8.dxf", std::ios::binary);
+    const std::string good{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The value after `group` in the entry named `entry` of a TABLE.
+    const auto valueAt = [&](const std::string& entry, const std::string& group) {
+        const size_t named = good.find("\n  2\n" + entry + "\n");
+        const size_t at = good.find("\n" + group + "\n", named);
+        EXPECT_NE(named, std::string::npos);
+        EXPECT_NE(at, std::string::npos);
+        return at + group.size() + 2;
+    };
+    const auto with = [&](size_t at, const std::string& value) {
+        return good.substr(0, at) + value + good.substr(good.find('\n', at));
+    };
+    const auto without = [&](size_t at) {
+        const size_t groupStart = good.rfind('\n', at - 2);
+        return good.substr(0, groupStart) + good.substr(good.find('\n', at));
+    };
+    const size_t height = valueAt("*Active", " 40");
+    const size_t colour = valueAt("0", " 62");
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string fileWithout;
+        std::vector<std::string> named;
+    };
+    const std::vector<Case> cases = {
+        {"a view's height", with(height, "1.#QNAN"), without(height), {"VPORT“*Active”"}},
+        {"a layer's colour", with(colour, "7 x"), without(colour), {"LAYER“0”"}},
+        {"a layer's colour of nothing", with(colour, ""), without(colour), {"LAYER“0”"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DissectCadFile expected;
+        ASSERT_NO_THROW(ordaline::ReadDxfText(c.fileWithout, false, false, expected));
+        ASSERT_FALSE(expected.m_arrEntities.empty());
+        DissectCadFile d;
+        ASSERT_NO_THROW(ordaline::ReadDxfText(c.file, false, false, d));
+        EXPECT_EQ(d.m_listBadSettings, c.named);
+        EXPECT_EQ(ordaline::SerializeDrawing(d), ordaline::SerializeDrawing(expected));
+        EXPECT_NE(d.FindLayer("0"), nullptr);
+    }
+
+    // One name for each setting or entry, however often it is bad.
+    const std::string header = "0\nSECTION\n2\nHEADER\n9\n$DIMTXT\n40\nnan\n9\n$DIMTXT\n40\nx\n0\nENDSEC\n"
+                               "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n"
+                               "0\nLAYER\n2\n墙\n70\n0x\n62\n7 x\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n"
+                               "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n墙\n10\n0\n20\n0\n11\n6000\n21\n0\n"
+                               "0\nENDSEC\n0\nEOF\n";
+    DissectCadFile d;
+    ASSERT_NO_THROW(ordaline::ReadDxfText(header, false, false, d));
+    EXPECT_EQ(d.m_listBadSettings, (std::vector<std::string>{"$DIMTXT", "LAYER“墙”"}));
+    ASSERT_NE(d.FindLayer("墙"), nullptr);
+    EXPECT_EQ(d.m_arrEntities.size(), 1u);
+}
+
+// An entity whose numbers each stay under the far limit while its drawn
+// box passes it (a text 9e9 high at a width factor of 9e9, a polyline's
+// bulge of 1e9, an ellipse's ratio of 1e9, a circle of radius 9e9 at 9e9)
+// is left out and counted, as a block reference scaled beyond it is: kept,
+// it made the drawing's extents so large that it opened all black. A
+// block's own entity that passes the limit goes too, and its reference
+// stays with the rest of the block.
+TEST(DxfRead, AnEntityDrawnBeyondTheFarLimitIsLeftOut) {
+    const std::string walls = "0\nLINE\n8\n墙\n10\n0\n20\n0\n11\n6000\n21\n0\n"
+                              "0\nLINE\n8\n墙\n10\n0\n20\n0\n11\n0\n21\n4000\n";
+    const auto file = [&](const std::string& blocks, const std::string& far) {
+        return "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n" + blocks +
+               "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + walls + far + "0\nENDSEC\n0\nEOF\n";
+    };
+    const std::string lamp = "0\nBLOCK\n8\n0\n2\nLAMP\n70\n0\n10\n0\n20\n0\n"
+                             "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n100\n"
+                             "0\nCIRCLE\n8\n0\n10\n9e9\n20\n9e9\n40\n9e9\n0\nENDBLK\n8\n0\n";
+    struct Case {
+        const char* what;
+        std::string blocks;
+        std::string entities;
+        std::map<int, int> kinds;  // beside the two walls
+    };
+    const std::vector<Case> cases = {
+        {"a text 9e9 high at a width factor of 9e9",
+         "", "0\nTEXT\n8\n0\n10\n100\n20\n100\n40\n9e9\n41\n9e9\n1\nAB\n", {}},
+        {"a polyline's bulge of 1e9", "",
+         "0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n10\n0\n20\n0\n42\n1e9\n10\n100\n20\n0\n", {}},
+        {"an ellipse's ratio of 1e9", "",
+         "0\nELLIPSE\n8\n0\n10\n100\n20\n100\n11\n50\n21\n0\n40\n1e9\n41\n0\n42\n6.283185307179586\n", {}},
+        {"a circle of radius 9e9 at 9e9", "", "0\nCIRCLE\n8\n0\n10\n9e9\n20\n9e9\n40\n9e9\n", {}},
+        {"a block's circle of radius 9e9", lamp, "0\nINSERT\n8\n0\n2\nLAMP\n10\n500\n20\n500\n",
+         {{CAD_KIND_INSERT, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const unsigned parts : {1u, 2u}) {
+            DissectCadFile d;
+            ASSERT_NO_THROW(ordaline::ReadDxfText(file(c.blocks, c.entities), false, false, d, parts));
+            EXPECT_EQ(d.m_iFarEntitiesDropped, 1);
+            std::map<int, int> kinds = c.kinds;
+            kinds[CAD_KIND_LINE] = 2;
+            EXPECT_EQ(KindCounts(d.m_arrEntities), kinds);
+            EXPECT_DOUBLE_EQ(d.dbMinX, 0);
+            EXPECT_DOUBLE_EQ(d.dbMinY, 0);
+            EXPECT_DOUBLE_EQ(d.dbMaxX, 6000);
+            EXPECT_DOUBLE_EQ(d.dbMaxY, 4000);
+        }
+    }
+    DissectCadFile lamps;
+    ASSERT_NO_THROW(ordaline::ReadDxfText(file(lamp, cases.back().entities), false, false, lamps));
+    ASSERT_NE(lamps.FindBlock("LAMP"), nullptr);
+    EXPECT_EQ(lamps.FindBlock("LAMP")->listEntities.size(), 1u);
+}
+
 // Lines, arcs, circles and light-weight polylines are read without dxflib
 // unless a group asks for its reading (here: a long extended-data string,
 // which dxflib is handed cut). Either way gives the same drawing: the same
@@ -632,7 +747,8 @@ TEST(DxfRepro, DamagedFilesEndInAMessageOrACorrectDrawing) {
         if (c.refusal) {
             EXPECT_EQ(result, -1);
             EXPECT_NE(manage.LastError().find(c.refusal), std::string::npos) << manage.LastError();
-            EXPECT_NE(manage.LastError().find(file.string()), std::string::npos) << manage.LastError();
+            // Whoever shows the reason names the file, once.
+            EXPECT_EQ(manage.LastError().find(file.string()), std::string::npos) << manage.LastError();
             EXPECT_TRUE(manage.Dissect().m_arrEntities.empty());
             continue;
         }
