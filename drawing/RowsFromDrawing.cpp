@@ -121,7 +121,8 @@ int RowsFromDrawingNumber(CVeltranoView& view, RowsFromDrawingBatch& batch)
         if (batch.formula == RowsFromDrawingFormula::Built) {
             std::string text, value;
             BuildRowExpression(project, elements, row, text);
-            EvaluateExpression(&project.m_mapVariables, text, 1.0, value, 2);
+            // At the row's own decimals: a fitting's count row has none.
+            EvaluateExpression(&project.m_mapVariables, text, 1.0, value, calc::DecimalsForValues(row.strDian));
             row.strGong = text + "=" + value;
         } else if (batch.formula == RowsFromDrawingFormula::Recomputed) {
             // A rule without a quantity keyword keeps the formula the

@@ -279,13 +279,14 @@ std::vector<DetailPart> DetailPartsOf(int mode)
         parts.push_back({DetailField::Room, "'房号", "房号", 10});
     if (mode == 1 || mode == 2)
         parts.push_back({DetailField::Floor, "'楼层", "楼层", 10});
-    parts.insert(parts.end(), {{DetailField::Use, "'描述", "描述", 10},
-                               {DetailField::Formula, "'计算式", "计算式", mode == 5 ? 50.0 : 40.0},
-                               {DetailField::Increment, "'增量", "增量", 10},
-                               {DetailField::Deduction, "'扣减", "扣减", 7},
-                               {DetailField::Subtotal, "'明细小计", "小计", 10},
-                               {DetailField::Multiple, "'倍数", "倍数", 12},
-                               {DetailField::Total, "'明细合计", "合计", 10}});
+    for (const DetailPart& part : {DetailPart{DetailField::Use, "'描述", "描述", 10},
+                                   DetailPart{DetailField::Formula, "'计算式", "计算式", mode == 5 ? 50.0 : 40.0},
+                                   DetailPart{DetailField::Increment, "'增量", "增量", 10},
+                                   DetailPart{DetailField::Deduction, "'扣减", "扣减", 7},
+                                   DetailPart{DetailField::Subtotal, "'明细小计", "小计", 10},
+                                   DetailPart{DetailField::Multiple, "'倍数", "倍数", 12},
+                                   DetailPart{DetailField::Total, "'明细合计", "合计", 10}})
+        parts.push_back(part);
     return parts;
 }
 

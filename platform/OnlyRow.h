@@ -25,10 +25,13 @@ void RewriteOnlyRow(Database& db, std::string_view table, std::initializer_list<
     std::string insert = "INSERT INTO " + std::string(table) + " (";
     std::string marks;
     bool first = true;
+    // Appended piece by piece: GCC 12 took `"literal" + std::string` for a
+    // copy of more than the address space and warned at -O2.
     for (std::string_view column : columns) {
-        update += (first ? "" : ", ") + std::string(column) + "=?";
-        insert += (first ? "" : ", ") + std::string(column);
-        marks += first ? "?" : ", ?";
+        const std::string_view comma = first ? "" : ", ";
+        update.append(comma).append(column).append("=?");
+        insert.append(comma).append(column);
+        marks.append(comma).append("?");
         first = false;
     }
     insert += ") VALUES (" + marks + ")";

@@ -278,7 +278,8 @@ std::string Workbook::SheetNameFor(std::string_view wanted) const
     if (!taken(name))
         return name;
     for (int n = 2;; ++n) {
-        const std::string suffix = "(" + std::to_string(n) + ")";
+        std::string suffix = "(";
+        suffix.append(std::to_string(n)).append(")");
         std::string candidate = std::string(XlsxCutName(name, 31 - suffix.size())) + suffix;
         if (!taken(candidate))
             return candidate;

@@ -25,17 +25,18 @@
 #include "app/VeltranoApp.h"
 #include "app/manager/ManageTreeWnd.h"
 #include "app/manager/WindowOpeners.h"
-#include "calc/Formula.h"
-#include "calc/Recalc.h"
 #include "calc/RowFormula.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/Chexiao.h"
 #include "drawing/DialogBilichi.h"
+#include "drawing/DialogZhantieSet.h"
 #include "drawing/VeltranoView.h"
 #include "drawing/panes/DialogXiugaiGouxuan.h"
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PLXiugaiDlg.h"
 #include "drawing/panes/PropertiesWnd.h"
+#include "libraries/DialogChangyong.h"
+#include "libraries/records/CommonGroups.h"
 #include "Ordaline/CadEntities.h"
 #include "Ordaline/control/AttributeBox.h"
 #include "Ordaline/control/CadTool.h"
@@ -44,34 +45,45 @@
 #include "Ordaline/control/OrdalineOperations.h"
 #include "Ordaline/control/WiringTools.h"
 #include "app/project/Review.h"
+#include "platform/Assertions.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "support/GridClipboard.h"
 #include "support/WalkDraws.h"
 #include "support/WxTestUtil.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
 #include "tables/fill/TableKinds.h"
 #include "ui/CommandIds.h"
+#include "ui/ProGridButton.h"
+#include "ui/TickList.h"
 
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/event.h>
 #include <wx/grid.h>
+#include <wx/listbox.h>
 #include <wx/mdi.h>
+#include <wx/propgrid/propgrid.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -81,6 +93,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -99,21 +112,213 @@ const char* const kScaleLengths[] = {"5", "10", "2.5"};
 const CadPoint kCorners[] = {{0, 0}, {5000, 0}, {5000, 3000}, {0, 3000}, {2500, 0}, {2500, 3000}};
 const CadPoint kLamps[] = {{1000, 1000}, {2000, 1000}, {3000, 2000}};
 
+// ---- the walk's own arithmetic: what a row must hold, worked out from the
+// drawing's geometry with none of the program's routines ----
+
+// A formula's value: numbers, + - * /, parentheses; none when the text is
+// anything else or divides by zero.
+class Arithmetic {
+public:
+    static std::optional<double> Evaluate(const std::string& text)
+    {
+        Arithmetic reader(text);
+        std::optional<double> value = reader.Sum();
+        reader.Blanks();
+        if (!value || reader.m_at != text.size() || !std::isfinite(*value))
+            return std::nullopt;
+        return value;
+    }
+
+private:
+    explicit Arithmetic(const std::string& text) : m_text(text) {}
+    void Blanks()
+    {
+        while (m_at < m_text.size() && m_text[m_at] == ' ')
+            ++m_at;
+    }
+    bool Take(char c)
+    {
+        Blanks();
+        if (m_at < m_text.size() && m_text[m_at] == c) {
+            ++m_at;
+            return true;
+        }
+        return false;
+    }
+    // Operands joined by the operators given, left to right.
+    std::optional<double> Chain(std::optional<double> (Arithmetic::*operand)(), const char* operators)
+    {
+        std::optional<double> value = (this->*operand)();
+        while (value) {
+            char op = 0;
+            for (const char* c = operators; *c && !op; ++c)
+                if (Take(*c))
+                    op = *c;
+            if (!op)
+                break;
+            const std::optional<double> next = (this->*operand)();
+            if (!next || (op == '/' && *next == 0))
+                return std::nullopt;
+            value = op == '+' ? *value + *next : op == '-' ? *value - *next : op == '*' ? *value * *next : *value / *next;
+        }
+        return value;
+    }
+    std::optional<double> Sum() { return Chain(&Arithmetic::Product, "+-"); }
+    std::optional<double> Product() { return Chain(&Arithmetic::Factor, "*/"); }
+    std::optional<double> Factor()
+    {
+        if (Take('-')) {
+            const std::optional<double> value = Factor();
+            return value ? std::optional<double>(-*value) : std::nullopt;
+        }
+        if (Take('+'))
+            return Factor();
+        if (Take('(')) {
+            const std::optional<double> value = Sum();
+            return value && Take(')') ? value : std::nullopt;
+        }
+        Blanks();
+        const std::size_t start = m_at;
+        while (m_at < m_text.size() && (std::isdigit(static_cast<unsigned char>(m_text[m_at])) || m_text[m_at] == '.'))
+            ++m_at;
+        if (m_at == start)
+            return std::nullopt;
+        const std::string digits = m_text.substr(start, m_at - start);
+        if (std::count(digits.begin(), digits.end(), '.') > 1 || digits == ".")
+            return std::nullopt;
+        return std::strtod(digits.c_str(), nullptr);
+    }
+
+    const std::string& m_text;
+    std::size_t m_at = 0;
+};
+
+// A row's decimals: its 小数点, 2 when empty; none for a text that is no
+// number of decimals.
+std::optional<int> RowDecimals(const std::string& dian)
+{
+    if (dian.empty())
+        return 2;
+    if (dian.size() == 1 && dian[0] >= '0' && dian[0] <= '5')
+        return dian[0] - '0';
+    return std::nullopt;
+}
+
+// A value as a row shows it at its decimals: taken to 15 significant
+// digits first (2.3*100 is 230), then 1 to 5 decimals rounded half away from
+// zero, 0 decimals cut toward zero.
+std::string RowValueText(double value, int decimals)
+{
+    char scientific[64];
+    std::snprintf(scientific, sizeof scientific, "%.14e", std::fabs(value));
+    // "d.dddddddddddddde±x": the 15 digits and where the point goes.
+    std::string digits;
+    for (const char* c = scientific; *c && *c != 'e'; ++c)
+        if (*c != '.')
+            digits += *c;
+    const int exponent = std::atoi(std::strchr(scientific, 'e') + 1);
+    int point = exponent + 1;   // digits before the point
+    if (point < 1) {
+        digits.insert(0, static_cast<std::size_t>(1 - point), '0');
+        point = 1;
+    }
+    const std::size_t keep = static_cast<std::size_t>(point + decimals);
+    if (digits.size() < keep + 1)
+        digits.append(keep + 1 - digits.size(), '0');
+    const bool up = decimals > 0 && digits[keep] >= '5';
+    digits.resize(keep);
+    if (up) {
+        std::size_t at = keep;
+        while (at > 0 && digits[at - 1] == '9')
+            digits[--at] = '0';
+        if (at == 0) {
+            digits.insert(0, 1, '1');
+            ++point;
+        } else {
+            ++digits[at - 1];
+        }
+    }
+    std::string text = digits.substr(0, static_cast<std::size_t>(point));
+    text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
+    if (decimals > 0)
+        text += '.' + digits.substr(static_cast<std::size_t>(point));
+    const bool zero = digits.find_first_not_of('0') == std::string::npos;
+    return (value < 0 && !zero ? "-" : "") + text;
+}
+
+// How many metres a drawing unit is under a scale "a:b" (the plan is
+// drawn in millimetres); none for a scale that is no such pair.
+std::optional<double> MetresPerUnit(const std::string& scale)
+{
+    const std::size_t colon = scale.find(':');
+    if (colon == std::string::npos)
+        return std::nullopt;
+    const std::optional<double> a = Arithmetic::Evaluate(scale.substr(0, colon)),
+                                b = Arithmetic::Evaluate(scale.substr(colon + 1));
+    if (!a || !b || *a <= 0 || *b <= 0)
+        return std::nullopt;
+    return *b / *a / 1000;
+}
+
+// The faults of a row taken out by 修改选中行 (lost when its window closes,
+// its marks counted again, its colours on 撤销), mended with the rows in
+// change: the walk leaves the action out until then.
+const char* const kRowsInChange = "a row taken out by 修改选中行 (issue 97 items 1 and 2)";
+
+// An emptied 小数点 (2 decimals) read as 0 by the formula builders, mended
+// with the rows' decimals: until then the walk leaves the 小数点 of a row
+// with elements as it is.
+const char* const kEmptyDecimals = "an emptied 小数点 built into formulas as 0 decimals (being mended)";
+
 class DrawingWalk : public PlanOnScreenTest {
 protected:
     void SetUp() override
     {
+        // A framework assertion an action raises fails the seed with its
+        // actions, not the binary.
+        Assertions().clear();
+        m_previousHandler = wxSetAssertHandler(&RecordAssertion);
         ManagerTest::SetUp();
         MakePlan({{"0", {0, 0}, {5000, 0}},
                   {"0", {5000, 0}, {5000, 3000}},
                   {"0", {5000, 3000}, {0, 3000}},
                   {"0", {0, 3000}, {0, 0}}},
                  {kLamps[0], kLamps[1], kLamps[2]}, {{"WL1", {1000, 2500}}, {"WL1", {3000, 2500}}});
+        // A second drawing of the same plan, at the scale the first is
+        // shown at, for a second window of the project.
+        WriteToPlan([this](ManageFile& store, platform::Database& db) {
+            Drawing second;
+            second.strName = "二层";
+            second.strFileName = "YZN2";
+            second.strDanwei = "mm";
+            second.strBilichi = "1:1";
+            second.iShunxu = 2;
+            store.Access_AddDraw(db, second);
+            fs::copy(fs::path(a) / "YZN1", fs::path(a) / "YZN2", fs::copy_options::recursive);
+        });
         ASSERT_NO_FATAL_FAILURE(OpenScaledPlan());
         ReadyTheWindow();
         ASSERT_NE(table, nullptr);
+        m_scale = view->m_pDrawing->strBilichi + '|' + view->m_pDrawing->strBilichiZ;
         m_start = State();
     }
+    void TearDown() override
+    {
+        ManagerTest::TearDown();
+        wxSetAssertHandler(m_previousHandler);
+    }
+    static std::vector<std::string>& Assertions()
+    {
+        static std::vector<std::string> raised;
+        return raised;
+    }
+    static void RecordAssertion(const wxString& file, int line, const wxString& func, const wxString& cond,
+                                const wxString& msg)
+    {
+        Assertions().push_back(platform::DescribeAssertion(file, line, func, cond, msg));
+    }
+    wxAssertHandler_t m_previousHandler = nullptr;
+
     // The data table's columns and editing state and the page's decimals,
     // as the walk works with them.
     void ReadyTheWindow()
@@ -121,8 +326,11 @@ protected:
         table = frame->m_wndOutput;
         if (!table)
             return;
+        // The columns the walk types into and compares shown.
         SetRow& widths = wxGetApp().AppSettings.m_setRow;
-        widths.iGuize = widths.iMingcheng = 60;
+        for (int SetRow::*field : {&SetRow::iMingcheng, &SetRow::iGuize, &SetRow::iGong, &SetRow::iDinge,
+                                   &SetRow::iQingdan, &SetRow::iBeishu, &SetRow::iDian, &SetRow::iXiaoji})
+            widths.*field = 60;
         table->SetupColumns();
         // The table in its editing state, where cells take a paste.
         if (!table->IsEditable())
@@ -270,7 +478,8 @@ protected:
     {
         std::vector<RowData*> rows;
         for (const auto& r : view->m_pProject->pTable->listRow)
-            rows.push_back(r.get());
+            if (r->strDrawName == view->m_pDrawing->strName)
+                rows.push_back(r.get());
         std::stable_sort(rows.begin(), rows.end(),
                          [](const RowData* l, const RowData* r) { return l->iShunxu < r->iShunxu; });
         return rows;
@@ -436,24 +645,33 @@ protected:
         if (SelectSome(d, true))
             Command(frame, cmd::ID_EXTEND_DUCT);
     }
-    // 消防快速布线: runs clicked along the room's walls, 完成 pressed under
-    // the window's item.
-    void FireWiring(Draws& d)
+    // A quick wiring tool's runs clicked along the room's walls, then 完成
+    // (or, wiring electric circuits, 下一回路 or 完成) under the window's
+    // item, the electric one's typed.
+    void QuickWiring(Draws& d, ordaline::wiring::WiringKind kind)
     {
         using ordaline::wiring::CWiringDlg;
-        Command(frame, cmd::ID_FIRE_WIRING);
+        const bool electric = kind == ordaline::wiring::WiringKind::Electric;
+        Command(frame, electric ? cmd::ID_ELECTRIC_WIRING : cmd::ID_FIRE_WIRING);
         m_rulerAt = -1;
-        CWiringDlg* window = CWiringDlg::Find(*cad, ordaline::wiring::WiringKind::Fire);
+        CWiringDlg* window = CWiringDlg::Find(*cad, kind);
         if (!window)
             return;
         const int first = d.Below(4), count = 2 + d.Below(2);
+        const bool next = electric && d.Below(2) == 0;
+        if (electric)
+            testsupport::FindControl<wxComboBox>(window, CWiringDlg::IDC_ITEM)->SetValue(wxString::FromUTF8("配线"));
         for (int n = 0; n < count; ++n)
             ToolClick(kCorners[(first + n) % 4]);
         Settle();
-        testsupport::PressButton(*window, CWiringDlg::IDC_FINISH);
+        testsupport::PressButton(*window, next ? CWiringDlg::IDC_NEXT : CWiringDlg::IDC_FINISH);
         if (window->IsShown())
             testsupport::PressButton(*window, CWiringDlg::IDC_CANCEL);
+        if (electric)
+            SelectTool();
     }
+    void FireWiring(Draws& d) { QuickWiring(d, ordaline::wiring::WiringKind::Fire); }
+    void ElectricWiring(Draws& d) { QuickWiring(d, ordaline::wiring::WiringKind::Electric); }
     // A command of the data table's toolbar.
     void TableCommand(int id)
     {
@@ -493,9 +711,18 @@ protected:
     void ModifyTicked(Draws& d)
     {
         TickSome(d);
-        const int what = d.Below(3);
+        int what = d.Below(3);
         const char* name = kNames[d.Below(std::size(kNames))];
         const char* rule = DrawRule(d);
+        // 修改勾选行 gives a row a rule its elements count nothing by, which
+        // the rule cell refuses (mended with the rows in change, issue 97
+        // item 2): until then only the name is changed so.
+        if (!testsupport::WalkKnownFaults() && what != 0)
+            for (long line = 1; line < table->Grid().RowGetCount(); ++line)
+                if (const RowData* row = table->Grid().CellGetItemPtr<RowData>(line, 1);
+                    row && table->Grid().CellGetChecked(line, 1) == 1 && !row->IsChild() && !row->listCL.empty() &&
+                    !ExpectedOf(*row, rule))
+                    what = 0;
         wxTheApp->CallAfter([what, name, rule] {
             for (wxWindow* w : wxTopLevelWindows)
                 if (auto* dialog = dynamic_cast<CDialogXiugaiGouxuan*>(w); dialog && dialog->IsModal()) {
@@ -522,6 +749,12 @@ protected:
         const char* rule = DrawRule(d);
         if (!row)
             return;
+        // 批量修改 gives rows a rule their elements count nothing by, as
+        // 修改勾选行 does: until that is mended such a rule is not given.
+        if (!testsupport::WalkKnownFaults())
+            for (const RowData* other : MainRows())
+                if (other->strMingcheng == row->strMingcheng && !other->listCL.empty() && !ExpectedOf(*other, rule))
+                    return;
         table->Grid().GridSelectRow(table->LineOfRow(row));
         TableCommand(cmd::ID_TABLE_BATCH_MODIFY);
         CPLXiugaiDlg* dialog = table->m_pBatchModifyDlg;
@@ -551,14 +784,8 @@ protected:
             return;
         PlanWindow window;
         OpenLoadedPlan([](const Project&) { return true; }, window);
-        if (!window.frame)
-            return;
-        frame = window.frame;
-        view = window.view;
-        cad = window.cad;
-        page = frame->m_wndAddPage;
-        m_rulerAt = -1;
-        ReadyTheWindow();
+        if (window.frame)
+            WorkIn(window.frame);
     }
     // In 工程量汇总表 of the same project, a line's item renamed or its unit
     // typed, as the user edits there beside the drawing window.
@@ -597,6 +824,334 @@ protected:
         frame->Activate();
         testsupport::RunEventLoopFor(std::chrono::milliseconds(100));
     }
+    // ---- actions of the data table's cells and keys ----
+
+    // A cell of a row typed: the multiple, the increment, the formula or
+    // the decimals.
+    void TypeRowCell(Draws& d)
+    {
+        static const struct {
+            const char* header;
+            std::vector<const char*> texts;
+        } kCells[] = {
+            {"倍数", {"2", "0.5", "", "3"}},
+            {"增量", {"1", "2.5", "-1", ""}},
+            {"计算式", {"3", "1+2", "2.5*2", "", "1.005"}},
+            {"小数点", {"0", "1", "2", "3", "5", ""}},
+        };
+        const RowData* row = SomeRow(d);
+        const auto& cell = kCells[d.Below(std::size(kCells))];
+        const char* text = cell.texts[d.Below(static_cast<int>(cell.texts.size()))];
+        if (!row || (!*text && cell.header == std::string("小数点") && !row->listCL.empty() &&
+                     !testsupport::WalkKnownFaults()))
+            return;
+        TypeCell(row, cell.header, text);
+    }
+    // A block of cells selected over one or two rows and the Delete key
+    // pressed in the data table.
+    void DeleteCells(Draws& d)
+    {
+        static const char* const kHeaders[] = {"计算式", "增量", "倍数", "小数点", "计算规则", "项目名称"};
+        const RowData* first = SomeRow(d);
+        const RowData* last = SomeRow(d);
+        const long left = platform::FindVuRaVOColumn(table->Grid(),
+                                                     wxString::FromUTF8(kHeaders[d.Below(std::size(kHeaders))]), 1);
+        const long right = platform::FindVuRaVOColumn(table->Grid(),
+                                                      wxString::FromUTF8(kHeaders[d.Below(std::size(kHeaders))]), 1);
+        if (!first || !last || left < 1 || right < 1)
+            return;
+        const long top = table->LineOfRow(first), bottom = table->LineOfRow(last);
+        if (top < 1 || bottom < 1)
+            return;
+        const long decimals = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8("小数点"), 1);
+        if (!testsupport::WalkKnownFaults() && std::min(left, right) <= decimals && decimals <= std::max(left, right))
+            for (const RowData* row : MainRows())
+                if (!row->listCL.empty() && table->LineOfRow(row) >= std::min(top, bottom) &&
+                    table->LineOfRow(row) <= std::max(top, bottom))
+                    return;
+        testsupport::SelectGridBlock(*table->Grid().GetWindow(), std::min(top, bottom), std::min(left, right),
+                                     std::max(top, bottom), std::max(left, right));
+        for (const wxEventType type : {EVT_VURAVO_KEY_PRESS, EVT_VURAVO_KEY_UP}) {
+            CVuRaVOEvent event(type, COutputWnd::kGridId);
+            event.nChar = 46;
+            table->GetEventHandler()->ProcessEvent(event);
+        }
+    }
+    // Enter or Escape pressed as the user presses them: on the drawing, or
+    // in a data-table cell opened and typed into.
+    void PressKey(Draws& d)
+    {
+        const int key = d.Below(2) == 0 ? WXK_RETURN : WXK_ESCAPE;
+        const bool inCell = d.Below(2) == 0;
+        const RowData* row = inCell ? SomeRow(d) : nullptr;
+        wxWindow* target = cad;
+        if (inCell) {
+            static const char* const kTyped[][2] = {{"项目名称", "筒灯"}, {"增量", "1"}, {"小数点", "3"}};
+            const auto& typed = kTyped[d.Below(std::size(kTyped))];
+            const long column = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8(typed[0]), 1);
+            if (!row || column < 1)
+                return;
+            wxGrid* grid = table->Grid().GetWindow();
+            if (table->LineOfRow(row) < 1)
+                return;
+            grid->SetGridCursor(static_cast<int>(table->LineOfRow(row)), static_cast<int>(column));
+            if (!grid->CanEnableCellControl())
+                return;
+            grid->EnableCellEditControl();
+            if (!grid->IsCellEditControlShown())
+                return;
+            auto* editor = dynamic_cast<wxTextCtrl*>(
+                wxGridCellEditorPtr(grid->GetCellEditor(grid->GetGridCursorRow(), grid->GetGridCursorCol()))
+                    ->GetWindow());
+            if (!editor)
+                return;
+            editor->SetValue(wxString::FromUTF8(typed[1]));
+            target = editor;
+        }
+        wxUIActionSimulator keys;
+        keys.MouseMove(target->GetScreenRect().GetPosition() + wxPoint(5, 5));
+        target->SetFocus();
+        testsupport::RunEventLoopFor(std::chrono::milliseconds(30));
+        keys.Char(key);
+        testsupport::RunEventLoopFor(std::chrono::milliseconds(60));
+        if (inCell && table->Grid().GetWindow()->IsCellEditControlShown())
+            table->Grid().GetWindow()->DisableCellEditControl();
+        cad->SetFocus();
+    }
+    // 修改选中行: a row's line selected, the row taken into the page.
+    void ModifySelectedRow(Draws& d)
+    {
+        const RowData* row = SomeRow(d);
+        if (!row)
+            return;
+        table->Grid().GridSelectRow(table->LineOfRow(row));
+        TableCommand(cmd::ID_TABLE_MODIFY_SELECTED);
+    }
+
+    // ---- actions of the drawing ----
+
+    // 数据设置 answered: as it came, the multiple doubled, or the name
+    // given a suffix, and (for a split) the rows put after the split one.
+    static void AnswerDataSettings(int how, bool after)
+    {
+        wxTheApp->CallAfter([how, after] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = dynamic_cast<CDialogZhantieSet*>(window); dialog && dialog->IsModal()) {
+                    if (how == 1) {
+                        testsupport::ClickCheckBox(*dialog, CDialogZhantieSet::IDC_USE_MULTIPLE);
+                        testsupport::FindControl<wxComboBox>(dialog, CDialogZhantieSet::IDC_MULTIPLE)
+                            ->SetValue(wxString::FromUTF8("2"));
+                        testsupport::ClickCheckBox(*dialog, CDialogZhantieSet::IDC_MULTIPLY_MULTIPLE);
+                    } else if (how == 2) {
+                        testsupport::ClickCheckBox(*dialog, CDialogZhantieSet::IDC_USE_NAME);
+                        testsupport::FindControl<wxComboBox>(dialog, CDialogZhantieSet::IDC_NAME)
+                            ->SetValue(wxString::FromUTF8("乙"));
+                        testsupport::ClickCheckBox(*dialog, CDialogZhantieSet::IDC_AFTER_NAME);
+                    }
+                    if (after && dialog->FindWindow(CDialogZhantieSet::IDC_APPEND_AFTER))
+                        testsupport::ClickCheckBox(*dialog, CDialogZhantieSet::IDC_APPEND_AFTER);
+                    PressOk(*dialog);
+                }
+        });
+    }
+    // 拆分工程量 (Ctrl+B) over one or two selected elements.
+    void SplitQuantities(Draws& d)
+    {
+        const int how = d.Below(3);
+        const bool after = d.Below(2) == 0;
+        if (!SelectSome(d, false))
+            return;
+        AnswerDataSettings(how, after);
+        Command(frame, cmd::ID_SPLIT_QUANTITIES);
+        SelectTool();
+    }
+    // Elements copied (Ctrl+C) and pasted (Ctrl+V) at a corner of the room.
+    void CopyPasteElements(Draws& d)
+    {
+        const int how = d.Below(3);
+        const CadPoint at = kCorners[d.Below(static_cast<int>(std::size(kCorners)))];
+        if (!SelectSome(d, false))
+            return;
+        view->OnDrawingEvent(301, 0);
+        AnswerDataSettings(how, false);
+        cad->SetPickedPoint(at);
+        view->OnDrawingEvent(302, 0);
+        Settle();
+        cad->QuXiaoXuanZe();
+        SelectTool();
+    }
+    // 测量线打断: a line selected, the tool chosen, and another element
+    // clicked where it lies: the line is cut where the two cross.
+    void BreakLine(Draws& d)
+    {
+        if (!SelectSome(d, true))
+            return;
+        const std::vector<CCeliangLine*> all = AllElements(true);
+        const CCeliangLine* other = all[d.Below(static_cast<int>(all.size()))];
+        Command(frame, cmd::ID_BREAK_LINE);
+        if (ordaline::CadTool* tool = cad->ActiveTool()) {
+            ordaline::ToolPoint click;
+            click.world = click.snapped = {(other->dbBx + other->dbEx) / 2, (other->dbBy + other->dbEy) / 2};
+            cad->Transform().WorldToScreen(click.world.x, click.world.y, click.sx, click.sy);
+            tool->OnLeftDown(*cad, click);
+        }
+        SelectTool();
+    }
+    // ---- actions of the data-add page ----
+
+    // The page's rule picked from its button's list.
+    void PickRule(Draws& d)
+    {
+        static const char* const kPicked[] = {"面积", "长度", "长度*高度", "体积", "个数"};
+        const wxString picked = wxString::FromUTF8(kPicked[d.Below(std::size(kPicked))]);
+        wxPropertyGrid& grid = *page->m_propRule->GetGrid();
+        grid.SelectProperty(page->m_propRule, false);
+        wxWindow* button = grid.GetEditorControlSecondary();
+        CProGridButton* picker = page->Picker();
+        if (!button || !picker)
+            return;
+        wxCommandEvent press(wxEVT_BUTTON, button->GetId());
+        press.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(press);
+        wxListBox* list = picker->List(CProGridButton::IDC_LIST_MAIN_RULE);
+        const int index = list ? list->FindString(picked, true) : wxNOT_FOUND;
+        if (index == wxNOT_FOUND)
+            return;
+        list->SetSelection(index);
+        wxCommandEvent pick(wxEVT_LISTBOX, CProGridButton::IDC_LIST_MAIN_RULE);
+        pick.SetEventObject(list);
+        pick.SetInt(index);
+        list->GetEventHandler()->ProcessEvent(pick);
+    }
+    // 常用组合: the groups opened and one taken into the page by a double
+    // click on its number.
+    void CommonGroup(Draws& d)
+    {
+        wxCommandEvent open(wxEVT_TOOL, cmd::ID_PAGE_GROUPS);
+        page->GetEventHandler()->ProcessEvent(open);
+        auto* dialog = dynamic_cast<CDialogChangyong*>(page->m_pDlgChangyong);
+        if (!dialog || !dialog->IsShown())
+            return;
+        if (dialog->m_gridMain.RowGetCount() <= 1) {
+            // The user's groups, kept beside the program as the dialog saves them.
+            static const char* const kGroups[][5] = {
+                {"地砖", "面积", "m2", "0.5", "3"}, {"踢脚线", "长度", "m", "", "1"}, {"筒灯", "个数", "个", "1", "0"}};
+            std::vector<std::unique_ptr<ZUHE_DATA>> groups;
+            for (const auto& g : kGroups) {
+                auto group = std::make_unique<ZUHE_DATA>();
+                group->strMingcheng = g[0];
+                group->strGuize = g[1];
+                group->strDanwei = g[2];
+                group->strDinge = g[3];
+                group->strXiaoshu = g[4];
+                groups.push_back(std::move(group));
+            }
+            platform::Database db = OpenCommonGroups(CommonGroupsPath(Folder()));
+            WriteCommonGroups(db, view->m_pProject->strProjectType,
+                              {groups[0].get(), groups[1].get(), groups[2].get()});
+            wxCommandEvent refresh(wxEVT_TOOL, frame::kTickRefresh);
+            dialog->GetEventHandler()->ProcessEvent(refresh);
+        }
+        const long groups = dialog->m_gridMain.RowGetCount() - 1;
+        if (groups < 1) {
+            dialog->Close();
+            return;
+        }
+        CVuRaVOEvent click(EVT_VURAVO_DBLCLICK, dialog->m_gridMain.GetWindow()->GetId());
+        click.nRow = 1 + d.Below(static_cast<int>(groups));
+        click.nCol = 0;
+        dialog->GetEventHandler()->ProcessEvent(click);
+        if (dialog->IsShown())
+            dialog->Close();
+    }
+
+    // ---- windows ----
+
+    // The drawing window of a drawing of the project, null when none is open.
+    CChildFrame* WindowOf(const std::string& drawing) const
+    {
+        for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+            if (auto* f = dynamic_cast<CChildFrame*>(child); f && !wxTheApp->IsScheduledForDestruction(f))
+                if (auto* v = dynamic_cast<CVeltranoView*>(f->GetView()); v && v->m_pDrawing &&
+                                                                          v->m_pDrawing->strName == drawing)
+                    return f;
+        return nullptr;
+    }
+    // The walk goes on in this window: its parts taken up, its table
+    // readied, and the history the walk saw left behind.
+    void WorkIn(CChildFrame* window)
+    {
+        frame = window;
+        view = dynamic_cast<CVeltranoView*>(frame->GetView());
+        cad = frame->GetCadControl();
+        page = frame->m_wndAddPage;
+        m_rulerAt = -1;
+        frame->Activate();
+        Settle();
+        ReadyTheWindow();
+        m_steps.clear();
+        m_startReachable = false;
+        if (view->m_pDrawing && view->m_pDrawing->strBilichi + '|' + view->m_pDrawing->strBilichiZ != m_scale)
+            m_geometry = false;
+    }
+    // A drawing's window opened as a double click in the project tree does.
+    CChildFrame* OpenWindowOf(const std::string& drawing)
+    {
+        if (CChildFrame* open = WindowOf(drawing))
+            return open;
+        DoubleClick(Find({"A", drawing}));
+        testsupport::RunEventLoopUntil([&] { return WindowOf(drawing) != nullptr; }, std::chrono::seconds(10));
+        testsupport::RunEventLoopFor(std::chrono::milliseconds(50));
+        return WindowOf(drawing);
+    }
+    // The rows of the project, and the one taken out for change: a window
+    // that closes or opens loses none of them.
+    std::set<int> RowsHeld() const
+    {
+        std::set<int> ids;
+        for (const auto& r : view->m_pProject->pTable->listRow)
+            ids.insert(r->iCount);
+        for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+            if (auto* f = dynamic_cast<CChildFrame*>(child); f && f->m_wndAddPage && f->m_wndAddPage->m_pRowBeingModified)
+                ids.insert(f->m_wndAddPage->m_pRowBeingModified->iCount);
+        return ids;
+    }
+    std::vector<std::string> m_windowFaults;
+    void LostRows(const std::set<int>& before)
+    {
+        const std::set<int> after = RowsHeld();
+        for (int id : before)
+            if (!after.count(id))
+                m_windowFaults.push_back("row " + std::to_string(id) + " is gone with the window");
+    }
+    // The window closed as its tab's close box does, each question
+    // answered Yes, and the drawing opened again.
+    void CloseAndReopen(Draws&)
+    {
+        const std::set<int> before = RowsHeld();
+        const std::string drawing = view->m_pDrawing->strName;
+        {
+            platform::MessageRecorder answers(platform::MessageAnswer::Yes);
+            wxWeakRef<CChildFrame> alive(frame);
+            frame->Close();
+            testsupport::RunEventLoopUntil([&] { return !alive; }, std::chrono::seconds(5));
+            if (alive)
+                return;
+        }
+        if (CChildFrame* reopened = OpenWindowOf(drawing))
+            WorkIn(reopened);
+        LostRows(before);
+    }
+    // The other drawing of the project in a window of its own, opened when
+    // it is not: the walk goes on there, and both windows save.
+    void OtherWindow(Draws&)
+    {
+        const std::set<int> before = RowsHeld();
+        const std::string other = view->m_pDrawing->strName == "一层" ? "二层" : "一层";
+        if (CChildFrame* window = OpenWindowOf(other))
+            WorkIn(window);
+        LostRows(before);
+    }
     CTableView* m_summary = nullptr;
     void Undo(Draws&) { Command(frame, cmd::ID_UNDO); }
     void Redo(Draws&) { Command(frame, cmd::ID_REDO); }
@@ -632,6 +1187,18 @@ protected:
             {"BatchModify", 2, &DrawingWalk::BatchModify},
             {"ReviewOff", 1, &DrawingWalk::ReviewOff},
             {"EditInTableWindow", 2, &DrawingWalk::EditInTableWindow, nullptr, true},
+            {"TypeRowCell", 6, &DrawingWalk::TypeRowCell},
+            {"DeleteCells", 3, &DrawingWalk::DeleteCells},
+            {"PressKey", 3, &DrawingWalk::PressKey},
+            {"ModifySelectedRow", 3, &DrawingWalk::ModifySelectedRow, kRowsInChange},
+            {"SplitQuantities", 2, &DrawingWalk::SplitQuantities},
+            {"CopyPasteElements", 2, &DrawingWalk::CopyPasteElements, nullptr, true},
+            {"BreakLine", 2, &DrawingWalk::BreakLine},
+            {"ElectricWiring", 2, &DrawingWalk::ElectricWiring},
+            {"PickRule", 2, &DrawingWalk::PickRule},
+            {"CommonGroup", 2, &DrawingWalk::CommonGroup},
+            {"CloseAndReopen", 1, &DrawingWalk::CloseAndReopen},
+            {"OtherWindow", 1, &DrawingWalk::OtherWindow},
             {"Undo", 10, &DrawingWalk::Undo, nullptr, true},
             {"Redo", 6, &DrawingWalk::Redo, nullptr, true},
         };
@@ -658,7 +1225,7 @@ protected:
             formula = value ? Fixed(*value) : "no value";
         }
         out << r.iCount << " order " << r.iShunxu << " deleted " << r.iDelFlag << " colour " << r.iRowColor << '|'
-            << r.strMingcheng << '|' << r.strXGongshi << '|' << formula << '|' << r.strXishu << '|' << r.strDanwei
+            << r.strMingcheng << '|' << r.strXGongshi << '|' << formula << '|' << r.strXishu << '|' << r.strDinge << '|' << r.strQingdan << '|' << r.strDanwei
             << '|' << r.strDrawName << '|' << r.strXiugai << '|' << r.strHoudu << '|' << r.strDian;
         return out.str();
     }
@@ -713,16 +1280,18 @@ protected:
             r.strXGongshi = q.GetText(first + 5);
             r.strGong = q.GetText(first + 6);
             r.strXishu = q.GetText(first + 7);
-            r.strDanwei = q.GetText(first + 8);
-            r.strDrawName = q.GetText(first + 9);
-            r.strXiugai = q.GetText(first + 10);
-            r.strHoudu = q.GetText(first + 11);
-            r.strDian = q.GetText(first + 12);
+            r.strDinge = q.GetText(first + 8);
+            r.strQingdan = q.GetText(first + 9);
+            r.strDanwei = q.GetText(first + 10);
+            r.strDrawName = q.GetText(first + 11);
+            r.strXiugai = q.GetText(first + 12);
+            r.strHoudu = q.GetText(first + 13);
+            r.strDian = q.GetText(first + 14);
             return RowText(r);
         };
         static const char* const kColumns =
-            "iCount, iShunxu, iDelFlag, iRowColor, strMingcheng, strXGongshi, strGong, strXishu, strDanwei, "
-            "strDrawName, strXiugai, strHoudu, strDian";
+            "iCount, iShunxu, iDelFlag, iRowColor, strMingcheng, strXGongshi, strGong, strXishu, strDinge, "
+            "strQingdan, strDanwei, strDrawName, strXiugai, strHoudu, strDian";
         std::map<int, std::string> rows;
         auto mains = Db().Prepare(std::string("SELECT ") + kColumns + " FROM Row ORDER BY iCount");
         while (mains.Step()) {
@@ -795,7 +1364,8 @@ protected:
         const std::size_t equals = formula.rfind('=');
         std::string value = equals == std::string::npos ? std::string() : formula.substr(equals + 1);
         if (equals == std::string::npos && !formula.empty())
-            EvaluateExpression(nullptr, formula, 1.0, value, 5);
+            if (const std::optional<double> evaluated = Arithmetic::Evaluate(formula))
+                value = RowValueText(*evaluated, 5);
         if (value.empty())
             return std::nullopt;
         char* end = nullptr;
@@ -873,10 +1443,12 @@ protected:
             faults.push_back("memory and store differ:\n--- memory\n" + memory + "--- store\n" + stored);
 
         const calc::ElementMap& map = cad->Dissect()->m_mapCeliang;
-        const RecalcContext context{*view->m_pProject, map, true};
         std::map<int, const RowData*> linkedBy;
         for (const auto& owned : view->m_pProject->pTable->listRow) {
             const RowData& row = *owned;
+            // Another window's rows link the elements of its drawing.
+            if (row.strDrawName != view->m_pDrawing->strName)
+                continue;
             for (int n : row.listCL) {
                 linkedBy[n] = &row;
                 const auto found = map.find(n);
@@ -887,28 +1459,8 @@ protected:
                     faults.push_back("row " + std::to_string(row.iCount) + " links element " + std::to_string(n) +
                                      " of row " + std::to_string(found->second->iRowNum));
             }
-            if (row.listCL.empty() || row.strDrawName != view->m_pDrawing->strName || row.iDelFlag == 1)
+            if (row.listCL.empty() || row.iDelFlag == 1)
                 continue;
-            // The quantity its rule and its elements give afresh, its
-            // related rows after it as 重新计算 builds them.
-            RowData fresh;
-            CopyRowFields(fresh, row, row_fields::kAll);
-            for (const auto& child : row.listChild) {
-                auto copy = std::make_unique<RowData>();
-                CopyRowFields(*copy, *child, row_fields::kAll);
-                fresh.AddChild(std::move(copy));
-            }
-            for (std::size_t part = 0; part <= row.listChild.size(); ++part) {
-                const RowData& had = part == 0 ? row : *row.listChild[part - 1];
-                RowData& now = part == 0 ? fresh : *fresh.listChild[part - 1];
-                if (!RecalcRowKeepingFormula(now, context, HandedDownThickness(now)))
-                    continue;
-                const std::optional<double> was = FormulaValue(had.strGong), is = FormulaValue(now.strGong);
-                if (is && (!was || std::fabs(*was - *is) > 0.006 + 1e-6 * std::fabs(*is)))
-                    faults.push_back("row " + std::to_string(had.iCount) + " " + had.strMingcheng + " rule \"" +
-                                     had.strXGongshi + "\" stores " + had.strGong + ", its elements give " +
-                                     now.strGong);
-            }
             const bool keyword = !KeywordRuleOf(row, true).empty();
             // Under a keyword rule X is a factor, never a length.
             if (keyword)
@@ -926,6 +1478,316 @@ protected:
                 faults.push_back("element " + std::to_string(n) + " of the current measurement is gone");
             if (map.count(n) != 0 && map.at(n) != e)
                 faults.push_back("element number " + std::to_string(n) + " is measured and stored as another");
+        }
+        for (std::string& f : QuantityFaults())
+            faults.push_back(std::move(f));
+        for (std::string& f : GridFaults())
+            faults.push_back(std::move(f));
+        return faults;
+    }
+
+    // ---- the walk's model of the quantities ----
+
+    // Whether the elements' values still follow from their coordinates and
+    // the drawing's scale as it is: until a scale is set or the base drawing
+    // enlarged, which leave elements measured before at the old scale (and
+    // clear the history) until 重新计算, or the window comes back at a
+    // scale of another.
+    bool m_geometry = true;
+    std::string m_scale;
+
+    double ScaleOf(const CCeliangLine& e) const
+    {
+        const Drawing& drawing = *view->m_pDrawing;
+        const bool across = std::fabs(e.dbEx - e.dbBx) >= std::fabs(e.dbEy - e.dbBy);
+        const std::string& first = across ? drawing.strBilichi : drawing.strBilichiZ;
+        const std::string& second = across ? drawing.strBilichiZ : drawing.strBilichi;
+        return MetresPerUnit(first.empty() ? second : first).value_or(0);
+    }
+    static std::optional<double> Number(const std::string& text)
+    {
+        return text.empty() ? std::nullopt : Arithmetic::Evaluate(text);
+    }
+    static bool IsLength(const CCeliangLine& e)
+    {
+        return e.iFlag == element_kind::kLine || e.iFlag == element_kind::kTray || e.iFlag == element_kind::kArc;
+    }
+    // A line's, tray's or arc's length in metres: from its ends (and the
+    // points it was extended to) or its arc, at the drawing's scale; once
+    // the scale moved, the length it was measured with (L).
+    std::optional<double> LengthOf(const CCeliangLine& e) const
+    {
+        if (!m_geometry)
+            return Number(e.strL);
+        if (e.iFlag == element_kind::kArc)
+            return e.dbRadii * 3.14159265358979323846 * e.dbAngle / 180 * ScaleOf(e);
+        const bool begin = e.iPointFlag == 1 || e.iPointFlag == 3, end = e.iPointFlag == 2 || e.iPointFlag == 3;
+        return std::hypot((end ? e.dbBEx : e.dbEx) - (begin ? e.dbBBx : e.dbBx),
+                          (end ? e.dbBEy : e.dbEy) - (begin ? e.dbBBy : e.dbBy)) *
+               ScaleOf(e);
+    }
+    // An outline's area and perimeter, by the shoelace over its corners.
+    std::optional<std::pair<double, double>> OutlineOf(const CCeliangLine& e) const
+    {
+        if (!m_geometry) {
+            const std::optional<double> s = Number(e.strS), l = Number(e.strL);
+            return s && l ? std::optional<std::pair<double, double>>({*s, *l}) : std::nullopt;
+        }
+        const Drawing& drawing = *view->m_pDrawing;
+        const double across = MetresPerUnit(drawing.strBilichi).value_or(0);
+        const double upright =
+            MetresPerUnit(drawing.strBilichiZ.empty() ? drawing.strBilichi : drawing.strBilichiZ).value_or(0);
+        double twice = 0, perimeter = 0;
+        const std::vector<CeliangPoint>& p = e.listPoints;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const CeliangPoint& a = p[i];
+            const CeliangPoint& b = p[(i + 1) % p.size()];
+            twice += a.x * across * b.y * upright - b.x * across * a.y * upright;
+            perimeter += std::hypot((b.x - a.x) * across, (b.y - a.y) * upright);
+        }
+        return std::pair<double, double>{std::fabs(twice) / 2, perimeter};
+    }
+
+    // What a row of live elements must give: its rule over the elements'
+    // measures, each term times the element's factor X; the number of
+    // terms (each rounded to the row's decimals where the formula writes
+    // it) comes with it. None when no element gives a term.
+    struct Expected {
+        double value = 0;
+        std::vector<double> terms;   // each rounded where the formula writes it
+        double factor = 1;           // what the rule multiplies their sum by
+        // How far the formula may lie from the value by the rounding of its
+        // terms and of its result at `decimals`: nothing for whole counts.
+        double Slack(int decimals) const
+        {
+            const double unit = std::pow(10.0, -decimals);
+            const auto rounded = [unit](double v) { return std::fabs(v / unit - std::round(v / unit)) > 1e-6; };
+            double slack = rounded(value) ? unit : 0;
+            for (double term : terms)
+                if (rounded(term))
+                    slack += unit * std::fabs(factor);
+            return slack + 1e-6;
+        }
+    };
+    std::optional<Expected> ExpectedOf(const RowData& row, const char* under = nullptr) const
+    {
+        std::string rule = under ? under : row.strXGongshi;
+        if (rule.empty())
+            rule = "面积";
+        std::string keyword;
+        for (const char* word : {"面积", "长度", "个数", "体积"})
+            if (rule.find(word) != std::string::npos) {
+                keyword = word;
+                break;
+            }
+        if (keyword == "长度" && rule.find("长度*高度") != std::string::npos)
+            keyword = "长度*高度";
+        std::vector<const CCeliangLine*> elements;
+        const calc::ElementMap& map = cad->Dissect()->m_mapCeliang;
+        for (int n : row.listCL)
+            if (const auto found = map.find(n); found != map.end() && found->second->iDelFlag != 1)
+                elements.push_back(found->second);
+        Expected expected;
+        if (keyword.empty()) {
+            // A rule of X: each element's factor X (a line's length once
+            // X值取长度 put it there) put into the rule, the results added
+            // up; a rule of no X is the row's quantity once.
+            if (rule.find_first_not_of("0123456789.+-*/()X") != std::string::npos)
+                return std::nullopt;
+            if (rule.find('X') == std::string::npos) {
+                const std::optional<double> value = Arithmetic::Evaluate(rule);
+                return value ? std::optional<Expected>({*value, {}, 1}) : std::nullopt;
+            }
+            for (const CCeliangLine* e : elements) {
+                // A mark of no factor counts nothing here (the keyword form
+                // counts it one).
+                const std::optional<double> x = Number(e->strX);
+                if (!x)
+                    continue;
+                std::string one = rule;
+                for (std::size_t at; (at = one.find('X')) != std::string::npos;)
+                    one.replace(at, 1, "(" + Plain(*x) + ")");
+                const std::optional<double> value = Arithmetic::Evaluate(one);
+                if (!value)
+                    return std::nullopt;
+                expected.value += *value;
+                expected.terms.push_back(*value);
+            }
+            return expected.terms.empty() ? std::nullopt : std::optional<Expected>(expected);
+        }
+        double sum = 0;
+        for (const CCeliangLine* e : elements) {
+            const bool countsOne = e->iFlag == element_kind::kCount && e->strX.empty();
+            const std::optional<double> factor = countsOne ? std::optional<double>(1) : Number(e->strX);
+            std::optional<double> measure;
+            if (keyword == "个数")
+                measure = 1;
+            else if (keyword == "面积" || keyword == "体积")
+                measure = e->iFlag == element_kind::kArea && OutlineOf(*e) ? std::optional<double>(OutlineOf(*e)->first)
+                                                                         : std::nullopt;
+            else if (IsLength(*e))
+                measure = LengthOf(*e);
+            else if (e->iFlag == element_kind::kRiser || e->iFlag == element_kind::kTrayRiser)
+                measure = Number(e->strL);   // upright: its height as given, not drawn
+            else if (e->iFlag == element_kind::kArea && OutlineOf(*e))
+                measure = OutlineOf(*e)->second;
+            if (measure && (keyword == "长度*高度" || keyword == "体积")) {
+                const std::optional<double> height = Number(e->strW);
+                measure = height ? std::optional<double>(*measure * *height) : std::nullopt;
+            }
+            if (!measure || !factor)
+                continue;
+            sum += *measure * *factor;
+            expected.terms.push_back(*measure * *factor);
+        }
+        if (expected.terms.empty())
+            return std::nullopt;
+        const auto ruleOf = [&](double v) {
+            std::string formula = rule;
+            formula.replace(formula.find(keyword), keyword.size(), "(" + Plain(v) + ")");
+            return Arithmetic::Evaluate(formula);
+        };
+        const std::optional<double> value = ruleOf(sum), zero = ruleOf(0), one = ruleOf(1);
+        if (!value || !zero || !one)
+            return std::nullopt;
+        expected.value = *value;
+        expected.factor = *one - *zero;
+        return expected;
+    }
+    static std::string Plain(double v)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.9f", v);
+        return text;
+    }
+    static std::string FormulaPart(const std::string& stored)
+    {
+        std::string formula = stored.substr(0, stored.find('='));
+        if (!formula.empty() && formula.back() == '\n')
+            formula.pop_back();
+        return formula;
+    }
+
+    // Rows of the drawing shown that count: live main rows and their
+    // related rows.
+    std::vector<const RowData*> ShownRows() const
+    {
+        std::vector<const RowData*> rows;
+        for (const auto& r : view->m_pProject->pTable->listRow) {
+            if (r->strDrawName != view->m_pDrawing->strName)
+                continue;
+            rows.push_back(r.get());
+            for (const auto& c : r->listChild)
+                rows.push_back(c.get());
+        }
+        return rows;
+    }
+
+    // Each row's stored value is its formula's at the row's decimals, and a
+    // main row's formula gives what its rule makes of its elements.
+    std::vector<std::string> QuantityFaults() const
+    {
+        std::vector<std::string> faults;
+        for (const RowData* row : ShownRows()) {
+            if (row->iDelFlag == 1)
+                continue;
+            const std::string name = "row " + std::to_string(row->iCount) + " " + row->strMingcheng + " rule \"" +
+                                     row->strXGongshi + "\" stores \"" + row->strGong + "\"";
+            const std::optional<int> decimals = RowDecimals(row->strDian);
+            if (!decimals) {
+                faults.push_back(name + " under the decimals \"" + row->strDian + "\"");
+                continue;
+            }
+            const std::string formula = FormulaPart(row->strGong);
+            const std::optional<double> value = formula.empty() ? std::nullopt : Arithmetic::Evaluate(formula);
+            if (!formula.empty() && !value) {
+                faults.push_back(name + ": a formula of no value");
+                continue;
+            }
+            if (const std::size_t equals = row->strGong.find('='); equals != std::string::npos && value) {
+                const std::string shown = FormulaPart(row->strGong.substr(equals + 1));
+                if (shown != RowValueText(*value, *decimals))
+                    faults.push_back(name + ": at " + std::to_string(*decimals) + " decimals its formula gives " +
+                                     RowValueText(*value, *decimals));
+            }
+            if (row->IsChild() || row->listCL.empty())
+                continue;
+            const std::optional<Expected> expected = ExpectedOf(*row);
+            if (!expected)
+                continue;
+            if (!value || std::fabs(*value - expected->value) > expected->Slack(*decimals))
+                faults.push_back(name + ": its elements give " + Plain(expected->value));
+        }
+        return faults;
+    }
+
+    // What the data table shows for a row: its texts as memory holds them,
+    // and 合计 as the walk works it out: the formula with the increment
+    // added and the deduction taken off, at the row's decimals, times the
+    // multiple, at the decimals again.
+    std::vector<std::string> GridFaults() const
+    {
+        std::vector<std::string> faults;
+        CVuRaVO& grid = table->Grid();
+        const auto column = [&grid](const char* header) {
+            return platform::FindVuRaVOColumn(grid, wxString::FromUTF8(header), 1);
+        };
+        const long total = column("合计");
+        const std::pair<const char*, std::string RowData::*> texts[] = {
+            {"项目名称", &RowData::strMingcheng}, {"计算规则", &RowData::strXGongshi}, {"增量", &RowData::strDinge},
+            {"倍数", &RowData::strXishu},         {"小数点", &RowData::strDian},
+        };
+        const std::vector<const RowData*> rows = ShownRows();
+        std::set<const void*> live(rows.begin(), rows.end());
+        // Where the grid shows each row: what the user sees.
+        std::map<const void*, std::vector<long>> shownAt;
+        for (long line = 1; line < grid.RowGetCount(); ++line) {
+            const void* shown = grid.CellGetItemPtr<RowData>(line, 1);
+            shownAt[shown].push_back(line);
+            if (!live.count(shown))
+                faults.push_back("data table line " + std::to_string(line) + " shows no row of the drawing");
+        }
+        for (const RowData* row : rows) {
+            const std::string name = "row " + std::to_string(row->iCount) + " " + row->strMingcheng;
+            const std::vector<long>& at = shownAt[row];
+            // 批量修改 leaves the table showing the rows it matched.
+            if (at.empty() && table->m_iShowAll == 0)
+                continue;
+            if (at.size() != 1) {
+                faults.push_back(name + " is shown on " + std::to_string(at.size()) + " lines of the data table");
+                continue;
+            }
+            const long line = at.front();
+            if (table->LineOfRow(row) != line)
+                faults.push_back(name + " is shown on line " + std::to_string(line) + ", the data table takes line " +
+                                 std::to_string(table->LineOfRow(row)) + " for it");
+            const auto cell = [&](long col) { return col < 1 ? std::string() : platform::ToUtf8(grid.CellGetValue(line, col)); };
+            for (const auto& [header, field] : texts)
+                if (const long col = column(header); col >= 1 && cell(col) != row->*field)
+                    faults.push_back(name + ": the data table shows " + header + " \"" + cell(col) + "\", the row holds \"" +
+                                     row->*field + "\"");
+            if (const long col = column("计算式"); col >= 1 && cell(col) != FormulaPart(row->strGong))
+                faults.push_back(name + ": the data table shows 计算式 \"" + cell(col) + "\", the row holds \"" +
+                                 row->strGong + "\"");
+            const std::optional<int> decimals = RowDecimals(row->strDian);
+            if (total < 1 || !decimals)
+                continue;
+            std::string sum = FormulaPart(row->strGong);
+            if (!row->strDinge.empty())
+                sum += "+" + row->strDinge;
+            if (!row->strQingdan.empty())
+                sum += row->strQingdan.find_first_of("+-*/") == std::string::npos ? "-" + row->strQingdan
+                                                                                  : "-(" + row->strQingdan + ")";
+            const std::optional<double> subtotal = sum.empty() ? std::optional<double>(0) : Arithmetic::Evaluate(sum);
+            const std::optional<double> multiple = row->strXishu.empty() ? std::optional<double>(1)
+                                                                         : Arithmetic::Evaluate(row->strXishu);
+            if (!subtotal || !multiple)
+                continue;
+            const double counted = std::strtod(RowValueText(*subtotal, *decimals).c_str(), nullptr) * *multiple;
+            const std::string expected = RowValueText(counted, *decimals);
+            if (cell(total) != expected)
+                faults.push_back(name + " (" + sum + ", 倍数 \"" + row->strXishu + "\", 小数点 \"" + row->strDian +
+                                 "\"): the data table shows 合计 " + cell(total) + ", the walk counts " + expected);
         }
         return faults;
     }
@@ -1061,20 +1923,47 @@ protected:
         return out.str();
     }
 
-    // Any modal dialog an action left open is closed, so the walk goes on.
-    // Queued before the action, the closing waits behind the answer the
-    // action queues for the dialog it expects, so only a dialog nobody
-    // answered is cancelled.
-    static void CloseStrayDialogs()
+    // A modal dialog an action left open is one the walk did not expect:
+    // it is ended, named, and fails the seed. Queued before the action, the
+    // look waits behind the answer the action queues for the dialog it
+    // expects; a dialog that shows later, while another is answered, is
+    // found by the watch's timer.
+    std::shared_ptr<std::vector<std::string>> m_unexpected = std::make_shared<std::vector<std::string>>();
+    static void EndModalDialogs(std::vector<std::string>& ended)
     {
-        wxTheApp->CallAfter([] {
-            wxTheApp->CallAfter([] {
-                for (wxWindow* window : wxTopLevelWindows)
-                    if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
-                        dialog->EndModal(wxID_CANCEL);
-            });
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) {
+                ended.push_back(std::string(typeid(*dialog).name()) + " \"" + platform::ToUtf8(dialog->GetTitle()) +
+                                "\"");
+                dialog->EndModal(wxID_CANCEL);
+            }
+    }
+    void LookForStrayDialogs()
+    {
+        wxTheApp->CallAfter([ended = m_unexpected] {
+            wxTheApp->CallAfter([ended] { EndModalDialogs(*ended); });
         });
     }
+    // A modal dialog seen on two looks a second apart is left to nobody.
+    struct DialogWatch {
+        explicit DialogWatch(std::shared_ptr<std::vector<std::string>> ended) : m_ended(std::move(ended))
+        {
+            m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+                wxDialog* modal = nullptr;
+                for (wxWindow* window : wxTopLevelWindows)
+                    if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+                        modal = dialog;
+                if (modal && modal == m_seen)
+                    EndModalDialogs(*m_ended);
+                m_seen = modal;
+            });
+            m_timer.Start(1000);
+        }
+        std::shared_ptr<std::vector<std::string>> m_ended;
+        wxTimer m_timer;
+        wxDialog* m_seen = nullptr;
+    };
+    DialogWatch m_watch{m_unexpected};
 
     // One action made and checked; false once a check failed.
     bool Step(const Named& action, Draws& draws)
@@ -1103,19 +1992,37 @@ protected:
                        });
             });
         };
-        CloseStrayDialogs();
+        LookForStrayDialogs();
+        const CVeltranoView* viewBefore = view;
         (this->*action.act)(draws);
         Settle();
+        // Values measured before a new scale or an enlargement keep the old
+        // scale until 重新计算: from here on a row is judged by its
+        // elements' values.
+        if (view->m_pDrawing->strBilichi + '|' + view->m_pDrawing->strBilichiZ != m_scale ||
+            action.act == &DrawingWalk::Enlarge)
+            m_geometry = false;
         m_log.push_back({action.name, draws.Taken()});
         ++m_actions;
         std::vector<std::string> faults = Faults();
+        for (const std::string& dialog : *m_unexpected)
+            faults.push_back("a dialog the walk did not expect: " + dialog);
+        m_unexpected->clear();
+        for (std::string& lost : m_windowFaults)
+            faults.push_back(std::move(lost));
+        m_windowFaults.clear();
+        for (const std::string& raised : Assertions())
+            faults.push_back("a framework assertion: " + raised);
+        Assertions().clear();
         if (!action.renames)
             for (const auto& [where, said] : DoubleCounts())
                 if (!counted(where))
                     faults.push_back(said);
         const std::string after = State();
-        for (std::string& f : HistoryFaults(undoBefore, redoBefore, before, after))
-            faults.push_back(std::move(f));
+        // In another window the history is that window's.
+        if (view == viewBefore)
+            for (std::string& f : HistoryFaults(undoBefore, redoBefore, before, after))
+                faults.push_back(std::move(f));
         // The page shows the elements its formula takes in the one colour
         // of the current measurement: a rule typed with no step (nothing to
         // move out of X) changes which those are, and no step before it
@@ -1206,7 +2113,9 @@ protected:
                 for (const wxString& text : m_messages.Texts())
                     said += " \"" + platform::ToUtf8(text) + '"';
                 m_messages.Clear();
-                std::printf("after %s:%s\n%s\n", listed.name.c_str(), said.c_str(), State().c_str());
+                const std::string state = State();
+                std::printf("after %s:%s\n%s%s\n", listed.name.c_str(), said.c_str(), MemoryRecords().c_str(),
+                            state.substr(state.rfind("current")).c_str());
             }
         }
         UndoAndRedoAll();
@@ -1241,6 +2150,27 @@ const FoundCase kFound[] = {
     // counted in L and in X.
     {"LengthTwiceAfterUndoOfThePageRule",
      "TypePageRule 1; MeasureLine 0 1; MeasureIntoX 0 1; TypePageRule 0; Undo; Redo; AddThePage 0;", nullptr},
+    // Seed 162: two lines under 长度 added, the row's 小数点 emptied: the
+    // formula is built again at 0 decimals ("5+5" for 5 m and 5.83 m).
+    {"EmptiedDecimalsAreTwo", "TypePageRule 0; MeasureLine 0 1; MeasureLine 3; AddThePage 4; TypeRowCell 0 3 5;",
+     kEmptyDecimals},
+    // Seed 255: a measured line selected for 测量线打断 and clicked as its
+    // own cutter: nothing was cut, yet the line left the measurement with
+    // no step, and a redo of its measuring brought it back.
+    {"BreakThatCutsNothingKeepsTheMeasuredLine",
+     "BatchCount 2 0; MeasureLine 5 4; BreakLine 1 1 1; ModifyTicked 0 1 2 4 4;", nullptr},
+    // Two lamp marks added, the row taken out by 修改选中行, the window
+    // closed (its question answered 是) and opened again: the row is gone.
+    {"RowInChangeKeptWhenTheWindowCloses",
+     "TypePageRule 2; MarkALamp 0; MarkALamp 1; AddThePage 1; ModifySelectedRow 0; CloseAndReopen;", kRowsInChange},
+    // The lamps counted, the row taken out by 修改选中行, the lamps counted
+    // again, the row added back: each lamp counted by two rows.
+    {"RowInChangeCountsItsMarksOnce", "BatchCount 1 0; ModifySelectedRow 0; BatchCount 1 0; AddThePage 2;",
+     kRowsInChange},
+    // A pipe with a bend and 读取管件: the elbow's row of no decimals
+    // stored its count as "1=1.00".
+    {"ReadFittingsStoresTheCountAtTheRowsDecimals", "TypePageRule 0; MeasureLine 0 1; MeasureLine 2; AddThePage 4; ReadFittings;",
+     nullptr},
     // A pipe with a bend, 读取管件, 撤销 twice, 重复, then a lamp row added.
     {"ReadFittingsIsOneStep",
      "TypePageRule 0; MeasureLine 0 1; MeasureLine 2; AddThePage 4; ReadFittings; Undo; Undo; Redo; "

@@ -407,7 +407,7 @@ TEST_F(ReconcileTest, AnXlsWhoseReaderCrashesHangsOrWritesGarbageIsRefusedWithOn
         {"crashes", "submitted.xls", "kill -SEGV $$", "读取程序意外结束"},
         {"hangs", "submitted.xls", "exec sleep 30", "秒内没有结束"},
         {"writes garbage", "submitted.xls", "printf garbage > \"$2\"", "读取程序的输出不完整或有误"},
-        {"a text FreeXL cannot read", "long-texts.xls", "", "第1个工作表B2单元格的文字有10000个字符"},
+        {"damaged records", "damaged/second-dimensions.xls", "", "文件已损坏"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -418,7 +418,7 @@ TEST_F(ReconcileTest, AnXlsWhoseReaderCrashesHangsOrWritesGarbageIsRefusedWithOn
         reader.timeLimit = std::chrono::milliseconds(1000);
         const reconcile::ScopedXlsReader scoped(reader);
         // The stand-ins fail the sheet's read, after the names; the real
-        // reader tells the text too long for FreeXL as it opens the file.
+        // reader refuses the damaged records as it opens the file.
         ProjectCommandChoosers choosers;
         choosers.openFile = [&c](wxWindow*, const wxString&) { return Workbook(c.book); };
         SetProjectCommandChoosers(choosers);
@@ -447,6 +447,38 @@ TEST_F(ReconcileTest, AnXlsWhoseReaderCrashesHangsOrWritesGarbageIsRefusedWithOn
     }
 
     ExpectTheSoundXlsImports(view);
+}
+
+// A workbook LibreOffice saved as .xls from texts that change between Latin
+// and CJK script (a formatting run at each change, so the runs of "a中" ×
+// 1,500 pass their records' ends) and texts over more than two CONTINUE
+// records: 37502 imports every row with its texts whole, where it refused
+// the file as damaged.
+TEST_F(ReconcileTest, AnXlsOfLongTextsWithScriptRunsImportsEveryRowWhole)
+{
+    StoreRows({Own("镀锌钢管", "DN25", "12")});
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    const auto times = [](std::string_view text, int n) {
+        std::string joined;
+        for (int i = 0; i < n; ++i)
+            joined += text;
+        return joined;
+    };
+    long gridRows = 0;
+    std::string shown;
+    ImportWorkbook(view, Workbook("script-runs.xls"), [&](CDuiliangDaoru& dialog) {
+        gridRows = dialog.m_Grid.RowGetCount();
+        shown = platform::ToUtf8(dialog.m_Grid.CellGetValue(1, 3));
+    });
+    ASSERT_TRUE(m_messages.Texts().empty()) << platform::ToUtf8(m_messages.Texts().front());
+    // The kinds' row and the sheet's four rows below its header.
+    EXPECT_EQ(gridRows, 5);
+    EXPECT_EQ(shown, times("a中", 1500));
+    EXPECT_EQ(Stored("SELECT iNum, strMingcheng, strGuige FROM DL_Row ORDER BY iNum"),
+              (std::vector<std::string>{"2|" + times("a中", 1500) + "|DN25",
+                                        "3|" + std::string(100, 'x') + times("中", 4124) + "|后",
+                                        "4|" + times("中a", 5000) + "尾|" + times("a中b", 3), "5|末行|m"}));
 }
 
 // 取消 while the .xls reader hangs, opening the file or reading the sheet,

@@ -631,8 +631,8 @@ TEST(WorkbookReaderTest, TheRecordWalkFollowsWhatFreexlReadsAndRefusesWhatWouldT
                         BiffRecord(0x003C, std::string("\0e", 2)),
                     {dimensions + cell}),
          "CONTINUE记录中的共享字符串长于记录"},
-        // 65,535 rich-text runs after a string: FreeXL skips their bytes
-        // from the start of the next record.
+        // 65,535 rich-text runs after a string, more than the records
+        // after it hold.
         {"rich text runs past the next record",
          BiffStream("", sst(2, SharedString(1, 0x08, Le(0xFFFF, 2) + "a")) + BiffRecord(0x003C, SharedString(1, 0, "b")),
                     {dimensions + cell}),

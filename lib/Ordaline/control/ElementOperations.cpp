@@ -1,6 +1,7 @@
 // The control's element operations: risers on picked devices and at tray
 // risers, breaking lines and trays at a cutting element, taking added
 // elements back into the current measurement, and mirroring the selection.
+#include "Ordaline/CadModel.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/CadIndex.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <mutex>
 #include <numbers>
@@ -230,17 +232,28 @@ void BreakTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
     if (!cutter)
         return;   // still waiting for the cutting element
     ctl.m_pCurrentElement = cutter;
+    // A break the view made puts two or more pieces in place of each line
+    // it cuts.
+    const auto mapped = [&ctl] {
+        const auto lock = ctl.LockData();
+        return ctl.Dissect() ? ctl.Dissect()->m_mapCeliang.size() : 0;
+    };
+    const std::size_t before = mapped();
     // The view offers each highlighted line and tray to DaduanWidthNowCeliang
     // and takes the pieces out of m_listBreakPieces into its map.
     ctl.Send(510);
+    // Pieces were made: taken into the drawing, or still in the list.
+    const bool broken = mapped() != before || !ctl.m_listBreakPieces.empty();
     bool helperDropped = false;
     {
         const auto lock = ctl.LockData();
         ctl.m_listBreakPieces.clear();
         // A cutting line drawn for the break is the tool's helper, not a
-        // measurement: it leaves the current measurement, so the next row
-        // never counts it. A stored element used as the cutter stays.
-        if (ctl.InCurrentMeasurement(*cutter)) {
+        // measurement: once it cut, it leaves the current measurement, so
+        // the next row never counts it. A stored element used as the cutter
+        // stays, and so does a measured line that cut nothing (the selected
+        // line itself, one that does not cross it): nothing changed.
+        if (broken && ctl.InCurrentMeasurement(*cutter)) {
             ctl.m_pCurrentMap->erase(cutter->iNum);
             if (cutter->m_bSelected) {
                 cutter->m_bSelected = 0;
