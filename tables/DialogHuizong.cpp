@@ -402,6 +402,12 @@ void CDialogHuizong::ApplySummaryOptions()
     if (!view)
         return;
     FilterLists lists;
+    // A kind other than the quantity summary with no box ticked keeps the
+    // mode and the group lists it shows, and still refills: rows changed
+    // elsewhere (a rename, a deletion) and 重新汇总 reach it all the same.
+    const bool anyBox = m_floorBox->IsChecked() || m_roomBox->IsChecked() || m_locationBox->IsChecked();
+    if (m_strTableKind != kSummaryTable && !anyBox)
+        lists = view->m_FilterLists;
     lists.names = TickedValues(NameList());
     if (m_floorBox->IsChecked())
         lists.floors = TickedValues(FloorList());
@@ -419,15 +425,11 @@ void CDialogHuizong::ApplySummaryOptions()
     }
     // The detail's style (and the other kinds' mode): the last ticked box
     // decides; one refill is enough.
-    int mode = 0;
     if (m_floorBox->IsChecked())
-        mode = 4;
+        view->m_iSummaryMode = 4;
     if (m_roomBox->IsChecked())
-        mode = 2;
+        view->m_iSummaryMode = 2;
     if (m_locationBox->IsChecked())
-        mode = 3;
-    if (mode == 0)
-        return;
-    view->m_iSummaryMode = mode;
+        view->m_iSummaryMode = 3;
     view->RefreshTableGrid();
 }

@@ -36,8 +36,11 @@
 #include "drawing/panes/PLXiugaiDlg.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "libraries/DialogChangyong.h"
+#include "libraries/DialogMobanZj.h"
 #include "libraries/records/CommonGroups.h"
 #include "Ordaline/CadEntities.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/ProjectReads.h"
 #include "Ordaline/control/AttributeBox.h"
 #include "Ordaline/control/CadTool.h"
 #include "Ordaline/control/CountingTools.h"
@@ -72,6 +75,7 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/treectrl.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
@@ -266,9 +270,15 @@ std::optional<double> MetresPerUnit(const std::string& scale)
 const char* const kRowsInChange = "a row taken out by 修改选中行 (issue 97 items 1 and 2)";
 
 // An emptied 小数点 (2 decimals) read as 0 by the formula builders, mended
-// with the rows' decimals: until then the walk leaves the 小数点 of a row
-// with elements as it is.
+// with the rows' decimals: until then the walk empties no row's 小数点 (one
+// taken into the page by 提取 would be added so).
 const char* const kEmptyDecimals = "an emptied 小数点 built into formulas as 0 decimals (being mended)";
+
+// The increment variables saved in one window reach neither the other
+// window nor the data table's 合计, and each window saves its copy whole,
+// putting back what the other saved: mended with shared records of one
+// owner, the other windows told; the walk leaves the save out until then.
+const char* const kSharedRecords = "increment variables saved in a window (issue 97 item 3)";
 
 class DrawingWalk : public PlanOnScreenTest {
 protected:
@@ -295,6 +305,11 @@ protected:
             second.iShunxu = 2;
             store.Access_AddDraw(db, second);
             fs::copy(fs::path(a) / "YZN1", fs::path(a) / "YZN2", fs::copy_options::recursive);
+            // Increment variables rows may name, saved from either window.
+            std::vector<ZJ_Val> values;
+            for (const auto& [name, value] : m_variables)
+                values.push_back({"人工", name, value, "", static_cast<int>(values.size())});
+            store.Access_WriteZJ(db, std::vector<std::string>{"人工"}, values);
         });
         ASSERT_NO_FATAL_FAILURE(OpenScaledPlan());
         ReadyTheWindow();
@@ -359,6 +374,13 @@ protected:
     };
 
     void Settle() { testsupport::RunEventLoopFor(std::chrono::milliseconds(1)); }
+    // A dialog that refused what the user gave it (said so) is cancelled:
+    // the user gives up there.
+    static void GiveUp(wxDialog& dialog)
+    {
+        if (dialog.IsModal())
+            dialog.EndModal(wxID_CANCEL);
+    }
 
     // A click of the active tool on a point of the drawing, as the pointer
     // gives it.
@@ -468,6 +490,7 @@ protected:
                 if (auto* dialog = dynamic_cast<CDialogBilichi*>(window); dialog && dialog->IsModal()) {
                     TypeInto(*dialog, CDialogBilichi::IDC_SHIJI_X, real);
                     PressOk(*dialog);
+                    GiveUp(*dialog);
                 }
         });
         Command(frame, cmd::ID_SET_SCALE);
@@ -575,6 +598,7 @@ protected:
                     testsupport::FindControl<wxComboBox>(dialog, CDialogCountText::IDC_ITEM)
                         ->SetValue(wxString::FromUTF8(item));
                     PressOk(*dialog);
+                    GiveUp(*dialog);
                 }
         });
         Command(frame, cmd::ID_COUNT_BY_TEXT);
@@ -737,6 +761,7 @@ protected:
                             ->ChangeValue(wxString::FromUTF8(rule));
                     }
                     testsupport::PressButton(*dialog, CDialogXiugaiGouxuan::IDC_MODIFY);
+                    GiveUp(*dialog);
                 }
         });
         TableCommand(cmd::ID_TABLE_MODIFY_TICKED);
@@ -835,15 +860,14 @@ protected:
             std::vector<const char*> texts;
         } kCells[] = {
             {"倍数", {"2", "0.5", "", "3"}},
-            {"增量", {"1", "2.5", "-1", ""}},
+            {"增量", {"1", "2.5", "-1", "", "{人工&系数}"}},
             {"计算式", {"3", "1+2", "2.5*2", "", "1.005"}},
             {"小数点", {"0", "1", "2", "3", "5", ""}},
         };
         const RowData* row = SomeRow(d);
         const auto& cell = kCells[d.Below(std::size(kCells))];
         const char* text = cell.texts[d.Below(static_cast<int>(cell.texts.size()))];
-        if (!row || (!*text && cell.header == std::string("小数点") && !row->listCL.empty() &&
-                     !testsupport::WalkKnownFaults()))
+        if (!row || (!*text && cell.header == std::string("小数点") && !testsupport::WalkKnownFaults()))
             return;
         TypeCell(row, cell.header, text);
     }
@@ -865,10 +889,7 @@ protected:
             return;
         const long decimals = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8("小数点"), 1);
         if (!testsupport::WalkKnownFaults() && std::min(left, right) <= decimals && decimals <= std::max(left, right))
-            for (const RowData* row : MainRows())
-                if (!row->listCL.empty() && table->LineOfRow(row) >= std::min(top, bottom) &&
-                    table->LineOfRow(row) <= std::max(top, bottom))
-                    return;
+            return;
         testsupport::SelectGridBlock(*table->Grid().GetWindow(), std::min(top, bottom), std::min(left, right),
                                      std::max(top, bottom), std::max(left, right));
         for (const wxEventType type : {EVT_VURAVO_KEY_PRESS, EVT_VURAVO_KEY_UP}) {
@@ -951,6 +972,7 @@ protected:
                     if (after && dialog->FindWindow(CDialogZhantieSet::IDC_APPEND_AFTER))
                         testsupport::ClickCheckBox(*dialog, CDialogZhantieSet::IDC_APPEND_AFTER);
                     PressOk(*dialog);
+                    GiveUp(*dialog);
                 }
         });
     }
@@ -1063,6 +1085,75 @@ protected:
         dialog->GetEventHandler()->ProcessEvent(click);
         if (dialog->IsShown())
             dialog->Close();
+    }
+
+    // 增减模板: a variable of 人工 given a value in the editor and saved.
+    void SaveVariable(Draws& d)
+    {
+        static const char* const kValues[] = {"2", "1.5", "3"};
+        const auto variable = std::next(m_variables.begin(), d.Below(static_cast<int>(m_variables.size())));
+        const char* value = kValues[d.Below(std::size(kValues))];
+        wxCommandEvent open(wxEVT_TOOL, cmd::ID_PAGE_VARIABLE_TEMPLATES);
+        page->GetEventHandler()->ProcessEvent(open);
+        auto* editor = dynamic_cast<CDialogMobanZj*>(page->m_pDlgMobanZj);
+        if (!editor || !editor->IsShown())
+            return;
+        wxTreeCtrl& tree = *editor->m_pTree;
+        wxTreeItemIdValue cookie;
+        wxTreeItemId node = tree.GetFirstChild(tree.GetRootItem(), cookie);
+        while (node.IsOk() && tree.GetItemText(node) != wxString::FromUTF8("人工"))
+            node = tree.GetNextChild(tree.GetRootItem(), cookie);
+        if (node.IsOk()) {
+            tree.SelectItem(node);
+            editor->OnTreeSelChanged();
+            for (long line = 1; line < editor->m_Grid.RowGetCount(); ++line)
+                if (platform::ToUtf8(editor->m_Grid.CellGetValue(line, 2)) == variable->first) {
+                    editor->m_Grid.CellSetValue(line, 3, wxString::FromUTF8(value));
+                    CVuRaVOEvent typed(EVT_VURAVO_CELL_END_EDIT, CTemplateEditorDialog::IDC_GRID);
+                    typed.nRow = line;
+                    typed.nCol = 3;
+                    typed.nType = 1;
+                    editor->GetEventHandler()->ProcessEvent(typed);
+                    wxCommandEvent save(wxEVT_TOOL, frame::kTickSave);
+                    editor->GetEventHandler()->ProcessEvent(save);
+                    variable->second = value;
+                }
+        }
+        editor->Hide();
+    }
+    // The increment variables as the walk saved them last, by name in 人工.
+    std::map<std::string, std::string> m_variables{{"系数", "1.2"}, {"工日", "8"}};
+    // The variables stored, and those each open window counts by, are
+    // those the walk saved last.
+    std::vector<std::string> VariableFaults() const
+    {
+        std::vector<std::string> faults;
+        std::map<std::string, std::string> stored;
+        for (const ZJ_Val& v : ManageFile(view->m_strAppFolderA).Access_ReadZJVal(Db()))
+            if (v.strLeibie == "人工")
+                stored[v.strName] = v.strVal;
+        if (stored != m_variables)
+            for (const auto& [name, value] : m_variables)
+                faults.push_back("the store holds 人工&" + name + " = \"" + stored[name] + "\", last saved " + value);
+        for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+            if (auto* f = dynamic_cast<CChildFrame*>(child); f && f->m_wndAddPage)
+                for (const auto& [name, value] : m_variables) {
+                    const auto& held = f->m_wndAddPage->m_mapIncrementValues.values;
+                    const auto found = held.find("人工&" + name);
+                    if (found == held.end() || found->second != value)
+                        faults.push_back("a window counts 人工&" + name + " as \"" +
+                                         (found == held.end() ? std::string("nothing") : found->second) +
+                                         "\", last saved " + value);
+                }
+        return faults;
+    }
+    // A text with the variables it names put in as the walk saved them.
+    std::string WithVariables(std::string text) const
+    {
+        for (const auto& [name, value] : m_variables)
+            for (std::size_t at; (at = text.find("{人工&" + name + "}")) != std::string::npos;)
+                text.replace(at, std::string("{人工&" + name + "}").size(), "(" + value + ")");
+        return text;
     }
 
     // ---- windows ----
@@ -1199,6 +1290,7 @@ protected:
             {"CommonGroup", 2, &DrawingWalk::CommonGroup},
             {"CloseAndReopen", 1, &DrawingWalk::CloseAndReopen},
             {"OtherWindow", 1, &DrawingWalk::OtherWindow},
+            {"SaveVariable", 1, &DrawingWalk::SaveVariable, kSharedRecords},
             {"Undo", 10, &DrawingWalk::Undo, nullptr, true},
             {"Redo", 6, &DrawingWalk::Redo, nullptr, true},
         };
@@ -1483,6 +1575,8 @@ protected:
             faults.push_back(std::move(f));
         for (std::string& f : GridFaults())
             faults.push_back(std::move(f));
+        for (std::string& f : VariableFaults())
+            faults.push_back(std::move(f));
         return faults;
     }
 
@@ -1554,7 +1648,9 @@ protected:
     // it) comes with it. None when no element gives a term.
     struct Expected {
         double value = 0;
-        std::vector<double> terms;   // each rounded where the formula writes it
+        // Each term's measure, rounded where the formula writes it, and the
+        // element's factor X it is multiplied by after that.
+        std::vector<std::pair<double, double>> terms;
         double factor = 1;           // what the rule multiplies their sum by
         // How far the formula may lie from the value by the rounding of its
         // terms and of its result at `decimals`: nothing for whole counts.
@@ -1563,9 +1659,9 @@ protected:
             const double unit = std::pow(10.0, -decimals);
             const auto rounded = [unit](double v) { return std::fabs(v / unit - std::round(v / unit)) > 1e-6; };
             double slack = rounded(value) ? unit : 0;
-            for (double term : terms)
-                if (rounded(term))
-                    slack += unit * std::fabs(factor);
+            for (const auto& [measure, x] : terms)
+                if (rounded(measure))
+                    slack += unit * std::fabs(x * factor);
             return slack + 1e-6;
         }
     };
@@ -1611,7 +1707,7 @@ protected:
                 if (!value)
                     return std::nullopt;
                 expected.value += *value;
-                expected.terms.push_back(*value);
+                expected.terms.push_back({*value, 1});
             }
             return expected.terms.empty() ? std::nullopt : std::optional<Expected>(expected);
         }
@@ -1631,14 +1727,14 @@ protected:
                 measure = Number(e->strL);   // upright: its height as given, not drawn
             else if (e->iFlag == element_kind::kArea && OutlineOf(*e))
                 measure = OutlineOf(*e)->second;
-            if (measure && (keyword == "长度*高度" || keyword == "体积")) {
-                const std::optional<double> height = Number(e->strW);
-                measure = height ? std::optional<double>(*measure * *height) : std::nullopt;
-            }
-            if (!measure || !factor)
+            // The height multiplies the measure as it is written, rounded.
+            std::optional<double> height = 1;
+            if (keyword == "长度*高度" || keyword == "体积")
+                height = Number(e->strW);
+            if (!measure || !factor || !height)
                 continue;
-            sum += *measure * *factor;
-            expected.terms.push_back(*measure * *factor);
+            sum += *measure * *height * *factor;
+            expected.terms.push_back({*measure, *height * *factor});
         }
         if (expected.terms.empty())
             return std::nullopt;
@@ -1774,7 +1870,7 @@ protected:
                 continue;
             std::string sum = FormulaPart(row->strGong);
             if (!row->strDinge.empty())
-                sum += "+" + row->strDinge;
+                sum += "+" + WithVariables(row->strDinge);
             if (!row->strQingdan.empty())
                 sum += row->strQingdan.find_first_of("+-*/") == std::string::npos ? "-" + row->strQingdan
                                                                                   : "-(" + row->strQingdan + ")";
@@ -1973,15 +2069,30 @@ protected:
         const std::string ruleBefore = page->PropertyText(page->m_propRule);
         // The rows of each item that counted a block twice already.
         std::set<std::string> doublesBefore;
-        for (const auto& [where, said] : DoubleCounts())
-            doublesBefore.insert(where.substr(0, where.rfind(" at ")));
-        // A block counted twice is new unless rows that counted one twice
-        // before held all of its rows (a row of three that goes leaves two).
-        const auto counted = [&doublesBefore](const std::string& where) {
+        // How many rows counted each block of an item twice or more.
+        std::map<std::string, std::size_t> blocksBefore;
+        const auto rowsOf = [](const std::string& where) {
             std::istringstream words(where.substr(0, where.rfind(" at ")));
             std::string item;
             words >> item;
-            std::vector<std::string> rows{std::istream_iterator<std::string>(words), {}};
+            return std::pair{item + where.substr(where.rfind(" at ")),
+                             std::vector<std::string>{std::istream_iterator<std::string>(words), {}}};
+        };
+        for (const auto& [where, said] : DoubleCounts()) {
+            doublesBefore.insert(where.substr(0, where.rfind(" at ")));
+            blocksBefore[rowsOf(where).first] = rowsOf(where).second.size();
+        }
+        // A block counted twice is new unless rows that counted one twice
+        // before held all of its rows (a row of three that goes leaves two),
+        // or as many rows counted it before (拆分工程量 moves a mark of such a
+        // block into a row of its own).
+        const auto counted = [&doublesBefore, &blocksBefore, &rowsOf](const std::string& where) {
+            const auto parsed = rowsOf(where);
+            const std::vector<std::string>& rows = parsed.second;
+            if (const auto had = blocksBefore.find(parsed.first);
+                had != blocksBefore.end() && had->second >= rows.size())
+                return true;
+            const std::string item = parsed.first.substr(0, parsed.first.rfind(" at "));
             return std::any_of(doublesBefore.begin(), doublesBefore.end(), [&](const std::string& before) {
                 std::istringstream had(before);
                 std::string hadItem;
@@ -2159,6 +2270,14 @@ const FoundCase kFound[] = {
     // no step, and a redo of its measuring brought it back.
     {"BreakThatCutsNothingKeepsTheMeasuredLine",
      "BatchCount 2 0; MeasureLine 5 4; BreakLine 1 1 1; ModifyTicked 0 1 2 4 4;", nullptr},
+    // Both windows open, a variable saved in each: the other window goes on
+    // counting the old value, and its save puts back the first one's.
+    {"VariablesSavedReachEveryWindow", "OtherWindow; OtherWindow; SaveVariable 0 0; OtherWindow; SaveVariable 1 1;",
+     kSharedRecords},
+    // A row of increment {人工&系数}, 系数 saved as 3 in 增减模板: the data
+    // table's 合计 stays at the old value.
+    {"VariablesSavedShowInTheDataTable",
+     "TypePageRule 0; MeasureLine 0 1; AddThePage 0; TypeRowCell 0 1 4; SaveVariable 1 2;", kSharedRecords},
     // Two lamp marks added, the row taken out by 修改选中行, the window
     // closed (its question answered 是) and opened again: the row is gone.
     {"RowInChangeKeptWhenTheWindowCloses",

@@ -167,3 +167,28 @@ TEST_F(OpenTablesFollowTheProjectTest, TheStatusBarShowsTheTextOfTheWindowInFron
     testsupport::RunEventLoopFor(100ms);
     EXPECT_EQ(Status().find("选中单元格合计"), std::string::npos);
 }
+
+// Entering review refills every open table, the one behind the drawing
+// window in front too: what that table counted 0 is its own text, which
+// waits until the table is in front again; the drawing keeps its own.
+TEST_F(OpenTablesFollowTheProjectTest, ATableRefilledBehindTheWindowInFrontKeepsItsTextForItsTurn)
+{
+    StoreRows({{"灯具", "2*长", "1F", "客厅"}, {"开关", "3", "1F", "客厅"}});
+    CTableView* summary = OpenSummary();
+    ASSERT_NE(summary, nullptr);
+    Activate(FrameOf(summary));
+    ASSERT_TRUE(Status().starts_with("1行算不出工程量")) << Status();
+    wxMDIChildFrame* drawing = OpenDrawingWindow(m_mainFrame, FindProject("A")->FindDrawing("一层"), nullptr);
+    ASSERT_NE(drawing, nullptr);
+    Activate(drawing);
+    ASSERT_EQ(Status(), "");
+
+    ASSERT_TRUE(ChooseTreeCommand(Find({"A"}), CManageTreeWnd::ID_SWITCH_REVIEW));
+    testsupport::RunEventLoopFor(100ms);
+    ASSERT_EQ(FindProject("A")->iShenji, 1);
+    ASSERT_EQ(m_mainFrame->GetActiveChild(), drawing);
+    EXPECT_EQ(Status(), "");
+
+    Activate(FrameOf(summary));
+    EXPECT_TRUE(Status().starts_with("1行算不出工程量")) << Status();
+}

@@ -523,6 +523,42 @@ TEST_F(StatisticsTableTest, EveryFigureAddsTheRowsQuantitiesAndRoundsOnceWhenSho
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
+// With none of the panel's boxes ticked the statistics keeps its mode and
+// still follows the rows: a line renamed in the quantity summary shows
+// renamed once the statistics is in front again.
+TEST_F(StatisticsTableTest, WithNoBoxTickedTheStatisticsStillFollowsTheRows)
+{
+    StoreProject();
+    CTableView* view = OpenFromTree(kStatisticsTable);
+    ASSERT_NE(view, nullptr);
+    CDialogHuizong& panel = Panel(view);
+    for (wxCheckBox* box : {panel.FloorSwitch(), panel.RoomSwitch(), panel.LocationSwitch()})
+        if (box->GetValue())
+            Click(panel, box);
+    PressResummarize(view);
+    const int mode = view->m_iSummaryMode;
+    const auto shows = [](CTableView* table, const char* name) {
+        const long col = table->FindViewColumnByHeader(U("项目名称"));
+        for (long line = 1; line < table->m_Grid.RowGetCount(); ++line)
+            if (platform::ToUtf8(table->m_Grid.CellGetValue(line, col)) == name)
+                return line;
+        return 0L;
+    };
+    ASSERT_GT(shows(view, "地面"), 0) << view->m_Grid.RowGetCount() << " lines in mode " << mode;
+
+    CTableView* summary = OpenFromTree(kSummaryTable);
+    ASSERT_NE(summary, nullptr);
+    const long line = shows(summary, "地面");
+    ASSERT_GT(line, 0);
+    Edit(summary, line, "项目名称", "楼地面");
+    FrameOf(view)->Activate();
+    testsupport::RunEventLoopFor(100ms);
+    EXPECT_GT(shows(view, "楼地面"), 0);
+    EXPECT_EQ(shows(view, "地面"), 0);
+    EXPECT_EQ(view->m_iSummaryMode, mode);
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
 // 选中单元格合计 over the whole 合计 column adds the item lines once: the
 // foot lines (a unit's 合计) add only when they alone are selected.
 TEST_F(StatisticsTableTest, TheSelectionSumOfTheTotalColumnCountsEachItemOnce)

@@ -2,6 +2,7 @@
 #include "app/manager/ManagerFixture.h"
 #include "support/GridClipboard.h"
 #include "ui/CommandIds.h"
+#include "tables/DialogGrid.h"
 #include "tables/DialogHuizong.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
@@ -423,4 +424,28 @@ TEST_F(TableSortTest, TheMarkOfARowWithoutValueGoesWithItsRow)
     ASSERT_EQ(Names(grid), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(pinkNames(), (std::vector<std::string>{"B"}));
     EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// Sorted by its name title, a summary grouped by floor shows the floors'
+// lines mixed; 计价格式导出 still writes each floor once, all its lines
+// under it in the grid's order.
+TEST_F(TableSortTest, AGroupedSummarySortedByItsNameTitleExportsEachFloorOnce)
+{
+    StoreRows({{"插座", "1", "1F"}, {"灯具", "2", "2F"}, {"风机", "4", "1F"}, {"开关", "8", "2F"}});
+    CTableView* view = OpenSummary(4);
+    ASSERT_NE(view, nullptr);
+    view->SortByColumnTitle(static_cast<int>(ColumnTitled(view->m_Grid, "项目名称")));
+    ASSERT_EQ(Names(view->m_Grid), (std::vector<std::string>{"插座", "灯具", "风机", "开关"}));
+
+    ToolbarCommand(view, cmd::ID_PRICING_EXPORT);
+    ASSERT_NE(view->m_pGridDialog, nullptr);
+    const CVuRaVO& lines = view->m_pGridDialog->m_wndGrid;
+    const long name = ColumnTitled(lines, "项目名称"), quantity = ColumnTitled(lines, "工程量");
+    ASSERT_GE(name, 0);
+    ASSERT_GE(quantity, 0);
+    std::vector<std::string> written;
+    for (long line = 1; line < lines.RowGetCount(); ++line)
+        written.push_back(platform::ToUtf8(lines.CellGetValue(line, name)) + " " +
+                          platform::ToUtf8(lines.CellGetValue(line, quantity)));
+    EXPECT_EQ(written, (std::vector<std::string>{"1F ", "插座 1.00", "风机 4.00", "2F ", "灯具 2.00", "开关 8.00"}));
 }

@@ -1,12 +1,22 @@
 // A seeded random walk over one project's open tables: two to four of them
 // open while the estimator renames a line in the quantity summary, picks or
-// types a bill code in the bill summary, runs 自动套清单定额, enters and
-// leaves review, deletes a row in a drawing window, restores a backup, marks
-// lines, types a confirmed quantity, links the submitted project and unlinks
-// a line, each through the command the user gives. After every action each
+// types a bill code in the bill summary, picks a norm, runs 自动套清单定额,
+// enters and leaves review, deletes a row or types its name, decimals,
+// increment, multiple, feature or unit in a drawing window, restores a
+// backup, marks lines, types a confirmed quantity, an increment or a
+// feature, switches the summary mode and 名称+位置, filters (数据过滤),
+// sorts by a title or by the saved order, cuts and pastes lines, links the
+// submitted project or its workbook and unlinks a line, and writes 带明细导出,
+// 所有数据分页输出 and 计价格式导出, each through the command the user gives.
+//
+// After every action each open table's lines and totals are held against
+// sums the walk makes itself from the stored rows (tables/RowSums.h: a
+// plain read of table Row, its own evaluator and rounding, each row at its
+// own decimals), a filtered table against the rows its filter keeps; each
 // open table, once activated, shows the lines a freshly opened window of its
-// kind shows (which then takes its place), and a workbook written as shown
-// right then holds its grid.
+// kind and mode shows (which then takes its place); a workbook written as
+// shown right then holds its grid; and an export an action writes is read
+// back against the grid and the stored rows.
 //
 // Every question is answered (Yes) by the action's own recorder; a dialog
 // the action did not expect is ended after a few seconds and fails the
@@ -15,8 +25,11 @@
 // replay as a case of their own below.
 //
 // BREVANTA_WALK_SEEDS=first:count and BREVANTA_WALK_STEPS=n choose the
-// seeds and the length of each walk (scripts/walk-tables.sh).
+// seeds and the length of each walk (scripts/walk-tables.sh);
+// BREVANTA_WALK_TIMES=1 prints what each action and its checks took.
 #include "tables/WorkbookExportFixture.h"
+
+#include "tables/RowSums.h"
 
 #include "app/manager/ManageTreeWnd.h"
 #include "app/manager/WindowOpeners.h"
@@ -27,23 +40,31 @@
 #include "libraries/records/AutoAssignTemplates.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
+#include "support/DataTableInput.h"
 #include "support/NormLibraryFile.h"
 #include "support/OnModalDialog.h"
 #include "support/WalkDraws.h"
 #include "support/WorkbookDump.h"
 #include "support/WxTestUtil.h"
+#include "tables/DialogGrid.h"
+#include "tables/DialogHuizong.h"
+#include "tables/DialogHuizongGuolv.h"
 #include "tables/TableFrame.h"
+#include "tables/TablePanes.h"
+#include "tables/fill/SummaryEntries.h"
 #include "tables/fill/TableKinds.h"
 #include "ui/CommandIds.h"
 #include "ui/FileDialogs.h"
 #include "ui/ProGridButton.h"
 
+#include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/treectrl.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -56,6 +77,7 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -81,6 +103,17 @@ const char* const kConfirmed[] = {"12", "0.5", "30.125", ""};
 // 清单库: one volume, one chapter, these items (code, name).
 const std::pair<const char*, const char*> kBillItems[] = {
     {"011102003", "块料楼地面"}, {"011105003", "块料踢脚线"}, {"030412001", "普通灯具"}, {"011407001", "墙面喷刷涂料"}};
+// Being mended with the reconciled renames: a linked line renamed in a
+// summary by floor or room keeps its link in the window but loses it in
+// the store. The walk renames a line of a linked summary only in mode 1.
+const char* const kLinkByRoom =
+    "found by the walk (seed 106), being mended: a linked line renamed by room loses its stored link";
+// Being mended: the quantity summary adds the rows of one name and different
+// units under the first row's unit. The walk gives a row a unit of its own
+// (UnitInDrawing) and joins lines of different units only with the known
+// faults.
+const char* const kUnlikeUnits =
+    "found by the walk (seed 2), being mended: a name's rows of different units add up under one unit";
 // What an action may take before the run is ended, and a dialog it did not
 // answer before it is ended.
 constexpr auto kActionLimit = std::chrono::seconds(120);
@@ -95,6 +128,14 @@ std::string Letters(std::size_t col)
     return letters;
 }
 
+
+// Two figures alike: as numbers when both are, to the fifth decimal.
+bool SameNumber(const std::string& a, const std::string& b)
+{
+    return IsNumberText(a) && IsNumberText(b)
+        ? std::abs(std::strtod(a.c_str(), nullptr) - std::strtod(b.c_str(), nullptr)) < 5e-6
+        : a == b;
+}
 
 // Ends the run when an action takes far too long (a loop that never returns
 // to the event loop, which the dialog watch cannot reach): the seed and its
@@ -199,11 +240,11 @@ protected:
             {"地砖楼地面", "20+4", "2F", "卧室", "二层", "", "800*800"},
             {"踢脚线", "12", "1F", "客厅"},
             {"踢脚线", "8.5", "2F", "卧室", "二层"},
-            {"灯具", "2", "1F", "客厅", "一层", "", "", "2"},
-            {"灯具", "3", "2F", "卧室", "二层"},
+            {"灯具", "2", "1F", "客厅", "一层", "照明", "", "2"},
+            {"灯具", "3", "2F", "卧室", "二层", "照明"},
             {"乳胶漆墙面", "2*长", "1F", "客厅"},
             {"乳胶漆墙面", "15", "2F", "卧室"},
-            {"防水涂料", "1.005", "1F", "卫生间"}};
+            {"防水涂料", "1.005", "1F", "卫生间", "一层", "给排水"}};
         StoreRows(rows);
         StoreRows({rows[0], rows[2], rows[4], rows[8]}, submitted);
         for (const std::string& in : {folder, submitted}) {
@@ -366,6 +407,18 @@ protected:
     // ---- the actions: each returns what it did for the log's comment,
     // empty when it found nothing to do ----
 
+    // What the filter of a table (by kind) leaves out, as the walk chose it:
+    // rows of these floors, systems and names count in no line.
+    struct LeftOut {
+        std::set<std::string> floors, systems, names;
+        bool Any() const { return !floors.empty() || !systems.empty() || !names.empty(); }
+        bool Keeps(const rowsums::StoredRow& row) const
+        {
+            return !floors.count(row.floor) && !systems.count(row.system) && !names.count(row.name);
+        }
+    };
+    std::map<std::string, LeftOut> m_leftOut;
+
     using Action = std::string (TablesWalk::*)(Draws&);
     struct Named {
         const char* name;
@@ -401,12 +454,25 @@ protected:
     }
     // A text typed into a cell of a line of the quantity summary (or of a
     // bill or unbilled line of the bill summary).
+    // `name` given to rows of `unit` would join rows of another unit
+    // (kUnlikeUnits): the walk leaves that to the known faults.
+    bool JoinsUnlikeUnits(const std::string& name, const std::string& unit) const
+    {
+        if (testsupport::WalkKnownFaults())
+            return false;
+        for (const rowsums::StoredRow& row : StoredRows().rows)
+            if (row.name == name && row.unit != unit)
+                return true;
+        return false;
+    }
     std::string TypeInSummary(Draws& d, const char* title, const std::string& text, const char* kind = kSummaryTable)
     {
         CTableView* view = InFront(kind, d);
         const bool bill = std::string(kind) == kBillSummaryTable;
         const long line = !view ? 0 : bill ? AnyBillLine(view, d) : AnyLine(view, "项目名称", d);
         if (!line || view->FindViewColumnByHeader(wxString::FromUTF8(title)) < 0)
+            return {};
+        if (std::string(title) == "项目名称" && JoinsUnlikeUnits(text, Cell(view, line, bill ? "计量单位" : "单位")))
             return {};
         const std::string was = Cell(view, line, title);
         Edit(view, line, title, text.c_str());
@@ -415,6 +481,10 @@ protected:
     }
     std::string RenameInSummary(Draws& d)
     {
+        const CTableView* summary = OpenOfKind(kSummaryTable);
+        if (summary && summary->m_iReconcileMode == 1 && summary->m_iLastFillMode != 1 &&
+            !testsupport::WalkKnownFaults())
+            return {};  // kLinkByRoom
         return TypeInSummary(d, "项目名称", "项目" + std::to_string(++m_fresh));
     }
     std::string MergeInSummary(Draws& d)
@@ -435,46 +505,13 @@ protected:
     {
         CTableView* view = InFront(kBillSummaryTable, d);
         const long line = view ? AnyBillLine(view, d) : 0;
-        const long col = line ? view->FindViewColumnByHeader(wxString::FromUTF8("项目编码")) : -1;
-        if (col < 0)
+        if (!line)
             return {};
-        const auto& picked = kBillItems[d.Below(std::size(kBillItems))];
-        const char* const code = picked.first;
-        const char* const name = picked.second;
-        view->OnGridCellButtonDown(line, col);
-        CProGridButton* picker = view->m_pPicker;
-        if (!picker || !picker->IsShown())
-            return {};
-        testsupport::RunEventLoopFor(50ms);
-        wxTreeCtrl* tree = picker->Tree(CProGridButton::IDC_TREE_DEDUCTION);
-        std::function<wxTreeItemId(const wxTreeItemId&)> find = [&](const wxTreeItemId& at) -> wxTreeItemId {
-            if (platform::ToUtf8(tree->GetItemText(at)).find(name) != std::string::npos)
-                return at;
-            tree->Expand(at);
-            wxTreeItemIdValue cookie;
-            for (wxTreeItemId child = tree->GetFirstChild(at, cookie); child.IsOk();
-                 child = tree->GetNextChild(at, cookie))
-                if (const wxTreeItemId found = find(child); found.IsOk())
-                    return found;
-            return {};
-        };
-        const wxTreeItemId item = tree && !tree->IsEmpty() ? find(tree->GetRootItem()) : wxTreeItemId();
-        wxRect rect;
-        if (!item.IsOk()) {
-            picker->Hide();
-            return {};
-        }
-        tree->EnsureVisible(item);
-        testsupport::RunEventLoopFor(50ms);
-        if (!tree->GetBoundingRect(item, rect, true)) {
-            picker->Hide();
-            return {};
-        }
-        const std::string was = Cell(view, line, "项目名称");
-        picker->ClickTreeAt(CProGridButton::IDC_TREE_DEDUCTION,
-                            rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-        testsupport::RunEventLoopFor(50ms);
-        return std::string("picked ") + code + " " + name + " for bill line " + std::to_string(line) + " (" + was + ")";
+        const auto& [code, name] = kBillItems[d.Below(std::size(kBillItems))];
+        const std::string was = PickInTree(view, line, CProGridButton::IDC_TREE_DEDUCTION, name);
+        return was.empty() ? std::string()
+                           : std::string("picked ") + code + " " + name + " for bill line " + std::to_string(line) +
+                                 " (" + was + ")";
     }
     // A code typed in 编辑状态 (or one deleted).
     std::string TypeBillCode(Draws& d)
@@ -565,12 +602,10 @@ protected:
         if (column <= 0)
             return {};
         const std::string name = d.Below(2) ? kNames[d.Below(std::size(kNames))] : "项目" + std::to_string(++m_fresh);
-        table->Grid().CellSetValue(line, column, wxString::FromUTF8(name));
-        CVuRaVOEvent typed(EVT_VURAVO_CELL_END_EDIT, COutputWnd::kGridId);
-        typed.nRow = line;
-        typed.nCol = column;
-        typed.nType = 1;
-        table->GetEventHandler()->ProcessEvent(typed);
+        const long unit = table->FindColumnByHeader(wxString::FromUTF8("单位"));
+        if (unit > 0 && JoinsUnlikeUnits(name, platform::ToUtf8(table->Grid().CellGetValue(line, unit))))
+            return {};
+        testsupport::EndCellEdit(*table, line, column, name.c_str());
         return "renamed data table line " + std::to_string(line) + " to " + name;
     }
     // 备份管理 → the newest backup restored.
@@ -632,15 +667,470 @@ protected:
         const MenuItems items = RightClickOver(view->m_Grid, line, 1, ItemNamed("删除本行对应关系"));
         return "删除本行对应关系 on line " + std::to_string(line) + (items.empty() ? " (no menu)" : "");
     }
-    std::string Resummarize(Draws& d)
+    // One of the open tables, drawn and activated; null when none is open.
+    CTableView* AnyOpen(Draws& d)
     {
         const std::vector<CTableView*> open = OpenTables();
         if (open.empty())
-            return {};
+            return nullptr;
         CTableView* view = open[static_cast<std::size_t>(d.Below(static_cast<int>(open.size())))];
         Activate(view);
+        return view;
+    }
+    std::string Resummarize(Draws& d)
+    {
+        CTableView* view = AnyOpen(d);
+        if (!view)
+            return {};
         PressResummarize(view);
         return "重新汇总 in " + view->TableKind();
+    }
+
+    // The panel's boxes ticked at random (楼层, 房号 and the third: 名称+位置
+    // in the quantity summary, 普通 elsewhere), then 重新汇总.
+    std::string SummaryMode(Draws& d)
+    {
+        CTableView* view = AnyOpen(d);
+        if (!view)
+            return {};
+        const std::array<bool, 3> want = {d.Below(2) == 1, d.Below(2) == 1, d.Below(2) == 1};
+        SetBoxes(view, want);
+        return "mode " + std::to_string(view->m_iLastFillMode) + " in " + view->TableKind() + " (boxes " +
+            std::to_string(want[0]) + std::to_string(want[1]) + std::to_string(want[2]) + ")";
+    }
+    // The panel's three boxes of a table: 楼层, 房号 and the third.
+    static std::array<wxCheckBox*, 3> Boxes(CTableView* view)
+    {
+        CDialogHuizong& panel = *FrameOf(view)->GetFilterPane()->GetPanel();
+        return {panel.FloorSwitch(), panel.RoomSwitch(), panel.LocationSwitch()};
+    }
+    static std::array<bool, 3> Ticks(CTableView* view)
+    {
+        const auto boxes = Boxes(view);
+        return {boxes[0]->GetValue(), boxes[1]->GetValue(), boxes[2]->GetValue()};
+    }
+    // The boxes ticked as wanted, then 重新汇总.
+    static void SetBoxes(CTableView* view, const std::array<bool, 3>& want)
+    {
+        CDialogHuizong& panel = *FrameOf(view)->GetFilterPane()->GetPanel();
+        const auto boxes = Boxes(view);
+        // Unticked first: in the statistics a ticked box unticks the others.
+        for (const bool ticking : {false, true})
+            for (std::size_t b = 0; b < 3; ++b)
+                if (boxes[b]->IsEnabled() && boxes[b]->GetValue() != want[b] && want[b] == ticking)
+                    testsupport::ClickCheckBox(panel, boxes[b]->GetId(), want[b]);
+        PressResummarize(view);
+    }
+    // A click on a column's title: the summary sorts by it.
+    std::string SortByTitle(Draws& d)
+    {
+        CTableView* view = InFront(d.Below(2) ? kBillSummaryTable : kSummaryTable, d);
+        if (!view || view->m_Grid.ColumnGetCount() < 2)
+            return {};
+        const int col = 1 + d.Below(static_cast<int>(view->m_Grid.ColumnGetCount() - 1));
+        const std::string title = platform::ToUtf8(view->m_Grid.CellGetValue(0, col));
+        view->SortByColumnTitle(col);
+        return "sorted " + view->TableKind() + " by " + title;
+    }
+    // 保存当前顺序, 排序 or 恢复数据默认排列顺序.
+    std::string OrderCommand(Draws& d)
+    {
+        CTableView* view = InFront(d.Below(2) ? kBillSummaryTable : kSummaryTable, d);
+        if (!view)
+            return {};
+        const std::pair<int, const char*> commands[] = {
+            {cmd::ID_SAVE_ORDER, "保存当前顺序"}, {cmd::ID_SORT, "排序"}, {cmd::ID_RESTORE_ORDER, "恢复数据默认排列顺序"}};
+        const auto& [id, name] = commands[d.Below(3)];
+        Command(view, id);
+        testsupport::RunEventLoopFor(30ms);
+        return std::string(name) + " in " + view->TableKind();
+    }
+    // Lines cut (Ctrl+X) and pasted after another line (Ctrl+V).
+    std::string CutAndPaste(Draws& d)
+    {
+        CTableView* view = InFront(kSummaryTable, d);
+        const long rows = view ? view->m_Grid.RowGetCount() : 0;
+        if (rows < 3)
+            return {};
+        const long first = 1 + d.Below(static_cast<int>(rows - 1));
+        const long last = first + d.Below(std::min<int>(2, static_cast<int>(rows - first)));
+        const long after = 1 + d.Below(static_cast<int>(rows - 1));
+        Select(view->m_Grid, first, 1, last, 1);
+        Send(view->m_Grid, EVT_VURAVO_KEY_PRESS, first, 1, 'X', CVuRaVOEvent::kKeyControl);
+        Select(view->m_Grid, after, 1, after, 1);
+        Send(view->m_Grid, EVT_VURAVO_KEY_PRESS, after, 1, 'V', CVuRaVOEvent::kKeyControl);
+        testsupport::RunEventLoopFor(30ms);
+        return "cut lines " + std::to_string(first) + " to " + std::to_string(last) + ", pasted at line " +
+            std::to_string(after);
+    }
+
+    // A text typed into a cell of a row of a drawing window's data table.
+    std::string TypeInDrawing(Draws& d, const char* title, const std::string& text)
+    {
+        COutputWnd* table = DataTable(d);
+        const long line = table ? AnyRowLine(*table, d) : 0;
+        const long column = line ? table->FindColumnByHeader(wxString::FromUTF8(title)) : -1;
+        if (column <= 0)
+            return {};
+        testsupport::EndCellEdit(*table, line, column, text.c_str());
+        return std::string(title) + " of data table line " + std::to_string(line) + " to \"" + text + "\"";
+    }
+    std::string DecimalsInDrawing(Draws& d)
+    {
+        const char* const decimals[] = {"0", "1", "2", "3", "4", "5", ""};
+        return TypeInDrawing(d, "小数点", decimals[d.Below(std::size(decimals))]);
+    }
+    std::string IncrementInDrawing(Draws& d)
+    {
+        const char* const increments[] = {"1.5", "0.333", "2*0.25", "", "-0.005"};
+        return TypeInDrawing(d, "增量", increments[d.Below(std::size(increments))]);
+    }
+    std::string MultipleInDrawing(Draws& d)
+    {
+        const char* const multiples[] = {"2", "1", "0.5", "3*2", "1.125"};
+        return TypeInDrawing(d, "倍数", multiples[d.Below(std::size(multiples))]);
+    }
+    std::string FeatureInDrawing(Draws& d)
+    {
+        const char* const features[] = {"800*800", "防滑", ""};
+        return TypeInDrawing(d, "项目特征", features[d.Below(std::size(features))]);
+    }
+    // A unit typed for one row, which may part it from its name's other
+    // rows (kUnlikeUnits).
+    std::string UnitInDrawing(Draws& d)
+    {
+        const char* const units[] = {"m", "m2", "套", ""};
+        return TypeInDrawing(d, "单位", units[d.Below(std::size(units))]);
+    }
+    // 增量 or 项目特征 typed on a summary line (its rows take it).
+    std::string IncrementInSummary(Draws& d)
+    {
+        const char* const increments[] = {"1", "0.125", ""};
+        return TypeInSummary(d, "增量", increments[d.Below(std::size(increments))]);
+    }
+    std::string FeatureInSummary(Draws& d)
+    {
+        const char* const features[] = {"600*600", "防滑", ""};
+        const char* kind = d.Below(2) ? kBillSummaryTable : kSummaryTable;
+        const char* title = std::string(kind) == kBillSummaryTable ? "项目特征描述" : "项目特征";
+        return TypeInSummary(d, title, features[d.Below(std::size(features))], kind);
+    }
+
+    // The ▾ of `line`'s cell under `title`, the node of tree `treeId` that
+    // `choose` gives clicked. The line's name and code before, empty when
+    // the picker did not show or gave no node.
+    std::string PickInTree(CTableView* view, long line, const char* title, int treeId,
+                           const std::function<wxTreeItemId(wxTreeCtrl&)>& choose)
+    {
+        const long col = view->FindViewColumnByHeader(wxString::FromUTF8(title));
+        if (col < 0)
+            return {};
+        view->OnGridCellButtonDown(line, col);
+        CProGridButton* picker = view->m_pPicker;
+        if (!picker || !picker->IsShown())
+            return {};
+        testsupport::RunEventLoopFor(50ms);
+        wxTreeCtrl* tree = picker->Tree(treeId);
+        const wxTreeItemId item = tree && !tree->IsEmpty() ? choose(*tree) : wxTreeItemId();
+        wxRect rect;
+        if (!item.IsOk()) {
+            picker->Hide();
+            return {};
+        }
+        tree->EnsureVisible(item);
+        testsupport::RunEventLoopFor(50ms);
+        if (!tree->GetBoundingRect(item, rect, true)) {
+            picker->Hide();
+            return {};
+        }
+        const std::string was = Cell(view, line, "项目名称") + " " + Cell(view, line, "项目编码") + " → " +
+            platform::ToUtf8(tree->GetItemText(item));
+        picker->ClickTreeAt(treeId, rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
+        testsupport::RunEventLoopFor(50ms);
+        if (picker->IsShown())
+            picker->Hide();
+        return was;
+    }
+    std::string PickInTree(CTableView* view, long line, int treeId, const char* node)
+    {
+        return PickInTree(view, line, "项目编码", treeId, [node](wxTreeCtrl& tree) { return NodeNamed(tree, node); });
+    }
+    // The first node whose text holds `node`, its parents expanded.
+    static wxTreeItemId NodeNamed(wxTreeCtrl& tree, const char* node)
+    {
+        std::function<wxTreeItemId(const wxTreeItemId&)> find = [&](const wxTreeItemId& at) -> wxTreeItemId {
+            if (platform::ToUtf8(tree.GetItemText(at)).find(node) != std::string::npos)
+                return at;
+            tree.Expand(at);
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = tree.GetFirstChild(at, cookie); child.IsOk(); child = tree.GetNextChild(at, cookie))
+                if (const wxTreeItemId found = find(child); found.IsOk())
+                    return found;
+            return {};
+        };
+        return find(tree.GetRootItem());
+    }
+    // The nodes without children under the root (the submitted rows of
+    // the match tree), their parents expanded.
+    static std::vector<wxTreeItemId> Leaves(wxTreeCtrl& tree)
+    {
+        std::vector<wxTreeItemId> leaves;
+        std::function<void(const wxTreeItemId&)> walk = [&](const wxTreeItemId& at) {
+            tree.Expand(at);
+            wxTreeItemIdValue cookie;
+            wxTreeItemId child = tree.GetFirstChild(at, cookie);
+            if (!child.IsOk() && at != tree.GetRootItem())
+                leaves.push_back(at);
+            for (; child.IsOk(); child = tree.GetNextChild(at, cookie))
+                walk(child);
+        };
+        walk(tree.GetRootItem());
+        return leaves;
+    }
+    // In a linked summary: (送审)名称 ▾ on a line, a submitted row of the
+    // match tree clicked (a link made by hand).
+    std::string LinkByHand(Draws& d)
+    {
+        CTableView* view = InFront(kSummaryTable, d);
+        if (!view || view->m_iReconcileMode != 1)
+            return {};
+        const long line = AnyLine(view, "项目名称", d);
+        if (!line)
+            return {};
+        const int at = d.Below(16);
+        const std::string was = PickInTree(view, line, "(送审)名称", CProGridButton::IDC_TREE_MATCH,
+                                           [at](wxTreeCtrl& tree) {
+                                               const std::vector<wxTreeItemId> leaves = Leaves(tree);
+                                               return leaves.empty() ? wxTreeItemId()
+                                                                     : leaves[static_cast<std::size_t>(at) % leaves.size()];
+                                           });
+        return was.empty() ? std::string() : "linked summary line " + std::to_string(line) + " (" + was + ") by hand";
+    }
+    // 项目编码 ▾ on a norm line of the bill summary → 定额库 → a norm. A
+    // norm another norm line of its bill holds only with the known faults.
+    std::string PickNorm(Draws& d)
+    {
+        const std::pair<const char*, const char*> norms[] = {{"DN25 2-3", "2-3"}, {"DN32 2-4", "2-4"}, {"阀门", "8-1"}};
+        const auto& [node, code] = norms[d.Below(std::size(norms))];
+        CTableView* view = InFront(kBillSummaryTable, d);
+        if (!view)
+            return {};
+        std::vector<long> lines;
+        for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+            if (const auto* entry = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1); entry && entry->bNormLine)
+                lines.push_back(line);
+        if (lines.empty())
+            return {};
+        const long line = lines[static_cast<std::size_t>(d.Below(static_cast<int>(lines.size())))];
+        // The norm lines of the same bill line.
+        long bill = line;
+        while (bill > 1 && view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(bill, 1) &&
+               view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(bill, 1)->bNormLine)
+            --bill;
+        for (long other = bill + 1; !testsupport::WalkKnownFaults() && other < view->m_Grid.RowGetCount(); ++other) {
+            const auto* entry = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(other, 1);
+            if (!entry || !entry->bNormLine)
+                break;
+            if (other != line && Cell(view, other, "项目编码") == code)
+                return {};  // kNormPickJoins
+        }
+        const std::string was = PickInTree(view, line, CProGridButton::IDC_TREE_INCREMENT, node);
+        return was.empty() ? std::string() : std::string("picked norm ") + code + " for norm line " +
+            std::to_string(line) + " (" + was + ")";
+    }
+
+    // 数据过滤: one floor, system or name left out, 确定.
+    std::string FilterRows(Draws& d)
+    {
+        const char* kind = kKinds[d.Below(3)];
+        CTableView* view = InFront(kind, d);
+        if (!view)
+            return {};
+        using L = CDialogHuizongGuolv;
+        const L::Level levels[] = {L::Floors, L::Systems, L::Names};
+        const int pick = d.Below(3);
+        const int at = d.Below(8);
+        std::string value;
+        bool applied = false;
+        {
+            testsupport::OnModalDialog<CDialogHuizongGuolv> filter([&](CDialogHuizongGuolv& dialog) {
+                CVuRaVO& list = dialog.Grid(levels[pick]);
+                const long count = list.RowGetCount() - 1;
+                if (count < 1)
+                    return;
+                const long line = 1 + at % count;
+                value = platform::ToUtf8(list.CellGetValue(line, 2));
+                if (value == "空")
+                    value.clear();
+                list.CellSetChecked(line, 1, 0);
+                dialog.Cascade(levels[pick]);
+                applied = testsupport::PressButton(dialog, L::IDC_APPLY);
+            });
+            Command(view, cmd::ID_FILTER_DATA);
+            testsupport::RunEventLoopFor(30ms);
+        }
+        if (!applied)
+            return {};
+        LeftOut& out = m_leftOut[kind];
+        (pick == 0 ? out.floors : pick == 1 ? out.systems : out.names).insert(value);
+        return std::string("数据过滤 in ") + kind + " leaves out " + (pick == 0 ? "floor" : pick == 1 ? "system" : "name") +
+            " \"" + value + "\"";
+    }
+
+    // The workbook a command of `view` writes, read back sheet by sheet.
+    std::vector<Cells> WrittenSheets(CTableView* view, int id, bool paged)
+    {
+        const fs::path book = ExportWorkbook(view, id, paged);
+        std::vector<Cells> sheets;
+        if (book.empty())
+            return sheets;
+        for (const testsupport::DumpedSheet& sheet : testsupport::DumpWorkbook(book))
+            sheets.push_back(SheetCells(sheet));
+        return sheets;
+    }
+    static Cells SheetCells(const testsupport::DumpedSheet& sheet)
+    {
+        Cells cells;
+        for (const auto& [at, cell] : sheet.cells) {
+            std::size_t col = 0, i = 0;
+            for (; i < at.size() && at[i] >= 'A' && at[i] <= 'Z'; ++i)
+                col = col * 26 + static_cast<std::size_t>(at[i] - 'A' + 1);
+            const std::size_t row = std::stoul(at.substr(i));
+            cells.resize(std::max(cells.size(), row));
+            cells[row - 1].resize(std::max(cells[row - 1].size(), col));
+            std::string value = cell.value;
+            if (row == 1 && !value.empty() && value[0] == '\'')
+                value.erase(0, 1);
+            cells[row - 1][col - 1] = value;
+        }
+        for (auto& row : cells)
+            row.resize(cells.empty() ? 0 : cells[0].size());
+        return cells;
+    }
+    // The numbered lines of a table, each as its name and quantity: a grid
+    // line numbered, marked, or in the quantity summary moved (a moved line
+    // shows no number until the next fill), a workbook's line numbered.
+    static std::multiset<std::string> NumberedLines(const Cells& cells, bool moved)
+    {
+        std::multiset<std::string> lines;
+        const long name = Col(cells, "项目名称"), quantity = Col(cells, "工程量");
+        for (std::size_t r = 1; r < cells.size(); ++r)
+            if (!At(cells, r, 0).empty() || (moved && !At(cells, r, name).empty()))
+                lines.insert(At(cells, r, name) + " " + Milli5(Figure("工程量", At(cells, r, quantity))));
+        return lines;
+    }
+    // A workbook's numbered lines against the grid's.
+    static std::string NumberedAsGrid(const std::multiset<std::string>& written, const Cells& grid, bool summary,
+                                      const std::string& what)
+    {
+        const std::multiset<std::string> shown = NumberedLines(grid, summary);
+        if (written == shown)
+            return {};
+        std::string text = what + " writes other numbered lines (name and hundred-thousandths) than the grid shows:\n";
+        for (const std::string& line : shown)
+            if (!written.count(line))
+                text += "  shown, not written: " + line + "\n";
+        for (const std::string& line : written)
+            if (!shown.count(line))
+                text += "  written, not shown: " + line + "\n";
+        return text;
+    }
+    // 带明细导出 of a summary, read back: its numbered lines are the grid's,
+    // and its detail lines are the stored rows' figures, each once.
+    std::string ExportWithDetails(Draws& d)
+    {
+        CTableView* view = InFront(d.Below(2) ? kBillSummaryTable : kSummaryTable, d);
+        if (!view || m_leftOut[view->TableKind()].Any())
+            return {};
+        const Cells grid = GridCells(view->m_Grid);
+        const std::vector<Cells> sheets = WrittenSheets(view, cmd::ID_EXPORT_WITH_DETAILS, false);
+        if (sheets.size() != 1) {
+            m_actionFault += "带明细导出 wrote " + std::to_string(sheets.size()) + " sheets\n";
+            return "带明细导出";
+        }
+        const Cells& sheet = sheets[0];
+        const long total = Col(sheet, "明细合计"), formula = Col(sheet, "计算式");
+        std::multiset<std::string> numbered;
+        std::multiset<std::string> details;
+        for (std::size_t r = 1; r < sheet.size(); ++r) {
+            if (At(sheet, r, total) == "合计")
+                numbered.insert(At(sheet, r, Col(sheet, "项目名称")) + " " + Milli5(At(sheet, r, Col(sheet, "工程量"))));
+            else if (!At(sheet, r, formula).empty() || !At(sheet, r, total).empty())
+                details.insert(Milli5(At(sheet, r, total)));
+        }
+        m_actionFault += NumberedAsGrid(numbered, grid, view->TableKind() == kSummaryTable, "带明细导出");
+        std::multiset<std::string> rows;
+        const rowsums::StoredProject stored = StoredRows();
+        for (const rowsums::StoredRow& row : stored.rows)
+            if (!row.child)
+                rows.insert(row.unevaluated ? Milli5("") : std::to_string(row.quantity));
+        if (rows != details && view->TableKind() == kSummaryTable)
+            m_actionFault += "带明细导出's detail lines are not the stored rows' figures\n";
+        return "带明细导出 of " + view->TableKind();
+    }
+    // A figure in hundred-thousandths, as text ("" for no figure).
+    static std::string Milli5(const std::string& text)
+    {
+        return IsNumberText(text) ? std::to_string(std::llround(std::strtod(text.c_str(), nullptr) * 1e5)) : "0";
+    }
+    // 所有数据分页输出 of a grouped summary, read back: its sheets hold
+    // each line of the stored rows once with their sum.
+    std::string ExportPaged(Draws& d)
+    {
+        CTableView* view = InFront(kSummaryTable, d);
+        if (!view || view->m_iLastFillMode == 1 || m_leftOut[view->TableKind()].Any())
+            return {};
+        const std::vector<Cells> sheets = WrittenSheets(view, cmd::ID_EXPORT_TO_EXCEL, true);
+        m_actionFault += SummaryAgainstRows(sheets, view->m_iLastFillMode, StoredRows(), true);
+        return "所有数据分页输出 of " + view->TableKind() + " in mode " + std::to_string(view->m_iLastFillMode) + ", " +
+            std::to_string(sheets.size()) + " sheets";
+    }
+    // 计价格式导出 written from its window, read back: each numbered line
+    // of the grid with its quantity.
+    std::string ExportPricing(Draws& d)
+    {
+        CTableView* view = InFront(d.Below(2) ? kBillSummaryTable : kSummaryTable, d);
+        if (!view)
+            return {};
+        const Cells grid = GridCells(view->m_Grid);
+        Command(view, cmd::ID_PRICING_EXPORT);
+        testsupport::RunEventLoopFor(30ms);
+        if (!view->m_pGridDialog) {
+            m_actionFault += "计价格式导出 showed no window\n";
+            return "计价格式导出";
+        }
+        chosen = out.Path() / ("pricing" + std::to_string(++m_books) + ".xlsx");
+        wxCommandEvent command(wxEVT_MENU, cmd::ID_GRID_EXPORT);
+        view->m_pGridDialog->GetEventHandler()->ProcessEvent(command);
+        view->m_pGridDialog->Hide();
+        if (!fs::exists(chosen)) {
+            m_actionFault += "计价格式导出 wrote no workbook\n";
+            return "计价格式导出";
+        }
+        const std::vector<testsupport::DumpedSheet> sheets = testsupport::DumpWorkbook(chosen);
+        if (sheets.size() != 1) {
+            m_actionFault += "计价格式导出 wrote " + std::to_string(sheets.size()) + " sheets\n";
+            return "计价格式导出";
+        }
+        m_actionFault += NumberedAsGrid(NumberedLines(SheetCells(sheets[0]), false), grid,
+                                        view->TableKind() == kSummaryTable, "计价格式导出");
+        return "计价格式导出 of " + view->TableKind();
+    }
+    // 导入送审Excel汇总表: the quantity summary as written (输出到Excel表)
+    // read back as the submitted side.
+    std::string ImportSubmittedWorkbook(Draws& d)
+    {
+        CTableView* view = InFront(kSummaryTable, d);
+        if (!view || view->m_iLastFillMode != 1)
+            return {};
+        const fs::path book = ExportWorkbook(view, cmd::ID_EXPORT_TO_EXCEL);
+        if (book.empty())
+            return {};
+        const fs::path copy = out.Path() / ("submitted" + std::to_string(++m_books) + ".xlsx");
+        fs::copy_file(book, copy);
+        ImportWorkbook(view, copy);
+        testsupport::RunEventLoopFor(50ms);
+        return "导入送审Excel汇总表 of the summary as written";
     }
 
     static const std::vector<Named>& Actions()
@@ -665,6 +1155,24 @@ protected:
             {"Link", 2, &TablesWalk::Link},
             {"Unlink", 2, &TablesWalk::Unlink},
             {"Resummarize", 2, &TablesWalk::Resummarize},
+            {"SummaryMode", 4, &TablesWalk::SummaryMode},
+            {"SortByTitle", 2, &TablesWalk::SortByTitle},
+            {"OrderCommand", 2, &TablesWalk::OrderCommand},
+            {"CutAndPaste", 2, &TablesWalk::CutAndPaste},
+            {"DecimalsInDrawing", 2, &TablesWalk::DecimalsInDrawing},
+            {"IncrementInDrawing", 1, &TablesWalk::IncrementInDrawing},
+            {"MultipleInDrawing", 1, &TablesWalk::MultipleInDrawing},
+            {"FeatureInDrawing", 1, &TablesWalk::FeatureInDrawing},
+            {"UnitInDrawing", 1, &TablesWalk::UnitInDrawing, kUnlikeUnits},
+            {"IncrementInSummary", 1, &TablesWalk::IncrementInSummary},
+            {"FeatureInSummary", 1, &TablesWalk::FeatureInSummary},
+            {"PickNorm", 2, &TablesWalk::PickNorm},
+            {"FilterRows", 2, &TablesWalk::FilterRows},
+            {"ExportWithDetails", 1, &TablesWalk::ExportWithDetails},
+            {"ExportPaged", 1, &TablesWalk::ExportPaged},
+            {"ExportPricing", 1, &TablesWalk::ExportPricing},
+            {"ImportSubmittedWorkbook", 1, &TablesWalk::ImportSubmittedWorkbook},
+            {"LinkByHand", 2, &TablesWalk::LinkByHand},
         };
         return actions;
     }
@@ -695,13 +1203,15 @@ protected:
     // The lines a table shows, in one order (an edit leaves a renamed line
     // where it stood, a fill places it by its name), 序号 read as a number
     // or a mark.
-    static Cells Lines(Cells cells)
+    static Cells Lines(Cells cells, bool summary = false)
     {
         if (cells.empty())
             return cells;
+        const long name = Col(cells, "项目名称");
         for (std::size_t r = 1; r < cells.size(); ++r)
             for (std::size_t c = 0; c < cells[r].size(); ++c) {
-                if (c == 0 && IsNumberText(cells[r][c]))
+                // A line moved in the quantity summary shows no number until the next fill.
+                if (c == 0 && (IsNumberText(cells[r][c]) || (summary && cells[r][c].empty() && !At(cells, r, name).empty())))
                     cells[r][c] = "#";
                 if (c < cells[0].size())
                     cells[r][c] = Figure(cells[0][c], cells[r][c]);
@@ -753,6 +1263,315 @@ protected:
         return {};
     }
 
+    // ---- the sums of the stored rows ----
+
+    using Key = std::vector<std::string>;
+    struct Sum {
+        rowsums::Units units = 0;
+        int decimals = 2;  // the most of its rows', at least 2
+        int rows = 0;
+        bool unevaluated = false;
+        void Add(const rowsums::StoredRow& row)
+        {
+            units += row.quantity;
+            decimals = std::max(decimals, row.decimals);
+            unevaluated = unevaluated || row.unevaluated;
+            ++rows;
+        }
+        // Rounded once to `places`, or to the most decimals of its rows.
+        std::string Text(int places = -1) const { return rowsums::Shown(units, places < 0 ? decimals : places); }
+    };
+    static std::string Joined(const Key& key)
+    {
+        std::string text;
+        for (const std::string& part : key)
+            text += (text.empty() ? "" : "|") + part;
+        return text;
+    }
+    static long Col(const Cells& cells, const char* title)
+    {
+        if (cells.empty())
+            return -1;
+        for (std::size_t c = 0; c < cells[0].size(); ++c)
+            if (cells[0][c] == title)
+                return static_cast<long>(c);
+        return -1;
+    }
+    static std::string At(const Cells& cells, std::size_t row, long col)
+    {
+        return col >= 0 && row < cells.size() && static_cast<std::size_t>(col) < cells[row].size() ? cells[row][col]
+                                                                                                    : std::string();
+    }
+    // The group values of a mode: floor, room, system, as the mode groups.
+    static Key GroupsOf(int mode, const rowsums::StoredRow& row)
+    {
+        Key key;
+        if (ModeHasFloor(mode))
+            key.push_back(row.floor);
+        if (ModeHasRoom(mode))
+            key.push_back(row.room);
+        if (ModeHasSystem(mode))
+            key.push_back(row.system);
+        return key;
+    }
+    // The group columns' texts of a grid line, carried down from the line
+    // that shows them ("空" reads as no value).
+    class GroupCells {
+    public:
+        GroupCells(const Cells& cells, int mode)
+        {
+            if (ModeHasFloor(mode))
+                m_cols.push_back(Col(cells, "楼层"));
+            if (ModeHasRoom(mode))
+                m_cols.push_back(Col(cells, "房号"));
+            if (ModeHasSystem(mode))
+                m_cols.push_back(Col(cells, "系统"));
+            m_last.resize(m_cols.size());
+        }
+        Key Of(const Cells& cells, std::size_t row)
+        {
+            for (std::size_t i = 0; i < m_cols.size(); ++i)
+                if (const std::string text = At(cells, row, m_cols[i]); !text.empty())
+                    m_last[i] = text == "空" ? std::string() : text;
+            return m_last;
+        }
+        bool Complete() const { return std::find(m_cols.begin(), m_cols.end(), -1) == m_cols.end(); }
+
+    private:
+        std::vector<long> m_cols;
+        Key m_last;
+    };
+
+    // A group's column title in the statistics: its value, "空" for none.
+    static std::string GroupTitle(const std::string& value) { return value.empty() ? "空" : value; }
+
+    rowsums::StoredProject StoredRows() const
+    {
+        return rowsums::ReadStoredProject(fs::path(folder) / fs::path(u8"装修工程.vt"));
+    }
+
+    // Each expected key met once by a line showing its sum: what differs.
+    struct Expected {
+        // The summaries show 2 decimals; the statistics the most of a line's rows.
+        int places = -1;
+        // A workbook's numbers, read as numbers (a workbook drops trailing zeros).
+        bool numeric = false;
+        std::map<Key, Sum> sums;
+        std::map<Key, int> seen;
+        std::string found;
+        void Line(std::size_t line, const Key& key, const std::string& shown, const char* what)
+        {
+            const auto it = sums.find(key);
+            if (it == sums.end()) {
+                found += std::string(what) + " line " + std::to_string(line) + " " + Joined(key) + " (" + shown +
+                    ") belongs to no rows\n";
+                return;
+            }
+            ++seen[key];
+            if (numeric ? !SameNumber(shown, it->second.Text(places)) : shown != it->second.Text(places))
+                found += std::string(what) + " line " + std::to_string(line) + " " + Joined(key) + " shows " + shown +
+                    ", its " + std::to_string(it->second.rows) + " rows add up to " + it->second.Text(places) + "\n";
+        }
+        std::string Unseen(const char* what) const
+        {
+            std::string text;
+            for (const auto& [key, sum] : sums)
+                if (const auto it = seen.find(key); it == seen.end() || it->second != 1)
+                    text += std::string(what) + " " + Joined(key) + " (" + sum.Text(places) + ") is shown on " +
+                        std::to_string(it == seen.end() ? 0 : it->second) + " lines\n";
+            return text;
+        }
+    };
+
+    // The quantity summary: a line per groups, name, location (when shown)
+    // and unit, showing its rows' sum.
+    static std::string SummaryAgainstRows(const std::vector<Cells>& tables, int mode,
+                                          const rowsums::StoredProject& stored, bool numeric = false)
+    {
+        Expected expected;
+        expected.places = 2;
+        expected.numeric = numeric;
+        bool withLocation = false;
+        for (const Cells& cells : tables)
+            withLocation = withLocation || Col(cells, "项目位置") >= 0;
+        for (const rowsums::StoredRow& row : stored.rows) {
+            Key key = GroupsOf(mode, row);
+            key.insert(key.end(), {row.name, withLocation ? row.location : "", row.unit});
+            expected.sums[key].Add(row);
+        }
+        for (const Cells& cells : tables) {
+            const long name = Col(cells, "项目名称"), location = Col(cells, "项目位置"), unit = Col(cells, "单位"),
+                       quantity = Col(cells, "工程量");
+            if (name < 0 || unit < 0 || quantity < 0)
+                return "the quantity summary has no 项目名称, 单位 or 工程量\n";
+            GroupCells groups(cells, mode);
+            if (!groups.Complete())
+                return "the quantity summary in mode " + std::to_string(mode) + " lacks a group column\n";
+            for (std::size_t r = 1; r < cells.size(); ++r) {
+                Key key = groups.Of(cells, r);
+                if (At(cells, r, name).empty())
+                    continue;
+                key.insert(key.end(), {At(cells, r, name), At(cells, r, location), At(cells, r, unit)});
+                expected.Line(r, key, Figure("工程量", At(cells, r, quantity)), "quantity summary");
+            }
+        }
+        return expected.found + expected.Unseen("quantity summary");
+    }
+
+    // The bill summary: a bill line per groups, bill code and unit, its norm
+    // lines under it per norm code; the rows without a bill code after
+    // 未套清单项目, per groups, name and unit.
+    static std::string BillSummaryAgainstRows(const Cells& cells, int mode, const rowsums::StoredProject& stored)
+    {
+        const long code = Col(cells, "项目编码"), name = Col(cells, "项目名称"), unit = Col(cells, "计量单位"),
+                   quantity = Col(cells, "工程量");
+        if (code < 0 || name < 0 || unit < 0 || quantity < 0)
+            return "the bill summary has no 项目编码, 项目名称, 计量单位 or 工程量\n";
+        GroupCells groups(cells, mode);
+        if (!groups.Complete())
+            return "the bill summary in mode " + std::to_string(mode) + " lacks a group column\n";
+        Expected bills, norms, unbilled;
+        for (Expected* e : {&bills, &norms, &unbilled})
+            e->places = 2;
+        for (const rowsums::StoredRow& row : stored.rows) {
+            Key key = GroupsOf(mode, row);
+            if (row.bill.empty()) {
+                key.insert(key.end(), {row.name, row.unit});
+                unbilled.sums[key].Add(row);
+                continue;
+            }
+            key.insert(key.end(), {row.bill, row.unit});
+            bills.sums[key].Add(row);
+            key.push_back(row.norm);
+            if (!row.norm.empty())
+                norms.sums[key].Add(row);
+        }
+        std::string found;
+        bool headed = false;
+        std::optional<Key> bill;
+        for (std::size_t r = 1; r < cells.size(); ++r) {
+            Key key = groups.Of(cells, r);
+            const std::string text = At(cells, r, code), figure = Figure("工程量", At(cells, r, quantity));
+            if (text == "未套清单项目" || At(cells, r, name) == "未套清单项目") {
+                headed = true;
+                bill.reset();
+                continue;
+            }
+            if (figure.empty()) {  // a group's line
+                headed = false;
+                bill.reset();
+                continue;
+            }
+            if (!headed && text.size() == 12) {
+                key.insert(key.end(), {text, At(cells, r, unit)});
+                bills.Line(r, key, figure, "bill summary");
+                bill = key;
+            } else if (!headed && bill) {
+                Key normKey = *bill;
+                normKey.push_back(text);
+                norms.Line(r, normKey, figure, "bill summary norm");
+            } else {
+                bill.reset();
+                key.insert(key.end(), {At(cells, r, name), At(cells, r, unit)});
+                unbilled.Line(r, key, figure, "bill summary unbilled");
+            }
+        }
+        return bills.found + norms.found + unbilled.found + bills.Unseen("bill summary bill") +
+            norms.Unseen("bill summary norm") + unbilled.Unseen("bill summary unbilled");
+    }
+
+    // The statistics: a line per name and unit with its 合计 and, by floor
+    // (mode 4) or room (mode 2), a column per group; a 合计 line per unit.
+    static std::string StatisticsAgainstRows(const Cells& cells, int mode, const rowsums::StoredProject& stored)
+    {
+        const long name = Col(cells, "项目名称"), unit = Col(cells, "单位"), total = Col(cells, "合计");
+        if (name < 0 || unit < 0 || total < 0)
+            return "the statistics has no 项目名称, 单位 or 合计\n";
+        Expected lines, units, cellsByGroup;
+        for (const rowsums::StoredRow& row : stored.rows) {
+            lines.sums[{row.name, row.unit}].Add(row);
+            units.sums[{row.unit}].Add(row);
+            if (mode == 4 || mode == 2)
+                cellsByGroup.sums[{row.name, row.unit, GroupTitle(mode == 4 ? row.floor : row.room)}].Add(row);
+        }
+        // The foot's figures take the most decimals of their lines'.
+        for (std::size_t r = 1; r < cells.size(); ++r) {
+            const std::string shownName = At(cells, r, name), shownUnit = At(cells, r, unit);
+            if (shownName.empty() && shownUnit.empty())
+                continue;
+            if (shownName == "合计") {
+                // With no row kept the foot says 0.
+                if (!units.sums.empty() || !SameNumber(At(cells, r, total), "0"))
+                    units.Line(r, {shownUnit}, At(cells, r, total), "statistics 合计");
+                continue;
+            }
+            lines.Line(r, {shownName, shownUnit}, At(cells, r, total), "statistics");
+            for (std::size_t c = 0; c < cells[0].size(); ++c) {
+                const std::string& title = cells[0][c];
+                if (static_cast<long>(c) == total || static_cast<long>(c) == name || static_cast<long>(c) == unit ||
+                    c == 0 || At(cells, r, static_cast<long>(c)).empty() || (mode != 4 && mode != 2))
+                    continue;
+                // A cell shows the decimals of its line.
+                const auto cell = cellsByGroup.sums.find({shownName, shownUnit, title});
+                const auto line = lines.sums.find({shownName, shownUnit});
+                if (cell == cellsByGroup.sums.end() || line == lines.sums.end())
+                    continue;
+                if (const std::string want = rowsums::Shown(cell->second.units, line->second.decimals);
+                    At(cells, r, static_cast<long>(c)) != want)
+                    lines.found += "statistics line " + std::to_string(r) + " " + shownName + " in " + title + " shows " +
+                        At(cells, r, static_cast<long>(c)) + ", its " + std::to_string(cell->second.rows) +
+                        " rows add up to " + want + "\n";
+            }
+        }
+        return lines.found + units.found + cellsByGroup.found + lines.Unseen("statistics") +
+            units.Unseen("statistics 合计 of");
+    }
+
+    // The calculation detail: each row once, its 合计 the row's quantity
+    // with its decimals.
+    static std::string DetailAgainstRows(const Cells& cells, const rowsums::StoredProject& stored)
+    {
+        const long formula = Col(cells, "计算式"), unit = Col(cells, "单位"), total = Col(cells, "合计");
+        if (formula < 0 || unit < 0 || total < 0)
+            return "the calculation detail has no 计算式, 单位 or 合计\n";
+        std::map<Key, int> expected, shown;
+        for (const rowsums::StoredRow& row : stored.rows) {
+            const bool deleted = stored.review && row.deleted == 1;
+            const std::string cut = row.formula.substr(0, row.formula.find('='));
+            ++expected[{deleted ? "（已删除）" + cut : cut, row.unit,
+                        row.unevaluated ? std::string() : rowsums::Shown(row.quantity, row.decimals)}];
+        }
+        for (std::size_t r = 1; r < cells.size(); ++r)
+            if (!At(cells, r, formula).empty() || !At(cells, r, total).empty())
+                ++shown[{At(cells, r, formula), At(cells, r, unit), At(cells, r, total)}];
+        std::string found;
+        for (const auto& [key, count] : expected)
+            if (const auto it = shown.find(key); it == shown.end() || it->second != count)
+                found += "calculation detail: " + std::to_string(count) + " rows " + Joined(key) + ", shown on " +
+                    std::to_string(it == shown.end() ? 0 : it->second) + " lines\n";
+        for (const auto& [key, count] : shown)
+            if (!expected.count(key))
+                found += "calculation detail: " + std::to_string(count) + " lines " + Joined(key) +
+                    " that no row gives\n";
+        return found;
+    }
+
+    // An open table's lines and totals against the sums of the stored rows.
+    static std::string AgainstRows(CTableView* view, const Cells& cells, const rowsums::StoredProject& stored)
+    {
+        const std::string kind = view->TableKind();
+        const int mode = view->m_iLastFillMode;
+        if (kind == kSummaryTable)
+            return SummaryAgainstRows({cells}, mode, stored);
+        if (kind == kBillSummaryTable)
+            return BillSummaryAgainstRows(cells, mode, stored);
+        if (kind == kStatisticsTable)
+            return StatisticsAgainstRows(cells, mode, stored);
+        if (kind == kDetailTable)
+            return DetailAgainstRows(cells, stored);
+        return {};
+    }
+
     // Each open table activated against a fresh window of its kind, which
     // then stays open in its place; one drawn table's workbook against its
     // grid. Empty when all agree.
@@ -763,20 +1582,43 @@ protected:
             return std::to_string(kinds.size()) + " tables open\n";
         const std::size_t exported = static_cast<std::size_t>(d.Below(static_cast<int>(kinds.size())));
         std::string found;
+        const rowsums::StoredProject stored = StoredRows();
         for (std::size_t k = 0; k < kinds.size(); ++k) {
             const std::string& kind = kinds[k];
             CTableView* view = OpenOfKind(kind);
             if (!view)
                 return found + kind + " closed on its own\n";
             Activate(view);
-            const Cells shown = GridCells(view->m_Grid);
+            Cells shown = GridCells(view->m_Grid);
+            // A filtered table against the rows its filter keeps, then
+            // against them all after 所有数据汇总.
+            rowsums::StoredProject kept = stored;
+            const LeftOut leftOut = m_leftOut[kind];
+            std::erase_if(kept.rows, [&](const rowsums::StoredRow& row) { return !leftOut.Keeps(row); });
+            if (const std::string wrong = AgainstRows(view, shown, kept); !wrong.empty())
+                found += kind + " against the stored rows" + (leftOut.Any() ? " its filter keeps" : "") + ":\n" +
+                    wrong + Difference(Lines(shown), {}) + "\n";
+            m_leftOut.erase(kind);
+            if (leftOut.Any()) {
+                Command(view, cmd::ID_SUMMARIZE_ALL);
+                testsupport::RunEventLoopFor(30ms);
+                shown = GridCells(view->m_Grid);
+                if (const std::string wrong = AgainstRows(view, shown, stored); !wrong.empty())
+                    found += kind + " after 所有数据汇总 against the stored rows:\n" + wrong +
+                        Difference(Lines(shown), {}) + "\n";
+            }
             if (k == exported)
                 found += ExportDifference(view, shown);
+            const std::array<bool, 3> ticks = Ticks(view);
             Shut(view);
             CTableView* fresh = Open(kind.c_str());
             if (!fresh)
                 return found + kind + " does not open again\n";
-            if (const std::string difference = Difference(Lines(shown), Lines(GridCells(fresh->m_Grid)));
+            // The fresh window in the mode the shown one was in.
+            if (Ticks(fresh) != ticks)
+                SetBoxes(fresh, ticks);
+            const bool summary = kind == kSummaryTable;
+            if (const std::string difference = Difference(Lines(shown, summary), Lines(GridCells(fresh->m_Grid), summary));
                 !difference.empty())
                 found += kind + ": " + difference + "\n";
         }
@@ -796,6 +1638,7 @@ protected:
     std::size_t m_actions = 0;
     int m_fresh = 0;  // names and units given so far
     std::map<std::string, std::pair<int, int>> m_made;  // per action: made, tried
+    std::string m_actionFault;  // what an action's own read-back found wrong
 
     // What the walk made of each action it tried, "Name made/tried".
     std::string MadeText() const
@@ -829,6 +1672,7 @@ protected:
                      action.name + " after:\n" + LogText());
         DialogWatch dialogs;
         std::string found;
+        const auto started = std::chrono::steady_clock::now();
         {
             // Every question of the action is answered Yes; what it says
             // goes into the log.
@@ -841,11 +1685,18 @@ protected:
             ++tried;
         }
         ++m_actions;
+        const auto checking = std::chrono::steady_clock::now();
         {
             platform::MessageRecorder answers(platform::MessageAnswer::Yes);
             found = Check(draws);
+            if (std::getenv("BREVANTA_WALK_TIMES"))
+                std::fprintf(stderr, "[ times ] %s %lld ms, check %lld ms\n", action.name,
+                             static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(checking - started).count()),
+                             static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - checking).count()));
             m_log.back().draws = draws.Taken();
         }
+        found.insert(0, m_actionFault);
+        m_actionFault.clear();
         for (const std::string& dialog : dialogs.Ended())
             found += "a dialog waited unanswered: " + dialog + "\n";
         watchdog.Disarm();
@@ -934,6 +1785,19 @@ const FoundCase kFound[] = {
      "Begin 2 1; Mark 2 0; Unlink 0; Mark 2 0; RenameInSummary 0 1; RenameInSummary 0 0; DeleteInDrawing 1 1 1; "
      "ConfirmQuantity 0 3 1 1; Link 0; Resummarize 1 1; RenameInDrawing 1 0 1 1 1;",
      nullptr},
+    // Seed 113: a statistics whose panel has no box ticked kept showing a
+    // line renamed in the quantity summary under its old name: with no box
+    // its panel refilled nothing, on activation or on 重新汇总.
+    {"AStatisticsWithNoBoxTickedFollowsARename", "Begin 1 0; SummaryMode 1 0 0 0 1; RenameInSummary 1 2;", nullptr},
+    // Seed 106: in a linked quantity summary by room, a linked line renamed
+    // keeps its link in the window but not in the store: opened again it
+    // shows none.
+    {"ALinkedLineRenamedByRoomKeepsItsLink", "Begin 1 0; SummaryMode 0 0 1 0 0; Link 1; RenameInSummary 0 1;",
+     kLinkByRoom},
+    // Seed 2: 踢脚线 (m) renamed 乳胶漆墙面 (no unit) in the quantity
+    // summary: one line of 35.50 m where the rows give 20.50 m and 15.00
+    // without a unit.
+    {"TwoUnitsUnderOneName", "Begin 1 0; MergeInSummary 3 1 0;", kUnlikeUnits},
 };
 
 class FoundTablesSequence : public TablesWalk, public testing::WithParamInterface<FoundCase> {};
