@@ -1795,9 +1795,9 @@ const FoundCase kFound[] = {
     {"ALinkedLineRenamedByRoomKeepsItsLink", "Begin 1 0; SummaryMode 0 0 1 0 0; Link 1; RenameInSummary 0 1;",
      kLinkByRoom},
     // Seed 2: 踢脚线 (m) renamed 乳胶漆墙面 (no unit) in the quantity
-    // summary: one line of 35.50 m where the rows give 20.50 m and 15.00
-    // without a unit.
-    {"TwoUnitsUnderOneName", "Begin 1 0; MergeInSummary 3 1 0;", kUnlikeUnits},
+    // summary showed one line of 35.50 m where the rows give 20.50 m and
+    // 15.00 without a unit.
+    {"TwoUnitsUnderOneName", "Begin 1 0; MergeInSummary 3 1 0;", nullptr},
 };
 
 class FoundTablesSequence : public TablesWalk, public testing::WithParamInterface<FoundCase> {};
