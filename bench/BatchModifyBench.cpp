@@ -169,12 +169,16 @@ double Evaluations(const Project& project, const IncrementVariables& variables, 
             std::string formula = r->strGong;
             CutAtEquals(formula);
             const int decimals = calc::DecimalsForValues(r->strDian);
-            std::string subtotal, multiple, total;
-            EvaluateExpression(values, FormulaWithIncrements(variables, formula, r->strDinge, r->strQingdan), 1.0,
-                               subtotal, decimals);
-            EvaluateExpression(values, r->strXishu, 1.0, multiple, 3);
-            WriteEvaluatedValue(calc::ReadNumber(subtotal) * calc::ReadNumber(multiple), decimals, total);
-            sum += calc::ReadNumber(total);
+            // The row shows its subtotal and total: both written once, the
+            // total counted arithmetically from the value.
+            double value = 0;
+            std::string subtotal, total;
+            EvaluateValue(values, FormulaWithIncrements(variables, formula, r->strDinge, r->strQingdan), 1.0, value);
+            WriteEvaluatedValue(value, decimals, subtotal);
+            const double counted =
+                calc::RowTotal(value, calc::RowMultiple(values, r->strXishu).value_or(0.0), decimals);
+            WriteEvaluatedValue(counted, decimals, total);
+            sum += counted;
         }
     }
     return Seconds(start);

@@ -76,15 +76,20 @@ double Floor(const std::vector<RowData*>& rows, const CValueMap* values, const I
     sums.now.clear();
     sums.before.clear();
     // Each distinct text is evaluated once: a project repeats its formulas
-    // and multiples, and a program need not work any out twice.
+    // and multiples, and a program need not work any out twice. Values stay
+    // numbers: no text is written and read back.
     std::unordered_map<std::string, double> known;
     const auto evaluate = [&](std::string text) {
         const auto [it, added] = known.try_emplace(std::move(text), 0.0);
-        if (added) {
-            std::string value;
-            EvaluateExpression(values, it->first, 1.0, value, 5);
-            it->second = calc::ReadNumber(value);
-        }
+        if (added)
+            EvaluateValue(values, it->first, 1.0, it->second);
+        return it->second;
+    };
+    std::unordered_map<std::string, double> multiples;
+    const auto multiple = [&](const std::string& text) {
+        const auto [it, added] = multiples.try_emplace(text, 0.0);
+        if (added)
+            it->second = calc::RowMultiple(values, text).value_or(0.0);
         return it->second;
     };
     for (const RowData* r : rows) {
@@ -92,12 +97,13 @@ double Floor(const std::vector<RowData*>& rows, const CValueMap* values, const I
         CutAtEquals(formula);
         const double value = evaluate(FormulaWithIncrements(variables, formula, r->strDinge, r->strQingdan));
         const std::string key = keyOf(*r);
-        // Each row counts as every table counts it: with its own decimals.
-        const double now = calc::CountedQuantity(value, evaluate(r->strXishu), r->strDian);
+        // Each row counts as every table counts it: with its own decimals,
+        // arithmetically.
+        const double now = calc::CountedQuantity(value, multiple(r->strXishu), r->strDian);
         sums.now[key] = calc::AddQuantity(sums.now[key], now);
         if (review) {
             const double before = calc::CountedQuantity(evaluate(calc::PreReviewFormula(variables, *r)),
-                                                        evaluate(r->strOldBeishu), r->strDian);
+                                                        multiple(r->strOldBeishu), r->strDian);
             sums.before[key] = calc::AddQuantity(sums.before[key], before);
         }
     }

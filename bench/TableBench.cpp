@@ -111,15 +111,20 @@ double Floor(const Project& project, const IncrementVariables& variables, double
             const std::string deduction = ExpandBraceVariables(variables, r->strQingdan);
             formula += "+" + ExpandBraceVariables(variables, r->strDinge) +
                        (calc::ContainsAny(deduction, "+-*/") ? "-(" + deduction + ")" : "-" + deduction);
-            std::string subtotal, multiple, total;
-            EvaluateExpression(values, formula, 1.0, subtotal, 2);
-            EvaluateExpression(values, r->strXishu, 1.0, multiple, 3);
-            WriteEvaluatedValue(calc::ReadNumber(subtotal) * calc::ReadNumber(multiple), 2, total);
-            std::string oldSubtotal, oldMultiple, oldTotal;
-            EvaluateExpression(values, calc::PreReviewFormula(variables, *r), 1.0, oldSubtotal, 2);
-            EvaluateExpression(values, r->strOldBeishu, 1.0, oldMultiple, 3);
-            WriteEvaluatedValue(calc::ReadNumber(oldSubtotal) * calc::ReadNumber(oldMultiple), 2, oldTotal);
-            sum += calc::ReadNumber(total) + calc::ReadNumber(oldTotal);
+            // The row shows its subtotal and total: both written once, the
+            // total counted arithmetically from the value.
+            double value = 0, oldValue = 0;
+            std::string subtotal, total, oldSubtotal, oldTotal;
+            EvaluateValue(values, formula, 1.0, value);
+            WriteEvaluatedValue(value, 2, subtotal);
+            const double counted = calc::RowTotal(value, calc::RowMultiple(values, r->strXishu).value_or(0.0), 2);
+            WriteEvaluatedValue(counted, 2, total);
+            EvaluateValue(values, calc::PreReviewFormula(variables, *r), 1.0, oldValue);
+            WriteEvaluatedValue(oldValue, 2, oldSubtotal);
+            const double oldCounted =
+                calc::RowTotal(oldValue, calc::RowMultiple(values, r->strOldBeishu).value_or(0.0), 2);
+            WriteEvaluatedValue(oldCounted, 2, oldTotal);
+            sum += counted + oldCounted;
         }
     }
     return Seconds(start);

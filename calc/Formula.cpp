@@ -72,13 +72,8 @@ int EvaluateValue(const CValueMap* variables, std::string_view text, double fact
 
 void WriteEvaluatedValue(double value, int decimals, std::string& result)
 {
-    // A whole number is the value cut toward zero (2.6 lamps are 2, as a
-    // related row's G and every table count them); with decimals the value
-    // rounds half away from zero.
-    if (decimals == 0)
-        result = platform::FormatFixed(std::trunc(value), 0);
-    else if (decimals >= 1 && decimals <= 5)
-        result = platform::FormatFixed(value, decimals);
+    if (decimals >= 0 && decimals <= 5)
+        result = platform::FormatFixed(calc::RowFigure(value, decimals), decimals);
 }
 
 int EvaluateExpression(const CValueMap* variables, std::string_view text, double factor,
@@ -93,32 +88,11 @@ int EvaluateExpression(const CValueMap* variables, std::string_view text, double
 
 std::string FormatByPrecision(std::string_view numberText, int decimals)
 {
-    if (calc::ContainsAny(numberText, "+-*/"))
+    if (calc::ContainsAny(numberText, "+-*/") || decimals < 0 || decimals > 5)
         return std::string(numberText);
-    if (decimals == 0) {
-        // The integer the text starts with, written without ever overflowing.
-        size_t i = 0;
-        while (i < numberText.size() && IsBlank(numberText[i]))
-            ++i;
-        size_t first = i;
-        while (i < numberText.size() && numberText[i] >= '0' && numberText[i] <= '9')
-            ++i;
-        std::string_view digits = numberText.substr(first, i - first);
-        while (digits.size() > 1 && digits.front() == '0')
-            digits.remove_prefix(1);
-        return digits.empty() ? std::string("0") : std::string(digits);
-    }
-    if (decimals >= 1 && decimals <= 5)
-        return platform::FormatFixed(calc::ReadNumber(numberText), decimals);
-    return std::string(numberText);
-}
-
-std::string FormatValueTimesMultiple(const CValueMap* variables, std::string_view valueText,
-                                     std::string_view multipleText)
-{
-    const double value = calc::ReadNumber(valueText);
-    const double product = value * calc::RowMultiple(variables, multipleText).value_or(0.0);
-    return platform::FormatFixed(std::isfinite(product) ? product : 0.0, 3);
+    std::string written;
+    WriteEvaluatedValue(calc::ReadNumber(numberText), decimals, written);
+    return written;
 }
 
 void CutAtEquals(std::string& text)
@@ -180,11 +154,11 @@ std::optional<double> RowMultiple(const CValueMap* variables, std::string_view m
 {
     if (std::all_of(multiple.begin(), multiple.end(), [](char c) { return IsBlank(c); }))
         return 1.0;
-    // Rounded as a multiple is shown: through its 3-decimal text.
-    std::string text;
-    if (EvaluateExpression(variables, multiple, 1.0, text, 3) != kEvalOk)
+    // Rounded as a multiple is shown: to its 3 decimals.
+    double value = 0;
+    if (EvaluateValue(variables, multiple, 1.0, value) != kEvalOk)
         return std::nullopt;
-    return ReadNumber(text);
+    return platform::RoundFixed(value, 3, platform::FixedRounding::HalfAwayFromZero);
 }
 
 std::string FormatRowValue(double value, std::string_view dian)
@@ -202,24 +176,34 @@ int CountedDecimals(std::string_view dian) noexcept
     return decimals >= 0 ? decimals : 3;
 }
 
-double CountedQuantity(double value, double multiple, std::string_view dian)
+double RowFigure(double value, int decimals)
 {
-    const int decimals = CountedDecimals(dian);
-    std::string written;
-    WriteEvaluatedValue(value, decimals, written);
-    const double product = ReadNumber(written) * multiple;
-    WriteEvaluatedValue(std::isfinite(product) ? product : 0.0, decimals, written);
-    return ReadNumber(written);
+    if (decimals < 0 || decimals > 5)
+        return value;
+    // A whole number is the value cut toward zero (2.6 lamps are 2); with
+    // decimals the value rounds half away from zero; both on the decimal
+    // value, so 2.3*100 counts 230 and 1.005*3 counts 3.02.
+    return platform::RoundFixed(value, decimals,
+                                decimals == 0 ? platform::FixedRounding::TowardZero
+                                              : platform::FixedRounding::HalfAwayFromZero);
 }
 
-double AddQuantity(double sum, double quantity) noexcept
+double RowTotal(double value, double multiple, int decimals)
 {
-    const double added = sum + quantity;
-    // Past 2^53 hundred-thousandths a double holds no fifth decimal to put back.
-    constexpr double kLargest = 9.0e10;
-    if (!std::isfinite(added) || std::fabs(added) >= kLargest)
-        return added;
-    return std::round(added * 100000.0) / 100000.0;
+    const double product = RowFigure(value, decimals) * multiple;
+    return RowFigure(std::isfinite(product) ? product : 0.0, decimals);
+}
+
+double CountedQuantity(double value, double multiple, std::string_view dian)
+{
+    return RowTotal(value, multiple, CountedDecimals(dian));
+}
+
+double AddQuantity(double sum, double quantity)
+{
+    // Binary doubles added up drift below the decimal sum; the sum of
+    // quantities of at most 5 decimals is put back on them.
+    return platform::RoundFixed(sum + quantity, 5, platform::FixedRounding::HalfAwayFromZero);
 }
 
 RowAmounts ShownRowAmounts(const CValueMap* variables, std::string_view formula, std::string_view multiple,

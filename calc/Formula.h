@@ -23,10 +23,11 @@ enum : int {
 
 // Strips the remarks written between "<" and ">" and between "[" and "]",
 // evaluates the rest with `variables` (may be null), multiplies the value by
-// `factor` and writes it into `result` with `decimals` places: 0 writes the
-// value truncated toward zero ("3.99" gives 3, "-3.99" gives -3), 1 to 5 round
-// half away from zero; any other count leaves `result` as it was and still
-// returns kEvalOk. On every failure `result` is left untouched.
+// `factor` and writes it into `result` with `decimals` places as
+// calc::RowFigure counts it: 0 cuts toward zero ("3.99" gives 3, "-3.99"
+// gives -3, 2.3*100 gives 230), 1 to 5 round half away from zero; any other
+// count leaves `result` as it was and still returns kEvalOk. On every failure
+// `result` is left untouched.
 int EvaluateExpression(const CValueMap* variables, std::string_view text, double factor,
                        std::string& result, int decimals);
 
@@ -47,15 +48,11 @@ int EvaluateValue(const CValueMap* variables, std::string_view text, double fact
                   NoValueCause* cause = nullptr);
 void WriteEvaluatedValue(double value, int decimals, std::string& result);
 
-// A number text with 0 to 5 decimals. A text holding any of + - * / comes back
-// unchanged (negative numbers included), as does any other count of decimals.
-// 0 decimals writes the integer the text starts with ("3.7" gives "3").
+// A number text with 0 to 5 decimals, as WriteEvaluatedValue writes the
+// number it starts with ("3.7" gives "3" with 0 decimals, "1.115" "1.12"
+// with 2). A text holding any of + - * / comes back unchanged (negative
+// numbers included), as does any other count of decimals.
 std::string FormatByPrecision(std::string_view numberText, int decimals);
-
-// valueText read as a number times calc::RowMultiple of multipleText,
-// written with 3 decimals.
-std::string FormatValueTimesMultiple(const CValueMap* variables, std::string_view valueText,
-                                     std::string_view multipleText);
 
 // Keeps what stands before the first "=" of a stored formula ("2*3=6.00"
 // becomes "2*3"); a text without "=" is left unchanged.
@@ -74,7 +71,9 @@ int ReadInt(std::string_view text) noexcept;
 
 // A row's decimals text (strDian) as the count of decimals its values are
 // written with: "" gives 2, "0" to "5" give 0 to 5, anything else -1 (the
-// value is then written as nothing at all).
+// value is then written as nothing at all). The one reader of a row's
+// decimals: every formula builder, evaluation and table reads them so, an
+// emptied 小数点 alike everywhere.
 int DecimalsForValues(std::string_view dian) noexcept;
 
 // A row's multiple (倍数) as every quantity of the program takes it: the
@@ -95,11 +94,23 @@ std::string FormatRowValue(double value, std::string_view dian);
 // not accept (it shows no figure then).
 int CountedDecimals(std::string_view dian) noexcept;
 
+// The one rounding of a row's figures: `value` with `decimals` places (a
+// row's decimals, 0 to 5), on its decimal value of 15 significant digits
+// (platform::RoundFixed): 0 cuts toward zero (2.6 gives 2, 8.2-0.2 gives 8,
+// 2.3*100 gives 230), 1 to 5 round half away from zero (1.005*3 gives
+// 3.02). Any other count gives `value` unchanged. Arithmetic only: every
+// subtotal, total, G value and written value of a row goes through it.
+double RowFigure(double value, int decimals);
+
+// A row's 合计: its subtotal (RowFigure of `value`) times `multiple`, put
+// through RowFigure again; a product that is not finite counts 0.
+double RowTotal(double value, double multiple, int decimals);
+
 // A row's quantity as every table counts it: `value` (its formula with
-// increment and deduction) written with the row's counted decimals (the
-// 小计 it shows), times `multiple`, written with them again (the 合计 it
-// shows); 0 decimals cut toward zero, 1 to 5 round half away from zero. A
-// 4-decimal row of 6.5625 counts 6.5625, a 2-decimal row of 0.004 counts 0.
+// increment and deduction) counted with the row's counted decimals: its
+// RowTotal, the 合计 the row shows. A 4-decimal row of 6.5625 counts
+// 6.5625, a 2-decimal row of 0.004 counts 0, a 0-decimal row of 100 times
+// 2.3 counts 230.
 double CountedQuantity(double value, double multiple, std::string_view dian);
 
 // `sum` plus `quantity`, both quantities of rows (at most 5 decimals, as
@@ -108,7 +119,7 @@ double CountedQuantity(double value, double multiple, std::string_view dian);
 // shows 3.01 where the decimal 3.015 shows 3.02), so the sum is put back on
 // its 5 decimals. Every total of rows' quantities adds them with this and
 // rounds once, when it is shown.
-double AddQuantity(double sum, double quantity) noexcept;
+double AddQuantity(double sum, double quantity);
 
 // A row's subtotal and total as the row shows them: `formula` (the row's
 // formula with its increment and deduction) with the row's decimals

@@ -103,19 +103,13 @@ int RelatedFormula(Variant variant, const Project& project, const RowData& row, 
     return outcome.mixed ? -1 : 0;
 }
 
-// Decimals of a stored formula's value: those of the row, 2 when it has none.
-int StoredDecimals(const RowData& row)
-{
-    return row.strDian.empty() ? 2 : calc::ReadInt(row.strDian);
-}
-
 // The value of a main row's stored formula, as its related rows take it.
 std::string StoredValue(const Project& project, const RowData& main)
 {
     std::string formula = main.strGong;
     CutAtEquals(formula);
     std::string value;
-    EvaluateExpression(&project.m_mapVariables, formula, 1.0, value, StoredDecimals(main));
+    EvaluateExpression(&project.m_mapVariables, formula, 1.0, value, calc::DecimalsForValues(main.strDian));
     return value;
 }
 
@@ -139,7 +133,7 @@ StoredText KeywordText(const Project& project, const RowData& row, bool related,
                        const ElementList& elements, std::size_t linked, bool describe)
 {
     StoredText out;
-    const int decimals = calc::ReadInt(row.strDian);
+    const int decimals = calc::DecimalsForValues(row.strDian);
     KeywordExpression built =
         BuildKeywordExpression(rule, elements, linked, decimals, project.iShenji == 1, describe, related);
     std::string value;
@@ -282,9 +276,9 @@ StoredText NewStoredText(Variant variant, const Project& project, const RowData&
     // A formula the check evaluation gave a value is not evaluated again.
     std::string value;
     if (checked)
-        WriteEvaluatedValue(*checked, StoredDecimals(row), value);
+        WriteEvaluatedValue(*checked, calc::DecimalsForValues(row.strDian), value);
     else
-        EvaluateExpression(&project.m_mapVariables, formula, 1.0, value, StoredDecimals(row));
+        EvaluateExpression(&project.m_mapVariables, formula, 1.0, value, calc::DecimalsForValues(row.strDian));
     out.computed = !value.empty();
     const bool readsBack = formula.find('=') == std::string::npos;
     out.gong = std::move(formula);

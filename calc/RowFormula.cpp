@@ -245,7 +245,7 @@ int BuildRowExpression(const Project& project, const calc::ElementMap& elements,
     for (const int number : numbers)
         if (const CCeliangLine* e = Find(elements, number))
             linked.push_back(e);
-    KeywordExpression built = BuildKeywordExpression(rule, linked, row.listCL.size(), calc::ReadInt(row.strDian),
+    KeywordExpression built = BuildKeywordExpression(rule, linked, row.listCL.size(), calc::DecimalsForValues(row.strDian),
                                                      project.iShenji == 1, false, row.pParent != nullptr);
     formula = std::move(built.text);
     return built.terms.empty() ? 1 : 0;

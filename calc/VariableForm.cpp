@@ -219,7 +219,7 @@ PartOutcome BuildPart(const PartSetup& setup, const std::vector<const CCeliangLi
     const RowData& row = *setup.row;
     const Project& project = *setup.project;
     const CValueMap* variables = &project.m_mapVariables;
-    const int decimals = ReadInt(row.strDian);
+    const int decimals = DecimalsForValues(row.strDian);
     auto evaluate = [&] {
         double value = 0.0;
         out.evaluation = EvaluateValue(variables, out.formula, 1.0, value);

@@ -253,9 +253,13 @@ void CDialogShowSelectRows::WriteDetailRow(int line, const RowData& copy, const 
     // as the data table does.
     const int decimals = calc::DecimalsForValues(copy.strDian);
     std::string subtotal, total;
-    EvaluateExpression(variables, FormulaWithIncrements(increments, formula, copy.strDinge, copy.strQingdan), 1.0,
-                       subtotal, decimals);
-    WriteEvaluatedValue(calc::ReadNumber(subtotal) * calc::RowMultiple(variables, copy.strXishu).value_or(0.0),
+    double value = 0;
+    if (EvaluateValue(variables, FormulaWithIncrements(increments, formula, copy.strDinge, copy.strQingdan), 1.0,
+                      value) == kEvalOk)
+        WriteEvaluatedValue(value, decimals, subtotal);
+    else
+        value = 0;
+    WriteEvaluatedValue(calc::RowTotal(value, calc::RowMultiple(variables, copy.strXishu).value_or(0.0), decimals),
                         decimals, total);
     if (std::string errors = IncrementErrors(increments, copy.strDinge, copy.strQingdan); !errors.empty())
         subtotal = std::move(errors);

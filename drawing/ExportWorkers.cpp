@@ -183,7 +183,8 @@ ExportSheet RiserTableSheet(const CVuRaVO& grid, CVeltranoView& view, bool subto
         const double multiple = row ? calc::RowMultiple(variables, row->strXishu).value_or(0.0) : 0.0;
         // With the row's decimals, as the data table shows its 合计.
         const auto times = [&](const std::string& subtotal) {
-            return calc::FormatRowValue(calc::ReadNumber(subtotal) * multiple, row->strDian);
+            return calc::FormatRowValue(calc::RowTotal(calc::ReadNumber(subtotal), multiple, calc::DecimalsForValues(row->strDian)),
+                                        row->strDian);
         };
         std::vector<std::string>& cells = sheet.rows.emplace_back();
         for (std::size_t i = 0; i < table.captions.size(); ++i) {

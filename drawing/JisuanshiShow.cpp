@@ -78,7 +78,7 @@ std::string BuildFormulaText(const Project& project, const calc::ElementMap& ele
             shown.push_back(found->second);
     // The sum is wrapped by the count of linked elements, those that give no
     // term included, so the text keeps its shape as values come and go.
-    KeywordExpression built = BuildKeywordExpression(rule, shown, linked.size(), calc::ReadInt(row.strDian),
+    KeywordExpression built = BuildKeywordExpression(rule, shown, linked.size(), calc::DecimalsForValues(row.strDian),
                                                      project.iShenji == 1, describe, false);
     spans = FormulaSpans(built.text, built.terms);
     return std::move(built.text);

@@ -83,7 +83,7 @@ bool EvaluateTypedFormulas(const Project& project, RowData& row)
         const std::string expression = row.strGong.substr(0, row.strGong.find('='));
         std::string value;
         if (EvaluateExpression(&project.m_mapVariables, expression, 1.0, value,
-                               row.strDian.empty() ? 2 : calc::ReadInt(row.strDian)) != kEvalOk)
+                               calc::DecimalsForValues(row.strDian)) != kEvalOk)
             value.clear();
         row.strGong = expression + "=" + value;
     }
@@ -143,12 +143,11 @@ bool RowGivesQuantity(CVeltranoView& view, const RowData& row, const RowDrafts* 
     std::optional<double> quantity;
     if (!RowGroupHasElements(row) || !d) {
         const std::string expression = row.strGong.substr(0, row.strGong.find('='));
-        std::string value;
-        if (!platform::TrimBlanks(expression).empty() &&
-            EvaluateExpression(&project.m_mapVariables, expression, 1.0, value,
-                               row.strDian.empty() ? 2 : calc::ReadInt(row.strDian)) == kEvalOk &&
-            !value.empty())
-            quantity = calc::ReadNumber(value);
+        const int decimals = calc::DecimalsForValues(row.strDian);
+        double value = 0;
+        if (!platform::TrimBlanks(expression).empty() && decimals >= 0 &&
+            EvaluateValue(&project.m_mapVariables, expression, 1.0, value) == kEvalOk)
+            quantity = calc::RowFigure(value, decimals);
     } else {
         const auto lock = cad->LockData();
         calc::ElementMap elements;

@@ -14,4 +14,16 @@ namespace platform {
 // that is not finite gives "错误", the text shown for a failed formula.
 std::string FormatFixed(double value, int decimals);
 
+// How RoundFixed drops the digits past its places.
+enum class FixedRounding { HalfAwayFromZero, TowardZero };
+
+// `value` with at most `decimals` places (0 to 6), worked out on the number
+// as a decimal of 15 significant digits, as FormatFixed writes it: 1.005*3
+// (3.0149999999999997) gives 3.02 half away from zero, 2.3*100
+// (229.99999999999997) gives 230 toward zero. The result is the double
+// nearest that decimal, so FormatFixed writes its digits back exactly. Pure
+// arithmetic, no text: it runs for every row of every table fill. A value
+// that is not finite comes back unchanged.
+double RoundFixed(double value, int decimals, FixedRounding how);
+
 }  // namespace platform

@@ -88,7 +88,7 @@ std::unique_ptr<RowData> MakeStatisticsRow(const RowData& source, std::vector<in
     row->listCL = std::move(elements);
     CopyRowFields(*row, source,
                   row_fields::kXGongshi | row_fields::kMingcheng | row_fields::kGuige | row_fields::kXishu |
-                      row_fields::kDanwei);
+                      row_fields::kDanwei | row_fields::kDian);
     return row;
 }
 
@@ -102,8 +102,7 @@ int EvaluateStatisticsRow(RowData& row, const Project& project, const calc::Elem
         return result;
     }
     std::string value;
-    const int decimals = row.strDian.empty() ? 3 : calc::ReadInt(row.strDian);
-    EvaluateExpression(&project.m_mapVariables, formula, 1.0, value, decimals);
+    EvaluateExpression(&project.m_mapVariables, formula, 1.0, value, calc::DecimalsForValues(row.strDian));
     row.strGong = formula + "=" + value;
     return result;
 }
@@ -114,10 +113,11 @@ double StatisticsRowValue(const RowData& row, const CValueMap* variables)
     CutAtEquals(formula);
     if (formula.empty())
         formula = "0";
-    std::string value;
-    if (EvaluateExpression(variables, formula, 1.0, value, 5) != kEvalOk)
+    double value = 0;
+    if (EvaluateValue(variables, formula, 1.0, value) != kEvalOk)
         return 0;
-    return calc::ReadNumber(FormatValueTimesMultiple(variables, value, row.strXishu));
+    // Counted as every table counts the row: at its own decimals.
+    return calc::CountedQuantity(value, calc::RowMultiple(variables, row.strXishu).value_or(0.0), row.strDian);
 }
 
 int ParseSizeNumber(std::string_view text)
@@ -167,6 +167,7 @@ std::unique_ptr<RowData> MakeDuctRow(const RowData& row)
     duct->strMingcheng = circular ? "圆形风管" : "矩形风管";
     duct->strGuige = DuctSizeClass(size);
     duct->strXishu = row.strXishu;
+    duct->strDian = row.strDian;
     duct->strDanwei = "m2";
     duct->strGong = row.strGong;
     return duct;
@@ -182,7 +183,9 @@ std::vector<StatisticsLine> GroupStatisticsRows(const std::vector<std::unique_pt
         auto [place, added] = places.try_emplace(row->strGuige, lines.size());
         if (added)
             lines.push_back({row->strMingcheng, row->strGuige, row->strDanwei, 0});
-        lines[place->second].quantity += StatisticsRowValue(*row, variables);
+        StatisticsLine& line = lines[place->second];
+        line.quantity = calc::AddQuantity(line.quantity, StatisticsRowValue(*row, variables));
+        line.decimals = std::max(line.decimals, calc::CountedDecimals(row->strDian));
     }
     std::stable_sort(lines.begin(), lines.end(), [bySizeClass](const StatisticsLine& a, const StatisticsLine& b) {
         if (const int byName = platform::CompareGbkOrder(a.name, b.name); byName != 0)
@@ -214,7 +217,7 @@ void ShowStatisticsTable(CTableView& view, const std::vector<StatisticsLine>& li
     texts.reserve(lines.size());
     for (const StatisticsLine& line : lines)
         texts.push_back({std::to_string(texts.size() + 1), line.name, line.location, line.unit,
-                         platform::FormatFixed(line.quantity, 2)});
+                         platform::FormatFixed(line.quantity, line.decimals)});
     view.m_pGridDialog->ShowTable(columns, texts, false);
 }
 

@@ -35,16 +35,17 @@ bool KeepStatisticsElement(CCeliangLine& element, StatisticsKind kind);
 bool IsStatisticsRow(const RowData& row, StatisticsKind kind);
 
 // A statistics row for `source` over the element numbers given: its rule,
-// name, location, multiple and unit.
+// name, location, multiple, unit and decimals.
 std::unique_ptr<RowData> MakeStatisticsRow(const RowData& source, std::vector<int> elements);
 
 // Builds the row's formula over the elements the map holds and sets strGong
-// to formula "=" value (3 decimals, or the row's own), or "0" when the
-// formula cannot be built. Returns the builder's result.
+// to formula "=" value (with the row's decimals, those of the row it was made
+// for), or "0" when the formula cannot be built. Returns the builder's result.
 int EvaluateStatisticsRow(RowData& row, const Project& project, const calc::ElementMap& elements);
 
-// The quantity a statistics row adds: its formula's value (5 decimals)
-// times its multiple, 0 for a formula that does not evaluate.
+// The quantity a statistics row adds: its formula's value counted as every
+// table counts a row (calc::CountedQuantity: at the row's decimals, times
+// its multiple), 0 for a formula that does not evaluate.
 double StatisticsRowValue(const RowData& row, const CValueMap* variables);
 
 // The one number of a size text as a negative (D400 gives -400), the larger
@@ -66,6 +67,9 @@ struct StatisticsLine {
     std::string location;
     std::string unit;      // of the group's first row
     double quantity = 0;   // the sum of the group's rows
+    // Shown with the most decimals of its rows, at least 2, as the other
+    // tables show a line: every digit it counted.
+    int decimals = 2;
 };
 
 // The rows grouped by name and location. Installation statistics: names,

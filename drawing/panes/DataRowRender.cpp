@@ -60,13 +60,17 @@ RenderAmounts RenderEvaluate(const CValueMap* variables, std::string_view formul
             f += y;
         }
     }
+    // A formula without value shows no subtotal and counts 0.
+    double value = 0;
     std::string s;
-    if (decimals >= 0)
-        EvaluateExpression(variables, f, 1.0, s, decimals);
+    if (decimals >= 0 && EvaluateValue(variables, f, 1.0, value) == kEvalOk)
+        WriteEvaluatedValue(value, decimals, s);
+    else
+        value = 0;
     RenderAmounts amounts;
-    const double product = calc::ReadNumber(s) * calc::RowMultiple(variables, multiple).value_or(0.0);
     amounts.subtotal = errors.empty() ? std::move(s) : std::move(errors);
-    WriteEvaluatedValue(std::isfinite(product) ? product : 0.0, decimals, amounts.total);
+    WriteEvaluatedValue(calc::RowTotal(value, calc::RowMultiple(variables, multiple).value_or(0.0), decimals),
+                        decimals, amounts.total);
     return amounts;
 }
 

@@ -114,24 +114,13 @@ TEST(FormatByPrecisionTest, Cases)
     static const Case cases[] = {
         {"-2.5", 3, "-2.5"},      {"1+1", 2, "1+1"},       {"2*3", 0, "2*3"},
         {"2.345678", 3, "2.346"}, {"7.9", 0, "7"},         {"1.115", 2, "1.12"},
-        {"abc", 2, "0.00"},       {"", 0, "0"},            {"12345678901234567890.5", 0, "12345678901234567890"},
+        {"abc", 2, "0.00"},       {"", 0, "0"},            {"12345678901234567890.5", 0, "12345678901234600000"},
+        // A length is cut on its decimal value, as the row's figures are.
+        {"229.99999999999997", 0, "230"}, {"7.999999999999999", 0, "8"}, {"-2.7", 0, "-2.7"},
         {"3.456", 6, "3.456"},    {"3.456", -1, "3.456"},  {"123456.7895", 3, "123456.790"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatByPrecision(c.text, c.decimals), c.expected) << c.text << " / " << c.decimals;
-}
-
-TEST(FormatValueTimesMultipleTest, Cases)
-{
-    EXPECT_EQ(FormatValueTimesMultiple(nullptr, "12.5", "2"), "25.000");
-    EXPECT_EQ(FormatValueTimesMultiple(nullptr, "12.5", "2*3"), "75.000");
-    EXPECT_EQ(FormatValueTimesMultiple(nullptr, "12.5", "2*"), "0.000");
-    EXPECT_EQ(FormatValueTimesMultiple(nullptr, "", "2"), "0.000");
-    // a row stored without a multiple counts once
-    EXPECT_EQ(FormatValueTimesMultiple(nullptr, "12.5", ""), "12.500");
-    EXPECT_EQ(FormatValueTimesMultiple(nullptr, "12.5", " "), "12.500");
-    // large values keep every digit
-    EXPECT_EQ(FormatValueTimesMultiple(nullptr, "123456.789", "1"), "123456.789");
 }
 
 TEST(CutAtEqualsTest, Cases)
@@ -226,9 +215,13 @@ TEST(CountedQuantityTest, ARowCountsTheFigureItShows)
             << c.value << " x " << c.multiple << " with \"" << c.dian << "\"";
 }
 
-// A row's subtotal and total with the row's decimals, the total from the
-// subtotal as shown.
-TEST(ShownRowAmountsTest, TheRowsDecimalsRoundBothAmounts)
+// A row's figures, whichever path counts them: the value its stored formula
+// writes (EvaluateExpression), the 小计 and 合计 the data table, details and
+// exports show (ShownRowAmounts), the quantity every table adds
+// (CountedQuantity) and a figure written from a number (FormatRowValue).
+// All of them on the decimal value: 0 decimals cut it toward zero, 1 to 5
+// round it half away from zero, the total from the subtotal as shown.
+TEST(RowFiguresTest, EveryPathCountsTheDecimalValueAtTheRowsDecimals)
 {
     struct Case {
         const char* formula;
@@ -245,23 +238,57 @@ TEST(ShownRowAmountsTest, TheRowsDecimalsRoundBothAmounts)
         {"2.6", "3", "0", "2", "6"},
         {"-2.6", "1", "0", "-2", "-2"},
         {"2.6", "1.5", "0", "2", "3"},
+        {"3.99", "1", "0", "3", "3"},
+        // …of the decimal value: arithmetic a hair below a whole number is
+        // that whole number (8.2-0.2 is 7.999999999999999 as a double,
+        // 2.3*100 229.99999999999997, 100 times 2.3 too).
+        {"8.2-0.2", "1", "0", "8", "8"},
+        {"2.3*100", "1", "0", "230", "230"},
+        {"100", "2.3", "0", "100", "230"},
+        {"-2.3*100", "1", "0", "-230", "-230"},
+        {"4.35*100", "1", "0", "435", "435"},
+        {"0.29*100", "1", "0", "29", "29"},
+        {"1.15*100", "1", "0", "115", "115"},
+        {"0.7*3", "1", "0", "2", "2"},
         {"6.5625", "1", "4", "6.5625", "6.5625"},
+        {"1.00005", "1", "5", "1.00005", "1.00005"},
+        {"0.004", "1", "", "0.00", "0.00"},
         {"1.005", "2*", "", "1.01", "0.00"},  // a multiple without value counts 0
         {"2*长", "1", "", "", ""},            // no value
         {"1", "1", "7", "", ""},              // no decimals the row accepts
         // Arithmetic that lands a hair off the decimal still rounds as the
         // decimal does: 1.005*3 is 3.0149999999999997 as a double.
         {"1.005*3", "1", "", "3.02", "3.02"},
+        {"1.005*3", "1", "2", "3.02", "3.02"},
         {"-1.005*3", "1", "", "-3.02", "-3.02"},
         {"0.1+0.2", "1", "", "0.30", "0.30"},
         {"1.005*3", "2", "", "3.02", "6.04"},
         {"0.0035*3", "1", "3", "0.011", "0.011"},  // 0.010499999999999999
         {"2.675", "3", "", "2.68", "8.04"},
+        // The multiple: itself a formula, rounded to 3 decimals, blank once.
+        {"12.5", "2*3", "3", "12.500", "75.000"},
+        {"12.5", "", "3", "12.500", "12.500"},
+        {"12.5", " ", "3", "12.500", "12.500"},
+        {"10", "1.0005", "2", "10.00", "10.01"},
+        {"123456.789", "1", "3", "123456.789", "123456.789"},
+        {"123456789.125", "1", "2", "123456789.13", "123456789.13"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.formula) + " times \"" + c.multiple + "\" with \"" + c.dian + "\"");
+        std::string stored;
+        EvaluateExpression(nullptr, c.formula, 1.0, stored, calc::DecimalsForValues(c.dian));
+        EXPECT_EQ(stored, c.subtotal);
         const calc::RowAmounts amounts = calc::ShownRowAmounts(nullptr, c.formula, c.multiple, c.dian);
-        EXPECT_EQ(amounts.subtotal, c.subtotal) << c.formula << " " << c.dian;
-        EXPECT_EQ(amounts.total, c.total) << c.formula << " " << c.dian;
+        EXPECT_EQ(amounts.subtotal, c.subtotal);
+        EXPECT_EQ(amounts.total, c.total);
+        double value = 0;
+        if (*c.total == '\0' || EvaluateValue(nullptr, c.formula, 1.0, value) != kEvalOk)
+            continue;
+        const double counted =
+            calc::CountedQuantity(value, calc::RowMultiple(nullptr, c.multiple).value_or(0.0), c.dian);
+        EXPECT_EQ(platform::FormatFixed(counted, calc::CountedDecimals(c.dian)), c.total);
+        EXPECT_EQ(counted, calc::ReadNumber(c.total));
+        EXPECT_EQ(calc::FormatRowValue(value, c.dian), c.subtotal);
     }
 }
 

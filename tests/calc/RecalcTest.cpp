@@ -133,6 +133,66 @@ TEST_F(RecalcRowTest, ARelatedRowTakesTheWholeNumberItsMainRowShows)
     EXPECT_EQ(Plain(Related(main, "G*2", "0")), "-2*2=-4");
 }
 
+// An emptied 小数点 is the rows' default of 2 decimals for every builder of a
+// row's formula: the project's recalculation in both variants, the drawing
+// window's keyword formula and the row quantity of the exports all write
+// what "2" writes, terms and value alike, never the terms cut to whole
+// numbers (5.70+5.20+4.82+2.99 as 5+5+4+2).
+TEST_F(RecalcRowTest, AnEmptyDecimalsTextBuildsWhatTwoDecimalsBuild)
+{
+    struct Measured {
+        int number;
+        const char* length;
+    };
+    for (const Measured m : {Measured{1, "5"}, Measured{2, "1.5"}, Measured{3, "5.7"}, Measured{4, "5.2"},
+                             Measured{5, "4.82"}, Measured{6, "2.99"}}) {
+        Element(m.number, kLine, "1").strL = m.length;
+        Element(m.number + 10, kLine, m.length);  // the same length held in X
+    }
+    // A circuit's riser, as 电气快速布线 makes it: its length is its height.
+    CCeliangLine& riser = Element(7, kRiser, "3.15");
+    riser.strL = "1";
+    struct Case {
+        const char* rule;
+        std::initializer_list<int> numbers;
+        const char* relatedRule;  // a related row's, built over the main row "长度"
+        std::string stored;       // what the project's recalculation stores with "2"
+    };
+    const Case cases[] = {
+        {"长度*2", {1, 2}, nullptr, "(5.00+1.50)*2=13.00"},
+        {"长度", {3, 4, 5, 6}, nullptr, "5.70+5.20+4.82+2.99=18.71"},
+        {"X", {13, 14, 15, 16}, nullptr, "5.70+4.82+5.20+2.99=18.71"},  // terms in the counter's order
+        {"X*2", {11, 12}, nullptr, "1.50*2+5.00*2=13.00"},
+        {"(X+Y)*2", {11}, nullptr, "5.00*2=10.00"},
+        {"G*2", {11, 12}, nullptr, "(5.00+1.50)*2=13.00"},
+        {"长度*3", {1, 7}, nullptr, "(5.00+1.00*3.15)*3=24.45"},  // a circuit of three wires
+        {"长度", {3, 4}, "G*0.5", "10.90*0.5=5.45"},
+        {"长度", {3, 4}, "长度", "(5.70+5.20)=10.90"},
+        {"X", {13, 14}, "X*2", "5.70*2+5.20*2=21.80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rule) + (c.relatedRule ? std::string(" / ") + c.relatedRule : std::string()));
+        std::map<std::string, std::string> built;  // by decimals text: every builder's texts joined
+        for (const char* dian : {"2", ""}) {
+            RowData& main = Row(c.rule, c.relatedRule ? "2" : dian, c.numbers);
+            if (c.relatedRule)
+                main.strGong = "5.70+5.20=10.90";
+            RowData& row = c.relatedRule ? Related(main, c.relatedRule, dian) : main;
+            std::string& texts = built[dian];
+            const std::string plain = Plain(row);
+            if (std::string(dian) == "2")
+                EXPECT_EQ(plain, c.stored);
+            texts += plain + " | " + Alt(row);
+            std::string keyword;
+            if (BuildRowExpression(project, elements, row, keyword) >= 0)
+                texts += " | " + keyword;
+            const RowQuantity quantity = Quantity(row);
+            texts += " | " + quantity.horizontalFormula + "=" + quantity.horizontalSubtotal;
+        }
+        EXPECT_EQ(built[""], built["2"]);
+    }
+}
+
 TEST(RecalcLineLengthTest, ExtensionsShortestDistanceAndScales)
 {
     struct Case

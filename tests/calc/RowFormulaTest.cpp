@@ -77,7 +77,8 @@ TEST_F(BuildRowExpressionTest, AreaTermsFollowDecimalsAndCoefficient)
         std::string expected;
     };
     const Case cases[] = {
-        {"2", "2", "3.46*2"}, {"2", "", "3*2"}, {"", "2", ""}, {"1+1", "2", "3.46*(1+1)"},
+        // No decimals are the rows' default 2, not 0.
+        {"2", "2", "3.46*2"}, {"2", "", "3.46*2"}, {"", "2", ""}, {"1+1", "2", "3.46*(1+1)"},
         {"1", "3", "3.456"},  {"2*3", "2", "3.46*2*3"},
     };
     for (const auto& c : cases) {
@@ -202,14 +203,14 @@ TEST_F(RowQuantityTest, SubtotalDecimalsAndSingleTerms)
     };
     const Case cases[] = {
         {"X*2", "2", "4.00*2", "8.00"},
-        {"X*2", "", "4.00*2", "8"},
+        {"X*2", "", "4.00*2", "8.00"},    // no decimals: the rows' default 2, for terms and value alike
         {"x", "3", "4.000", "4.000"},      // no operator: the term is its own subtotal
         {"X*２", "2", "4.00*2", "8.00"},   // full-width digits fold in a main row
         {"X*A", "2", kBad.c_str(), ""},    // an unknown letter is a literal: no value
         {"AB*X", "2", kBad.c_str(), ""},
         {"X*2", "7", kBad.c_str(), ""},    // a value written as nothing breaks the formula
         {"X/0", "2", kBad.c_str(), ""},
-        {"2*3", "", "2*3", "6"},
+        {"2*3", "", "2*3", "6.00"},
         {"X2", "", "X2", ""},
     };
     for (const auto& c : cases) {

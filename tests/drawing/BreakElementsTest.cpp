@@ -100,10 +100,10 @@ TEST_F(BreakElementsTest, BreakingALineRebuildsItsRowAndRelatedRowsAndUndoesAsOn
     // Three formulas rebuilt over the pieces and stored; the related rows
     // take the main row's new elements.
     const std::vector<std::string> broken = Formulas({12, 21, 22});
-    EXPECT_EQ(formulas, (std::vector<std::string>(3, "6")));
+    EXPECT_EQ(formulas, (std::vector<std::string>(3, "6.00")));
     // The main row's sum is bare (its rule is the keyword alone), a related
     // row's always in parentheses, as the data-add page writes them.
-    EXPECT_EQ(broken, (std::vector<std::string>{"40+60", "(40+60)", "(40+60)"}));
+    EXPECT_EQ(broken, (std::vector<std::string>{"40.00+60.00", "(40.00+60.00)", "(40.00+60.00)"}));
     // The grid shows them: the main row's line and its related rows' below it.
     const long line = table->LineOfRow(Row(12));
     const long formulaColumn = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8("计算式"), 1);

@@ -269,11 +269,6 @@ std::optional<double> MetresPerUnit(const std::string& scale)
 // change: the walk leaves the action out until then.
 const char* const kRowsInChange = "a row taken out by 修改选中行 (issue 97 items 1 and 2)";
 
-// An emptied 小数点 (2 decimals) read as 0 by the formula builders, mended
-// with the rows' decimals: until then the walk empties no row's 小数点 (one
-// taken into the page by 提取 would be added so).
-const char* const kEmptyDecimals = "an emptied 小数点 built into formulas as 0 decimals (being mended)";
-
 // The increment variables saved in one window reach neither the other
 // window nor the data table's 合计, and each window saves its copy whole,
 // putting back what the other saved: mended with shared records of one
@@ -867,7 +862,7 @@ protected:
         const RowData* row = SomeRow(d);
         const auto& cell = kCells[d.Below(std::size(kCells))];
         const char* text = cell.texts[d.Below(static_cast<int>(cell.texts.size()))];
-        if (!row || (!*text && cell.header == std::string("小数点") && !testsupport::WalkKnownFaults()))
+        if (!row)
             return;
         TypeCell(row, cell.header, text);
     }
@@ -886,9 +881,6 @@ protected:
             return;
         const long top = table->LineOfRow(first), bottom = table->LineOfRow(last);
         if (top < 1 || bottom < 1)
-            return;
-        const long decimals = platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8("小数点"), 1);
-        if (!testsupport::WalkKnownFaults() && std::min(left, right) <= decimals && decimals <= std::max(left, right))
             return;
         testsupport::SelectGridBlock(*table->Grid().GetWindow(), std::min(top, bottom), std::min(left, right),
                                      std::max(top, bottom), std::max(left, right));
@@ -2262,9 +2254,9 @@ const FoundCase kFound[] = {
     {"LengthTwiceAfterUndoOfThePageRule",
      "TypePageRule 1; MeasureLine 0 1; MeasureIntoX 0 1; TypePageRule 0; Undo; Redo; AddThePage 0;", nullptr},
     // Seed 162: two lines under 长度 added, the row's 小数点 emptied: the
-    // formula is built again at 0 decimals ("5+5" for 5 m and 5.83 m).
+    // formula was built again at 0 decimals ("5+5" for 5 m and 5.83 m).
     {"EmptiedDecimalsAreTwo", "TypePageRule 0; MeasureLine 0 1; MeasureLine 3; AddThePage 4; TypeRowCell 0 3 5;",
-     kEmptyDecimals},
+     nullptr},
     // Seed 255: a measured line selected for 测量线打断 and clicked as its
     // own cutter: nothing was cut, yet the line left the measurement with
     // no step, and a redo of its measuring brought it back.

@@ -209,7 +209,7 @@ TEST_F(ElementEditsTest, RecalculatingRewritesLinkedValuesAndTheirRows)
         EXPECT_NE(Row(id)->strGong, "0=0") << id;
         EXPECT_EQ(StoredText("Row", "strGong", id), Row(id)->strGong) << id;
     }
-    EXPECT_EQ(Row(10)->strGong, "10+3=13") << "the row has no decimals";
+    EXPECT_EQ(Row(10)->strGong, "10.00+3.14=13.14") << "the row keeps no decimals: the default 2";
     const std::string floor = Row(11)->strGong;
     EXPECT_EQ(floor.substr(floor.find('=')), "=3.00") << floor;
     EXPECT_EQ(StoredText("RowChild", "strGong", 21), Row(12)->listChild[0]->strGong);

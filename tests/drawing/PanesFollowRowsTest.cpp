@@ -107,7 +107,7 @@ TEST_F(PanesFollowRowsTest, ThePaneAndTheCountsFollowAnAddAnEditAndTheirUndo)
     EXPECT_EQ(Rows(), (std::vector<std::string>{"1|工程量组数|3", "2|工程量条数|6", "3|对应文件|YZN1",
                                                 "4|横向比例|1:100", "5|纵向比例|1:50", "6|图纸缩放|未缩放"}));
     ASSERT_NO_FATAL_FAILURE(ClickCell(Row(10), "项目名称"));
-    EXPECT_EQ(FormulaPane(), "2+3");
+    EXPECT_EQ(FormulaPane(), "2.00+3.00");
 
     // A wall measured with the ruler and added with Enter.
     CPropertiesWnd& page = *frame->m_wndAddPage;
@@ -152,8 +152,8 @@ TEST_F(PanesFollowRowsTest, ThePaneAndTheCountsFollowAnAddAnEditAndTheirUndo)
     const RowData* chosen = table->RowOfLine(line);
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(chosen->strMingcheng, "找平");
-    EXPECT_EQ(FormulaPane(), "6");
-    EXPECT_EQ(Cell(chosen, "计算式"), "6");
+    EXPECT_EQ(FormulaPane(), "6.00");
+    EXPECT_EQ(Cell(chosen, "计算式"), "6.00");
     EXPECT_EQ(Counts(), (std::vector<std::string>{"1|工程量组数|3", "2|工程量条数|6"}));
     EXPECT_TRUE(m_messages.Shown().empty());
 }
@@ -164,20 +164,20 @@ TEST_F(PanesFollowRowsTest, ThePaneFollowsAStretchAndItsUndo)
 {
     ASSERT_NO_FATAL_FAILURE(OpenWithLines());
     ASSERT_NO_FATAL_FAILURE(ClickCell(Row(11), "项目名称"));
-    EXPECT_EQ(FormulaPane(), "4+5");
+    EXPECT_EQ(FormulaPane(), "4.00+5.00");
 
     Command(frame, 37269);  // 移动测量图元位置
     ASSERT_EQ(cad->MouseMode(), 20);
     DragOver(*cad, {6000, 2000}, {8000, 2000});
-    ASSERT_EQ(Row(11)->strGong.substr(0, 3), "6+5");
-    EXPECT_EQ(FormulaPane(), "6+5");
+    ASSERT_EQ(Row(11)->strGong.substr(0, 9), "6.00+5.00");
+    EXPECT_EQ(FormulaPane(), "6.00+5.00");
 
     UndoCommand();
-    EXPECT_EQ(Row(11)->strGong.substr(0, 3), "4+5");
-    EXPECT_EQ(Cell(Row(11), "计算式"), "4+5");
-    EXPECT_EQ(FormulaPane(), "4+5");
+    EXPECT_EQ(Row(11)->strGong.substr(0, 9), "4.00+5.00");
+    EXPECT_EQ(Cell(Row(11), "计算式"), "4.00+5.00");
+    EXPECT_EQ(FormulaPane(), "4.00+5.00");
     RedoCommand();
-    EXPECT_EQ(FormulaPane(), "6+5");
+    EXPECT_EQ(FormulaPane(), "6.00+5.00");
     EXPECT_TRUE(m_messages.Shown().empty());
 }
 

@@ -4,8 +4,12 @@
 // from X (or is empty), and only then chooses a keyword rule (长度), on the
 // data-add page or in the row's rule cell. The quantity is the length, never
 // the length times itself: the length moves back into L with X 1, stored,
-// and an undo of the rule's change takes it back.
+// and an undo of the rule's change takes it back. And decimals emptied after
+// measuring: on the page or in the row's 小数点 cell they are the rows'
+// default of 2, for the formula stored and for 重新计算 alike.
 #include "drawing/DrawingWindowFixture.h"
+#include "support/DataTableInput.h"
+#include "support/GridClipboard.h"
 #include "app/VeltranoApp.h"
 #include "calc/Formula.h"
 #include "drawing/ChildFrame.h"
@@ -661,6 +665,88 @@ TEST_F(RuleAfterMeasuringTest, ARuleWithoutAKeywordKeepsTheFormulaARecalculation
         EXPECT_EQ(quantity(), c.oneLine);
         EXPECT_TRUE(m_messages.Shown().empty());
         m_messages.Clear();
+    }
+}
+
+// 长度*2 over a 5 m and a 1.5 m line, with the page's 小数点 emptied before
+// 添加工程量, or with "2" and the row's 小数点 cell emptied afterwards by
+// Delete, by typing it empty or by pasting an empty cell: each row stores
+// and shows what 2 decimals give, (5.00+1.50)*2=13.00, and 重新计算 keeps it
+// so, never cutting the lengths to (5+1)*2=12.
+TEST_F(RuleAfterMeasuringTest, AnEmptiedDecimalsCellCountsWithTwoDecimals)
+{
+    view->m_pDrawing->strBilichi = "1:1";
+    SetRow& widths = wxGetApp().AppSettings.m_setRow;
+    widths.iDian = widths.iGong = widths.iXiaoji = widths.iBeishu = 60;
+    table->SetupColumns();
+    table->ToggleEditable();
+    const auto column = [this](const char* header) {
+        return platform::FindVuRaVOColumn(table->Grid(), wxString::FromUTF8(header));
+    };
+    const auto cell = [&](const RowData* row, const char* header) {
+        return platform::ToUtf8(table->Grid().CellGetValue(table->LineOfRow(row), column(header)));
+    };
+    const auto selectDecimals = [&](const RowData* row) {
+        const long line = table->LineOfRow(row);
+        testsupport::SelectGridBlock(*table->Grid().GetWindow(), line, column("小数点"), line, column("小数点"));
+    };
+    const auto key = [this](long code, bool ctrl) {
+        for (const wxEventType type : {EVT_VURAVO_KEY_PRESS, EVT_VURAVO_KEY_UP}) {
+            CVuRaVOEvent event(type, COutputWnd::kGridId);
+            event.nChar = code;
+            event.nFlags = ctrl ? CVuRaVOEvent::kKeyControl : 0;
+            table->GetEventHandler()->ProcessEvent(event);
+        }
+    };
+    struct Case {
+        const char* name;  // of the case and its row
+        const char* pageDecimals;
+        std::function<void(RowData*)> empty;  // the row's 小数点 emptied after it was added
+    };
+    const Case cases[] = {
+        {"页面小数点为空", "", nullptr},
+        {"小数点按Delete", "2",
+         [&](RowData* row) {
+             selectDecimals(row);
+             key(46, false);
+         }},
+        {"小数点输入为空", "2",
+         [&](RowData* row) { testsupport::EndCellEdit(*table, table->LineOfRow(row), column("小数点"), ""); }},
+        {"小数点粘贴空", "2",
+         [&](RowData* row) {
+             testsupport::SetClipboardText("\r\n");
+             selectDecimals(row);
+             key('V', true);
+         }},
+    };
+    // Before its "=": a row recomputed in the data table keeps no value there.
+    const std::string twoDecimals = "(5.00+1.50)*2";
+    std::vector<RowData*> rows;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetPageCell(page->m_propDecimals, c.pageDecimals);
+        TypePageRule("长度*2");
+        ASSERT_NE(Measure({0, 0}, {5000, 0}), nullptr);
+        ASSERT_NE(Measure({5000, 0}, {6500, 0}), nullptr);
+        RowData* row = AddRow(c.name);
+        ASSERT_NE(row, nullptr) << (m_messages.Texts().empty() ? "" : m_messages.Texts().front());
+        if (c.empty)
+            c.empty(row);
+        EXPECT_EQ(Stored("SELECT strDian FROM Row WHERE iCount=?", row->iCount), "");
+        EXPECT_EQ(Expression(StoredFormula(row->iCount)), twoDecimals);
+        EXPECT_EQ(cell(row, "计算式"), twoDecimals);
+        EXPECT_EQ(cell(row, "小计"), "13.00");
+        EXPECT_EQ(cell(row, "合计"), "13.00");
+        rows.push_back(row);
+    }
+    EXPECT_TRUE(m_messages.Texts().empty());
+
+    Command(frame, cmd::ID_RECALCULATE);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(std::string("重新计算 after ") + cases[i].name);
+        EXPECT_EQ(Expression(StoredFormula(rows[i]->iCount)), twoDecimals);
+        EXPECT_EQ(cell(rows[i], "小计"), "13.00");
+        EXPECT_EQ(cell(rows[i], "合计"), "13.00");
     }
 }
 

@@ -214,7 +214,7 @@ TEST_F(SelectedRowsViewerTest, CtrlEShowsCopiesBuiltFromTheSelectedElementsOnly)
     // One copy, with its related copy; the fourth line stays out.
     ASSERT_EQ(viewer.m_mapRows.size(), 1u);
     ASSERT_EQ(viewer.m_listRows.size(), 2u);
-    EXPECT_EQ(viewer.m_listRows[0]->strGong, "1+2+3");
+    EXPECT_EQ(viewer.m_listRows[0]->strGong, "1.00+2.00+3.00");
     EXPECT_EQ(viewer.m_listRows[0]->listCL, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(viewer.m_listRows[1]->strGong, "(1+1+1)");
     // The project's row keeps its own formula and elements.
@@ -232,7 +232,7 @@ TEST_F(SelectedRowsViewerTest, CtrlEShowsCopiesBuiltFromTheSelectedElementsOnly)
     // The detail: the related copy under its main copy, numbered "n.k".
     ClickRadio(viewer, CDialogShowSelectRows::IDC_DETAIL);
     ASSERT_EQ(viewer.m_wndGrid.GetRowCount(), 3);
-    EXPECT_EQ(Cell(viewer, 1, "计算式"), "1+2+3");
+    EXPECT_EQ(Cell(viewer, 1, "计算式"), "1.00+2.00+3.00");
     EXPECT_EQ(Cell(viewer, 2, "序号"), "1.1");
     EXPECT_EQ(Cell(viewer, 2, "项目名称"), "接线盒");
 
@@ -265,9 +265,9 @@ TEST_F(SelectedRowsViewerTest, DetailValuesAndSummaryTermsFollowTheRowsDecimalsA
     ClickLine(*viewer, 2);
     EXPECT_EQ(Selected(), (std::vector<int>{6, 7}));
 
-    // Empty decimals: the subtotal and the total with two places.
+    // Empty decimals: the lengths, the subtotal and the total with two places.
     ClickRadio(*viewer, CDialogShowSelectRows::IDC_DETAIL);
-    EXPECT_EQ(Cell(*viewer, 1, "计算式"), "2.5*3");
+    EXPECT_EQ(Cell(*viewer, 1, "计算式"), "2.5*3.00");
     EXPECT_EQ(Cell(*viewer, 1, "小计"), "7.50");
     EXPECT_EQ(Cell(*viewer, 1, "合计"), "15.00");
     ClickLine(*viewer, 1);
@@ -284,7 +284,7 @@ TEST_F(SelectedRowsViewerTest, DetailValuesAndSummaryTermsFollowTheRowsDecimalsA
     w.view->m_pProject->pTable->FindRow(12)->strXishu = "x+";
     Select({1, 2, 3, 4, 5, 6, 7});
     ASSERT_TRUE(testsupport::PressButton(*viewer, CDialogShowSelectRows::IDC_REREAD));
-    EXPECT_EQ(Cell(*viewer, 1, "计算式"), "(1+2+3+40)+");
+    EXPECT_EQ(Cell(*viewer, 1, "计算式"), "(1.00+2.00+3.00+40.00)+");
     EXPECT_EQ(Cell(*viewer, 1, "小计"), "");
     EXPECT_EQ(Cell(*viewer, 1, "合计"), "0.00");
     EXPECT_EQ(Cell(*viewer, 3, "小计"), "7.500");

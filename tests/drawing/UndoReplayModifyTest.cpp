@@ -672,7 +672,7 @@ TEST_F(StretchUndoTest, AStretchedLineTakesItsLengthAndQuantityBackAndForth)
     CCeliangLine* line = element[3];
     const std::string before = State();
     const std::string totalBefore = Total(Row(11));
-    EXPECT_EQ(Row(11)->strGong, "4+5");
+    EXPECT_EQ(Row(11)->strGong, "4.00+5.00");
     EXPECT_EQ(totalBefore, "9.00");
 
     Command(frame, 37269);  // 移动测量图元位置
@@ -684,7 +684,7 @@ TEST_F(StretchUndoTest, AStretchedLineTakesItsLengthAndQuantityBackAndForth)
     EXPECT_EQ(line->dbEx, 8000);
     EXPECT_EQ(line->strL, "6.000000");
     EXPECT_EQ(StoredText("celiangbiao", "strL", 3), "6.000000");
-    EXPECT_EQ(Row(11)->strGong, "6+5");
+    EXPECT_EQ(Row(11)->strGong, "6.00+5.00");
     EXPECT_EQ(StoredText("Row", "strGong", 11), Row(11)->strGong);
     EXPECT_EQ(Total(Row(11)), "11.00");
     const std::string after = State();

@@ -244,6 +244,54 @@ TEST_F(FiguresAgreeTest, AStatisticsLineOfTwoDecimalRowsCountsWhatTheRowsShow)
                                                                 {"合计", {"2.50", "0.00", "0.00", "2.50"}}}));
 }
 
+// Rows kept without decimals whose values land a hair below a whole number
+// as doubles (8.2-0.2 is 7.999999999999999, 2.3*100 and 100 times 2.3 are
+// 229.99999999999997): each counts the whole number of its decimal value,
+// 8 and 230, never 7 and 229, in the summary, the statistics by floor and
+// the calculation detail alike, and the detail's 小计 and 合计 are those the
+// data table shows.
+TEST_F(FiguresAgreeTest, ZeroDecimalRowsCountTheWholeNumberOfTheirDecimalValueEverywhere)
+{
+    StoreRows({{"踢脚线", "8.2-0.2", "1F", "客厅"},
+               {"石膏线", "2.3*100", "2F", "卧室"},
+               {"窗帘盒", "100", "3F", "阳台", "一层", "", "", "2.3"}});
+    SetRowFields(folder, {{"踢脚线", {"0", "m"}}, {"石膏线", {"0", "m"}}, {"窗帘盒", {"0", "m"}}});
+    Start();
+    EXPECT_EQ(StatisticsFigures(),
+              (std::map<std::string, Texts>{{"踢脚线", {"8.00", "", "", "8.00"}},
+                                            {"石膏线", {"", "230.00", "", "230.00"}},
+                                            {"窗帘盒", {"", "", "230.00", "230.00"}},
+                                            {"合计", {"8.00", "230.00", "230.00", "468.00"}}}));
+
+    CTableView* summary = OpenSummary();
+    ASSERT_NE(summary, nullptr);
+    for (const auto& [name, quantity] : {std::pair{"踢脚线", "8.00"}, {"石膏线", "230.00"}, {"窗帘盒", "230.00"}}) {
+        const long line = SummaryLine(summary, name);
+        ASSERT_GT(line, 0) << name;
+        EXPECT_EQ(Cell(summary, line, "工程量"), quantity) << name;
+    }
+
+    CTableView* detail = OpenTableOfKind(kDetailTable);
+    ASSERT_NE(detail, nullptr);
+    const long nameCol = detail->FindViewColumnByHeader(wxString::FromUTF8("项目名称"));
+    ASSERT_GE(nameCol, 0);
+    struct Shown {
+        const char* name;
+        const char* subtotal;
+        const char* total;
+    };
+    for (const Shown& e : {Shown{"踢脚线", "8", "8"}, Shown{"石膏线", "230", "230"}, Shown{"窗帘盒", "100", "230"}}) {
+        SCOPED_TRACE(e.name);
+        long line = -1;
+        for (long l = 1; l < detail->m_Grid.RowGetCount(); ++l)
+            if (platform::ToUtf8(detail->m_Grid.CellGetValue(l, nameCol)) == e.name)
+                line = l;
+        ASSERT_GT(line, 0);
+        EXPECT_EQ(Cell(detail, line, "小计"), e.subtotal);
+        EXPECT_EQ(Cell(detail, line, "合计"), e.total);
+    }
+}
+
 // The calculation detail and its paged workbook give one figure for one
 // row: 6.5625 with 2 decimals is 6.56 in both, 0.004 with 3 is 0.004; a row
 // without value has no 小计 or 合计 and is pink in the grid and in both

@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +99,7 @@ protected:
         std::vector<CCeliangLine> elements = {};
         const char* normCode = "";
         const char* room = "";
+        const char* decimals = "";
     };
     void StoreStatRows(const std::vector<StatRow>& rows)
     {
@@ -116,6 +120,7 @@ protected:
             row.strDanwei = "m";
             row.strBuwei = given.room;
             row.strDingeCode = given.normCode;
+            row.strDian = given.decimals;
             row.strDrawName = "一层";
             store.Access_AddRow(project.Db(), row);
             for (CCeliangLine element : given.elements) {
@@ -297,6 +302,37 @@ TEST_F(GridDialogTest, RiserAndYPartStatisticsCountTheChosenElementsOfPipeRows)
     EXPECT_EQ(Lines(dialog), (std::vector<std::vector<std::string>>{{"1", "喷淋管", "DN25", "m", "5.00"}}));
     EXPECT_TRUE(view->m_StatRows.empty());
     EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// Pipe rows kept without decimals (or with none kept: 2) count in the riser
+// statistics what they count in the quantity summary: each row at its own
+// decimals, the cut risers' lengths times the multiple (100 times 2.3 is
+// 230, not 229), never the uncut lengths at other decimals of its own.
+TEST_F(GridDialogTest, RiserStatisticsCountEachRowAsTheSummaryCountsIt)
+{
+    constexpr int kRiser = 2;
+    // The formulas as 重新计算 writes them from the risers.
+    StoreStatRows({
+        {"PVC管", "DN20", "X", "2.3", "50*2=100", {Element(kRiser, "50"), Element(kRiser, "50")}, "", "", "0"},
+        {"PC管", "DN25", "X", "1", "2+3=5", {Element(kRiser, "2.7"), Element(kRiser, "3.8")}, "", "", "0"},
+        {"SC管", "DN32", "X", "1", "1.01*3=3.03", {Element(kRiser, "1.005"), Element(kRiser, "1.005"),
+                                                   Element(kRiser, "1.005")}},
+    });
+    CDialogGrid* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    std::map<std::string, std::string> summary;
+    for (const char* name : {"PVC管", "PC管", "SC管"}) {
+        const long line = SummaryLine(view, name);
+        ASSERT_GT(line, 0) << name;
+        summary[name] = Cell(view, line, "工程量");
+    }
+    EXPECT_EQ(summary, (std::map<std::string, std::string>{{"PVC管", "230.00"}, {"PC管", "5.00"}, {"SC管", "3.03"}}));
+
+    Command(view, cmd::ID_RISER_STATISTICS);
+    std::map<std::string, std::string> statistics;
+    for (const std::vector<std::string>& line : Lines(dialog))
+        statistics[line.at(1)] = line.at(4);
+    EXPECT_EQ(statistics, summary);
 }
 
 TEST_F(GridDialogTest, DuctStatisticsTotalTheTablesDuctsByKindAndSizeClass)

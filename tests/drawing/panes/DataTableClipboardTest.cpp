@@ -2,6 +2,7 @@
 // written back as one undo step, row groups moved by cut and paste, and a
 // refused store or a read-only table changing nothing.
 #include "support/GridClipboard.h"
+#include "support/DataTableInput.h"
 #include "app/VeltranoApp.h"
 #include "drawing/RowsWindowFixture.h"
 #include "drawing/panes/PropertiesWnd.h"
@@ -458,6 +459,101 @@ TEST_F(DataTableClipboardTest, ARefusedPasteOrMoveChangesNothing)
     EXPECT_EQ(table->Grid().RowGetBackColor(Line(10)), 0xFFFFFF);
     EXPECT_TRUE(Undo().empty());
     EXPECT_EQ(Dump(), before);
+}
+
+// Rows kept with 2 decimals whose 小数点 cell is emptied in the data table,
+// by Delete, by typing it empty or by pasting an empty cell: a main row of
+// four lengths, the related row that takes its G, a related row of its own
+// lengths and a circuit's row (长度*3 over a line and a riser, as 电气快速布线
+// makes it) each keep the formula, 小计 and 合计 that 2 decimals give; the
+// lengths are never cut to whole numbers (5.70+5.20+4.82+2.99 as 5+5+4+2).
+TEST_F(DataTableClipboardTest, AnEmptiedDecimalsCellKeepsWhatTwoDecimalsGive)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenEditable([this](Project& project) {
+        // 墙面 (10) over four lines, its 踢脚 (20) G*2; 顶棚 (12) a circuit
+        // of three wires over a line and a riser, its 清理 (21) of its own
+        // lengths.
+        for (const auto& e : elements) {
+            static const std::map<int, const char*> lengths = {{1, "5.7"}, {2, "5.2"}, {3, "4.82"}, {4, "2.99"}};
+            if (const auto at = lengths.find(e->iNum); at != lengths.end()) {
+                e->strL = at->second;
+                e->iRowNum = 10;
+            }
+        }
+        auto riser = std::make_unique<CCeliangLine>();
+        riser->iNum = 7;
+        riser->iFlag = 2;
+        riser->iRowNum = 12;
+        riser->strL = "1";
+        riser->strX = "3.15";
+        riser->strDrawName = "一层";
+        riser->color = CeliangColor{12, 20, 30};
+        elements.push_back(std::move(riser));
+        for (const auto& main : project.pTable->listRow) {
+            main->strDian = "2";
+            for (const auto& child : main->listChild)
+                child->strDian = "2";
+            if (main->iCount == 10) {
+                main->listCL = {1, 2, 3, 4};
+                main->listChild.front()->strXGongshi = "G*2";
+            } else if (main->iCount == 11) {
+                main->listCL.clear();
+            } else if (main->iCount == 12) {
+                main->strXGongshi = "长度*3";
+                main->listCL = {6, 7};
+            }
+        }
+    }));
+    const auto shown = [this](int id) {
+        const long line = Line(id);
+        return Cell(line, "计算式") + " | " + Cell(line, "小计") + " | " + Cell(line, "合计");
+    };
+    const std::map<int, std::string> twoDecimals = {
+        {10, "5.70+5.20+4.82+2.99 | 18.71 | 18.71"},
+        {20, "18.71*2 | 37.42 | 37.42"},
+        {12, "(6.00+1.00*3.15)*3 | 27.45 | 27.45"},
+        {21, "(6.00+1.00*3.15) | 9.15 | 9.15"},
+    };
+    for (const auto& [id, texts] : twoDecimals)
+        ASSERT_EQ(shown(id), texts) << id;
+    struct Case {
+        const char* name;
+        int row;
+        std::function<void()> empty;
+    };
+    const auto selectDecimals = [this](int id) {
+        Select(Line(id), Column("小数点"), Line(id), Column("小数点"));
+    };
+    const Case cases[] = {
+        {"Delete on a main row", 10, [&] {
+             selectDecimals(10);
+             DeleteKey();
+         }},
+        {"typed empty on its related row of G", 20,
+         [&] { testsupport::EndCellEdit(*table, Line(20), Column("小数点"), ""); }},
+        {"an empty cell pasted on a circuit's row", 12, [&] {
+             SetClipboard("\r\n");
+             selectDecimals(12);
+             Ctrl('V');
+         }},
+        {"Delete on a related row of its own lengths", 21, [&] {
+             selectDecimals(21);
+             DeleteKey();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t steps = Undo().size();
+        c.empty();
+        EXPECT_EQ(Undo().size(), steps + 1);
+        EXPECT_EQ(Stored(c.row, "strDian"), "");
+        EXPECT_EQ(Cell(Line(c.row), "小数点"), "");
+        for (const auto& [id, texts] : twoDecimals)
+            EXPECT_EQ(shown(id), texts) << id;
+        EXPECT_EQ(Stored(c.row, "strGong").substr(0, twoDecimals.at(c.row).find(' ')),
+                  twoDecimals.at(c.row).substr(0, twoDecimals.at(c.row).find(' ')));
+    }
+    EXPECT_TRUE(m_messages.Texts().empty());
 }
 
 }  // namespace

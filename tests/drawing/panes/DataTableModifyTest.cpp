@@ -565,7 +565,8 @@ TEST_F(DataTableModifyTest, RuleChangesKeepTypedFormulasOfRowsWithoutElements)
             const char* formula;
             const char* total;
         };
-        for (const Expect& e : {Expect{10, "(2+3)*2", "10.50"}, Expect{11, "1+1=2.00", "2.00"}}) {
+        // Row 10 keeps no decimals: its lengths are written with the rows' default 2.
+        for (const Expect& e : {Expect{10, "(2.00+3.00)*2", "10.50"}, Expect{11, "1+1=2.00", "2.00"}}) {
             SCOPED_TRACE(e.id);
             EXPECT_EQ(Row(e.id)->strXGongshi, "长度*2");
             EXPECT_EQ(StoredText("Row", "strXGongshi", e.id), "长度*2");
