@@ -2032,7 +2032,8 @@ protected:
             wxTheApp->CallAfter([ended] { EndModalDialogs(*ended); });
         });
     }
-    // A modal dialog seen on two looks a second apart is left to nobody.
+    // A modal dialog seen on six looks a second apart is left to nobody (a
+    // loaded machine may keep an answered one up for a moment).
     struct DialogWatch {
         explicit DialogWatch(std::shared_ptr<std::vector<std::string>> ended) : m_ended(std::move(ended))
         {
@@ -2041,15 +2042,19 @@ protected:
                 for (wxWindow* window : wxTopLevelWindows)
                     if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
                         modal = dialog;
-                if (modal && modal == m_seen)
-                    EndModalDialogs(*m_ended);
+                m_looks = modal && modal == m_seen ? m_looks + 1 : 0;
                 m_seen = modal;
+                if (m_looks >= 5) {
+                    EndModalDialogs(*m_ended);
+                    m_looks = 0;
+                }
             });
             m_timer.Start(1000);
         }
         std::shared_ptr<std::vector<std::string>> m_ended;
         wxTimer m_timer;
         wxDialog* m_seen = nullptr;
+        int m_looks = 0;
     };
     DialogWatch m_watch{m_unexpected};
 

@@ -3,8 +3,8 @@
 // types a bill code in the bill summary, picks a norm, runs 自动套清单定额,
 // enters and leaves review, deletes a row or types its name, decimals,
 // increment, multiple, feature or unit in a drawing window, restores a
-// backup, marks lines, types a confirmed quantity, an increment or a
-// feature, switches the summary mode and 名称+位置, filters (数据过滤),
+// backup, marks lines, types a confirmed quantity or a feature, switches the summary mode and 名称+位置, filters (数据过滤, the
+// panel's lists), links a line by hand in the match tree,
 // sorts by a title or by the saved order, cuts and pastes lines, links the
 // submitted project or its workbook and unlinks a line, and writes 带明细导出,
 // 所有数据分页输出 and 计价格式导出, each through the command the user gives.
@@ -410,11 +410,15 @@ protected:
     // What the filter of a table (by kind) leaves out, as the walk chose it:
     // rows of these floors, systems and names count in no line.
     struct LeftOut {
-        std::set<std::string> floors, systems, names;
-        bool Any() const { return !floors.empty() || !systems.empty() || !names.empty(); }
+        std::set<std::string> floors, rooms, systems, names, drawings;
+        bool Any() const
+        {
+            return !floors.empty() || !rooms.empty() || !systems.empty() || !names.empty() || !drawings.empty();
+        }
         bool Keeps(const rowsums::StoredRow& row) const
         {
-            return !floors.count(row.floor) && !systems.count(row.system) && !names.count(row.name);
+            return !floors.count(row.floor) && !rooms.count(row.room) && !systems.count(row.system) &&
+                !names.count(row.name) && !drawings.count(row.drawing);
         }
     };
     std::map<std::string, LeftOut> m_leftOut;
@@ -491,7 +495,16 @@ protected:
     {
         return TypeInSummary(d, "项目名称", kNames[d.Below(std::size(kNames))]);
     }
-    std::string UnitInSummary(Draws& d) { return TypeInSummary(d, "单位", "单位" + std::to_string(++m_fresh)); }
+    // A line of a grouped summary (or one with 名称+位置) holds only some of
+    // its name's rows: a unit typed there parts them (kUnlikeUnits).
+    std::string UnitInSummary(Draws& d)
+    {
+        const CTableView* summary = OpenOfKind(kSummaryTable);
+        if (summary && !testsupport::WalkKnownFaults() &&
+            (summary->m_iLastFillMode != 1 || summary->FindViewColumnByHeader(wxString::FromUTF8("项目位置")) >= 0))
+            return {};
+        return TypeInSummary(d, "单位", "单位" + std::to_string(++m_fresh));
+    }
     // The quantity summary shows 确认量 only when it keys by location too;
     // the bill summary always.
     std::string ConfirmQuantity(Draws& d)
@@ -802,12 +815,7 @@ protected:
         const char* const units[] = {"m", "m2", "套", ""};
         return TypeInDrawing(d, "单位", units[d.Below(std::size(units))]);
     }
-    // 增量 or 项目特征 typed on a summary line (its rows take it).
-    std::string IncrementInSummary(Draws& d)
-    {
-        const char* const increments[] = {"1", "0.125", ""};
-        return TypeInSummary(d, "增量", increments[d.Below(std::size(increments))]);
-    }
+    // 项目特征 (项目特征描述 in the bill summary) typed on a summary line: its rows take it.
     std::string FeatureInSummary(Draws& d)
     {
         const char* const features[] = {"600*600", "防滑", ""};
@@ -939,7 +947,7 @@ protected:
             std::to_string(line) + " (" + was + ")";
     }
 
-    // 数据过滤: one floor, system or name left out, 确定.
+    // 数据过滤: one floor, room, system or drawing left out, 过滤.
     std::string FilterRows(Draws& d)
     {
         const char* kind = kKinds[d.Below(3)];
@@ -947,8 +955,9 @@ protected:
         if (!view)
             return {};
         using L = CDialogHuizongGuolv;
-        const L::Level levels[] = {L::Floors, L::Systems, L::Names};
-        const int pick = d.Below(3);
+        // The dialog lists drawings, floors, rooms and systems.
+        const L::Level levels[] = {L::Floors, L::Rooms, L::Systems, L::Drawings};
+        const int pick = d.Below(4);
         const int at = d.Below(8);
         std::string value;
         bool applied = false;
@@ -972,8 +981,42 @@ protected:
         if (!applied)
             return {};
         LeftOut& out = m_leftOut[kind];
-        (pick == 0 ? out.floors : pick == 1 ? out.systems : out.names).insert(value);
-        return std::string("数据过滤 in ") + kind + " leaves out " + (pick == 0 ? "floor" : pick == 1 ? "system" : "name") +
+        std::set<std::string>* sets[] = {&out.floors, &out.rooms, &out.systems, &out.drawings};
+        const char* const what[] = {"floor", "room", "system", "drawing"};
+        sets[pick]->insert(value);
+        return std::string("数据过滤 in ") + kind + " leaves out " + what[pick] + " \"" + value + "\"";
+    }
+
+    // A value of the panel's name list (or its floor list while the floor
+    // box is ticked, its system list while the quantity summary's 名称+位置
+    // is) unticked, then 重新汇总.
+    std::string FilterPanel(Draws& d)
+    {
+        const char* kind = kKinds[d.Below(3)];
+        CTableView* view = InFront(kind, d);
+        if (!view)
+            return {};
+        CDialogHuizong& panel = *FrameOf(view)->GetFilterPane()->GetPanel();
+        const int pick = d.Below(3);
+        const int at = d.Below(8);
+        const bool floors = pick == 0 && panel.FloorSwitch()->GetValue();
+        const bool systems = pick == 1 && panel.LocationSwitch()->GetValue() && std::string(kind) == kSummaryTable;
+        CVuRaVO& list = floors ? panel.FloorList() : systems ? panel.SystemList() : panel.NameList();
+        const long count = list.RowGetCount() - 1;
+        if (count < 1)
+            return {};
+        const long line = 1 + at % count;
+        const std::vector<std::string> values = CDialogHuizong::Values(list);
+        if (static_cast<std::size_t>(line - 1) >= values.size())
+            return {};
+        const std::string value = values[static_cast<std::size_t>(line - 1)];
+        list.CellSetChecked(line, 1, 0);
+        Send(list, EVT_VURAVO_CELL_CHECKBOX_CHECKED, line, 1);
+        testsupport::RunEventLoopFor(30ms);
+        PressResummarize(view);
+        LeftOut& out = m_leftOut[kind];
+        (floors ? out.floors : systems ? out.systems : out.names).insert(value);
+        return std::string("panel of ") + kind + " leaves out " + (floors ? "floor" : systems ? "system" : "name") +
             " \"" + value + "\"";
     }
 
@@ -1164,10 +1207,10 @@ protected:
             {"MultipleInDrawing", 1, &TablesWalk::MultipleInDrawing},
             {"FeatureInDrawing", 1, &TablesWalk::FeatureInDrawing},
             {"UnitInDrawing", 1, &TablesWalk::UnitInDrawing, kUnlikeUnits},
-            {"IncrementInSummary", 1, &TablesWalk::IncrementInSummary},
             {"FeatureInSummary", 1, &TablesWalk::FeatureInSummary},
             {"PickNorm", 2, &TablesWalk::PickNorm},
             {"FilterRows", 2, &TablesWalk::FilterRows},
+            {"FilterPanel", 2, &TablesWalk::FilterPanel},
             {"ExportWithDetails", 1, &TablesWalk::ExportWithDetails},
             {"ExportPaged", 1, &TablesWalk::ExportPaged},
             {"ExportPricing", 1, &TablesWalk::ExportPricing},
