@@ -103,16 +103,6 @@ const char* const kConfirmed[] = {"12", "0.5", "30.125", ""};
 // 清单库: one volume, one chapter, these items (code, name).
 const std::pair<const char*, const char*> kBillItems[] = {
     {"011102003", "块料楼地面"}, {"011105003", "块料踢脚线"}, {"030412001", "普通灯具"}, {"011407001", "墙面喷刷涂料"}};
-// Found by the walk, not mended: in a reconciled quantity summary a line
-// renamed onto the name of another line or of a submitted row shows other
-// links than the table opened again (seed 1003: two linked lines made one
-// show both submitted quantities added up, opened again one; seed 1009: a
-// line given the name a submitted row links to shows no link, opened again
-// the link; seed 2005: so too a row renamed in a drawing window). The walk
-// renames onto another line's name in the summary only while nothing is
-// linked.
-const char* const kTwoLinksOneLine =
-    "found by the walk (seeds 1003, 1009), not mended: a reconciled line renamed onto another's name";
 // Being mended with the reconciled renames: a linked line renamed in a
 // summary by floor or room keeps its link in the window but loses it in
 // the store. The walk renames a line of a linked summary only in mode 1.
@@ -503,9 +493,6 @@ protected:
     }
     std::string MergeInSummary(Draws& d)
     {
-        const CTableView* summary = OpenOfKind(kSummaryTable);
-        if (summary && summary->m_iReconcileMode == 1 && !testsupport::WalkKnownFaults())
-            return {};  // kTwoLinksOneLine
         return TypeInSummary(d, "项目名称", kNames[d.Below(std::size(kNames))]);
     }
     // A line of a grouped summary (or one with 名称+位置) holds only some of
@@ -1831,16 +1818,16 @@ const FoundCase kFound[] = {
     // of its rows, which its bill line holds, but the bill line kept
     // showing it.
     {"EscapeOnANormLineUnmarksItsBillLine", "Begin 0 0; Mark 2 0; ClearMarks 1 1 0 0;", nullptr},
-    // Seed 1003: two reconciled lines renamed into one show both submitted
+    // Seed 1003: two reconciled lines renamed into one showed both submitted
     // quantities added up, the table opened again only one of them.
-    {"TwoReconciledLinesRenamedIntoOne", "Begin 1 0; Link 1; MergeInSummary 0 1 0;", kTwoLinksOneLine},
+    {"TwoReconciledLinesRenamedIntoOne", "Begin 1 0; Link 1; MergeInSummary 0 1 0;", nullptr},
     // Seed 2005: a row renamed in a drawing window to the name a submitted
-    // row links to leaves the open summary without the link that the table
-    // opened again shows.
+    // row links to left the open summary without the link that the table
+    // opened again showed.
     {"ARowRenamedInADrawingOntoALinkedName",
      "Begin 2 1; Mark 2 0; Unlink 0; Mark 2 0; RenameInSummary 0 1; RenameInSummary 0 0; DeleteInDrawing 1 1 1; "
      "ConfirmQuantity 0 3 1 1; Link 0; Resummarize 1 1; RenameInDrawing 1 0 1 1 1;",
-     kTwoLinksOneLine},
+     nullptr},
     // Seed 113: a statistics whose panel has no box ticked kept showing a
     // line renamed in the quantity summary under its old name: with no box
     // its panel refilled nothing, on activation or on 重新汇总.
@@ -1851,9 +1838,9 @@ const FoundCase kFound[] = {
     {"ALinkedLineRenamedByRoomKeepsItsLink", "Begin 1 0; SummaryMode 0 0 1 0 0; Link 1; RenameInSummary 0 1;",
      kLinkByRoom},
     // Seed 2: 踢脚线 (m) renamed 乳胶漆墙面 (no unit) in the quantity
-    // summary: one line of 35.50 m where the rows give 20.50 m and 15.00
-    // without a unit.
-    {"TwoUnitsUnderOneName", "Begin 1 0; MergeInSummary 3 1 0;", kUnlikeUnits},
+    // summary showed one line of 35.50 m where the rows give 20.50 m and
+    // 15.00 without a unit.
+    {"TwoUnitsUnderOneName", "Begin 1 0; MergeInSummary 3 1 0;", nullptr},
 };
 
 class FoundTablesSequence : public TablesWalk, public testing::WithParamInterface<FoundCase> {};
