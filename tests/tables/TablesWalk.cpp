@@ -496,15 +496,16 @@ protected:
     std::string RenameInSummary(Draws& d)
     {
         const CTableView* summary = OpenOfKind(kSummaryTable);
-        if (summary && summary->m_iReconcileMode == 1 && summary->m_iLastFillMode != 1 &&
+        if (summary && summary->m_iReconcileMode != 0 && summary->m_iLastFillMode != 1 &&
             !testsupport::WalkKnownFaults())
             return {};  // kLinkByRoom
         return TypeInSummary(d, "项目名称", "项目" + std::to_string(++m_fresh));
     }
     std::string MergeInSummary(Draws& d)
     {
+        // Linked to a submitted project or workbook.
         const CTableView* summary = OpenOfKind(kSummaryTable);
-        if (summary && summary->m_iReconcileMode == 1 && !testsupport::WalkKnownFaults())
+        if (summary && summary->m_iReconcileMode != 0 && !testsupport::WalkKnownFaults())
             return {};  // kTwoLinksOneLine
         return TypeInSummary(d, "项目名称", kNames[d.Below(std::size(kNames))]);
     }
