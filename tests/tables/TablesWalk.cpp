@@ -1855,6 +1855,21 @@ const FoundCase kFound[] = {
     // summary: one line of 35.50 m where the rows give 20.50 m and 15.00
     // without a unit.
     {"TwoUnitsUnderOneName", "Begin 1 0; MergeInSummary 3 1 0;", kUnlikeUnits},
+    // Seed 1009: a unit typed on a line of the summary by floor and room
+    // reaches one of 灯具's rows; by name alone both then add up under it.
+    {"AUnitTypedOnALineOfOneRoom",
+     "Begin 0 1; RenameInSummary 2 0; SummaryMode 0 1 1 1 0; UnitInSummary 0 1; SummaryMode 0 0 0 0 0;",
+     kUnlikeUnits},
+    // Seed 2008: in a summary linked to its own workbook, a linked line
+    // renamed onto another linked line's name.
+    {"TwoWorkbookLinkedLinesRenamedIntoOne",
+     "Begin 0 1; ConfirmQuantity 0 3 1 1; TypeBillCode 0 2 1; SummaryMode 1 0 0 1 1; RenameInSummary 1 1; "
+     "PickBillCode 4 3 1; UnitInSummary 1 0; OpenTable 0 0; SummaryMode 1 0 1 1 1; DecimalsInDrawing 6 0 2 0; "
+     "RenameInSummary 2 1; CloseTable 0; RenameInSummary 0 0; DeleteInDrawing 1 1 0; ImportSubmittedWorkbook 1; "
+     "CutAndPaste 1 0 3 0; SummaryMode 0 0 1 0 1; RenameInSummary 3 1; DeleteInDrawing 0 0 1; Unlink 1; Link 0; "
+     "OpenTable 0 1; PickBillCode 4 1 1; CutAndPaste 4 0 3 0; SummaryMode 0 0 0 1 0; FilterRows 2 1 1 1; "
+     "FilterPanel 1 0 2 1; MergeInSummary 0 1 2;",
+     kTwoLinksOneLine},
 };
 
 class FoundTablesSequence : public TablesWalk, public testing::WithParamInterface<FoundCase> {};
