@@ -39,29 +39,42 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <set>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
 constexpr const char* kPendingQuestion = "图形区还存在当前测量图元没有添加到工程，是否继续退出图形窗口？";
-constexpr const char* kRowQuestion =
-    "您在数据窗口修改了数据行，但是没有添加到工程，是否继续退出图形窗口？";
 
-// What closing the child window asks first, or null: a pending measurement
-// comes before a row taken out for change.
-const char* CloseQuestion(const wxMDIChildFrame* child)
+// What closing the child window asks first, in order: a row taken out for
+// change, named (it goes back into the table unchanged), then a pending
+// measurement, which is lost.
+std::vector<wxString> CloseQuestions(const wxMDIChildFrame* child)
 {
+    std::vector<wxString> questions;
     const auto* holder = dynamic_cast<const CPendingMeasurementHolder*>(child);
     if (!holder)
-        return nullptr;
+        return questions;
+    if (const std::string row = holder->RowInChangeName(); !row.empty())
+        questions.push_back(wxString::FromUTF8("数据行" + row +
+                                               "正在修改，没有添加到工程。退出后此行按修改前的样子放回工程，"
+                                               "所作修改不保留。是否继续退出图形窗口？"));
     if (holder->HoldsPendingMeasurement())
-        return kPendingQuestion;
-    return holder->HoldsRowBeingModified() ? kRowQuestion : nullptr;
+        questions.push_back(wxString::FromUTF8(kPendingQuestion));
+    return questions;
+}
+
+// Every question of the child answered 是; Escape and the close box are 否.
+bool ConfirmClose(const std::vector<wxString>& questions, wxWindow* parent)
+{
+    return std::ranges::all_of(questions, [parent](const wxString& q) { return platform::AskYesNo(q, parent); });
 }
 
 // The profile value that holds the look beside "窗口样式.ini".
@@ -453,17 +466,22 @@ void CMainFrame::OnClose(wxCloseEvent& event)
 {
     if (event.CanVeto()) {
         // Each question once, at the first window it concerns.
-        std::set<const char*> asked;
-        for (wxMDIChildFrame* child : ChildFrames()) {
-            const char* question = CloseQuestion(child);
-            if (!question || !asked.insert(question).second)
-                continue;
-            if (!platform::AskYesNo(wxString::FromUTF8(question), this)) {
-                event.Veto();
-                return;
+        std::set<wxString> asked;
+        for (wxMDIChildFrame* child : ChildFrames())
+            for (const wxString& question : CloseQuestions(child)) {
+                if (!asked.insert(question).second)
+                    continue;
+                if (!platform::AskYesNo(question, this)) {
+                    event.Veto();
+                    return;
+                }
             }
-        }
     }
+    // The child windows go without a close of their own: a row taken out
+    // for change goes back into its table first.
+    for (wxMDIChildFrame* child : ChildFrames())
+        if (auto* holder = dynamic_cast<CPendingMeasurementHolder*>(child))
+            holder->PutBackRowInChange();
     event.Skip();
 }
 
@@ -567,8 +585,7 @@ bool CMainFrame::CloseChildWindow(wxMDIChildFrame* child)
 {
     if (!IsClosableChild(child))
         return false;
-    if (const char* question = CloseQuestion(child);
-        question && !platform::AskYesNo(wxString::FromUTF8(question), this))
+    if (!ConfirmClose(CloseQuestions(child), this))
         return false;
     // The view and its document go at once (whatever they held open on the
     // project is free when this returns); the frame itself is deleted when

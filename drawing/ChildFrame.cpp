@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -235,12 +236,21 @@ bool CChildFrame::HoldsPendingMeasurement() const
     COrdaline* control = GetCadControl();
     if (!control)
         return false;
-    return control->HoldsCurrentElements();
+    const auto lock = control->LockData();
+    return std::ranges::any_of(control->CurrentElements(),
+                               [control](const CCeliangLine* e) { return e && !control->OfRowInChange(*e); });
 }
 
-bool CChildFrame::HoldsRowBeingModified() const
+std::string CChildFrame::RowInChangeName() const
 {
-    return m_wndAddPage && m_wndAddPage->m_pRowBeingModified;
+    const RowData* row = m_wndAddPage ? m_wndAddPage->m_pRowBeingModified : nullptr;
+    return row ? CPropertiesWnd::NameOfRowInChange(*row) : std::string();
+}
+
+void CChildFrame::PutBackRowInChange()
+{
+    if (CVeltranoView* view = DrawingView())
+        view->PutBackRowInChange();
 }
 
 void CChildFrame::OnCloseWindow(wxCommandEvent&)

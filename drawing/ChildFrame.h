@@ -75,10 +75,12 @@ public:
     // The view's CAD control once its window exists, else null.
     COrdaline* GetCadControl() const;
 
-    // Elements drawn on the canvas and not yet added to the project.
+    // Elements drawn on the canvas and not yet added to the project, other
+    // than those of the row in change.
     bool HoldsPendingMeasurement() const override;
-    // The data-add page holds a row taken out for change.
-    bool HoldsRowBeingModified() const override;
+    // The row the data-add page holds for change, named; empty when none.
+    std::string RowInChangeName() const override;
+    void PutBackRowInChange() override;
 
     // The settings window opened from this window: the project's type, the
     // page's element sizes, and each saved page re-applied to the panes.

@@ -76,12 +76,13 @@ bool CVeltranoView::SwitchDrawing(const std::string& name)
 {
     if (!m_wndCad || !m_pProject)
         return false;
-    CChildFrame* frame = GetChildFrame();
     // Nothing recorded on the drawing shown so far may be replayed on
-    // another one, and nothing taken out of its table is carried over.
+    // another one, and a row taken out of its table for change goes back
+    // into it: when it cannot, the drawing stays.
+    if (!PutBackRowInChange())
+        return false;
+    CChildFrame* frame = GetChildFrame();
     m_wndCad->QuXiaoXuanZe();
-    if (frame && frame->m_wndAddPage)
-        frame->m_wndAddPage->m_pRowBeingModified = nullptr;
     ClearUndoHistories();
     for (std::unique_ptr<CChexiao>* history : {&m_pChexiao, &m_pChexiao2, &m_pChexiao3, &m_pChexiao4})
         *history = std::make_unique<CChexiao>();
@@ -201,14 +202,16 @@ void CChildFrame::OnDrawingBox(wxCommandEvent& event)
         shown->FillDrawingBox();
         return;
     }
-    // What the switch drops is asked about as the close asks about it.
-    const bool pending = HoldsPendingMeasurement();
+    // What the switch does is asked about as the close asks about it: the
+    // row in change goes back unchanged, a pending measurement is dropped.
+    const std::string row = RowInChangeName();
     const bool goOn =
-        pending ? platform::AskYesNo(wxString::FromUTF8("图形区还存在当前测量图元没有添加到工程，是否继续切换图纸？"),
-                                     this)
-                : !(m_wndAddPage && m_wndAddPage->m_pRowBeingModified) ||
-                      platform::AskYesNo(
-                          wxString::FromUTF8("您在数据窗口修改了数据行，但是没有添加到工程，是否继续切换图纸？"), this);
+        (row.empty() || platform::AskYesNo(wxString::FromUTF8("数据行" + row +
+                                                              "正在修改，没有添加到工程。切换后此行按修改前的样子"
+                                                              "放回工程，所作修改不保留。是否继续切换图纸？"),
+                                           this)) &&
+        (!HoldsPendingMeasurement() ||
+         platform::AskYesNo(wxString::FromUTF8("图形区还存在当前测量图元没有添加到工程，是否继续切换图纸？"), this));
     if (goOn)
         view->SwitchDrawing(chosen->strName);
     FillDrawingBox();

@@ -105,7 +105,7 @@ void UndoHistoryKeepPageRow(CVeltranoView& view, CBu& step)
                                  [page](const auto& row) { return row.get() == page->m_pRowBeingModified; });
     if (it == owned.end())
         return;
-    page->m_keptModifiedRows.push_back(std::shared_ptr<RowData>(std::move(*it)));
+    page->m_keptModifiedRows.push_back(std::move(*it));
     owned.erase(it);
 }
 
@@ -310,7 +310,14 @@ CBu* CVeltranoView::DropCurrentMeasurementWithUndo()
         return nullptr;
     auto record = std::make_unique<CHEXIAO_DEL_TUYUAN>();
     record->iType = 2;
-    record->elements = m_wndCad->CurrentElements();
+    // The elements of a row taken out for change are that row's, not a
+    // measurement to start over from: they stay for its 添加.
+    {
+        const auto lock = m_wndCad->LockData();
+        for (CCeliangLine* e : m_wndCad->CurrentElements())
+            if (!m_wndCad->OfRowInChange(*e))
+                record->elements.push_back(e);
+    }
     if (record->elements.empty())
         return nullptr;
     auto payload = std::make_unique<UndoDeletePayload>();

@@ -560,11 +560,11 @@ void ReplayContext::ShowChanges()
                 std::erase_if(table->m_mapSelectionRows, [r](const auto& entry) { return entry.second == r; });
             m_cad.DropCurrentRow(r);
             if (frame && frame->m_wndAddPage && frame->m_wndAddPage->m_pRowBeingModified == r)
-                frame->m_wndAddPage->m_pRowBeingModified = nullptr;
+                frame->m_wndAddPage->SetRowBeingModified(nullptr);
         }
     }
     if (m_modifyRow && frame && frame->m_wndAddPage)
-        frame->m_wndAddPage->m_pRowBeingModified = *m_modifyRow;
+        frame->m_wndAddPage->SetRowBeingModified(*m_modifyRow);
     // Rows joined, left or changed the table: every open table of the
     // project refills on its next activation, also when the change came from
     // a floating page while a table window stayed the active one.
@@ -1017,6 +1017,8 @@ void RedoPageRow(ReplayContext& ctx, CBu& step)
     } else {
         ctx.BringRowBack(row, false);
     }
+    if (p.pModifiedRow)
+        ctx.SetModifyRow(nullptr);
     ctx.NoteEmptyFormula();
     ctx.NoteRepaint();
 }
@@ -1034,6 +1036,9 @@ void UndoPageRow(ReplayContext& ctx, CBu& step)
         SetRowNumAndColour(ctx, e, -1, k < p.coloursBefore.size() ? &p.coloursBefore[k] : &kCurrentColour);
     }
     ctx.TakeRowOut(row);
+    // A row saved over one taken out for change leaves that one in change again.
+    if (p.pModifiedRow)
+        ctx.SetModifyRow(p.pModifiedRow);
     // What the doing let go of is selected again, the page's elements among
     // it back in the current measurement.
     SwapSelection(ctx, {}, p.selectedBefore, {}, p.pickedBefore);

@@ -6,6 +6,8 @@
 #include "drawing/UndoReplay.h"
 
 #include "drawing/Chexiao.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "Ordaline/ColumnSetters.h"
 #include "Ordaline/ManageFile.h"
@@ -248,13 +250,13 @@ void PutBack(ReplayContext& ctx, const CHEXIAO_XIUGAI_SHUJUHANG& record)
 }
 
 // The row leaves the table into the step, its elements into the current
-// measurement in the current colour; the page holds the row for change.
+// measurement in the current colour; the page holds the row for change. The
+// row still names its elements: they are its own until it is added again or
+// goes back (CVeltranoView::PutBackRowInChange).
 void TakeOut(ReplayContext& ctx, const CHEXIAO_XIUGAI_SHUJUHANG& record)
 {
     RowData& row = ReplayContext::RequireRow(record.pRow);
     ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
-    for (int number : std::vector<int>(row.listCL))
-        ctx.Unlink(row, number);
     for (const auto& colour : record.rowElements) {
         CCeliangLine* e = colour->pElement;
         ctx.SetColour(e, ColourOf(*colour, false), false);
@@ -297,8 +299,91 @@ void Replay(ReplayContext& ctx, CBu& step)
     change(ctx, ReplayContext::RequirePayload<UndoModifyPayload>(step), undo);
 }
 
+// The record of the step that took the row out, while the history holds it.
+const CHEXIAO_XIUGAI_SHUJUHANG* TakeOutRecordOf(const CVeltranoView& view, const RowData& row)
+{
+    if (!view.m_pChexiao)
+        return nullptr;
+    for (int mode = 0; mode < 4; ++mode)
+        for (const auto& step : view.m_pChexiao->UndoList(mode))
+            if (const auto* p = step->m_iKind == undo_kind::kModify ? step->Payload<UndoModifyPayload>() : nullptr;
+                p && p->iVariant == modify_variant::kTakenOut)
+                for (const auto& record : p->takenOutRows)
+                    if (record->pRow == &row)
+                        return record.get();
+    return nullptr;
+}
+
 }  // namespace
 }  // namespace modify_replay
+
+bool CVeltranoView::PutBackRowInChange()
+{
+    using namespace modify_replay;
+    CChildFrame* frame = GetChildFrame();
+    CPropertiesWnd* page = frame ? frame->m_wndAddPage : nullptr;
+    RowData* row = page ? page->m_pRowBeingModified : nullptr;
+    if (!row || !m_wndCad || !m_pProject || !m_pProject->database)
+        return true;
+    // The row goes back as its take-out left it: with those of its elements
+    // still measured, each in the colour it had in the table (the current
+    // one when the step that knew it has gone).
+    CHEXIAO_XIUGAI_SHUJUHANG record;
+    record.pRow = row;
+    {
+        const auto lock = m_wndCad->LockData();
+        const CHEXIAO_XIUGAI_SHUJUHANG* takenOut = TakeOutRecordOf(*this, *row);
+        for (int number : row->listCL) {
+            CCeliangLine* e = m_wndCad->CurrentElement(number);
+            if (!e)
+                continue;
+            auto colour = std::make_unique<CHEXIAO_XIUGAI_YANSE>();
+            colour->pElement = e;
+            colour->oldRed = e->color.red, colour->oldGreen = e->color.green, colour->oldBlue = e->color.blue;
+            if (takenOut)
+                for (const auto& was : takenOut->rowElements)
+                    if (was->pElement == e)
+                        colour->oldRed = was->oldRed, colour->oldGreen = was->oldGreen, colour->oldBlue = was->oldBlue;
+            colour->newRed = e->color.red, colour->newGreen = e->color.green, colour->newBlue = e->color.blue;
+            record.rowElements.push_back(std::move(colour));
+        }
+    }
+    const bool whole = record.rowElements.size() == row->listCL.size();
+    // No step may take the row out again once it is back: the histories go,
+    // and the page holds the row meanwhile.
+    ClearUndoHistories();
+    auto& kept = page->m_keptModifiedRows;
+    const auto held = std::ranges::find_if(kept, [row](const auto& r) { return r.get() == row; });
+    // A row held by nothing of the window has nothing to go back with.
+    if (held == kept.end()) {
+        page->SetRowBeingModified(nullptr);
+        return true;
+    }
+    std::unique_ptr<RowData> owned = std::move(*held);
+    kept.erase(held);
+    const bool done = Commit(
+        [&](ReplayContext& ctx) {
+            ctx.Step().m_ownedRows.push_back(std::move(owned));
+            ctx.OnRollback([&ctx, &owned] {
+                owned = std::move(ctx.Step().m_ownedRows.back());
+                ctx.Step().m_ownedRows.pop_back();
+            });
+            PutBack(ctx, record);
+            // An element deleted since leaves the row: its quantity follows.
+            if (!whole)
+                ctx.RecomputeAndStore(*row);
+            ctx.NoteFormula();
+            ctx.NoteRepaint();
+            ctx.NoteTable();
+        },
+        wxString::FromUTF8("修改中的数据行没有放回工程。"));
+    if (!done) {
+        kept.push_back(std::move(owned));
+        return false;
+    }
+    m_pProject->iChanged = 1;
+    return true;
+}
 
 void RegisterModifyReplays(ReplayTable& table)
 {

@@ -45,6 +45,12 @@ CVeltranoView::~CVeltranoView()
         mainFrame->ForgetStatusOf(GetFrame());
 }
 
+bool CVeltranoView::OnClose(bool deleteWindow)
+{
+    PutBackRowInChange();
+    return wxView::OnClose(deleteWindow);
+}
+
 bool CVeltranoView::OnCreate(wxDocument* doc, long flags)
 {
     if (!wxView::OnCreate(doc, flags))

@@ -30,6 +30,9 @@ class CVeltranoView : public wxView {
 public:
     bool OnCreate(wxDocument* doc, long flags) override;
     void OnDraw(wxDC*) override {}
+    // Every way the window closes passes here: a row taken out for change
+    // and not added goes back into the table first.
+    bool OnClose(bool deleteWindow) override;
 
     CChildFrame* GetChildFrame() const;
     // The handler of the control's drawing events (also called directly by
@@ -86,6 +89,13 @@ public:
     // rows or elements without a step of its own, so no step is left naming
     // a freed object.
     void ClearUndoHistories();
+    // The row the data-add page holds for change (修改选中行) goes back into
+    // the table as it was before, with those of its elements still
+    // measured, in one commit: what closes the window or leaves the drawing
+    // calls it, so that only the user's deletion ever drops such a row. The
+    // undo histories go with it. False after the message when the store
+    // refused; true when there was no such row.
+    bool PutBackRowInChange();
     // Drops the current measurement as a step that can be taken back; with
     // no current measurement nothing changes. The step made, else null.
     CBu* DropCurrentMeasurementWithUndo();

@@ -1,15 +1,23 @@
 // What the main frame asks of a child window before the program closes.
 #pragma once
 
+#include <string>
+
 // A child frame whose window may still hold measurement elements that were
 // not added to the project (a drawing window), or a data row taken out for
 // change. Closing the main frame asks the user once for each kind, at the
 // first such window, whether to close anyway.
 class CPendingMeasurementHolder {
 public:
+    // Elements measured and not added, besides those of a row in change
+    // (which go back with their row).
     virtual bool HoldsPendingMeasurement() const = 0;
-    // A data row taken out of the table for change and not added again.
-    virtual bool HoldsRowBeingModified() const { return false; }
+    // The row taken out of the table for change and not added again, named
+    // as a question names it ("“灯具”（1+1=2.00）"); empty when none.
+    virtual std::string RowInChangeName() const { return {}; }
+    // The row in change goes back into the table as it was before: called
+    // before the window goes without its own close (the program's end).
+    virtual void PutBackRowInChange() {}
 
 protected:
     ~CPendingMeasurementHolder() = default;

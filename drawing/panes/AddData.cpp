@@ -425,7 +425,10 @@ bool CPropertiesWnd::StoreAddedRow(AddDataRun& run)
     const CAD_COLOR colour = cad.CurrentColour();
     std::unique_ptr<CBu> step = view->NewUndoStep();
     step->m_iKind = undo_kind::kAdd;
-    step->m_payload = UndoAddPayload::Linking(add_variant::kPageRow, row.get(), run.elements, {colour.red, colour.green, colour.blue});
+    auto payload =
+        UndoAddPayload::Linking(add_variant::kPageRow, row.get(), run.elements, {colour.red, colour.green, colour.blue});
+    payload->pModifiedRow = run.modified;
+    step->m_payload = std::move(payload);
     run.added = row.get();
     step->m_ownedRows.push_back(std::move(row));
     return view->MakeStep(std::move(step), wxString::FromUTF8("数据未能添加到工程。"));
@@ -438,8 +441,6 @@ void CPropertiesWnd::ShowAddedRow(CVeltranoView& view, AddDataRun& run)
     const SettingsBlock& settings = run.settings;
     const RowData* added = run.added;
     run.project.iChanged = 1;
-    if (run.modified)
-        m_pRowBeingModified = nullptr;
     if (CChildFrame* frame = view.GetChildFrame(); frame && frame->m_wndOutput) {
         COutputWnd& table = *frame->m_wndOutput;
         if (!run.modified)

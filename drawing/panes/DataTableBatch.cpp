@@ -186,7 +186,9 @@ void COutputWnd::ApplyBatchModify()
                 ruleChanged.push_back(row);
         }
     }
-    const bool built = RebuildRuleGroups(drafts, ruleChanged, *payload);
+    std::vector<std::string> refusals;
+    const bool built = RebuildRuleGroups(drafts, ruleChanged, *payload, refusals);
+    TellRefusals(refusals, m_pBatchModifyDlg);
     if (payload->rowRecords.empty()) {
         place();
         return;

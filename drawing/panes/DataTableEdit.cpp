@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -274,22 +275,22 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
     return 1;
 }
 
-std::string COutputWnd::RowLeftUncounted(CellWrites& writes, const RowData& row, long causeAt) const
+std::string COutputWnd::RowLeftUncounted(RowDrafts& drafts, const RowData& row, const QuantityCause* cause) const
 {
-    const CellWrites::Cell* cause = causeAt >= 0 ? &writes.cells[static_cast<std::size_t>(causeAt)] : nullptr;
+    CVeltranoView* view = View();
+    if (!view)
+        return {};
     std::string refusal;
     ForEachRowPart(row.MainRow(), [&](const RowData& real) {
         if (!refusal.empty())
             return;
-        const RowData& draft = writes.drafts.Of(const_cast<RowData&>(real));
+        const RowData& draft = drafts.Of(const_cast<RowData&>(real));
         std::string why;
         if (platform::TrimBlanks(draft.strMingcheng).empty() && !platform::TrimBlanks(real.strMingcheng).empty()) {
             why = "的项目名称不能为空";
-        } else if (cause && RowGivesQuantity(writes.view, real) &&
-                   !RowGivesQuantity(writes.view, draft, &writes.drafts)) {
-            const std::string header = platform::ToUtf8(m_grid.CellGetValue(0, cause->column));
-            const std::string value = ShownText(cause->formula, writes.drafts.Of(*cause->row).*(cause->field));
-            why = "的" + header + (platform::TrimBlanks(value).empty() ? "不能为空" : "为“" + value + "”时算不出工程量");
+        } else if (cause && RowGivesQuantity(*view, real) && !RowGivesQuantity(*view, draft, &drafts)) {
+            why = "的" + cause->header +
+                  (platform::TrimBlanks(cause->shown).empty() ? "不能为空" : "为“" + cause->shown + "”时算不出工程量");
         }
         if (why.empty())
             return;
@@ -342,11 +343,19 @@ void COutputWnd::WriteBackCells(const std::function<void(CellWrites&)>& write)
     }
     std::unordered_set<const RowData*> refused;
     std::vector<std::string> rowRefusals;
-    for (const RowData* group : groups)
-        if (std::string refusal = RowLeftUncounted(writes, *group, causeOf.at(group)); !refusal.empty()) {
+    for (const RowData* group : groups) {
+        std::optional<QuantityCause> cause;
+        if (const long at = causeOf.at(group); at >= 0) {
+            const CellWrites::Cell& cell = writes.cells[static_cast<std::size_t>(at)];
+            cause = QuantityCause{platform::ToUtf8(m_grid.CellGetValue(0, cell.column)),
+                                  ShownText(cell.formula, writes.drafts.Of(*cell.row).*(cell.field))};
+        }
+        if (std::string refusal = RowLeftUncounted(writes.drafts, *group, cause ? &*cause : nullptr);
+            !refusal.empty()) {
             refused.insert(group);
             rowRefusals.push_back(std::move(refusal));
         }
+    }
     const auto isRefused = [&refused](const RowData* row) { return row && refused.count(&row->MainRow()) != 0; };
     for (auto* list : {&writes.fields, &writes.formulas})
         std::erase_if(*list, [&](const auto& record) { return isRefused(record->pRow); });
@@ -367,12 +376,7 @@ void COutputWnd::WriteBackCells(const std::function<void(CellWrites&)>& write)
         for (const auto& refusal : writes.refusals)
             if (std::find(told.begin(), told.end(), refusal.text) == told.end())
                 told.push_back(refusal.text);
-        if (told.empty())
-            return;
-        std::string text;
-        for (const std::string& line : told)
-            text += (text.empty() ? "" : "\n") + line;
-        platform::Inform(platform::ToWx(text), this);
+        TellRefusals(told, this);
     };
     if (writes.fields.empty() && writes.formulas.empty()) {
         tellRefusals();

@@ -75,28 +75,56 @@ void COutputWnd::RecordRowChange(UndoModifyPayload& payload, const char* column,
     payload.rowRecords.push_back(std::move(change));
 }
 
-bool COutputWnd::RebuildRuleGroups(RowDrafts& drafts, const std::vector<RowData*>& rows, UndoModifyPayload& payload)
+bool COutputWnd::RebuildRuleGroups(RowDrafts& drafts, const std::vector<RowData*>& rows, UndoModifyPayload& payload,
+                                   std::vector<std::string>& refusals)
 {
     CVeltranoView* view = View();
     if (!view)
         return true;
-    std::vector<RowData*> mains;
+    // Each group once, with the first of its rows whose rule changed: the
+    // rule a refusal names.
+    std::vector<std::pair<RowData*, RowData*>> mains;
     std::unordered_set<const RowData*> seen;
     for (RowData* row : rows)
         if (RowData& main = row->MainRow(); seen.insert(&main).second)
-            mains.push_back(&main);
+            mains.emplace_back(&main, row);
     std::vector<std::pair<RowData*, std::string>> before;
-    for (RowData* main : mains)
-        ForEachRowPart(drafts.Of(*main), [&](RowData& part) { before.emplace_back(&part, part.strGong); });
+    for (const auto& [main, changed] : mains)
+        ForEachRowPart(drafts.Of(*main), [&](RowData& part) { before.emplace_back(&drafts.Real(part), part.strGong); });
     bool built = true;
     for (RowData* row : rows)
         if (!RecomputeAfterRuleChange(*view, drafts, drafts.Of(*row)))
             built = false;
+    // A rule that counts nothing of what the row counted is no change.
+    std::unordered_set<const RowData*> refused;
+    for (const auto& [main, changed] : mains) {
+        const QuantityCause cause{"计算规则", drafts.Of(*changed).strXGongshi};
+        if (std::string refusal = RowLeftUncounted(drafts, *main, &cause); !refusal.empty()) {
+            refused.insert(main);
+            refusals.push_back(std::move(refusal));
+            drafts.Forget(*main);
+        }
+    }
+    std::erase_if(payload.rowRecords,
+                  [&refused](const auto& record) { return refused.count(&record->pRow->MainRow()) != 0; });
     drafts.RecordElementChanges(payload);
-    for (const auto& [draft, formula] : before)
-        if (draft->strGong != formula || !RowGroupHasElements(*draft))
-            RecordRowChange(payload, "strGong", formula, draft->strGong, &drafts.Real(*draft));
+    for (const auto& [real, formula] : before) {
+        if (refused.count(&real->MainRow()) != 0)
+            continue;
+        const RowData& draft = drafts.Of(*real);
+        if (draft.strGong != formula || !RowGroupHasElements(draft))
+            RecordRowChange(payload, "strGong", formula, draft.strGong, real);
+    }
     return built;
+}
+
+void COutputWnd::TellRefusals(const std::vector<std::string>& refusals, wxWindow* parent)
+{
+    std::string text;
+    for (const std::string& line : refusals)
+        text += (text.empty() ? "" : "\n") + line;
+    if (!text.empty())
+        platform::Inform(platform::ToWx(text), parent);
 }
 
 bool COutputWnd::MakeRowChanges(std::unique_ptr<UndoModifyPayload> payload, bool built, wxWindow* parent,
@@ -170,11 +198,15 @@ void COutputWnd::OnModifyTickedRows()
         if (row->strXiugai != flagsBefore)
             RecordRowChange(*payload, "strXiugai", flagsBefore, row->strXiugai, real);
     }
-    const bool built = RebuildRuleGroups(drafts, ruleChanged, *payload);
+    std::vector<std::string> refusals;
+    const bool built = RebuildRuleGroups(drafts, ruleChanged, *payload, refusals);
     // The step's redo shows the changed rows and the groups whose formulas
-    // were rebuilt again; the ticks stay.
-    if (!MakeRowChanges(std::move(payload), built, this, "修改没有保存。"))
+    // were rebuilt again; the ticks stay. Refused rows are told after.
+    if (payload->rowRecords.empty() || !MakeRowChanges(std::move(payload), built, this, "修改没有保存。")) {
+        TellRefusals(refusals, this);
         return;
+    }
+    TellRefusals(refusals, this);
     m_grid.GridSetAllowDraw(0);
     RenumberRows(1);
     for (long line : lines) {

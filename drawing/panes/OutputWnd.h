@@ -274,13 +274,19 @@ public:
     // `writes`; 1 when the row changes. Input the row cannot take puts the
     // value back into the cell and answers 0.
     int WriteBackCell(long line, long column, const wxString& text, CellSource source, CellWrites& writes);
-    // Why the change in `writes` may not be made to the row's group: a row
-    // of it left without its 项目名称, or, when `cause` (the place in the
-    // written cells of its rule, typed formula, decimals or D value; -1 for
-    // none) is given, giving a quantity before and none after
-    // (RowGivesQuantity), the row named by its number and the field by its
-    // header; empty when it may.
-    std::string RowLeftUncounted(CellWrites& writes, const RowData& row, long cause) const;
+    // The field a change of a row's quantity came through: its header and
+    // its new text as the table shows it.
+    struct QuantityCause {
+        std::string header, shown;
+    };
+    // Why the change `drafts` holds may not be made to the row's group: a
+    // row of it left without its 项目名称, or, when `cause` (its rule, typed
+    // formula, decimals or D value) is given, giving a quantity before and
+    // none after (RowGivesQuantity), the row named by its number and the
+    // field by its header; empty when it may. Every command that changes
+    // rows' fields in the table (a typed or pasted cell, 修改勾选行, 批量修改)
+    // refuses by it alike.
+    std::string RowLeftUncounted(RowDrafts& drafts, const RowData& row, const QuantityCause* cause) const;
     // Runs `write`, which calls WriteBackCell for its cells, then makes one
     // undo step of every change (CVeltranoView::MakeStep): its replay stores
     // the rows in one transaction and shows them again. A group that
@@ -330,8 +336,13 @@ public:
     // undoing ends on the formulas as they were; lengths a keyword rule
     // takes out of X are recorded as the step's element changes.
     // False when a formula could not be built for want of its parameters
-    // (RecomputeAfterRuleChange).
-    bool RebuildRuleGroups(RowDrafts& drafts, const std::vector<RowData*>& rows, UndoModifyPayload& payload);
+    // (RecomputeAfterRuleChange). A group the new rule leaves without the
+    // quantity it gave is refused as a typed rule is (RowLeftUncounted): its
+    // drafts and records go, and its message joins `refusals`.
+    bool RebuildRuleGroups(RowDrafts& drafts, const std::vector<RowData*>& rows, UndoModifyPayload& payload,
+                           std::vector<std::string>& refusals);
+    // The messages of RebuildRuleGroups's refusals, in one box.
+    void TellRefusals(const std::vector<std::string>& refusals, wxWindow* parent);
     // The step of `payload` made (CVeltranoView::MakeStep: stored in one
     // transaction, the rows' lines shown again) and the project marked
     // changed; a failure shows `failure` and changes nothing. Then

@@ -20,6 +20,7 @@
 #include "platform/vuravo/VuRaVOSetup.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -66,6 +67,21 @@ RowData* SelectedMainRow(const COutputWnd& table, const CVuRaVO& grid)
 }
 
 }  // namespace
+
+void CPropertiesWnd::SetRowBeingModified(RowData* row)
+{
+    m_pRowBeingModified = row;
+    if (CVeltranoView* view = View(); view && view->m_wndCad)
+        view->m_wndCad->SetRowInChange(row);
+}
+
+std::string CPropertiesWnd::NameOfRowInChange(const RowData& row)
+{
+    std::string name = "“" + row.strMingcheng + "”";
+    if (!row.strGong.empty())
+        name += "（" + row.strGong + "）";
+    return name;
+}
 
 void CPropertiesWnd::UntickRelatedRows()
 {
@@ -199,6 +215,14 @@ void COutputWnd::OnModifySelectedRow()
         platform::Inform(wxString::FromUTF8("审核状态下不允许使用此功能！"), frame);
         return;
     }
+    // One row at a time: a second taken out would leave the first in no
+    // table.
+    if (const RowData* held = page->m_pRowBeingModified) {
+        platform::Inform(wxString::FromUTF8("数据行" + CPropertiesWnd::NameOfRowInChange(*held) +
+                                            "正在修改，请先把它添加到工程，再修改其他数据行。"),
+                         frame);
+        return;
+    }
     COrdaline& cad = *view->m_wndCad;
     cad.EndOperation();
     page->UntickRelatedRows();
@@ -263,7 +287,21 @@ void COutputWnd::OnModifySelectedRow()
     }
     page->SetPropertiesFromRow(*row, true);
     page->PutChildRowsAsRelatedItems(*row, false);
-    const std::string formula = page->RebuildPageFormula();
-    ShowFormula(page->FormulaText(), formula.empty() ? row->strGong : formula);
+    // The row's rule is the page's rule as a typed one is: the current
+    // measurement follows it (a length held in X moves out of it) and the
+    // formula is built from it. The row's own formula stands only where the
+    // rule builds none and the measurement is the row's alone: over other
+    // elements it would count what it never counted.
+    page->ShowRebuiltPageFormula();
+    if (platform::ToUtf8(page->FormulaText()->GetValue()).empty()) {
+        std::vector<int> measured;
+        for (const CCeliangLine* e : cad.CurrentElements())
+            measured.push_back(e->iNum);
+        std::vector<int> own = row->listCL;
+        std::ranges::sort(measured);
+        std::ranges::sort(own);
+        if (measured == own)
+            ShowFormula(page->FormulaText(), row->strGong);
+    }
     cad.Refresh(true);
 }

@@ -327,10 +327,16 @@ public:
 
     // ---- members ---------------------------------------------------------
     // The row that 修改选中行 took out of the table into the page; null when none.
+    // Set through SetRowBeingModified, which tells the drawing control too.
     RowData* m_pRowBeingModified = nullptr;
+    void SetRowBeingModified(RowData* row);
+    // The row taken out for change as a question or message names it:
+    // "“灯具”（1+1=2.00）".
+    static std::string NameOfRowInChange(const RowData& row);
     // Rows taken out for change whose undo steps went while the page still
-    // named them: the page keeps them alive until it closes.
-    std::vector<std::shared_ptr<RowData>> m_keptModifiedRows;
+    // named them: the page keeps them until the row goes back into the table
+    // (CVeltranoView::PutBackRowInChange) or is added again.
+    std::vector<std::unique_ptr<RowData>> m_keptModifiedRows;
     // The rule the current measurement last followed: what a rule typed or
     // picked replaces, which the step of the lengths it moves out of X
     // holds for its undo.

@@ -90,6 +90,9 @@ struct UndoAddPayload {
     // The page's row (variant 2), the measurement linked to a row (5): each
     // element's colour before its redo gave it the row's, for the undo.
     std::vector<CeliangColor> coloursBefore;
+    // The page's row (variant 2) saved over a row taken out for change: that
+    // row, which the page holds for change again when the add is undone.
+    RowData* pModifiedRow = nullptr;
 
     // Elements linked to a row in the colour they take there: the data-add
     // page's new row (variant 2), the current measurement linked to a row

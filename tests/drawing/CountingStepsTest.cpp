@@ -85,38 +85,6 @@ protected:
         view->RefreshAddPageFormula();
         Command(frame, 33023);
     }
-    // The first lamp picked on the base drawing.
-    void PickTheFirstLamp()
-    {
-        const auto lock = cad->LockData();
-        for (CAD_META& meta : cad->Dissect()->m_arrEntities)
-            if (meta.iKind == CAD_KIND_INSERT) {
-                cad->PickEntities({&meta}, COrdaline::SelectHow::Replace);
-                break;
-            }
-    }
-    // A lamp picked on the base drawing and 批量数数量, the page naming the item.
-    void BatchCountTheLamps(const std::string& item)
-    {
-        Select();
-        SetCell(page->m_propName, item);
-        PickTheFirstLamp();
-        Command(frame, 32934);
-        testsupport::RunEventLoopFor(50ms);
-    }
-    // 根据输入文字数数量 with the text and item typed into its dialog.
-    void CountTheTexts(const char* text, const char* item)
-    {
-        using ordaline::counting::CDialogCountText;
-        WhenModalShown<CDialogCountText>([text, item](CDialogCountText& dialog) {
-            TypeInto(dialog, CDialogCountText::IDC_TEXT, text);
-            testsupport::FindControl<wxComboBox>(&dialog, CDialogCountText::IDC_ITEM)->SetValue(wxString::FromUTF8(item));
-            PressOk(dialog);
-        });
-        Command(frame, 37351);
-        testsupport::RunEventLoopFor(50ms);
-    }
-
     platform::Database& Db() const { return view->m_pProject->Db(); }
     // The stored rows of that name: each row's element count and total.
     std::vector<std::pair<int, double>> StoredRows(const std::string& name) const
@@ -135,18 +103,6 @@ protected:
             rows.emplace_back(linked, calc::ReadNumber(value) * calc::ReadNumber(multiple));
         }
         return rows;
-    }
-    int StoredCount(const char* sql) const
-    {
-        auto q = Db().Prepare(sql);
-        return q.Step() ? q.GetInt(0) : -1;
-    }
-    const RowData* RowNamed(const std::string& name) const
-    {
-        for (const auto& row : view->m_pProject->pTable->listRow)
-            if (row->strMingcheng == name)
-                return row.get();
-        return nullptr;
     }
     // Every count mark of the drawing selected and 隐藏选中测量图元.
     void HideTheMarks()

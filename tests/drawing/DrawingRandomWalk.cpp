@@ -264,10 +264,11 @@ std::optional<double> MetresPerUnit(const std::string& scale)
     return *b / *a / 1000;
 }
 
-// The faults of a row taken out by 修改选中行 (lost when its window closes,
-// its marks counted again, its colours on 撤销), mended with the rows in
-// change: the walk leaves the action out until then.
-const char* const kRowsInChange = "a row taken out by 修改选中行 (issue 97 items 1 and 2)";
+// A row taken out by 修改选中行 and added again over another line, then
+// 设置比例 and a copy of elements with rows: a pasted row under "长度*2"
+// stores "*2" (seed 206). Until that is mended the walk leaves the action
+// out; the rows in change no longer go lost or count their marks twice.
+const char* const kRowsInChange = "a row added back from 修改选中行, then 设置比例 and a paste (seed 206)";
 
 // The increment variables saved in one window reach neither the other
 // window nor the data table's 合计, and each window saves its copy whole,
@@ -733,9 +734,9 @@ protected:
         int what = d.Below(3);
         const char* name = kNames[d.Below(std::size(kNames))];
         const char* rule = DrawRule(d);
-        // 修改勾选行 gives a row a rule its elements count nothing by, which
-        // the rule cell refuses (mended with the rows in change, issue 97
-        // item 2): until then only the name is changed so.
+        // 修改勾选行 refuses a rule its elements count nothing by with the
+        // rule cell's message, which the walk does not expect yet: only the
+        // name is changed so.
         if (!testsupport::WalkKnownFaults() && what != 0)
             for (long line = 1; line < table->Grid().RowGetCount(); ++line)
                 if (const RowData* row = table->Grid().CellGetItemPtr<RowData>(line, 1);
@@ -769,8 +770,9 @@ protected:
         const char* rule = DrawRule(d);
         if (!row)
             return;
-        // 批量修改 gives rows a rule their elements count nothing by, as
-        // 修改勾选行 does: until that is mended such a rule is not given.
+        // 批量修改 refuses rows a rule their elements count nothing by, as
+        // 修改勾选行 does, with a message the walk does not expect yet: such
+        // a rule is not given.
         if (!testsupport::WalkKnownFaults())
             for (const RowData* other : MainRows())
                 if (other->strMingcheng == row->strMingcheng && !other->listCL.empty() && !ExpectedOf(*other, rule))
@@ -2276,12 +2278,19 @@ const FoundCase kFound[] = {
     {"VariablesSavedShowInTheDataTable",
      "TypePageRule 0; MeasureLine 0 1; AddThePage 0; TypeRowCell 0 1 4; SaveVariable 1 2;", kSharedRecords},
     // Two lamp marks added, the row taken out by 修改选中行, the window
-    // closed (its question answered 是) and opened again: the row is gone.
+    // closed (its question answered 是) and opened again: the row was gone.
     {"RowInChangeKeptWhenTheWindowCloses",
-     "TypePageRule 2; MarkALamp 0; MarkALamp 1; AddThePage 1; ModifySelectedRow 0; CloseAndReopen;", kRowsInChange},
+     "TypePageRule 2; MarkALamp 0; MarkALamp 1; AddThePage 1; ModifySelectedRow 0; CloseAndReopen;", nullptr},
     // The lamps counted, the row taken out by 修改选中行, the lamps counted
     // again, the row added back: each lamp counted by two rows.
-    {"RowInChangeCountsItsMarksOnce", "BatchCount 1 0; ModifySelectedRow 0; BatchCount 1 0; AddThePage 2;",
+    {"RowInChangeCountsItsMarksOnce", "BatchCount 1 0; ModifySelectedRow 0; BatchCount 1 0; AddThePage 2;", nullptr},
+    // Seed 206: the lamps counted, a line pasted, the rows' rule changed by
+    // 批量修改, a row taken out by 修改选中行 and added back over a new
+    // line, 设置比例, then elements with rows copied and pasted: a pasted
+    // row under "长度*2" stores "*2".
+    {"RowAddedBackThenScaledAndPasted",
+     "BatchCount 1 0; MeasureLine 3 1; CopyPasteElements 1 3 1 1; BatchModify 0 6; ModifySelectedRow 0; "
+     "MeasureLine 2 1; TypePageRule 4; TypeRowCell 2 0 1; AddThePage 3; SetScale 0 1 1; CopyPasteElements 1 4 0 1;",
      kRowsInChange},
     // A pipe with a bend and 读取管件: the elbow's row of no decimals
     // stored its count as "1=1.00".

@@ -10,6 +10,8 @@
 #include "drawing/VeltranoView.h"
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PropertiesWnd.h"
+#include "Ordaline/control/AttributeBox.h"
+#include "Ordaline/control/CountingTools.h"
 #include "Ordaline/control/Ordaline.h"
 
 #include "Ordaline/CadEntities.h"
@@ -18,11 +20,13 @@
 #include "platform/vuravo/VuRaVO.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "support/DataTableInput.h"
+#include "support/WxTestUtil.h"
 #include "Ordaline/Records.h"
 #include "ui/CommandIds.h"
 #include "ui/DialogJindu.h"
 
 #include <wx/button.h>
+#include <wx/combobox.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -318,6 +322,65 @@ protected:
             if (!made || e->iNum > made->iNum)
                 made = e;
         return made;
+    }
+
+    // The first main row of that name in the project's table, or null.
+    const RowData* RowNamed(const std::string& name) const
+    {
+        for (const auto& row : view->m_pProject->pTable->listRow)
+            if (row->strMingcheng == name)
+                return row.get();
+        return nullptr;
+    }
+    // The first column of the first answer of a query of the project's
+    // database, as a count; -1 without an answer.
+    int StoredCount(const char* sql) const
+    {
+        auto q = view->m_pProject->Db().Prepare(sql);
+        return q.Step() ? q.GetInt(0) : -1;
+    }
+    // The first lamp (block reference) picked on the base drawing.
+    void PickTheFirstLamp()
+    {
+        const auto lock = cad->LockData();
+        for (CAD_META& meta : cad->Dissect()->m_arrEntities)
+            if (meta.iKind == CAD_KIND_INSERT) {
+                cad->PickEntities({&meta}, COrdaline::SelectHow::Replace);
+                break;
+            }
+    }
+    // A lamp picked on the base drawing and 批量数数量 in the select mode,
+    // the page naming the item.
+    void BatchCountTheLamps(const std::string& item)
+    {
+        Command(frame, 32924);
+        testsupport::RunEventLoopFor(50ms);
+        page->SetPropertyText(page->m_propName, wxString::FromUTF8(item));
+        PickTheFirstLamp();
+        Command(frame, 32934);
+        testsupport::RunEventLoopFor(50ms);
+    }
+    // 根据输入文字数数量 with the text and item typed into its dialog.
+    void CountTheTexts(const char* text, const char* item)
+    {
+        using ordaline::counting::CDialogCountText;
+        WhenModalShown<CDialogCountText>([text, item](CDialogCountText& dialog) {
+            TypeInto(dialog, CDialogCountText::IDC_TEXT, text);
+            testsupport::FindControl<wxComboBox>(&dialog, CDialogCountText::IDC_ITEM)->SetValue(wxString::FromUTF8(item));
+            PressOk(dialog);
+        });
+        Command(frame, 37351);
+        testsupport::RunEventLoopFor(50ms);
+    }
+    // X值取长度 of the attribute box with the line selected.
+    void MeasureIntoXInTheBox(CCeliangLine* line)
+    {
+        cad->SelectElements({line}, COrdaline::SelectHow::Replace);
+        Command(frame, cmd::ID_ELEMENT_PROPERTIES);
+        ordaline::AttributeBox* box = ordaline::AttributeBox::Of(*cad, false);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(testsupport::PressButton(*box, ordaline::AttributeBox::IDC_MEASURE_X));
+        box->Hide();
     }
 
     // The row's rule cell typed in the data table, as the grid reports the

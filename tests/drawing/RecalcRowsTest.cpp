@@ -192,14 +192,7 @@ TEST_F(RecalcRowsTest, EveryRecalculationKeepsTheQuantitiesOfRowsMadeOnTheDrawin
     // block (the page left without a name, which it would take).
     SetCell(page->m_propName, "");
     Select();
-    {
-        const auto lock = cad->LockData();
-        for (CAD_META& meta : cad->Dissect()->m_arrEntities)
-            if (meta.iKind == CAD_KIND_INSERT) {
-                cad->PickEntities({&meta}, COrdaline::SelectHow::Replace);
-                break;
-            }
-    }
+    PickTheFirstLamp();
     Command(frame, 32934);
     ASSERT_TRUE(testsupport::RunEventLoopUntil(
         [&] { return view->m_pProject->pTable->listRow.back()->strMingcheng == "LAMP"; }, 3s));

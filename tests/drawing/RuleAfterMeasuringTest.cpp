@@ -97,17 +97,6 @@ protected:
         Command(frame, cmd::ID_SET_SCALE);
     }
 
-    // X值取长度 of the attribute box with the line selected.
-    void MeasureIntoXInTheBox(CCeliangLine* line)
-    {
-        cad->SelectElements({line}, COrdaline::SelectHow::Replace);
-        Command(frame, cmd::ID_ELEMENT_PROPERTIES);
-        ordaline::AttributeBox* box = ordaline::AttributeBox::Of(*cad, false);
-        ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(testsupport::PressButton(*box, ordaline::AttributeBox::IDC_MEASURE_X));
-        box->Hide();
-    }
-
     // The page's rule "X", a 5 m line measured, then X值取长度 over it (X 5).
     void MeasureIntoXUnderRuleX(CCeliangLine*& line)
     {

@@ -10,6 +10,7 @@
 #include "drawing/DialogCeng.h"
 #include "drawing/DialogChaifentuzhi.h"
 #include "platform/vuravo/VuRaVO.h"
+#include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PropertiesWnd.h"
 
 #include <wx/button.h>
@@ -20,6 +21,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 using namespace managertest;
 
@@ -186,8 +189,11 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingStaysWhileAToolWindowIsShownOrWhenTheUs
     const wxString pendingQuestion =
         wxString::FromUTF8("图形区还存在当前测量图元没有添加到工程，是否继续切换图纸？");
     const wxString rowQuestion =
-        wxString::FromUTF8("您在数据窗口修改了数据行，但是没有添加到工程，是否继续切换图纸？");
+        wxString::FromUTF8("数据行“墙”（8.00）正在修改，没有添加到工程。切换后此行按修改前的样子放回工程，"
+                           "所作修改不保留。是否继续切换图纸？");
     RowData takenOut;
+    takenOut.strMingcheng = "墙";
+    takenOut.strGong = "8.00";
     auto* toolWindow = new wxDialog(frame, wxID_ANY, "tool");
     cad->AddToolWindow(toolWindow);
     struct Case {
@@ -197,8 +203,9 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingStaysWhileAToolWindowIsShownOrWhenTheUs
     };
     const Case cases[] = {
         {"a tool window", true, true, true, {}},
-        {"a pending measurement", false, true, true, {pendingQuestion}},
+        {"a pending measurement", false, true, false, {pendingQuestion}},
         {"a row taken out for change", false, false, true, {rowQuestion}},
+        {"both: the row is asked about first", false, true, true, {rowQuestion}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -225,7 +232,8 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingStaysWhileAToolWindowIsShownOrWhenTheUs
         EXPECT_EQ(cad->CurrentElement(current ? current->iNum : -1), current);
     }
 
-    // Yes goes on: the row taken out is let go with the drawing.
+    // Yes goes on. (A row the window holds goes back into the table first,
+    // which the tests of rows in change walk; this one is held by nothing.)
     toolWindow->Hide();
     cad->ClearCurrentMeasurement();
     m_messages.Clear();
@@ -235,6 +243,57 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingStaysWhileAToolWindowIsShownOrWhenTheUs
     EXPECT_EQ(Shown(), "二层");
     EXPECT_EQ(frame->m_wndAddPage->m_pRowBeingModified, nullptr);
     EXPECT_TRUE(view->m_pChexiao->UndoList(0).empty());
+}
+
+// A row added on 一层 and taken out for change (修改选中行), then 二层
+// chosen in the box: the question names the row, and the row goes back
+// into 一层's table as it was, stored with its line, before the switch.
+TEST_F(SwitchSplitDrawingTest, ARowInChangeGoesBackIntoItsTableBeforeTheSwitch)
+{
+    CPropertiesWnd& page = *frame->m_wndAddPage;
+    CCeliangLine* line = cad->NewElement(0);
+    ASSERT_NE(line, nullptr);
+    line->dbBx = 0, line->dbBy = 0, line->dbEx = 1000, line->dbEy = 0;
+    line->strL = "3";
+    line->strX = "1";
+    cad->AddToCurrentMeasurement(line);
+    page.SetPropertyText(page.m_propName, wxString::FromUTF8("墙"));
+    page.SetPropertyText(page.m_propRule, wxString::FromUTF8("长度"));
+    page.SetPropertyText(page.m_propDecimals, "2");
+    view->RefreshAddPageFormula();
+    Command(frame, cmd::ID_ADD_DATA);
+    for (const wxString& text : m_messages.Texts())
+        ADD_FAILURE() << platform::ToUtf8(text);
+    ASSERT_EQ(project->pTable->listRow.size(), 1u) << platform::ToUtf8(page.FormulaText()->GetValue());
+    const RowData* wall = project->pTable->listRow.front().get();
+    const std::string formula = wall->strGong;
+    const int id = wall->iCount;
+    ASSERT_EQ(formula, "3.00=3.00");
+
+    COutputWnd& table = *frame->m_wndOutput;
+    table.Grid().GridSelectRow(table.LineOfRow(wall));
+    wxCommandEvent take(wxEVT_MENU, cmd::ID_TABLE_MODIFY_SELECTED);
+    table.GetEventHandler()->ProcessEvent(take);
+    ASSERT_TRUE(project->pTable->listRow.empty());
+    ASSERT_EQ(Stored("SELECT COUNT(*) FROM Row"), "0");
+
+    m_messages.Clear();
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    Choose("二层");
+    EXPECT_EQ(m_messages.Texts(),
+              std::vector<wxString>{wxString::FromUTF8(
+                  "数据行“墙”（3.00=3.00）正在修改，没有添加到工程。切换后此行按修改前的样子放回工程，"
+                  "所作修改不保留。是否继续切换图纸？")});
+    EXPECT_EQ(Shown(), "二层");
+    EXPECT_EQ(page.m_pRowBeingModified, nullptr);
+    EXPECT_EQ(Stored("SELECT strGong FROM Row WHERE iCount=" + std::to_string(id)), formula);
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM celiangbiao WHERE iRowNum=" + std::to_string(id)), "1");
+
+    Choose("一层");
+    ASSERT_EQ(project->pTable->listRow.size(), 1u);
+    EXPECT_EQ(project->pTable->listRow.front()->strGong, formula);
+    EXPECT_EQ(project->pTable->listRow.front()->listCL, std::vector<int>{line->iNum});
+    EXPECT_GE(table.LineOfRow(project->pTable->listRow.front().get()), 1);
 }
 
 TEST_F(SwitchSplitDrawingTest, ADrawingShownInAnotherWindowComesToTheTopInstead)

@@ -661,6 +661,28 @@ void COrdaline::DropCurrentRow(const RowData* row)
         m_pCurrentRow = nullptr;
 }
 
+const RowData* COrdaline::RowInChange()
+{
+    std::lock_guard lock(m_csData);
+    return m_pRowInChange;
+}
+
+void COrdaline::SetRowInChange(const RowData* row)
+{
+    std::lock_guard lock(m_csData);
+    m_pRowInChange = row;
+}
+
+bool COrdaline::OfRowInChange(const CCeliangLine& element)
+{
+    std::lock_guard lock(m_csData);
+    if (!m_pRowInChange)
+        return false;
+    const auto current = m_pCurrentMap->find(element.iNum);
+    return current != m_pCurrentMap->end() && current->second == &element &&
+           std::ranges::find(m_pRowInChange->listCL, element.iNum) != m_pRowInChange->listCL.end();
+}
+
 void COrdaline::SetCountMarks(std::map<int, CCeliangLine*> counts, std::map<int, CCeliangLine*> boxes)
 {
     std::lock_guard lock(m_csData);

@@ -366,6 +366,14 @@ public:
     RowData* CurrentRow();
     void SetCurrentRow(RowData* row);
     void DropCurrentRow(const RowData* row);
+    // The row taken out of the table for change (修改选中行), or null: its
+    // elements are the current measurement's until it is added again or
+    // goes back, and a count mark of it still counts its point as the row's.
+    const RowData* RowInChange();
+    void SetRowInChange(const RowData* row);
+    // Whether the element is one of the row in change's, in the current
+    // measurement.
+    bool OfRowInChange(const CCeliangLine& element);
     // The count marks of all rows and of the box and cabinet rows (651).
     void SetCountMarks(std::map<int, CCeliangLine*> counts, std::map<int, CCeliangLine*> boxes);
     std::map<int, CCeliangLine*> CountMarks();
@@ -402,6 +410,7 @@ private:
     std::list<CCeliangLine*> m_listSelected;                    // selection order; m_bSelected set
     std::vector<CAD_META*> m_listPicked;                        // pick order; m_bPicked set
     RowData* m_pCurrentRow = nullptr;
+    const RowData* m_pRowInChange = nullptr;
     std::map<int, CCeliangLine*> m_mapCountMarks, m_mapBoxMarks;
     std::map<std::string, int> m_mapRiserHeights;
     std::map<std::string, BlockGroup> m_mapBlockGroups;

@@ -71,10 +71,14 @@ const RowData* MarkRowAt(COrdaline& ctl, CadPoint at, double tol, const std::fun
     const RowData* found = nullptr;
     // A hidden mark counts as a shown one: hiding changes only the view.
     ctl.Elements().Query({at.x - tol, at.y - tol, at.x + tol, at.y + tol}, [&](CCeliangLine& e) {
-        if (found || e.iFlag != element_kind::kCount || e.iDelFlag == 1 || e.iRowNum == -1 ||
+        if (found || e.iFlag != element_kind::kCount || e.iDelFlag == 1 ||
             std::hypot(e.dbPosX - at.x, e.dbPosY - at.y) > tol)
             return;
-        const RowData* row = table->FindRow(e.iRowNum);
+        // A row taken out for change is still the project's row: its marks,
+        // current again, count their points as its own.
+        const RowData* row = e.iRowNum != -1      ? table->FindRow(e.iRowNum)
+                             : ctl.OfRowInChange(e) ? ctl.RowInChange()
+                                                    : nullptr;
         if (row && accept(*row))
             found = row;
     });

@@ -33,8 +33,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -47,8 +51,8 @@ const wxString kCloseQuestion =
 // measurement and answers for a command of its own.
 class TestDrawingWindow : public wxMDIChildFrame, public CPendingMeasurementHolder {
 public:
-    TestDrawingWindow(wxMDIParentFrame* parent, bool pending, bool rowTakenOut = false)
-        : wxMDIChildFrame(parent, wxID_ANY, "drawing"), m_pending(pending), m_rowTakenOut(rowTakenOut)
+    TestDrawingWindow(wxMDIParentFrame* parent, bool pending, std::string rowInChange = {})
+        : wxMDIChildFrame(parent, wxID_ANY, "drawing"), m_pending(pending), m_rowInChange(std::move(rowInChange))
     {
         Bind(wxEVT_MENU, [this](wxCommandEvent& event) { received.push_back(event.GetId()); },
              32940);
@@ -56,13 +60,22 @@ public:
         Show();
     }
     bool HoldsPendingMeasurement() const override { return m_pending; }
-    bool HoldsRowBeingModified() const override { return m_rowTakenOut; }
+    std::string RowInChangeName() const override { return m_rowInChange; }
+    // The row goes back (the window's own put-back is the drawing tests').
+    void PutBackRowInChange() override
+    {
+        if (!m_rowInChange.empty())
+            ++(*putBack);
+        m_rowInChange.clear();
+    }
 
     std::vector<int> received;
+    // Rows put back by the windows, counted beyond their life.
+    std::shared_ptr<int> putBack = std::make_shared<int>(0);
 
 private:
     bool m_pending;
-    bool m_rowTakenOut;
+    std::string m_rowInChange;
 };
 
 std::vector<unsigned char> FileBytes(const std::filesystem::path& file)
@@ -488,31 +501,39 @@ TEST_F(MainFrameTest, ClosingAsksOnceAboutAPendingMeasurement)
     EXPECT_EQ(messages.Texts(), std::vector<wxString>{kCloseQuestion});
 }
 
-TEST_F(MainFrameTest, ClosingAsksOnceAboutARowTakenOutForChange)
+TEST_F(MainFrameTest, ClosingNamesEachRowTakenOutForChangeAndPutsItBack)
 {
-    const wxString rowQuestion =
-        wxString::FromUTF8("您在数据窗口修改了数据行，但是没有添加到工程，是否继续退出图形窗口？");
+    const auto rowQuestion = [](const char* row) {
+        return wxString::FromUTF8(std::string("数据行") + row +
+                                  "正在修改，没有添加到工程。退出后此行按修改前的样子放回工程，"
+                                  "所作修改不保留。是否继续退出图形窗口？");
+    };
     platform::MessageRecorder messages(platform::MessageAnswer::No);
     CMainFrame* frame = OpenFrame();
-    // A window with a pending measurement and a row is asked about the
-    // measurement; each question once.
-    new TestDrawingWindow(frame, false, true);
-    new TestDrawingWindow(frame, true, true);
-    new TestDrawingWindow(frame, false, true);
+    // A row in change is asked about before a pending measurement of the
+    // same window; each question once, a row by its name.
+    auto* lamps = new TestDrawingWindow(frame, false, "“灯具”（1+1=2.00）");
+    auto* wall = new TestDrawingWindow(frame, true, "“墙”（8.00）");
+    new TestDrawingWindow(frame, false, "“灯具”（1+1=2.00）");
     testsupport::RunEventLoopFor(50ms);
+    const std::shared_ptr<int> lampsBack = lamps->putBack, wallBack = wall->putBack;
     wxWeakRef<CMainFrame> ref(frame);
 
     EXPECT_FALSE(frame->Close());
     testsupport::RunEventLoopFor(50ms);
     ASSERT_TRUE(ref) << "No keeps the program open";
-    EXPECT_EQ(messages.Texts(), std::vector<wxString>{rowQuestion});
+    EXPECT_EQ(messages.Texts(), std::vector<wxString>{rowQuestion("“灯具”（1+1=2.00）")});
+    EXPECT_EQ(*lampsBack + *wallBack, 0) << "a refused close leaves the rows in change";
 
     messages.Clear();
-    messages.Answer(platform::MessageAnswer::Yes);
-    messages.Answer(platform::MessageAnswer::Yes);
+    for (int answer = 0; answer < 3; ++answer)
+        messages.Answer(platform::MessageAnswer::Yes);
     EXPECT_TRUE(frame->Close());
     EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return !ref; }));
-    EXPECT_EQ(messages.Texts(), (std::vector<wxString>{rowQuestion, kCloseQuestion}));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<wxString>{rowQuestion("“灯具”（1+1=2.00）"), rowQuestion("“墙”（8.00）"), kCloseQuestion}));
+    EXPECT_EQ(*lampsBack, 1);
+    EXPECT_EQ(*wallBack, 1);
 }
 
 TEST_F(MainFrameTest, ClosingWithoutPendingMeasurementAsksNothing)

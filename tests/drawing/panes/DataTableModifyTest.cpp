@@ -361,7 +361,7 @@ TEST_F(DataTableModifyTest, BatchShowsAndChangesMatchingRowsAsOneStep)
     Toggle(BatchDialog(), Batch::IDC_SET_XISHU);
     Type(BatchDialog(), Batch::IDC_SET_XISHU_TEXT, "2");
     Toggle(BatchDialog(), Batch::IDC_SET_GUIZE);
-    Type(BatchDialog(), Batch::IDC_SET_GUIZE_TEXT, " 面积×２ ");
+    Type(BatchDialog(), Batch::IDC_SET_GUIZE_TEXT, " 长度×２ ");
     Toggle(BatchDialog(), Batch::IDC_SET_BEIZHU);  // ticked empty: empties the field
     AnyRow(21)->strBeizhu = "旧";
     m_messages.Clear();
@@ -372,7 +372,7 @@ TEST_F(DataTableModifyTest, BatchShowsAndChangesMatchingRowsAsOneStep)
         SCOPED_TRACE(id);
         EXPECT_EQ(StoredText(stored, "strFenbu", id), "4层");
         EXPECT_EQ(StoredText(stored, "strXishu", id), "2");
-        EXPECT_EQ(StoredText(stored, "strXGongshi", id), "面积*2");
+        EXPECT_EQ(StoredText(stored, "strXGongshi", id), "长度*2");
         EXPECT_EQ(AnyRow(id)->strBeizhu, "");
     }
     EXPECT_EQ(StoredText("Row", "strFenbu", 12), "3层A");

@@ -132,7 +132,7 @@ TEST_F(PageFromRowTest, ModifyingTakesTheRowIntoThePageAndUndoPutsItBack)
         EXPECT_EQ(element[n]->color.green, 255) << n;
         EXPECT_EQ(element[n]->color.red, 0) << n;
     }
-    EXPECT_TRUE(floor->listCL.empty());
+    EXPECT_EQ(floor->listCL, (std::vector<int>{3, 4})) << "the row still names its elements";
     EXPECT_EQ(Page().m_pRowBeingModified, floor);
     EXPECT_EQ(Text(Page().m_propName), "地面");
     EXPECT_EQ(Text(Page().m_propFloor), "F2");
