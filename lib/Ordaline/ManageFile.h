@@ -102,7 +102,9 @@ struct ReconcileRowRecord {
     std::string strGongchengliang;  // the quantity as read; comparisons use it
     double fGong = 0;               // the same read as a number
     int iNum = 0;
-    int iFlag = 0;  // 1 linked to an own summary row
+    // 1 linked to an own summary row; 2 unlinked by the user, which no
+    // matching by texts links again (only a link made by hand).
+    int iFlag = 0;
     // The own row it is linked to: group value (of the mode's field), name, location.
     std::string strGLFenbu, strGLBuwei, strGLXitong, strGLMingcheng, strGLGuige;
 };

@@ -276,6 +276,11 @@ const char* const kRowsInChange = "a row added back from 修改选中行, then �
 // owner, the other windows told; the walk leaves the save out until then.
 const char* const kSharedRecords = "increment variables saved in a window (issue 97 item 3)";
 
+// A row left with elements its rule counts nothing by (a 长度 row keeping
+// only a mark), which its formula then gives no value for: the order issue
+// 97 item 2 asks to be found and closed with the rows in change.
+const char* const kRuleCountsNothing = "a row left with elements its rule counts nothing by (issue 97 item 2)";
+
 class DrawingWalk : public PlanOnScreenTest {
 protected:
     void SetUp() override
@@ -1274,7 +1279,7 @@ protected:
             {"EditInTableWindow", 2, &DrawingWalk::EditInTableWindow, nullptr, true},
             {"TypeRowCell", 6, &DrawingWalk::TypeRowCell},
             {"DeleteCells", 3, &DrawingWalk::DeleteCells},
-            {"PressKey", 3, &DrawingWalk::PressKey},
+            {"PressKey", 3, &DrawingWalk::PressKey, nullptr, true},
             {"ModifySelectedRow", 3, &DrawingWalk::ModifySelectedRow, kRowsInChange},
             {"SplitQuantities", 2, &DrawingWalk::SplitQuantities},
             {"CopyPasteElements", 2, &DrawingWalk::CopyPasteElements, nullptr, true},
@@ -2277,6 +2282,13 @@ const FoundCase kFound[] = {
     // table's 合计 stays at the old value.
     {"VariablesSavedShowInTheDataTable",
      "TypePageRule 0; MeasureLine 0 1; AddThePage 0; TypeRowCell 0 1 4; SaveVariable 1 2;", kSharedRecords},
+    // Seeds 2020 and 2037: a line and a lamp mark added under 长度*2, the
+    // line deleted (or split off into a row of its own): the row keeps the
+    // mark and stores "*2".
+    {"DeletingTheLineOfALengthRowLeavingAMark",
+     "TypePageRule 4; MeasureLine 0 1; MarkALamp 0; AddThePage 1; DeleteElements 0 2;", kRuleCountsNothing},
+    {"SplittingTheLineOffALengthRowLeavingAMark",
+     "TypePageRule 4; MeasureLine 0 1; MarkALamp 0; AddThePage 1; SplitQuantities 0 1 0 2;", kRuleCountsNothing},
     // Two lamp marks added, the row taken out by 修改选中行, the window
     // closed (its question answered 是) and opened again: the row was gone.
     {"RowInChangeKeptWhenTheWindowCloses",

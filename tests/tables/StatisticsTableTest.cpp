@@ -560,3 +560,34 @@ TEST_F(StatisticsTableTest, WithNoBoxTickedTheStatisticsStillFollowsTheRows)
     EXPECT_EQ(view->m_iSummaryMode, mode);
     EXPECT_TRUE(m_messages.Texts().empty());
 }
+
+// 选中单元格合计 over the whole 合计 column adds the item lines once: the
+// foot lines (a unit's 合计) add only when they alone are selected.
+TEST_F(StatisticsTableTest, TheSelectionSumOfTheTotalColumnCountsEachItemOnce)
+{
+    StoreProject();
+    CTableView* view = OpenFromTree(kStatisticsTable);
+    ASSERT_NE(view, nullptr);
+    CVuRaVO& grid = view->m_Grid;
+    ASSERT_EQ(grid.RowGetCount(), 8);
+    const long total = view->FindViewColumnByHeader(wxString::FromUTF8("合计"));
+    ASSERT_GT(total, 0);
+    wxStatusBar* bar = m_mainFrame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    const struct {
+        long top, bottom;
+        const char* shown;
+    } cases[] = {
+        {1, 7, "选中单元格合计：52.25"},  // items and feet: the items once
+        {1, 5, "选中单元格合计：52.25"},  // the items
+        {6, 7, "选中单元格合计：52.25"},  // the feet alone
+        {6, 6, "选中单元格合计：48.75"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        bar->SetStatusText(wxString(), 0);
+        Select(grid, c.top, total, c.bottom, total);
+        Send(grid, EVT_VURAVO_LCLICK_UP, c.bottom, total);
+        EXPECT_EQ(platform::ToUtf8(bar->GetStatusText(0)), c.shown);
+    }
+}
