@@ -1432,13 +1432,13 @@ protected:
         return expected.found + expected.Unseen("quantity summary");
     }
 
-    // The bill summary: a bill line per groups, bill code and unit, its norm
+    // The bill summary: a bill line per groups, bill code, unit and feature, its norm
     // lines under it per norm code; the rows without a bill code after
     // 未套清单项目, per groups, name and unit.
     static std::string BillSummaryAgainstRows(const Cells& cells, int mode, const rowsums::StoredProject& stored)
     {
         const long code = Col(cells, "项目编码"), name = Col(cells, "项目名称"), unit = Col(cells, "计量单位"),
-                   quantity = Col(cells, "工程量");
+                   quantity = Col(cells, "工程量"), feature = Col(cells, "项目特征描述");
         if (code < 0 || name < 0 || unit < 0 || quantity < 0)
             return "the bill summary has no 项目编码, 项目名称, 计量单位 or 工程量\n";
         GroupCells groups(cells, mode);
@@ -1454,7 +1454,7 @@ protected:
                 unbilled.sums[key].Add(row);
                 continue;
             }
-            key.insert(key.end(), {row.bill, row.unit});
+            key.insert(key.end(), {row.bill, row.unit, row.feature});
             bills.sums[key].Add(row);
             key.push_back(row.norm);
             if (!row.norm.empty())
@@ -1477,7 +1477,7 @@ protected:
                 continue;
             }
             if (!headed && text.size() == 12) {
-                key.insert(key.end(), {text, At(cells, r, unit)});
+                key.insert(key.end(), {text, At(cells, r, unit), At(cells, r, feature)});
                 bills.Line(r, key, figure, "bill summary");
                 bill = key;
             } else if (!headed && bill) {
