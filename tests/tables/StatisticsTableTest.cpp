@@ -523,9 +523,9 @@ TEST_F(StatisticsTableTest, EveryFigureAddsTheRowsQuantitiesAndRoundsOnceWhenSho
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
-// With none of the panel's boxes ticked the statistics keeps its mode and
-// still follows the rows: a line renamed in the quantity summary shows
-// renamed once the statistics is in front again.
+// With none of the panel's boxes ticked the statistics is plain and still
+// follows the rows: a line renamed in the quantity summary shows renamed
+// once the statistics is in front again.
 TEST_F(StatisticsTableTest, WithNoBoxTickedTheStatisticsStillFollowsTheRows)
 {
     StoreProject();
@@ -536,7 +536,9 @@ TEST_F(StatisticsTableTest, WithNoBoxTickedTheStatisticsStillFollowsTheRows)
         if (box->GetValue())
             Click(panel, box);
     PressResummarize(view);
+    // Plain, as the plain box gives it.
     const int mode = view->m_iSummaryMode;
+    EXPECT_EQ(mode, 3);
     const auto shows = [](CTableView* table, const char* name) {
         const long col = table->FindViewColumnByHeader(U("项目名称"));
         for (long line = 1; line < table->m_Grid.RowGetCount(); ++line)
