@@ -402,12 +402,6 @@ void CDialogHuizong::ApplySummaryOptions()
     if (!view)
         return;
     FilterLists lists;
-    // A kind other than the quantity summary with no box ticked keeps the
-    // mode and the group lists it shows, and still refills: rows changed
-    // elsewhere (a rename, a deletion) and 重新汇总 reach it all the same.
-    const bool anyBox = m_floorBox->IsChecked() || m_roomBox->IsChecked() || m_locationBox->IsChecked();
-    if (m_strTableKind != kSummaryTable && !anyBox)
-        lists = view->m_FilterLists;
     lists.names = TickedValues(NameList());
     if (m_floorBox->IsChecked())
         lists.floors = TickedValues(FloorList());
@@ -424,7 +418,11 @@ void CDialogHuizong::ApplySummaryOptions()
         return;
     }
     // The detail's style (and the other kinds' mode): the last ticked box
-    // decides; one refill is enough.
+    // decides; one refill is enough. With no box ticked the table is
+    // ungrouped (the statistics and the detail plain, the bill summary by
+    // code alone), and still refills: rows changed elsewhere and 重新汇总
+    // reach it all the same, and a window opened afresh shows the same.
+    view->m_iSummaryMode = m_strTableKind == kBillSummaryTable ? 1 : 3;
     if (m_floorBox->IsChecked())
         view->m_iSummaryMode = 4;
     if (m_roomBox->IsChecked())

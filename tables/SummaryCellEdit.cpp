@@ -17,13 +17,18 @@
 #include "platform/WxText.h"
 #include "tables/fill/SummaryEntries.h"
 #include "tables/fill/TableFill.h"
+#include "tables/reconcile/ReconcileState.h"
 #include "tables/TableChange.h"
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -38,10 +43,11 @@ struct KeyColumn {
     CellEditKinds kinds;
     std::string_view flag;
 };
-constexpr std::array<KeyColumn, 6> kKeyColumns = {{
+constexpr std::array<KeyColumn, 7> kKeyColumns = {{
     {"项目编码", &RowData::strQingdanCode, CellEditKinds::Bill, ""},
     {"项目特征描述", &RowData::strNeirong, CellEditKinds::Bill, "项目特征"},
     {"计量单位", &RowData::strDanwei, CellEditKinds::Bill, "单位"},
+    {"单位", &RowData::strDanwei, CellEditKinds::Quantity, "单位"},
     {"增量", &RowData::strDinge, CellEditKinds::Quantity, "增量"},
     {"项目名称", &RowData::strMingcheng, CellEditKinds::Both, "项目名称"},
     {"项目位置", &RowData::strGuige, CellEditKinds::Quantity, "项目位置"},
@@ -56,13 +62,107 @@ const KeyColumn* KeyColumnOf(std::string_view title, bool bill)
     return nullptr;
 }
 
+// What a line is called where the user reads it: a bill row its item, any
+// other line its first row's name, and its location where that tells it
+// from the others.
+std::string LineName(const HUIZONG_VAL& entry, bool withLocation)
+{
+    const RowData& first = *entry.listRow.front();
+    if (!entry.strName.empty())
+        return entry.strName;
+    return withLocation && !first.strGuige.empty() ? first.strMingcheng + " " + first.strGuige : first.strMingcheng;
+}
+
+// The confirmed quantity stored under the first of `keys` that holds one.
+std::string HeldConfirmedQuantity(ManageFile& store, platform::Database& db, const std::vector<QuerenliangKey>& keys)
+{
+    for (const QuerenliangKey& key : keys)
+        if (std::string value = store.Access_Get_Querenliang(db, key); !value.empty())
+            return value;
+    return {};
+}
+
 }  // namespace
 
 void CTableView::ApplySummaryCellEdit(long row, long col, int /*editType*/)
 {
     bool regroup = false;
-    if (ApplyCellEdit(row, col, &regroup) && regroup)
+    std::string notCarried;
+    if (ApplyCellEdit(row, col, &regroup, &notCarried) && regroup)
         RefreshTableGrid();
+    if (!notCarried.empty())
+        platform::Inform(platform::ToWx(notCarried), GetFrame());
+}
+
+const HUIZONG_VAL* CTableView::JoinedLine(long line, const HUIZONG_VAL& entry, const RowData& renamed) const
+{
+    const bool bill = TableKind() == kBillSummaryTable;
+    const bool withLocation = m_iNameWithLocation == 1;
+    const std::string key = SummaryLineKey(bill, m_iSummaryMode, renamed, withLocation);
+    for (long other = 1; other < m_Grid.RowGetCount(); ++other)
+        if (const auto* shown = other == line ? nullptr : m_Grid.CellGetItemPtr<HUIZONG_VAL>(other, 1);
+            shown && shown != &entry && !shown->bNormLine && !shown->listRow.empty() &&
+            SummaryLineKey(bill, m_iSummaryMode, *shown->listRow.front(), withLocation) == key)
+            return shown;
+    return nullptr;
+}
+
+std::function<void(platform::Database&)> CTableView::KeyFollows(const HUIZONG_VAL& entry, const RowData& renamed,
+                                                               const HUIZONG_VAL* joined, PaixuKind kind,
+                                                               std::string* notCarried) const
+{
+    const int mode = m_iSummaryMode;
+    const RowData& first = *entry.listRow.front();
+    const std::vector<QuerenliangKey> oldKeys = QuerenliangKeysOf(mode, first, kind);
+    const QuerenliangKey newKey = QuerenliangKeyOf(mode, renamed, kind);
+    const PaixuRecord from = PaixuRecordOf(first, kind);
+    const PaixuRecord to = PaixuRecordOf(renamed, kind);
+    if (!joined) {
+        // A line of its own: its confirmed quantity and saved place follow
+        // it to its new key, whatever the key held before.
+        return [oldKeys, newKey, from, to, kind, mode](platform::Database& db) {
+            ManageFile store;
+            const std::string value = HeldConfirmedQuantity(store, db, oldKeys);
+            store.Access_Del_Querenliang(db, oldKeys.front());
+            store.Access_RenamePaixu(db, kind, mode, from, to);
+            if (value.empty())
+                store.Access_Del_Querenliang(db, newKey);
+            else
+                store.Access_Add_Querenliang(db, newKey, value);
+        };
+    }
+    // A line that joins another: the joined line keeps what was agreed for
+    // it, under the key the joined line is read by from now on (its first
+    // row's, which may be one of the rows that join it). What the joining
+    // line brings was agreed for a part of the sum: it is not carried over,
+    // and the user is told.
+    const RowData& other = *joined->listRow.front();
+    const std::vector<QuerenliangKey> joinedKeys = QuerenliangKeysOf(mode, other, kind);
+    const auto at = [this](const RowData& row) { return std::find(m_ScopeRows.begin(), m_ScopeRows.end(), &row); };
+    const QuerenliangKey mergedKey = at(first) < at(other) ? newKey : joinedKeys.front();
+    const bool withLocation = m_iNameWithLocation == 1 && TableKind() == kSummaryTable;
+    const std::string movedName = LineName(entry, withLocation);
+    const std::string joinedName = LineName(*joined, withLocation);
+    return [=](platform::Database& db) {
+        ManageFile store;
+        const std::string moved = HeldConfirmedQuantity(store, db, oldKeys);
+        const std::string kept = HeldConfirmedQuantity(store, db, joinedKeys);
+        store.Access_Del_Querenliang(db, oldKeys.front());
+        store.Access_RenamePaixu(db, kind, mode, from, to);
+        for (const QuerenliangKey& stale : {joinedKeys.front(), newKey})
+            if (!(stale == mergedKey))
+                store.Access_Del_Querenliang(db, stale);
+        if (kept.empty())
+            store.Access_Del_Querenliang(db, mergedKey);
+        else
+            store.Access_Add_Querenliang(db, mergedKey, kept);
+        if (notCarried && !moved.empty() && !(oldKeys.front() == joinedKeys.front())) {
+            if (!notCarried->empty())
+                *notCarried += "\n";
+            *notCarried += "“" + movedName + "”的确认量“" + moved + "”没有带到“" + joinedName + "”：两行已合为一行，" +
+                           (kept.empty() ? "这一行没有确认量。" : "这一行保留“" + joinedName + "”原有的确认量“" + kept + "”。");
+        }
+    };
 }
 
 void CTableView::ApplyPickerSettingsText(long row, long col, const wxString& text)
@@ -76,7 +176,7 @@ void CTableView::ApplyPickerSettingsText(long row, long col, const wxString& tex
     m_Grid.GridAutoSizeRow(row);
 }
 
-bool CTableView::ApplyCellEdit(long line, long col, bool* regroup)
+bool CTableView::ApplyCellEdit(long line, long col, bool* regroup, std::string* notCarried)
 {
     const TableClass* table = GetTable();
     if (line < 1 || col < 0 || line >= m_Grid.RowGetCount() || col >= m_Grid.ColumnGetCount() || !table ||
@@ -125,60 +225,55 @@ bool CTableView::ApplyCellEdit(long line, long col, bool* regroup)
         return false;
     }
 
-    std::string RowData::*field = nullptr;
     const KeyColumn* key = KeyColumnOf(title, bill);
-    if (key)
-        field = key->field;
-    else if (title == "单位" && !bill)
-        field = &RowData::strDanwei;
+    std::string RowData::*field = key ? key->field : nullptr;
     if (!field || first.*field == text)
         return true;
 
     const std::string oldText = first.*field;
     // The key's confirmed quantity and saved place follow the entry to its
-    // new key inside the rows' transaction.
-    std::function<void(platform::Database&)> alongside;
-    if (key) {
-        RowData renamed;
-        CopyRowFields(renamed, first, row_fields::kTexts);
-        renamed.*field = text;
-        const QuerenliangKey oldKey = QuerenliangKeyOf(mode, first, kind);
-        // A bill code given or taken also changes whether the item name is
-        // part of the keys.
-        const QuerenliangKey newKey = QuerenliangKeyOf(mode, renamed, kind);
-        const PaixuRecord from = PaixuRecordOf(first, kind);
-        const PaixuRecord to = PaixuRecordOf(renamed, kind);
-        alongside = [oldKey, newKey, from, to, kind, mode](platform::Database& db) {
-            ManageFile store;
-            const std::string value = store.Access_Get_Querenliang(db, oldKey);
-            store.Access_Del_Querenliang(db, oldKey);
-            store.Access_RenamePaixu(db, kind, mode, from, to);
-            if (value.empty())
-                store.Access_Del_Querenliang(db, newKey);
-            else
-                store.Access_Add_Querenliang(db, newKey, value);
-        };
-    }
-    // The submitted row linked to this summary row is linked by the own name
-    // and location; in a reconciliation of the shown mode they follow, in
-    // the store with the rows, so that the table opened again keeps the link.
-    DUILIANG_ROW* linked = nullptr;
-    if (!bill && (title == "项目名称" || title == "项目位置") && mode <= 4 && m_iReconcileSummaryMode == mode) {
-        const long linkColumn = FindViewColumnByHeader(wxString::FromUTF8("(送审)名称"));
-        linked = linkColumn >= 0 ? m_Grid.CellGetItemPtr<DUILIANG_ROW>(line, linkColumn) : nullptr;
-    }
+    // new key inside the rows' transaction (a bill code given or taken also
+    // changes whether the item name is part of the keys); a line that
+    // joins another one shown leaves the joined line its own.
+    RowData renamed;
+    CopyRowFields(renamed, first, row_fields::kTexts);
+    renamed.*field = text;
+    const HUIZONG_VAL* joined = JoinedLine(line, *entry, renamed);
+    std::string lost;
+    std::function<void(platform::Database&)> alongside = KeyFollows(*entry, renamed, joined, kind, &lost);
+    // The submitted rows linked to this summary row are linked by the own
+    // name and location; in a reconciliation of the shown mode they follow,
+    // every one of them, in the store with the rows, so that the table
+    // opened again keeps the links.
+    std::vector<DUILIANG_ROW*> linked;
     std::string ReconcileRowRecord::*linkField =
         title == "项目名称" ? &ReconcileRowRecord::strGLMingcheng : &ReconcileRowRecord::strGLGuige;
-    if (linked) {
-        ReconcileRowRecord relinked = *linked;
-        relinked.*linkField = text;
+    if (!bill && (title == "项目名称" || title == "项目位置") && mode <= 4 && m_iReconcileSummaryMode == mode) {
+        const long linkColumn = FindViewColumnByHeader(wxString::FromUTF8("(送审)名称"));
+        if (auto* shown = linkColumn >= 0 ? m_Grid.CellGetItemPtr<DUILIANG_ROW>(line, linkColumn) : nullptr)
+            linked.push_back(shown);
+        const bool withLocation = m_iNameWithLocation == 1;
+        const std::string ownKey = ReconcileOwnKey(first, mode, withLocation);
+        for (const auto& submitted : m_listDuiliangRow)
+            if (submitted->iFlag == 1 && std::find(linked.begin(), linked.end(), submitted.get()) == linked.end() &&
+                ReconcileUnitsMeet(submitted->strDanwei, first.strDanwei) &&
+                ReconcileLinkedKey(*submitted, mode, withLocation) == ownKey)
+                linked.push_back(submitted.get());
+    }
+    if (!linked.empty()) {
+        std::vector<ReconcileRowRecord> relinked;
+        for (const DUILIANG_ROW* submitted : linked) {
+            relinked.push_back(*submitted);
+            relinked.back().*linkField = text;
+        }
         alongside = [alongside, relinked](platform::Database& db) {
             if (alongside)
                 alongside(db);
-            ManageFile().Access_UpdateReconcileRow(db, relinked);
+            for (const ReconcileRowRecord& record : relinked)
+                ManageFile().Access_UpdateReconcileRow(db, record);
         };
     }
-    if (!StoreEntryFields(field, {{entry, text}}, key ? wxString::FromUTF8(key->flag.data(), key->flag.size()) : header,
+    if (!StoreEntryFields(field, {{entry, text}}, wxString::FromUTF8(key->flag.data(), key->flag.size()),
                           header + wxString::FromUTF8("没有保存。"), alongside)) {
         m_Grid.CellSetText(line, col, oldText);
         m_Grid.GridRefresh();
@@ -191,26 +286,18 @@ bool CTableView::ApplyCellEdit(long line, long col, bool* regroup)
         for (CTableFrame* frame : CTableFrame::OpenOver(table))
             if (frame->GetFilterPane())
                 frame->GetFilterPane()->RenameFilterKey(oldText, text);
-    if (linked)
-        linked->*linkField = text;
+    for (DUILIANG_ROW* submitted : linked)
+        submitted->*linkField = text;
+    if (notCarried && !lost.empty())
+        *notCarried += (notCarried->empty() ? "" : "\n") + lost;
     // The bill summary groups its rows by their bill code: rows given one
     // leave 未套清单项目 for their bill row (and rows whose code is taken
-    // go there), at once, so that an export writes them there. The caller
-    // refills once it is done with the entries.
-    if (bill && field == &RowData::strQingdanCode && regroup)
+    // go there), at once, so that an export writes them there. A line
+    // given another line's key is one line with it: the table refills at
+    // once rather than show the key twice until 重新汇总 (an export would
+    // write both). The caller refills once it is done with the entries.
+    if (regroup && ((bill && field == &RowData::strQingdanCode) || joined))
         *regroup = true;
-    // A line renamed onto another line's key is one line with it once
-    // filled: the quantity summary refills at once rather than show the key
-    // twice until 重新汇总 (an export would write both).
-    if (!bill && key && regroup && !*regroup) {
-        const bool withLocation = m_iNameWithLocation == 1;
-        const std::string renamedKey = SummaryKey(mode, PaixuRecordOf(first), withLocation);
-        for (long other = 1; other < m_Grid.RowGetCount() && !*regroup; ++other)
-            if (const auto* shown = other == line ? nullptr : m_Grid.CellGetItemPtr<HUIZONG_VAL>(other, 1);
-                shown && shown != entry && !shown->listRow.empty() &&
-                SummaryKey(mode, PaixuRecordOf(*shown->listRow.front()), withLocation) == renamedKey)
-                *regroup = true;
-    }
     RelistEntryRows(entry, line);
     m_Grid.GridRefresh();
     return true;
@@ -228,19 +315,23 @@ bool CTableView::StoreConfirmedQuantity(long line, long col, HUIZONG_VAL& entry,
     // made the 10.00 shown).
     if (text == ConfirmedQuantityText(entry.strConfirmed))
         return true;
+    const std::vector<QuerenliangKey> held = QuerenliangKeysOf(m_iSummaryMode, *entry.listRow.front(), kind);
     std::string oldText;
     try {
         // Read before the write begins: a database that refuses writes
         // still gives the cell its old text back.
-        oldText = ManageFile().Access_Get_Querenliang(project.Db(), key);
+        ManageFile store;
+        oldText = HeldConfirmedQuantity(store, project.Db(), held);
     } catch (const std::exception&) {
         oldText = entry.strConfirmed;
     }
     TableChange change;
-    change.records = [&key, &text](platform::Database& db) {
-        if (text.empty())
-            ManageFile().Access_Del_Querenliang(db, key);
-        else
+    change.records = [&key, &held, &text](platform::Database& db) {
+        // A quantity stored under the line's earlier key goes too, or it
+        // would show again once this one is emptied.
+        for (const QuerenliangKey& earlier : held)
+            ManageFile().Access_Del_Querenliang(db, earlier);
+        if (!text.empty())
             ManageFile().Access_Add_Querenliang(db, key, text);
     };
     if (!MakeTableChange(&project, change, GetTableFrame(), GetFrame(), wxString::FromUTF8("确认量没有保存。"))) {

@@ -14,8 +14,11 @@
 #include "tables/TableFrame.h"
 #include "tables/TablePanes.h"
 
+#include <functional>
 #include <stdexcept>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -176,15 +179,41 @@ void CTableView::PasteUnitText()
     if (cells.empty())
         return;
 
+    // A line's unit is part of its key: its confirmed quantity follows it,
+    // and a line given the unit of another line of its name joins it.
     std::vector<EntryFieldEdit> edits;
-    for (const UnitCell& cell : cells)
+    std::vector<std::function<void(platform::Database&)>> follows;
+    std::string notCarried;
+    bool joins = false;
+    for (const UnitCell& cell : cells) {
         edits.push_back({cell.entry, cell.unit});
-    if (!StoreEntryFields(&RowData::strDanwei, edits, wxString::FromUTF8("单位"), wxString::FromUTF8("单位没有保存。")))
+        const RowData& first = *cell.entry->listRow.front();
+        if (first.strDanwei == cell.unit || m_iSummaryMode < 1 || m_iSummaryMode > 6)
+            continue;
+        RowData renamed;
+        CopyRowFields(renamed, first, row_fields::kTexts);
+        renamed.strDanwei = cell.unit;
+        const HUIZONG_VAL* joined = JoinedLine(cell.line, *cell.entry, renamed);
+        joins = joins || joined;
+        follows.push_back(KeyFollows(*cell.entry, renamed, joined, PaixuKind::Quantity, &notCarried));
+    }
+    const auto alongside = [&follows](platform::Database& db) {
+        for (const auto& follow : follows)
+            follow(db);
+    };
+    if (!StoreEntryFields(&RowData::strDanwei, edits, wxString::FromUTF8("单位"), wxString::FromUTF8("单位没有保存。"),
+                          alongside))
         return;
-    for (const UnitCell& cell : cells)
-        m_Grid.CellSetText(cell.line, cell.col, cell.unit);
-    m_Grid.GridRefresh();
-    for (const UnitCell& cell : cells)
-        if (RelistEntryRows(cell.entry, cell.line))
-            break;
+    if (joins) {
+        RefreshTableGrid();
+    } else {
+        for (const UnitCell& cell : cells)
+            m_Grid.CellSetText(cell.line, cell.col, cell.unit);
+        m_Grid.GridRefresh();
+        for (const UnitCell& cell : cells)
+            if (RelistEntryRows(cell.entry, cell.line))
+                break;
+    }
+    if (!notCarried.empty())
+        platform::Inform(platform::ToWx(notCarried), GetFrame());
 }

@@ -320,10 +320,22 @@ void CTableView::OnGridDblClick(CVuRaVOEvent& event)
 
 void CTableView::ShowSelectedSum()
 {
+    // The statistics' foot lines (合计 of a unit, no 序号) add up the item
+    // lines above them: selected with item lines, they would count those
+    // twice, so only a selection of foot lines alone adds them.
+    const bool statistics = TableKind() == kStatisticsTable;
+    bool itemLines = false;
+    for (long i = 0, count = statistics ? m_Grid.GridGetSelectedCount() : 0; i < count && !itemLines; ++i) {
+        long line = -1, column = -1;
+        itemLines = m_Grid.GridGetSelectedCell(i, &line, &column) && line >= 1 && line < m_Grid.RowGetCount() &&
+                    !m_Grid.CellGetValue(line, 0).empty();
+    }
     // A row's quantity comes from its entry: after an assignment its cell
     // begins with the chosen item's name.
     ShowGridColumnSum(m_Grid, std::vector<std::string>(kSummedColumns.begin(), kSummedColumns.end()),
-                      [this](long line, long, const std::string& caption) -> std::optional<double> {
+                      [this, statistics, itemLines](long line, long, const std::string& caption) -> std::optional<double> {
+                          if (statistics && itemLines && m_Grid.CellGetValue(line, 0).empty())
+                              return 0.0;
                           if (caption != "工程量" || (TableKind() != kSummaryTable && TableKind() != kBillSummaryTable))
                               return std::nullopt;
                           const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
@@ -344,6 +356,7 @@ void CTableView::DeleteSelectedCells()
         return;
     bool failed = false;
     bool regroup = false;
+    std::string notCarried;
     try {
         for (long line = std::max(range.firstRow, 1L); line <= range.lastRow && line < m_Grid.RowGetCount(); ++line) {
             auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
@@ -361,7 +374,7 @@ void CTableView::DeleteSelectedCells()
                     m_Grid.CellSetText(line, col, first.strMingcheng);
                 } else if (title == "项目位置") {
                     m_Grid.CellSetText(line, col, first.strGuige);
-                } else if (failed || !ApplyCellEdit(line, col, &regroup)) {
+                } else if (failed || !ApplyCellEdit(line, col, &regroup, &notCarried)) {
                     // One message for the whole Delete: after a failed store
                     // the cells that follow show what is stored.
                     failed = true;
@@ -378,6 +391,8 @@ void CTableView::DeleteSelectedCells()
     if (regroup)
         RefreshTableGrid();
     m_Grid.GridRefresh();
+    if (!notCarried.empty())
+        platform::Inform(platform::ToWx(notCarried), GetFrame());
 }
 
 void CTableView::RewriteSummaryRowTexts(long line, long onlyColumn)
@@ -403,8 +418,10 @@ void CTableView::RewriteSummaryRowTexts(long line, long onlyColumn)
         if (!m_Database)
             throw std::runtime_error("无法打开工程数据库。");
         ManageFile store;
-        entry->strConfirmed =
-            store.Access_Get_Querenliang(*m_Database, QuerenliangKeyOf(mode, first, PaixuKind::Quantity));
+        entry->strConfirmed.clear();
+        for (const QuerenliangKey& key : QuerenliangKeysOf(mode, first, PaixuKind::Quantity))
+            if (entry->strConfirmed = store.Access_Get_Querenliang(*m_Database, key); !entry->strConfirmed.empty())
+                break;
         return ConfirmedQuantityText(entry->strConfirmed);
     });
     if (const long col = FindViewColumnByHeader(wxString::FromUTF8("工程量")); col >= 0)

@@ -151,9 +151,10 @@ void CTableView::ApplyPickedCode(long row, long col, int treeId, const PickerNod
         return;
     if (!StoreEntryFields(&RowData::strDingeCode, {{entry, code}}, wxString(), wxString::FromUTF8("定额编号没有保存。")))
         return;
-    m_Grid.CellSetText(row, col, code);
-    RelistEntryRows(entry, row);
-    m_Grid.GridRefresh();
+    // The bill summary groups its norm lines by their codes: the rows stand
+    // under the norm line of their new code at once (one line when the bill
+    // row has it already), as an export writes them.
+    RefreshTableGrid();
 }
 
 void CTableView::OnGridCellButtonDown(long row, long col)

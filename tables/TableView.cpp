@@ -286,10 +286,12 @@ void CTableView::RefreshTableGrid()
     snapshot.billLibrary = &Program().m_listFenlei;
 
     // An imported submitted project is compared in whatever mode is shown;
-    // an imported Excel summary only in the mode it was made in.
+    // an imported Excel summary only in the mode it was made in. Every fill
+    // of the summary links the submitted project's rows again, as a window
+    // opened afresh does: a line renamed, joined or made in a drawing
+    // window is linked as the table opened again links it.
     if (kind == kSummaryTable && m_iReconcileMode == 1) {
-        if (m_iReconcileSummaryMode != m_iSummaryMode || m_iSubmittedWithLocation != m_iNameWithLocation)
-            m_bSummarizeSubmitted = true;
+        m_bSummarizeSubmitted = true;
         m_iReconcileSummaryMode = m_iSummaryMode;
     }
     if (kind == kSummaryTable) {

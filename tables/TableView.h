@@ -324,8 +324,8 @@ public:
     // in place of DL_Row; a failed store shows one message and keeps the
     // rows there were. The summary's refill runs it when due.
     void SummarizeReviewedProject();
-    // Set when the submitted rows are to be summed again: a new copy, or
-    // another reconciliation summary mode or 项目位置参与汇总.
+    // Set when the submitted rows are to be summed and linked again: a new
+    // copy, and every fill of the summary.
     bool m_bSummarizeSubmitted = false;
     // m_iNameWithLocation when the submitted project's rows were last summed
     // (-1 not yet in this window): they are grouped as the own rows are.
@@ -457,7 +457,19 @@ private:
     // summary must refill to place the entry's rows under their new bill
     // code, which the caller does once it no longer holds entries of this
     // fill.
-    bool ApplyCellEdit(long line, long col, bool* regroup = nullptr);
+    // `notCarried` gets a line for each confirmed quantity a line joining
+    // another did not carry over, for one message.
+    bool ApplyCellEdit(long line, long col, bool* regroup = nullptr, std::string* notCarried = nullptr);
+    // Another line shown whose key the entry's rows take when its first row
+    // becomes `renamed`; null when none.
+    const HUIZONG_VAL* JoinedLine(long line, const HUIZONG_VAL& entry, const RowData& renamed) const;
+    // What the store does alongside a key edit: the entry's confirmed
+    // quantity and saved place follow it to the key of `renamed`; joining
+    // the line `joined`, that line keeps its own confirmed quantity and the
+    // one the entry brings is named in `notCarried` once stored.
+    std::function<void(platform::Database&)> KeyFollows(const HUIZONG_VAL& entry, const RowData& renamed,
+                                                        const HUIZONG_VAL* joined, PaixuKind kind,
+                                                        std::string* notCarried) const;
     bool StoreConfirmedQuantity(long line, long col, HUIZONG_VAL& entry, PaixuKind kind);
     // Every row behind the entries takes its edit's text in `field`, with
     // the review flag of the column `header`, as one table change

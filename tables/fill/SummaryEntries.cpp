@@ -112,7 +112,7 @@ SummaryMaps::Levels SummaryMaps::LevelsOf(int mode, const RowData& row, bool wit
 {
     ModeIndex(mode);
     Levels levels;
-    levels.reserve(4);
+    levels.reserve(5);
     if (ModeHasFloor(mode))
         levels.push_back(row.strFenbu);
     if (ModeHasRoom(mode))
@@ -121,6 +121,7 @@ SummaryMaps::Levels SummaryMaps::LevelsOf(int mode, const RowData& row, bool wit
         levels.push_back(row.strXitong);
     levels.push_back(row.strMingcheng);
     levels.push_back(withLocation ? row.strGuige : std::string());
+    levels.push_back(row.strDanwei);
     return levels;
 }
 
@@ -134,8 +135,8 @@ void AppendKeyPart(std::string& key, const std::string& text)
 
 void SummaryMaps::JoinLevels(int mode, const RowData& row, bool withLocation, std::string& key)
 {
-    JoinLevelTexts(mode, {row.strFenbu, row.strBuwei, row.strXitong, row.strMingcheng, row.strGuige}, withLocation,
-                   key);
+    JoinLevelTexts(mode, {row.strFenbu, row.strBuwei, row.strXitong, row.strMingcheng, row.strGuige, row.strDanwei},
+                   withLocation, key);
 }
 
 void SummaryMaps::JoinLevelTexts(int mode, const LevelTexts& texts, bool withLocation, std::string& key)
@@ -150,6 +151,7 @@ void SummaryMaps::JoinLevelTexts(int mode, const LevelTexts& texts, bool withLoc
     AppendKeyPart(key, texts.name);
     static const std::string kNoLocation;
     AppendKeyPart(key, withLocation ? texts.location : kNoLocation);
+    AppendKeyPart(key, texts.unit);
 }
 
 HUIZONG_VAL& SummaryMaps::EntryFor(int mode, const RowData& row, bool withLocation)
@@ -363,8 +365,20 @@ QuerenliangKey QuerenliangKeyOf(int mode, const RowData& first, PaixuKind kind)
     } else {
         key.strGuige = first.strGuige;
         key.strKey = first.strDinge;
+        if (!first.strDanwei.empty())
+            key.strKey += kQuantityUnitMark + first.strDanwei;
     }
     return key;
+}
+
+std::vector<QuerenliangKey> QuerenliangKeysOf(int mode, const RowData& first, PaixuKind kind)
+{
+    std::vector<QuerenliangKey> keys{QuerenliangKeyOf(mode, first, kind)};
+    if (kind == PaixuKind::Quantity && !first.strDanwei.empty()) {
+        keys.push_back(keys.front());
+        keys.back().strKey = first.strDinge;
+    }
+    return keys;
 }
 
 std::string RowData::*GroupingField(int mode, std::string_view title)

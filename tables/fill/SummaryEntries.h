@@ -64,7 +64,7 @@ struct DUILIANG_ROW : ReconcileRowRecord {
 
 // The entries of the last fill, one map per summary mode; the view owns the
 // entries. A map's key is the mode's levels (room, system or floor groups,
-// then item name, then item location), so iteration visits the entries in
+// then item name, item location and unit), so iteration visits the entries in
 // the order of the nested levels.
 class SummaryMaps {
 public:
@@ -82,7 +82,9 @@ public:
     void Clear();
     bool Empty() const;
 
-    // The mode's levels for a row, outermost first.
+    // The mode's levels for a row, outermost first: the groups, the item name,
+    // the location (only `withLocation`) and the unit, so that rows of
+    // different units never add up on one line.
     static Levels LevelsOf(int mode, const RowData& row, bool withLocation);
     // The same levels joined into `key` (its old text replaced): rows of one
     // entry, and only they, give one key.
@@ -96,6 +98,7 @@ public:
         const std::string& xitong;
         const std::string& name;
         const std::string& location;
+        const std::string& unit;
     };
     static void JoinLevelTexts(int mode, const LevelTexts& texts, bool withLocation, std::string& key);
 
@@ -227,11 +230,19 @@ auto ModeGroupField(Row& row, int mode) -> decltype(&row.strFenbu)
 std::string SummaryKey(int mode, const PaixuRecord& texts, bool withLocation);
 
 // The key of an entry's confirmed quantity from its first row: the mode's
-// groups, name, location, and strDinge (quantity summary); or the mode's
+// groups, name, location, and strDinge followed by kQuantityUnitMark and the
+// unit when the row has one (quantity summary: a name's lines of two units
+// are two lines, each with its own); or the mode's
 // groups, no location, and the bill key text strQingdanCode, strDanwei and
 // strNeirong joined with blanks (bill summary), with the name only for a
 // row without a bill code (a bill row spans item names).
 QuerenliangKey QuerenliangKeyOf(int mode, const RowData& first, PaixuKind kind);
+inline constexpr const char* kQuantityUnitMark = "\x1f";
+// The keys the entry's confirmed quantity may be stored under, its own
+// (QuerenliangKeyOf) first: a quantity summary line with a unit was keyed
+// without it while one line added every unit of its name. A reader takes
+// the first that holds a quantity; a writer clears them all.
+std::vector<QuerenliangKey> QuerenliangKeysOf(int mode, const RowData& first, PaixuKind kind);
 
 // The row field behind a grouping column ("楼层" strFenbu, "房号" strBuwei,
 // "系统" strXitong) when `mode` (1-6) groups by that column, else null.

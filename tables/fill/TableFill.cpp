@@ -263,17 +263,21 @@ std::vector<HUIZONG_VAL*> OrderedEntries(const SummaryMaps& maps, int mode, bool
 {
     std::vector<HUIZONG_VAL*> order;
     order.reserve(maps.Of(mode).size());
-    // Keys are made only when there is a saved order to meet.
-    std::unordered_map<std::string, HUIZONG_VAL*> byKey;
+    // Keys are made only when there is a saved order to meet. A saved
+    // place holds no unit: the lines of its name's units stand there
+    // together, in map order.
+    std::unordered_map<std::string, std::vector<HUIZONG_VAL*>> byKey;
     if (!saved.empty())
         for (const auto& [levels, entry] : maps.Of(mode))
-            byKey.emplace(SummaryKey(mode, PaixuRecordOf(*entry->listRow.front()), withLocation), entry.get());
+            byKey[SummaryKey(mode, PaixuRecordOf(*entry->listRow.front()), withLocation)].push_back(entry.get());
     std::unordered_set<const HUIZONG_VAL*> placed;
     for (const PaixuRecord& record : saved) {
         auto it = byKey.find(SummaryKey(mode, record, withLocation));
-        if (it == byKey.end() || !placed.insert(it->second).second)
+        if (it == byKey.end())
             continue;
-        order.push_back(it->second);
+        for (HUIZONG_VAL* entry : it->second)
+            if (placed.insert(entry).second)
+                order.push_back(entry);
     }
     if (order.empty()) {
         for (const auto& [levels, entry] : maps.Of(mode))
@@ -299,7 +303,9 @@ void PutQuantityCells(const FillSnapshot& s, const RowWriter& w, FilledRow& row,
     if (stored && w.Has("确认量")) {
         const RowData& first = *entry.listRow.front();
         QuerenliangKey key = QuerenliangKeyOf(s.mode, first, kind);
-        confirmed = stored->Of(key);
+        for (const QuerenliangKey& held : QuerenliangKeysOf(s.mode, first, kind))
+            if (confirmed = stored->Of(held); !confirmed.empty())
+                break;
         // A bill row was once keyed with its rows' item name too: what was
         // confirmed then is found under each name of the row's rows.
         if (confirmed.empty() && kind == PaixuKind::Bill && !first.strQingdanCode.empty())
@@ -401,12 +407,12 @@ SummaryMaps::Levels BillLevels(int mode, const RowData& row, bool withLocation, 
         levels.insert(levels.begin(), kUnbilled);
         return levels;
     }
-    // The mode's groups, without item name and location.
+    // The mode's groups, without item name, location and unit.
     SummaryMaps::Levels groups = SummaryMaps::LevelsOf(mode, row, false);
     levels.reserve(groups.size() + 3);
     levels.push_back(kBilled);
     levels.push_back(row.strQingdanCode);
-    levels.insert(levels.end(), groups.begin(), groups.end() - 2);
+    levels.insert(levels.end(), groups.begin(), groups.end() - 3);
     levels.push_back(row.strNeirong);
     levels.push_back(row.strDanwei);
     if (normLine)
@@ -1155,6 +1161,18 @@ FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& 
     }
     progress.Step(2);
     return result;
+}
+
+std::string SummaryLineKey(bool bill, int mode, const RowData& row, bool withLocation)
+{
+    std::string key;
+    if (!bill) {
+        SummaryMaps::JoinLevels(mode, row, withLocation, key);
+        return key;
+    }
+    for (const std::string& level : BillLevels(mode, row, withLocation, false))
+        AppendKeyPart(key, level);
+    return key;
 }
 
 std::string SummaryQuantityText(const HUIZONG_VAL& entry)

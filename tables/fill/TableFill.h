@@ -160,6 +160,11 @@ struct DetailAmounts {
 DetailAmounts DetailRowAmounts(const RowData& row, const CValueMap* variables, const IncrementVariables& increments,
                                bool review);
 
+// The text that tells a summary line from the others: two rows stand on one
+// line of the quantity summary (`bill` false), or on one bill or unbilled
+// line of the bill summary, when their texts are equal, and only then.
+std::string SummaryLineKey(bool bill, int mode, const RowData& row, bool withLocation);
+
 // The quantity text of a summary row: what the fill writes in its "工程量"
 // cell and what every reader of the row's quantity (the pricing export, the
 // selection sum, the comparisons) takes. Read the entry, never the cell: an

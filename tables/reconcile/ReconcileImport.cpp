@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -104,31 +105,41 @@ void ReconcileReplaceFolder(const fs::path& fresh, const fs::path& target)
 struct SubmittedRowIndex {
     SubmittedRowIndex(int mode, bool withLocation) : mode(mode), withLocation(withLocation) {}
 
-    // The rows linked before, whose links carry over.
+    // The rows linked before, whose links carry over, and those the user
+    // unlinked, which stay unlinked.
     void Carry(const std::vector<std::unique_ptr<DUILIANG_ROW>>& previous)
     {
         for (const auto& before : previous)
             if (before->iFlag == 1)
                 carried[ReconcileLinkedKey(*before, mode, withLocation)].push_back(
                     ReconcileSubmittedKey(*before, mode, withLocation));
+            else if (before->iFlag == 2)
+                unlinked.insert(ReconcileSubmittedKey(*before, mode, withLocation));
     }
 
     int mode;
     bool withLocation;
     std::unordered_map<std::string, std::vector<std::string>> carried;
+    std::unordered_set<std::string> unlinked;
     std::multimap<std::pair<std::string, std::string>, std::pair<std::string, std::string>> names;
     std::unordered_map<std::string, std::vector<std::string>> groups;
 };
 
-// The keys of submitted rows an own row may be linked to: the one its name,
-// location and group give, those of the rows linked to it before the
-// import, and those that texts corresponding to its own give.
-std::vector<std::string> OwnRowCandidateKeys(const RowData& own, const SubmittedRowIndex& index)
+// The keys of submitted rows an own row may be linked to: those of the rows
+// linked to it before the import (`carried`), and the one its name,
+// location and group give with those that texts corresponding to its own
+// give (`matched`).
+struct CandidateKeys {
+    std::vector<std::string> carried;
+    std::vector<std::string> matched;
+};
+CandidateKeys OwnRowCandidateKeys(const RowData& own, const SubmittedRowIndex& index)
 {
+    CandidateKeys keys;
     const std::string key = ReconcileOwnKey(own, index.mode, index.withLocation);
-    std::vector<std::string> keys{key};
     if (const auto carried = index.carried.find(key); carried != index.carried.end())
-        keys.insert(keys.end(), carried->second.begin(), carried->second.end());
+        keys.carried = carried->second;
+    keys.matched.push_back(key);
     // A correspondence was recorded with the location the table showed.
     static const std::string kNoLocation;
     const std::string& ownLocation = index.withLocation ? own.strGuige : kNoLocation;
@@ -142,59 +153,95 @@ std::vector<std::string> OwnRowCandidateKeys(const RowData& own, const Submitted
         groups.insert(groups.end(), found->second.begin(), found->second.end());
     for (const auto& [name, location] : texts)
         for (const std::string& group : groups)
-            keys.push_back(ReconcileKeyOf(index.mode, index.withLocation, name, location, group));
+            keys.matched.push_back(ReconcileKeyOf(index.mode, index.withLocation, name, location, group));
     return keys;
 }
 
 // Links the submitted rows (`count` of them, `rowAt(i)` each, in list
-// order) to the own rows, one own row after another: of an own row's
-// candidate keys, the one whose first row comes first in list order, linked
-// or not; every row of that key is linked, since the own row sums all that
-// its key holds (several rows of a sheet under one name when the location
-// takes no part). A row's key never changes with its link, so only the rows
-// under some own row's candidate key are sorted by key at all.
+// order) to the own rows. A link made before stays: an own row takes every
+// row of the keys linked to it before (two lines joined into one compare
+// with what both were linked to). An own row with none takes, of its other
+// candidate keys, the one whose first row not linked yet comes first in
+// list order, and every row of that key not linked yet, since the own row
+// sums all that its key holds (several rows of a sheet under one name when
+// the location takes no part); a row is linked to one own row only. A
+// row's key never changes with its link, so only the rows under some own
+// row's candidate key are sorted by key at all.
 template <class RowAt>
 void MatchSubmittedRowsByKey(const std::vector<const RowData*>& ownRows, std::size_t count, RowAt rowAt,
                              const SubmittedRowIndex& index)
 {
-    std::vector<std::vector<std::string>> candidates;
+    std::vector<CandidateKeys> candidates;
     candidates.reserve(ownRows.size());
     std::unordered_map<std::string, std::vector<std::size_t>> rowsOfKey;  // in list order
     for (const RowData* own : ownRows) {
         candidates.push_back(OwnRowCandidateKeys(*own, index));
-        for (const std::string& key : candidates.back())
-            rowsOfKey.try_emplace(key);
+        for (const auto* keys : {&candidates.back().carried, &candidates.back().matched})
+            for (const std::string& key : *keys)
+                rowsOfKey.try_emplace(key);
     }
-    if (rowsOfKey.empty())
-        return;
-    for (std::size_t i = 0; i < count; ++i)
-        if (const auto found = rowsOfKey.find(ReconcileSubmittedKey(rowAt(i), index.mode, index.withLocation));
-            found != rowsOfKey.end())
+    // A row the user unlinked stays so, whatever its texts meet.
+    std::vector<char> taken(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string key = ReconcileSubmittedKey(rowAt(i), index.mode, index.withLocation);
+        if (index.unlinked.count(key)) {
+            rowAt(i).iFlag = 2;
+            taken[i] = 1;
+            continue;
+        }
+        if (const auto found = rowsOfKey.find(key); found != rowsOfKey.end())
             found->second.push_back(i);
+    }
+    const auto link = [&](const RowData& own, std::size_t i) {
+        taken[i] = 1;
+        ReconcileRowRecord& linked = rowAt(i);
+        const std::string ownGroup = ReconcileOwnGroup(own, index.mode);
+        if (index.mode == 2)
+            linked.strGLBuwei = ownGroup;
+        else if (index.mode == 3)
+            linked.strGLXitong = ownGroup;
+        else if (index.mode == 4)
+            linked.strGLFenbu = ownGroup;
+        linked.strGLMingcheng = own.strMingcheng;
+        // Linked by name alone, a row's 规格 stands for the location it
+        // meets once the location takes part again.
+        linked.strGLGuige = index.withLocation ? own.strGuige : linked.strGuige;
+        linked.iFlag = 1;
+    };
+    // A row of another unit is no candidate of the line.
+    const auto free = [&](std::size_t o, std::size_t i) {
+        return !taken[i] && ReconcileUnitsMeet(rowAt(i).strDanwei, ownRows[o]->strDanwei);
+    };
+    std::vector<char> linkedBefore(ownRows.size(), 0);
+    for (std::size_t o = 0; o < ownRows.size(); ++o)
+        for (const std::string& key : candidates[o].carried)
+            for (const std::size_t i : rowsOfKey.at(key))
+                if (free(o, i)) {
+                    link(*ownRows[o], i);
+                    linkedBefore[o] = 1;
+                }
+    const auto firstFree = [&](std::size_t o, const std::vector<std::size_t>& rows) -> std::optional<std::size_t> {
+        for (const std::size_t i : rows)
+            if (free(o, i))
+                return i;
+        return std::nullopt;
+    };
     for (std::size_t o = 0; o < ownRows.size(); ++o) {
+        if (linkedBefore[o])
+            continue;
         const std::vector<std::size_t>* best = nullptr;
-        for (const std::string& key : candidates[o])
-            if (const std::vector<std::size_t>& rows = rowsOfKey.at(key); !rows.empty())
-                if (!best || rows.front() < best->front())
+        std::optional<std::size_t> bestFirst;
+        for (const std::string& key : candidates[o].matched)
+            if (const std::vector<std::size_t>& rows = rowsOfKey.at(key); const auto first = firstFree(o, rows))
+                if (!bestFirst || *first < *bestFirst) {
                     best = &rows;
+                    bestFirst = first;
+                }
         if (!best)
             continue;
-        const RowData& own = *ownRows[o];
-        const std::string ownGroup = ReconcileOwnGroup(own, index.mode);
-        for (const std::size_t i : *best) {
-            ReconcileRowRecord& linked = rowAt(i);
-            if (index.mode == 2)
-                linked.strGLBuwei = ownGroup;
-            else if (index.mode == 3)
-                linked.strGLXitong = ownGroup;
-            else if (index.mode == 4)
-                linked.strGLFenbu = ownGroup;
-            linked.strGLMingcheng = own.strMingcheng;
-            // Linked by name alone, a row's 规格 stands for the location it
-            // meets once the location takes part again.
-            linked.strGLGuige = index.withLocation ? own.strGuige : linked.strGuige;
-            linked.iFlag = 1;
-        }
+        for (const std::size_t i : *best)
+            if (free(o, i))
+                link(*ownRows[o], i);
     }
 }
 

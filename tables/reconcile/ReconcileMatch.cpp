@@ -3,6 +3,7 @@
 // value in list 1319.
 #include "tables/fill/MatchTree.h"
 
+#include "platform/Message.h"
 #include "platform/TextOrder.h"
 #include "platform/WxText.h"
 #include "tables/reconcile/ReconcileChange.h"
@@ -156,7 +157,7 @@ void CTableView::BuildMatchTree(wxTreeCtrl& tree)
             name = node.get();
             fenlei.listName.push_back(std::move(node));
         }
-        if (row.iFlag == 0)
+        if (row.iFlag != 1)
             name->listRow.push_back(&row);
         row.pTreeName = name;
     }
@@ -260,6 +261,15 @@ void CTableView::TakeRowOutOfMatchTree(DUILIANG_ROW& row)
     }
 }
 
+namespace {
+
+bool ComparableUnits(const ReconcileRowRecord& submitted, const RowData& own)
+{
+    return ReconcileUnitsMeet(submitted.strDanwei, own.strDanwei);
+}
+
+}  // namespace
+
 void CTableView::LinkReconcileRow(DUILIANG_ROW& submitted, long row, const RowData& own, ReconcileChange& change)
 {
     ReconcileRowRecord& linked = change.Edit(submitted);
@@ -303,6 +313,15 @@ void CTableView::OnMatchTreeClick(long row, long col, DUILIANG_ROW* submitted)
     const RowData* own = OwnRowOf(m_Grid, row);
     if (mode < 1 || mode > 4 || !submitted || !own) {
         ApplyReconcileChange(change);
+        return;
+    }
+    // A line is compared only with quantities of its own unit: 4 m and 4 套
+    // make no difference of 0.
+    if (!ComparableUnits(*submitted, *own)) {
+        platform::Inform(wxString::FromUTF8("送审的“" + submitted->strMingcheng + "”单位是“" + submitted->strDanwei +
+                                            "”，本行的单位是“" + own->strDanwei +
+                                            "”：不同单位的工程量不能对比，没有建立对应关系。"),
+                         GetFrame());
         return;
     }
     DUILIANG_ROW* previous = m_Grid.CellGetItemPtr<DUILIANG_ROW>(row, col);
@@ -357,7 +376,7 @@ void CTableView::LinkByAnalogy(long row, long col, const DUILIANG_ROW& clicked, 
         DUILIANG_ROW* candidate = nullptr;
         for (const auto& owned : m_listDuiliangRow) {
             DUILIANG_ROW& b = *owned;
-            if (change.Seen(b).iFlag == 1 || b.strMingcheng != clicked.strMingcheng)
+            if (change.Seen(b).iFlag == 1 || b.strMingcheng != clicked.strMingcheng || !ComparableUnits(b, *other))
                 continue;
             if (mode >= 2 && *SubmittedGroup(b, mode) != group)
                 continue;
@@ -427,7 +446,7 @@ void CTableView::OnCorrespondencePick(long row, long col, const std::string& val
             DUILIANG_ROW& b = *owned;
             const ReconcileRowRecord& seen = change.Seen(b);
             if (seen.iFlag != 0 || *SubmittedGroup(b, mode) != value || seen.strGLMingcheng != ownRow->strMingcheng ||
-                seen.strGLGuige != ownRow->strGuige)
+                seen.strGLGuige != ownRow->strGuige || !ComparableUnits(b, *ownRow))
                 continue;
             LinkReconcileRow(b, line, *ownRow, change);
             break;

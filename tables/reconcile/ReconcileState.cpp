@@ -38,9 +38,14 @@ std::string ReconcileKeyOf(int summaryMode, bool withLocation, const std::string
     std::string key;
     SummaryMaps::JoinLevelTexts(summaryMode,
                                 {summaryMode == 4 ? group : none, summaryMode == 2 ? group : none,
-                                 summaryMode == 3 ? group : none, name, location},
+                                 summaryMode == 3 ? group : none, name, location, none},
                                 withLocation, key);
     return key;
+}
+
+bool ReconcileUnitsMeet(const std::string& submitted, const std::string& own)
+{
+    return submitted.empty() || own.empty() || submitted == own;
 }
 
 namespace {
@@ -174,7 +179,7 @@ void CTableView::ShowReconcileLinks()
         for (const auto& [submitted, own] : *groups)
             submittedOfOwn[own] = submitted;
 
-    std::unordered_set<std::string> shown;
+    std::unordered_set<const DUILIANG_ROW*> shown;
     for (long row = 1; row < m_Grid.RowGetCount(); ++row) {
         const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(row, 1);
         if (!entry || entry->listRow.empty())
@@ -189,9 +194,18 @@ void CTableView::ShowReconcileLinks()
             if (found != submittedOfOwn.end())
                 m_Grid.CellSetValue(row, groupCol, platform::ToWx(found->second));
         }
+        // The line is compared with the linked rows of its unit (or of
+        // none: a sheet without a unit column), each shown once.
         const auto link = linkOf.find(ReconcileOwnKey(own, mode, withLocation));
-        if (link != linkOf.end() && shown.insert(link->first).second)
-            WriteReconcileLinkCells(*this, row, link->second);
+        if (link == linkOf.end())
+            continue;
+        std::vector<const DUILIANG_ROW*> links;
+        for (const DUILIANG_ROW* submitted : link->second)
+            if (ReconcileUnitsMeet(submitted->strDanwei, own.strDanwei) && !shown.count(submitted))
+                links.push_back(submitted);
+        for (const DUILIANG_ROW* submitted : links)
+            shown.insert(submitted);
+        WriteReconcileLinkCells(*this, row, links);
     }
 }
 
@@ -251,12 +265,17 @@ void CTableView::AttachSubmittedSourceRows()
     // Keyed as the submitted rows were summed.
     const bool withLocation = m_iSubmittedWithLocation == 1;
     std::unordered_map<std::string, std::vector<RowData*>> rowsOfKey;
+    // A submitted row sums the copy's rows of its unit.
     if (m_iReconcileMode == 1 && m_pReviewedProject)
         ForEachSubmittedProjectRow(*m_pReviewedProject, [&](RowData& row) {
-            rowsOfKey[ReconcileOwnKey(row, mode, withLocation)].push_back(&row);
+            std::string key = ReconcileOwnKey(row, mode, withLocation);
+            AppendKeyPart(key, row.strDanwei);
+            rowsOfKey[key].push_back(&row);
         });
     for (const auto& submitted : m_listDuiliangRow) {
-        const auto found = rowsOfKey.find(ReconcileSubmittedKey(*submitted, mode, withLocation));
+        std::string key = ReconcileSubmittedKey(*submitted, mode, withLocation);
+        AppendKeyPart(key, submitted->strDanwei);
+        const auto found = rowsOfKey.find(key);
         submitted->listRow = found == rowsOfKey.end() ? std::vector<RowData*>() : found->second;
     }
 }

@@ -20,9 +20,15 @@ class RowData;
 // own key of the mode (SummaryMaps::JoinLevelTexts) from a name, a location
 // and the mode's group value, the location a part of it only `withLocation`
 // (项目位置参与汇总). Both sides are grouped and matched by it, so an own
-// summary row is never compared with a part of what it sums.
+// summary row is never compared with a part of what it sums; of the rows
+// under it a line meets those whose units meet its own
+// (ReconcileUnitsMeet).
 std::string ReconcileKeyOf(int summaryMode, bool withLocation, const std::string& name, const std::string& location,
                            const std::string& group);
+// Whether a submitted row's unit and an own line's may be compared: equal,
+// or one of them not given (a sheet without a unit column). 4 m against 4 套
+// is no difference of 0.
+bool ReconcileUnitsMeet(const std::string& submitted, const std::string& own);
 // The group value of a row in a reconciliation summary mode (2 strBuwei,
 // 3 strXitong, 4 strFenbu; "" otherwise).
 std::string ReconcileOwnGroup(const RowData& row, int summaryMode);

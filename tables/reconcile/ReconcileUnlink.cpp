@@ -136,7 +136,7 @@ void CTableView::OnUnlinkCorrespondence()
         if (mode == 1)
             change.Then([this, submitted] { PutRowBackInMatchTree(*submitted); });
         ReconcileRowRecord& record = change.Edit(*submitted);
-        record.iFlag = 0;
+        record.iFlag = 2;
         record.strGLMingcheng.clear();
         record.strGLGuige.clear();
         record.strGLBuwei.clear();
@@ -200,7 +200,7 @@ void CTableView::UnlinkRowsCorrespondence()
                 ReconcileRowRecord& record = change.Edit(*submitted);
                 record.strGLMingcheng.clear();
                 record.strGLGuige.clear();
-                record.iFlag = 0;
+                record.iFlag = 2;
                 change.Store(*submitted);
                 if (nameCol >= 0 && guigeCol >= 0)
                     change.DeleteNameSpec(textAt(line, nameCol) + "￥" + textAt(line, guigeCol));
@@ -226,7 +226,7 @@ void CTableView::OnShowUnmatched()
     }
     std::vector<const ReconcileRowRecord*> unmatched;
     for (const auto& row : m_listDuiliangRow)
-        if (row->iFlag == 0)
+        if (row->iFlag != 1)
             unmatched.push_back(row.get());
     if (unmatched.empty()) {
         platform::Inform(wxString::FromUTF8("所有被审工程量已经匹配到目标工程！"), parent);

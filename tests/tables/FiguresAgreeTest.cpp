@@ -156,6 +156,60 @@ TEST_F(FiguresAgreeTest, TheSubmittedQuantityShowsWithTheDecimalsOfTheQuantityBe
     Close(view);
 }
 
+// One 踢脚线 row's unit typed m2: the quantity summary and its workbook show
+// 踢脚线 in m and in m2 on lines of their own, as the statistics does, never
+// 4 m2 added to 20.2 m; the reconciliation compares a line only with the
+// submitted rows of its unit (a submitted 灯具 in m is no 灯具 in 套).
+TEST_F(FiguresAgreeTest, NoLineAddsUpRowsOfDifferentUnits)
+{
+    StoreRows({Own("踢脚线", "", "12"), Own("踢脚线", "", "8.2"), Own("踢脚线", "", "4"), Own("灯具", "", "2")});
+    StoreRows({Own("踢脚线", "", "10"), Own("灯具", "", "3")}, submitted);
+    for (const std::string& in : {folder, submitted}) {
+        auto db = platform::Database::Open(fs::path(in) / fs::path(u8"装修工程.vt"), platform::OpenMode::ReadWrite);
+        db.Execute("UPDATE Row SET strDanwei=CASE WHEN strMingcheng='踢脚线' AND strGong<>'4' THEN 'm' "
+                   "WHEN strMingcheng='踢脚线' THEN 'm2' ELSE '套' END");
+    }
+    {
+        auto db = platform::Database::Open(fs::path(submitted) / fs::path(u8"装修工程.vt"), platform::OpenMode::ReadWrite);
+        db.Execute("UPDATE Row SET strDanwei='m' WHERE strMingcheng='灯具'");
+    }
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->m_iSummaryMode, 1);
+    const auto lines = [&](std::initializer_list<const char*> titles) {
+        std::vector<Texts> shown;
+        for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+            shown.push_back(Row(view->m_Grid, line, titles));
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    };
+    EXPECT_EQ(lines({"项目名称", "单位", "工程量"}),
+              (std::vector<Texts>{{"灯具", "套", "2.00"}, {"踢脚线", "m", "20.20"}, {"踢脚线", "m2", "4.00"}}));
+    // 输出到Excel表 writes the lines the grid shows.
+    const std::vector<testsupport::DumpedSheet> book = Export(view, 37121);
+    ASSERT_EQ(book.size(), 1u);
+    const char name = SheetColumn(book[0], "项目名称");
+    const char unit = SheetColumn(book[0], "单位");
+    const char quantity = SheetColumn(book[0], "工程量");
+    ASSERT_TRUE(name && unit && quantity);
+    std::vector<Texts> written;
+    for (int row = 2; !book[0].Value(std::string(1, name) + std::to_string(row)).empty(); ++row)
+        written.push_back({book[0].Value(std::string(1, name) + std::to_string(row)),
+                           book[0].Value(std::string(1, unit) + std::to_string(row)),
+                           book[0].Value(std::string(1, quantity) + std::to_string(row))});
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<Texts>{{"灯具", "套", "2"}, {"踢脚线", "m", "20.2"}, {"踢脚线", "m2", "4"}}));
+
+    m_messages.Clear();
+    Command(view, 37504);
+    ASSERT_TRUE(m_messages.Texts().empty()) << m_messages.Texts()[0];
+    EXPECT_EQ(lines({"项目名称", "单位", "工程量", "(送审)工程量", "(送审)单位"}),
+              (std::vector<Texts>{{"灯具", "套", "2.00", "", ""},
+                                  {"踢脚线", "m", "20.20", "10.00", "m"},
+                                  {"踢脚线", "m2", "4.00", "", ""}}));
+    Close(view);
+}
+
 // 3-decimal rows of 0.004 on three floors beside 2-decimal rows: each line
 // shows its cells with the decimals its 合计 has, and its cells add up to
 // its 合计 as shown; so does the foot.

@@ -2,6 +2,10 @@
 // state as the window reopens, and clear-all, through the window's commands.
 #include "support/BuildPaths.h"
 #include "tables/ReconcileFixture.h"
+#include "app/manager/WindowOpeners.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/panes/OutputWnd.h"
+#include "ui/CommandIds.h"
 
 #include "ui/DialogJindu.h"
 #include "platform/AtomicFile.h"
@@ -767,4 +771,83 @@ TEST_F(ReconcileTest, OneComparisonRuleForTheReviewAndTheReconciliation)
               (std::vector<std::string>{"", "", "10.00", "", ""}));
     Command(view, 37525);
     Close(view);
+}
+
+// Two lines linked to the submitted project joined into one by a rename in
+// the summary: the one line compares with both submitted rows it was linked
+// to, in the open window, after 重新汇总 and opened again; a row renamed in
+// a drawing window into a new line of a submitted row's name is linked to
+// it in the open window as in one opened again.
+TEST_F(ReconcileTest, ALineMovedByARenameKeepsOrMakesItsLinksAsATableOpenedAgain)
+{
+    StoreRows({Own("地砖", "", "54"), Own("踢脚线", "", "20.5"), Own("灯具", "", "2")});
+    StoreRows({Own("地砖", "", "30"), Own("踢脚线", "", "12"), Own("筒灯", "", "4")}, submitted);
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    ProjectCommandChoosers choosers;
+    choosers.chooseFolder = [this](wxWindow*, const wxString&) { return fs::path(submitted); };
+    SetProjectCommandChoosers(choosers);
+    Command(view, 37504);
+    ASSERT_TRUE(m_messages.Texts().empty());
+    ASSERT_EQ(Row(view->m_Grid, SummaryLine(view, "踢脚线"), {"(送审)工程量"}), (std::vector<std::string>{"12.00"}));
+
+    wxCommandEvent editState(wxEVT_MENU, cmd::ID_EDIT_STATE);
+    FrameOf(view)->GetEventHandler()->ProcessEvent(editState);
+    Edit(view, SummaryLine(view, "踢脚线"), "项目名称", "地砖");
+    const std::initializer_list<const char*> titles = {"工程量", "(送审)工程量", "审核增减量", "审核增减比例"};
+    const auto figures = [&](const char* line) { return Row(view->m_Grid, SummaryLine(view, line), titles); };
+    // The table closed and opened again.
+    const auto reopen = [&] {
+        Close(view);
+        view = OpenSummary();
+        return view != nullptr;
+    };
+    const std::vector<std::string> joined{"74.50", "42.00", "32.50", "77.38%"};
+    EXPECT_EQ(SummaryLine(view, "踢脚线"), -1);
+    EXPECT_EQ(figures("地砖"), joined);
+    PressResummarize(view);
+    EXPECT_EQ(figures("地砖"), joined);
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(figures("地砖"), joined);
+
+    // 灯具's row renamed 筒灯 in the drawing window: the new line meets the
+    // submitted 筒灯 once the summary is in front again.
+    auto* drawing =
+        dynamic_cast<CChildFrame*>(OpenDrawingWindow(m_mainFrame, FindProject("A")->FindDrawing("一层"), nullptr));
+    ASSERT_NE(drawing, nullptr);
+    testsupport::RunEventLoopFor(50ms);
+    COutputWnd& table = *drawing->m_wndOutput;
+    const long name = table.FindColumnByHeader(wxString::FromUTF8("项目名称"));
+    long lamp = -1;
+    for (long line = 1; line < table.Grid().RowGetCount(); ++line)
+        if (platform::ToUtf8(table.Grid().CellGetValue(line, name)) == "灯具")
+            lamp = line;
+    ASSERT_GT(lamp, 0);
+    table.Grid().CellSetValue(lamp, name, wxString::FromUTF8("筒灯"));
+    CVuRaVOEvent typed(EVT_VURAVO_CELL_END_EDIT, COutputWnd::kGridId);
+    typed.nRow = lamp;
+    typed.nCol = name;
+    typed.nType = 1;
+    table.GetEventHandler()->ProcessEvent(typed);
+    FrameOf(view)->Activate();
+    testsupport::RunEventLoopFor(100ms);
+    const std::vector<std::string> lamps{"2.00", "4.00", "-2.00", "-50.00%"};
+    EXPECT_EQ(figures("筒灯"), lamps);
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(figures("筒灯"), lamps);
+    EXPECT_EQ(figures("地砖"), joined);
+
+    // A link the user takes away stays away: 重新汇总 and a table opened
+    // again link the row by its texts no more.
+    const long nameCol = view->FindViewColumnByHeader(wxString::FromUTF8("(送审)名称"));
+    ASSERT_GT(nameCol, 0);
+    RightClickOver(view->m_Grid, SummaryLine(view, "筒灯"), nameCol, panestest::ItemNamed("删除本行名称对应关系"));
+    const std::vector<std::string> unlinked{"2.00", "", "", ""};
+    EXPECT_EQ(figures("筒灯"), unlinked);
+    PressResummarize(view);
+    EXPECT_EQ(figures("筒灯"), unlinked);
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(figures("筒灯"), unlinked);
+    EXPECT_EQ(figures("地砖"), joined);
+    EXPECT_TRUE(m_messages.Texts().empty());
 }

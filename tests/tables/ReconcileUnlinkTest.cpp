@@ -175,12 +175,13 @@ TEST_F(ReconcileUnlinkTest, AnExcelReconciliationByRoomIsUnlinkedRowByRowAndList
     EXPECT_EQ(Colours(view, pipe, kUnlinkCells), std::vector<long>(6, kUnlinked));
     EXPECT_EQ(Row(view->m_Grid, pipe, {"(送审)楼层"}), (std::vector<std::string>{"二层"}));
     EXPECT_EQ(view->m_Grid.CellGetItemPtr<DUILIANG_ROW>(pipe, nameCol), nullptr);
-    EXPECT_EQ(Stored(kRows), (std::vector<std::string>{"2|0|||", "3|1|卫生间|灯具|Φ32", "4|0|卫生间||"}));
+    // Unlinked by the user: no import or fill links it again by its texts.
+    EXPECT_EQ(Stored(kRows), (std::vector<std::string>{"2|2|||", "3|1|卫生间|灯具|Φ32", "4|0|卫生间||"}));
 
     // Several rows: every linked one is unlinked, the others are skipped.
     const long first = std::min({pipe, lamp, socket}), last = std::max({pipe, lamp, socket});
     EXPECT_EQ(RightClick(view, first, 1, last, nameCol, lamp, 1, true).text, "删除选中行对应关系");
-    EXPECT_EQ(Stored(kRows), (std::vector<std::string>{"2|0|||", "3|0|||", "4|0|卫生间||"}));
+    EXPECT_EQ(Stored(kRows), (std::vector<std::string>{"2|2|||", "3|2|||", "4|0|卫生间||"}));
     EXPECT_EQ(Row(view->m_Grid, lamp, kUnlinkCells), (std::vector<std::string>{"", "", "", "", "", ""}));
     EXPECT_EQ(Stored("SELECT strBuwei, strBuweiS FROM DL_Buwei"), (std::vector<std::string>{"二层|卫生间"}));
 
@@ -197,7 +198,7 @@ TEST_F(ReconcileUnlinkTest, AnExcelReconciliationByRoomIsUnlinkedRowByRowAndList
                           {"1", "卫生间", "镀锌钢管", "DN25", "m", "10"},
                           {"2", "卫生间", "灯具", "Φ32", "套", "4"},
                           {"3", "二层", "插座", "", "个", "3"}}));
-    EXPECT_EQ(Stored(kRows), (std::vector<std::string>{"2|0|||", "3|0|||", "4|0|卫生间||"}));
+    EXPECT_EQ(Stored(kRows), (std::vector<std::string>{"2|2|||", "3|2|||", "4|0|卫生间||"}));
     EXPECT_TRUE(m_messages.Texts().empty());
     Close(view);
 }

@@ -523,9 +523,9 @@ TEST_F(StatisticsTableTest, EveryFigureAddsTheRowsQuantitiesAndRoundsOnceWhenSho
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
-// With none of the panel's boxes ticked the statistics keeps its mode and
-// still follows the rows: a line renamed in the quantity summary shows
-// renamed once the statistics is in front again.
+// With none of the panel's boxes ticked the statistics is plain and still
+// follows the rows: a line renamed in the quantity summary shows renamed
+// once the statistics is in front again.
 TEST_F(StatisticsTableTest, WithNoBoxTickedTheStatisticsStillFollowsTheRows)
 {
     StoreProject();
@@ -536,7 +536,9 @@ TEST_F(StatisticsTableTest, WithNoBoxTickedTheStatisticsStillFollowsTheRows)
         if (box->GetValue())
             Click(panel, box);
     PressResummarize(view);
+    // Plain, as the plain box gives it.
     const int mode = view->m_iSummaryMode;
+    EXPECT_EQ(mode, 3);
     const auto shows = [](CTableView* table, const char* name) {
         const long col = table->FindViewColumnByHeader(U("项目名称"));
         for (long line = 1; line < table->m_Grid.RowGetCount(); ++line)
@@ -557,4 +559,35 @@ TEST_F(StatisticsTableTest, WithNoBoxTickedTheStatisticsStillFollowsTheRows)
     EXPECT_EQ(shows(view, "地面"), 0);
     EXPECT_EQ(view->m_iSummaryMode, mode);
     EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// 选中单元格合计 over the whole 合计 column adds the item lines once: the
+// foot lines (a unit's 合计) add only when they alone are selected.
+TEST_F(StatisticsTableTest, TheSelectionSumOfTheTotalColumnCountsEachItemOnce)
+{
+    StoreProject();
+    CTableView* view = OpenFromTree(kStatisticsTable);
+    ASSERT_NE(view, nullptr);
+    CVuRaVO& grid = view->m_Grid;
+    ASSERT_EQ(grid.RowGetCount(), 8);
+    const long total = view->FindViewColumnByHeader(wxString::FromUTF8("合计"));
+    ASSERT_GT(total, 0);
+    wxStatusBar* bar = m_mainFrame->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    const struct {
+        long top, bottom;
+        const char* shown;
+    } cases[] = {
+        {1, 7, "选中单元格合计：52.25"},  // items and feet: the items once
+        {1, 5, "选中单元格合计：52.25"},  // the items
+        {6, 7, "选中单元格合计：52.25"},  // the feet alone
+        {6, 6, "选中单元格合计：48.75"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        bar->SetStatusText(wxString(), 0);
+        Select(grid, c.top, total, c.bottom, total);
+        Send(grid, EVT_VURAVO_LCLICK_UP, c.bottom, total);
+        EXPECT_EQ(platform::ToUtf8(bar->GetStatusText(0)), c.shown);
+    }
 }

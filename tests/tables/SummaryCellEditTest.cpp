@@ -189,11 +189,13 @@ TEST_F(SummaryCellEditTest, ANameEditMovesTheRowsSavedPlaceConfirmedQuantityName
     EXPECT_EQ(Column(rows, FrameOf(view)->GetRowPane()->ColumnOf("项目名称")),
               (std::vector<std::string>{"B'1", "B'1", "B'1"}));
 
-    // The unit is no part of the key: rows and their flags only.
+    // The unit tells lines of a name apart: the confirmed quantity follows
+    // the line to its unit; the saved place holds no unit.
     Edit(view, line, "单位", "m");
     EXPECT_EQ(Stored("strDanwei"), (std::vector<std::string>{"m", "", "m", "m"}));
     EXPECT_EQ(Stored("strXiugai")[0], "0000000010010000");
-    EXPECT_EQ(Confirmed(NameKey("B'1", "东", "d")), "7");
+    EXPECT_EQ(Confirmed(NameKey("B'1", "东", "d")), "");
+    EXPECT_EQ(Confirmed(NameKey("B'1", "东", "d\x1fm")), "7");
     EXPECT_EQ(Saved(PaixuKind::Quantity, 1)[0].strMing, "B'1");
     EXPECT_TRUE(m_messages.Texts().empty());
 
@@ -207,7 +209,7 @@ TEST_F(SummaryCellEditTest, ANameEditMovesTheRowsSavedPlaceConfirmedQuantityName
     EXPECT_EQ(view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1)->listRow[0]->strMingcheng, "B'1");
     EXPECT_EQ(view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1)->listRow[0]->strXiugai, "0000000010010000");
     EXPECT_EQ(Stored("strMingcheng")[0], "B'1");
-    EXPECT_EQ(Confirmed(NameKey("B'1", "东", "d")), "7");
+    EXPECT_EQ(Confirmed(NameKey("B'1", "东", "d\x1fm")), "7");
     EXPECT_EQ(view->m_KeySets.names.Tick("C"), -1);
     EXPECT_EQ(link.strGLMingcheng, "B'1");
     Edit(view, line, "确认量", "5");

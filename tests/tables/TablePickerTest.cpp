@@ -682,3 +682,208 @@ TEST_F(TablePickerPathTest, APickedOrTypedBillCodeTakesTheRowsOutOfTheUnbilledAt
     EXPECT_EQ(written, (std::vector<std::string>{"030801001001|镀锌钢管|46.1", "030801002001|塑料管|5",
                                                  "未套清单项目||", "|墙面|3"}));
 }
+
+// A norm code picked for a norm line from the project's norm library joins
+// the norm line of that code under the same bill row at once: the grid, 输出
+// 到Excel表 and 计价格式导出 right after show the code once, with both rows'
+// quantity.
+TEST_F(TablePickerPathTest, APickedNormCodeJoinsTheNormLineOfThatCodeAtOnce)
+{
+    CTableView* view = OpenCodedBillSummary(
+        {{"管道", "2", "1F", "厨房"}, {"管道", "7", "1F", "卫生间"}},
+        "UPDATE Row SET strQingdanCode='030801001001', strDanwei='m', "
+        "strDingeCode=CASE strBuwei WHEN '厨房' THEN '2-3' ELSE '2-4' END");
+    ASSERT_NE(view, nullptr);
+    const auto shown = [&] {
+        std::vector<std::string> lines;
+        for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+            lines.push_back(Cell(view, line, "项目编码") + "|" + Cell(view, line, "工程量"));
+        return lines;
+    };
+    ASSERT_EQ(shown(), (std::vector<std::string>{"030801001001|9.00", "2-3|2.00", "2-4|7.00"}));
+
+    CProGridButton* picker = PressDropDown(view, LineOf(view, "项目编码", "2-3"), "项目编码");
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NO_FATAL_FAILURE(PickNode(*picker, CProGridButton::IDC_TREE_INCREMENT, "DN32 2-4"));
+    EXPECT_EQ(Stored("strDingeCode"), (std::vector<std::string>{"2-4", "2-4"}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"030801001001|9.00", "2-4|9.00"}));
+    EXPECT_TRUE(m_messages.Texts().empty());
+
+    // 输出到Excel表 and 计价格式导出 right after write the one norm line.
+    testsupport::TempFolder out;
+    const auto written = [](const fs::path& workbook, const char* codeTitle, const char* quantityTitle) {
+        const auto book = testsupport::SheetRows(workbook);
+        std::vector<std::string> lines;
+        if (book.empty())
+            return lines;
+        const auto column = [&](const char* title) {
+            return static_cast<std::size_t>(std::find(book[0].begin(), book[0].end(), title) - book[0].begin());
+        };
+        for (std::size_t line = 1; line < book.size(); ++line)
+            if (std::max(column(codeTitle), column(quantityTitle)) < book[line].size())
+                lines.push_back(book[line][column(codeTitle)] + "|" + book[line][column(quantityTitle)]);
+        return lines;
+    };
+    const fs::path table = out.Path() / fs::path(u8"清单.xlsx");
+    AnsweringWith(table, [&] { view->OnExportToExcel(); });
+    EXPECT_EQ(written(table, "项目编码", "工程量"), (std::vector<std::string>{"030801001001|9", "2-4|9"}));
+    view->OnExportPricingFormat();
+    ASSERT_NE(view->m_pGridDialog, nullptr);
+    const fs::path pricing = out.Path() / fs::path(u8"计价.xlsx");
+    AnsweringWith(pricing, [&] { view->m_pGridDialog->OnExportToExcel(); });
+    EXPECT_EQ(written(pricing, "编号", "工程量"), (std::vector<std::string>{"030801001001|9", "2-4|9"}));
+}
+
+// A line that joins another one, by a name or location typed in the quantity
+// summary (名称+位置) or by a bill code typed or picked in the bill summary:
+// the line joined keeps the 确认量 typed on it, and a 确认量 the joining line
+// brings goes with one message saying so, never unsaid.
+TEST_F(TablePickerPathTest, ALineJoiningAnotherLeavesItsConfirmedQuantityAndNamesWhatItBrought)
+{
+    // Four pairs of lines for each way of joining: the line that joins (1
+    // each) and the line joined (2 each); the bill summary's on a floor each.
+    std::vector<PaneRow> rows;
+    const char* const floors[] = {"1F", "2F", "3F", "4F"};
+    const std::vector<std::string> pairs = {"1", "2", "3", "4"};
+    std::vector<std::string> names;  // kept alive for the rows
+    names.reserve(64);
+    const auto name = [&](const std::string& text) { return names.emplace_back(text).c_str(); };
+    for (std::size_t i = 0; i < 4; ++i) {
+        rows.push_back({name("甲" + pairs[i]), "1", "1F", "客厅"});
+        rows.push_back({name("乙" + pairs[i]), "2", "1F", "客厅"});
+        rows.push_back({name("丙" + pairs[i]), "1", "1F", "客厅", "一层", "", "东"});
+        rows.push_back({name("丙" + pairs[i]), "2", "1F", "客厅", "一层", "", "西"});
+        rows.push_back({name("管" + pairs[i]), "1", floors[i], "客厅"});
+        rows.push_back({"塑料管", "2", floors[i], "客厅"});
+        rows.push_back({name("钢" + pairs[i]), "1", floors[i], "客厅"});
+        rows.push_back({"镀锌钢管", "2", floors[i], "客厅"});
+    }
+    CTableView* bill = OpenCodedBillSummary(
+        rows, "UPDATE Row SET strDanwei='m', strQingdanCode=CASE strMingcheng WHEN '塑料管' THEN '030801002001' "
+              "WHEN '镀锌钢管' THEN '030801001001' ELSE '' END");
+    ASSERT_NE(bill, nullptr);
+    // The bill summary by floor.
+    ASSERT_TRUE(testsupport::ClickCheckBox(*FrameOf(bill)->GetFilterPane()->GetPanel(), CDialogHuizong::IDC_FLOOR_SWITCH,
+                                           true));
+    PressResummarize(bill);
+    ASSERT_EQ(bill->m_iSummaryMode, 4);
+    CTableView* summary = OpenTableOfKind(kSummaryTable);
+    ASSERT_NE(summary, nullptr);
+    CDialogHuizong& panel = *FrameOf(summary)->GetFilterPane()->GetPanel();
+    ASSERT_TRUE(testsupport::ClickCheckBox(panel, CDialogHuizong::IDC_LOCATION_SWITCH, true));
+    PressResummarize(summary);
+    ASSERT_EQ(summary->m_iNameWithLocation, 1);
+    for (CTableView* view : {summary, bill}) {
+        FrameOf(view)->Activate();
+        testsupport::RunEventLoopFor(50ms);
+        wxCommandEvent editState(wxEVT_MENU, cmd::ID_EDIT_STATE);
+        FrameOf(view)->GetEventHandler()->ProcessEvent(editState);
+        ASSERT_EQ(view->m_iEditable, 1);
+    }
+    // A line by its name, location (quantity summary) or floor (bill summary).
+    const auto lineOf = [](CTableView* view, const std::string& shownName, const std::string& where) {
+        const bool billLine = view->TableKind() == kBillSummaryTable;
+        for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+            if (const auto* entry = view->m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
+                entry && !entry->bNormLine && Cell(view, line, "项目名称") == shownName &&
+                (billLine ? entry->listRow.front()->strFenbu : entry->listRow.front()->strGuige) == where)
+                return line;
+        return -1L;
+    };
+
+    enum class Way { Rename, Location, TypedCode, PickedCode };
+    struct Case {
+        Way way;
+        std::size_t pair;
+        const char* brought;  // 确认量 of the line that joins
+        const char* kept;     // 确认量 of the line joined
+        const char* shown;    // 确认量 of the one line after
+        const char* told;     // the message, "" none
+    };
+    const Case cases[] = {
+        {Way::Rename, 0, "", "", "", ""},
+        {Way::Rename, 1, "1", "", "", "“甲2”的确认量“1”没有带到“乙2”：两行已合为一行，这一行没有确认量。"},
+        {Way::Rename, 2, "", "9.5", "9.50", ""},
+        {Way::Rename, 3, "1", "9.5", "9.50",
+         "“甲4”的确认量“1”没有带到“乙4”：两行已合为一行，这一行保留“乙4”原有的确认量“9.5”。"},
+        {Way::Location, 0, "", "", "", ""},
+        {Way::Location, 1, "1", "", "", "“丙2 东”的确认量“1”没有带到“丙2 西”：两行已合为一行，这一行没有确认量。"},
+        {Way::Location, 2, "", "9.5", "9.50", ""},
+        {Way::Location, 3, "1", "9.5", "9.50",
+         "“丙4 东”的确认量“1”没有带到“丙4 西”：两行已合为一行，这一行保留“丙4 西”原有的确认量“9.5”。"},
+        {Way::TypedCode, 0, "", "", "", ""},
+        {Way::TypedCode, 1, "1", "", "", "“管2”的确认量“1”没有带到“塑料管”：两行已合为一行，这一行没有确认量。"},
+        {Way::TypedCode, 2, "", "12", "12.00", ""},
+        {Way::TypedCode, 3, "1", "12", "12.00",
+         "“管4”的确认量“1”没有带到“塑料管”：两行已合为一行，这一行保留“塑料管”原有的确认量“12”。"},
+        {Way::PickedCode, 0, "", "", "", ""},
+        {Way::PickedCode, 1, "1", "", "", "“钢2”的确认量“1”没有带到“镀锌钢管”：两行已合为一行，这一行没有确认量。"},
+        {Way::PickedCode, 2, "", "12", "12.00", ""},
+        {Way::PickedCode, 3, "1", "12", "12.00",
+         "“钢4”的确认量“1”没有带到“镀锌钢管”：两行已合为一行，这一行保留“镀锌钢管”原有的确认量“12”。"},
+    };
+    for (const Case& c : cases) {
+        const std::string n = pairs[c.pair];
+        const bool inBill = c.way == Way::TypedCode || c.way == Way::PickedCode;
+        CTableView* view = inBill ? bill : summary;
+        FrameOf(view)->Activate();
+        testsupport::RunEventLoopFor(50ms);
+        // The two lines before, and the one line after (its name and where).
+        std::pair<std::string, std::string> joining, joined;
+        switch (c.way) {
+        case Way::Rename:
+            joining = {"甲" + n, ""};
+            joined = {"乙" + n, ""};
+            break;
+        case Way::Location:
+            joining = {"丙" + n, "东"};
+            joined = {"丙" + n, "西"};
+            break;
+        case Way::TypedCode:
+            joining = {"管" + n, floors[c.pair]};
+            joined = {"塑料管", floors[c.pair]};
+            break;
+        case Way::PickedCode:
+            joining = {"钢" + n, floors[c.pair]};
+            joined = {"镀锌钢管", floors[c.pair]};
+            break;
+        }
+        SCOPED_TRACE(joining.first + " onto " + joined.first);
+        const long from = lineOf(view, joining.first, joining.second);
+        const long onto = lineOf(view, joined.first, joined.second);
+        ASSERT_GT(from, 0);
+        ASSERT_GT(onto, 0);
+        Edit(view, from, "确认量", c.brought);
+        Edit(view, onto, "确认量", c.kept);
+        m_messages.Clear();
+        switch (c.way) {
+        case Way::Rename:
+            Edit(view, from, "项目名称", joined.first.c_str());
+            break;
+        case Way::Location:
+            Edit(view, from, "项目位置", "西");
+            break;
+        case Way::TypedCode:
+            Edit(view, from, "项目编码", "030801002001");
+            break;
+        case Way::PickedCode: {
+            CProGridButton* picker = PressDropDown(view, from, "项目编码");
+            ASSERT_NE(picker, nullptr);
+            ASSERT_NO_FATAL_FAILURE(PickNode(*picker, CProGridButton::IDC_TREE_DEDUCTION, "镀锌钢管"));
+            break;
+        }
+        }
+        // One line at once, showing the 确认量 kept; the same once filled again.
+        EXPECT_EQ(lineOf(view, joining.first, joining.second), -1);
+        const long line = lineOf(view, joined.first, joined.second);
+        ASSERT_GT(line, 0);
+        EXPECT_EQ(Cell(view, line, "工程量"), "3.00");
+        EXPECT_EQ(Cell(view, line, "确认量"), c.shown);
+        std::vector<std::string> told;
+        for (const wxString& text : m_messages.Texts())
+            told.push_back(platform::ToUtf8(text));
+        EXPECT_EQ(told, *c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+        PressResummarize(view);
+        EXPECT_EQ(Cell(view, lineOf(view, joined.first, joined.second), "确认量"), c.shown);
+    }
+}

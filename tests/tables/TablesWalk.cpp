@@ -103,27 +103,11 @@ const char* const kConfirmed[] = {"12", "0.5", "30.125", ""};
 // 清单库: one volume, one chapter, these items (code, name).
 const std::pair<const char*, const char*> kBillItems[] = {
     {"011102003", "块料楼地面"}, {"011105003", "块料踢脚线"}, {"030412001", "普通灯具"}, {"011407001", "墙面喷刷涂料"}};
-// Found by the walk, not mended: in a reconciled quantity summary a line
-// renamed onto the name of another line or of a submitted row shows other
-// links than the table opened again (seed 1003: two linked lines made one
-// show both submitted quantities added up, opened again one; seed 1009: a
-// line given the name a submitted row links to shows no link, opened again
-// the link; seed 2005: so too a row renamed in a drawing window). The walk
-// renames onto another line's name in the summary only while nothing is
-// linked.
-const char* const kTwoLinksOneLine =
-    "found by the walk (seeds 1003, 1009), not mended: a reconciled line renamed onto another's name";
 // Being mended with the reconciled renames: a linked line renamed in a
 // summary by floor or room keeps its link in the window but loses it in
 // the store. The walk renames a line of a linked summary only in mode 1.
 const char* const kLinkByRoom =
     "found by the walk (seed 106), being mended: a linked line renamed by room loses its stored link";
-// Being mended: the quantity summary adds the rows of one name and different
-// units under the first row's unit. The walk gives a row a unit of its own
-// (UnitInDrawing) and joins lines of different units only with the known
-// faults.
-const char* const kUnlikeUnits =
-    "found by the walk (seed 2), being mended: a name's rows of different units add up under one unit";
 // What an action may take before the run is ended, and a dialog it did not
 // answer before it is ended.
 constexpr auto kActionLimit = std::chrono::seconds(120);
@@ -468,25 +452,12 @@ protected:
     }
     // A text typed into a cell of a line of the quantity summary (or of a
     // bill or unbilled line of the bill summary).
-    // `name` given to rows of `unit` would join rows of another unit
-    // (kUnlikeUnits): the walk leaves that to the known faults.
-    bool JoinsUnlikeUnits(const std::string& name, const std::string& unit) const
-    {
-        if (testsupport::WalkKnownFaults())
-            return false;
-        for (const rowsums::StoredRow& row : StoredRows().rows)
-            if (row.name == name && row.unit != unit)
-                return true;
-        return false;
-    }
     std::string TypeInSummary(Draws& d, const char* title, const std::string& text, const char* kind = kSummaryTable)
     {
         CTableView* view = InFront(kind, d);
         const bool bill = std::string(kind) == kBillSummaryTable;
         const long line = !view ? 0 : bill ? AnyBillLine(view, d) : AnyLine(view, "项目名称", d);
         if (!line || view->FindViewColumnByHeader(wxString::FromUTF8(title)) < 0)
-            return {};
-        if (std::string(title) == "项目名称" && JoinsUnlikeUnits(text, Cell(view, line, bill ? "计量单位" : "单位")))
             return {};
         const std::string was = Cell(view, line, title);
         Edit(view, line, title, text.c_str());
@@ -496,26 +467,17 @@ protected:
     std::string RenameInSummary(Draws& d)
     {
         const CTableView* summary = OpenOfKind(kSummaryTable);
-        if (summary && summary->m_iReconcileMode == 1 && summary->m_iLastFillMode != 1 &&
+        if (summary && summary->m_iReconcileMode != 0 && summary->m_iLastFillMode != 1 &&
             !testsupport::WalkKnownFaults())
             return {};  // kLinkByRoom
         return TypeInSummary(d, "项目名称", "项目" + std::to_string(++m_fresh));
     }
     std::string MergeInSummary(Draws& d)
     {
-        const CTableView* summary = OpenOfKind(kSummaryTable);
-        if (summary && summary->m_iReconcileMode == 1 && !testsupport::WalkKnownFaults())
-            return {};  // kTwoLinksOneLine
         return TypeInSummary(d, "项目名称", kNames[d.Below(std::size(kNames))]);
     }
-    // A line of a grouped summary (or one with 名称+位置) holds only some of
-    // its name's rows: a unit typed there parts them (kUnlikeUnits).
     std::string UnitInSummary(Draws& d)
     {
-        const CTableView* summary = OpenOfKind(kSummaryTable);
-        if (summary && !testsupport::WalkKnownFaults() &&
-            (summary->m_iLastFillMode != 1 || summary->FindViewColumnByHeader(wxString::FromUTF8("项目位置")) >= 0))
-            return {};
         return TypeInSummary(d, "单位", "单位" + std::to_string(++m_fresh));
     }
     // The quantity summary shows 确认量 only when it keys by location too;
@@ -628,9 +590,6 @@ protected:
         if (column <= 0)
             return {};
         const std::string name = d.Below(2) ? kNames[d.Below(std::size(kNames))] : "项目" + std::to_string(++m_fresh);
-        const long unit = table->FindColumnByHeader(wxString::FromUTF8("单位"));
-        if (unit > 0 && JoinsUnlikeUnits(name, platform::ToUtf8(table->Grid().CellGetValue(line, unit))))
-            return {};
         testsupport::EndCellEdit(*table, line, column, name.c_str());
         return "renamed data table line " + std::to_string(line) + " to " + name;
     }
@@ -821,8 +780,7 @@ protected:
         const char* const features[] = {"800*800", "防滑", ""};
         return TypeInDrawing(d, "项目特征", features[d.Below(std::size(features))]);
     }
-    // A unit typed for one row, which may part it from its name's other
-    // rows (kUnlikeUnits).
+    // A unit typed for one row, which parts it from its name's other rows.
     std::string UnitInDrawing(Draws& d)
     {
         const char* const units[] = {"m", "m2", "套", ""};
@@ -1219,7 +1177,7 @@ protected:
             {"IncrementInDrawing", 1, &TablesWalk::IncrementInDrawing},
             {"MultipleInDrawing", 1, &TablesWalk::MultipleInDrawing},
             {"FeatureInDrawing", 1, &TablesWalk::FeatureInDrawing},
-            {"UnitInDrawing", 1, &TablesWalk::UnitInDrawing, kUnlikeUnits},
+            {"UnitInDrawing", 1, &TablesWalk::UnitInDrawing},
             {"FeatureInSummary", 1, &TablesWalk::FeatureInSummary},
             {"PickNorm", 2, &TablesWalk::PickNorm},
             {"FilterRows", 2, &TablesWalk::FilterRows},
@@ -1474,13 +1432,13 @@ protected:
         return expected.found + expected.Unseen("quantity summary");
     }
 
-    // The bill summary: a bill line per groups, bill code and unit, its norm
+    // The bill summary: a bill line per groups, bill code, unit and feature, its norm
     // lines under it per norm code; the rows without a bill code after
     // 未套清单项目, per groups, name and unit.
     static std::string BillSummaryAgainstRows(const Cells& cells, int mode, const rowsums::StoredProject& stored)
     {
         const long code = Col(cells, "项目编码"), name = Col(cells, "项目名称"), unit = Col(cells, "计量单位"),
-                   quantity = Col(cells, "工程量");
+                   quantity = Col(cells, "工程量"), feature = Col(cells, "项目特征描述");
         if (code < 0 || name < 0 || unit < 0 || quantity < 0)
             return "the bill summary has no 项目编码, 项目名称, 计量单位 or 工程量\n";
         GroupCells groups(cells, mode);
@@ -1496,7 +1454,7 @@ protected:
                 unbilled.sums[key].Add(row);
                 continue;
             }
-            key.insert(key.end(), {row.bill, row.unit});
+            key.insert(key.end(), {row.bill, row.unit, row.feature});
             bills.sums[key].Add(row);
             key.push_back(row.norm);
             if (!row.norm.empty())
@@ -1519,7 +1477,7 @@ protected:
                 continue;
             }
             if (!headed && text.size() == 12) {
-                key.insert(key.end(), {text, At(cells, r, unit)});
+                key.insert(key.end(), {text, At(cells, r, unit), At(cells, r, feature)});
                 bills.Line(r, key, figure, "bill summary");
                 bill = key;
             } else if (!headed && bill) {
@@ -1831,16 +1789,16 @@ const FoundCase kFound[] = {
     // of its rows, which its bill line holds, but the bill line kept
     // showing it.
     {"EscapeOnANormLineUnmarksItsBillLine", "Begin 0 0; Mark 2 0; ClearMarks 1 1 0 0;", nullptr},
-    // Seed 1003: two reconciled lines renamed into one show both submitted
+    // Seed 1003: two reconciled lines renamed into one showed both submitted
     // quantities added up, the table opened again only one of them.
-    {"TwoReconciledLinesRenamedIntoOne", "Begin 1 0; Link 1; MergeInSummary 0 1 0;", kTwoLinksOneLine},
+    {"TwoReconciledLinesRenamedIntoOne", "Begin 1 0; Link 1; MergeInSummary 0 1 0;", nullptr},
     // Seed 2005: a row renamed in a drawing window to the name a submitted
-    // row links to leaves the open summary without the link that the table
-    // opened again shows.
+    // row links to left the open summary without the link that the table
+    // opened again showed.
     {"ARowRenamedInADrawingOntoALinkedName",
      "Begin 2 1; Mark 2 0; Unlink 0; Mark 2 0; RenameInSummary 0 1; RenameInSummary 0 0; DeleteInDrawing 1 1 1; "
      "ConfirmQuantity 0 3 1 1; Link 0; Resummarize 1 1; RenameInDrawing 1 0 1 1 1;",
-     kTwoLinksOneLine},
+     nullptr},
     // Seed 113: a statistics whose panel has no box ticked kept showing a
     // line renamed in the quantity summary under its old name: with no box
     // its panel refilled nothing, on activation or on 重新汇总.
@@ -1851,9 +1809,23 @@ const FoundCase kFound[] = {
     {"ALinkedLineRenamedByRoomKeepsItsLink", "Begin 1 0; SummaryMode 0 0 1 0 0; Link 1; RenameInSummary 0 1;",
      kLinkByRoom},
     // Seed 2: 踢脚线 (m) renamed 乳胶漆墙面 (no unit) in the quantity
-    // summary: one line of 35.50 m where the rows give 20.50 m and 15.00
-    // without a unit.
-    {"TwoUnitsUnderOneName", "Begin 1 0; MergeInSummary 3 1 0;", kUnlikeUnits},
+    // summary showed one line of 35.50 m where the rows give 20.50 m and
+    // 15.00 without a unit.
+    {"TwoUnitsUnderOneName", "Begin 1 0; MergeInSummary 3 1 0;", nullptr},
+    // Seed 1009: a unit typed on a line of the summary by floor and room
+    // reached one of 灯具's rows; by name alone both then added up under it.
+    {"AUnitTypedOnALineOfOneRoom",
+     "Begin 0 1; RenameInSummary 2 0; SummaryMode 0 1 1 1 0; UnitInSummary 0 1; SummaryMode 0 0 0 0 0;", nullptr},
+    // Seed 2008: in a summary linked to its own workbook, a linked line
+    // renamed onto another linked line's name.
+    {"TwoWorkbookLinkedLinesRenamedIntoOne",
+     "Begin 0 1; ConfirmQuantity 0 3 1 1; TypeBillCode 0 2 1; SummaryMode 1 0 0 1 1; RenameInSummary 1 1; "
+     "PickBillCode 4 3 1; UnitInSummary 1 0; OpenTable 0 0; SummaryMode 1 0 1 1 1; DecimalsInDrawing 6 0 2 0; "
+     "RenameInSummary 2 1; CloseTable 0; RenameInSummary 0 0; DeleteInDrawing 1 1 0; ImportSubmittedWorkbook 1; "
+     "CutAndPaste 1 0 3 0; SummaryMode 0 0 1 0 1; RenameInSummary 3 1; DeleteInDrawing 0 0 1; Unlink 1; Link 0; "
+     "OpenTable 0 1; PickBillCode 4 1 1; CutAndPaste 4 0 3 0; SummaryMode 0 0 0 1 0; FilterRows 2 1 1 1; "
+     "FilterPanel 1 0 2 1; MergeInSummary 0 1 2;",
+     nullptr},
 };
 
 class FoundTablesSequence : public TablesWalk, public testing::WithParamInterface<FoundCase> {};
