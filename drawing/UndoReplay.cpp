@@ -729,16 +729,14 @@ void ReplayContext::RememberRelatedItem(const RowData& r)
                                             r.strDinge, r.strQingdan, r.strDanwei, r.strHoudu);
 }
 
-void ReplayContext::SaveAddedMainItems(const std::vector<std::array<std::string, 5>>& loaded,
-                                       const std::vector<std::array<std::string, 5>>& rows)
+void ReplayContext::ChangeAddedMainItems(const ListChange<AddedMainItem>& change)
 {
-    m_store->Access_SaveQingdanDingeAdded(*m_db, loaded, rows);
+    RecordsOf(*m_view.m_pProject).WriteAddedMainChange(*m_store, *m_db, change);
 }
 
-void ReplayContext::SaveAddedRelatedItems(const std::vector<std::array<std::string, 8>>& loaded,
-                                          const std::vector<std::array<std::string, 8>>& rows)
+void ReplayContext::ChangeAddedRelatedItems(const ListChange<AddedRelatedItem>& change)
 {
-    m_store->Access_SaveXiangguanxiangAdded(*m_db, loaded, rows);
+    RecordsOf(*m_view.m_pProject).WriteAddedRelatedChange(*m_store, *m_db, change);
 }
 
 void ReplayContext::AddRelatedItems(const std::vector<std::array<std::string, 8>>& items)
@@ -747,10 +745,14 @@ void ReplayContext::AddRelatedItems(const std::vector<std::array<std::string, 8>
         m_store->Access_WriteXiangguanxiang(*m_db, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]);
 }
 
-void ReplayContext::SaveIncrementTemplates(const std::vector<std::string>& categories,
-                                           const std::vector<ZJ_Val>& values)
+void ReplayContext::ChangeIncrementVariables(const std::vector<IncrementEdit>& edits)
 {
-    m_store->Access_WriteZJ(*m_db, categories, values);
+    RecordsOf(*m_view.m_pProject).WriteIncrementEdits(*m_store, *m_db, edits);
+}
+
+void ReplayContext::ChangeValueList(SharedList list, const ListChange<std::string>& change)
+{
+    RecordsOf(*m_view.m_pProject).WriteValueChange(*m_store, *m_db, list, change);
 }
 
 void ReplayContext::SetDrawingScale(const std::string& horizontal, const std::string& vertical)

@@ -40,6 +40,7 @@
 #include "Ordaline/ColumnSetters.h"
 #include "Ordaline/ProjectReads.h"
 #include "Ordaline/UndoPayloads.h"
+#include "project/ProjectRecords.h"
 
 class CCeliangLine;
 class CVeltranoView;
@@ -185,16 +186,15 @@ public:
     // The related row's item into the project's added related items and
     // its related items, once each.
     void RememberRelatedItem(const RowData& row);
-    // What the page's library dialogs write (CDataAddPage): 已添加数据 and
-    // 已添加相关项 saved over what they read, keeping the items added since
-    // (ManageFile::Access_SaveQingdanDingeAdded), related items added, the
-    // increment templates replaced whole.
-    void SaveAddedMainItems(const std::vector<std::array<std::string, 5>>& loaded,
-                            const std::vector<std::array<std::string, 5>>& rows);
-    void SaveAddedRelatedItems(const std::vector<std::array<std::string, 8>>& loaded,
-                               const std::vector<std::array<std::string, 8>>& rows);
+    // What the page's library dialogs change (CDataAddPage), each made by
+    // the project's owner of the record (RecordsOf) on what is stored now:
+    // 已添加数据 and 已添加相关项, the increment variables and a value list
+    // of 配置文件管理器 as the user's change; related items added.
+    void ChangeAddedMainItems(const ListChange<AddedMainItem>& change);
+    void ChangeAddedRelatedItems(const ListChange<AddedRelatedItem>& change);
     void AddRelatedItems(const std::vector<std::array<std::string, 8>>& items);
-    void SaveIncrementTemplates(const std::vector<std::string>& categories, const std::vector<ZJ_Val>& values);
+    void ChangeIncrementVariables(const std::vector<IncrementEdit>& edits);
+    void ChangeValueList(SharedList list, const ListChange<std::string>& change);
     // A riser height into the project's riser-height list, in the place of
     // an entry of the same text.
     void RememberRiserHeight(const std::string& height);

@@ -8,6 +8,7 @@
 #include "calc/IncrementVariables.h"
 #include "libraries/records/LibraryRecords.h"
 #include "libraries/records/NormLibrary.h"
+#include "project/ProjectRecords.h"
 
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
@@ -21,10 +22,8 @@
 class CProGridButton;
 class CVuRaVO;
 class CXiangguanxiangDlg;
-class Project;
 class wxPGProperty;
 class wxPropertyGrid;
-struct ZJ_Val;
 struct ZUHE_DATA;
 
 // A page lower than its fields scrolls (a laptop's pane shows part of it).
@@ -75,13 +74,15 @@ public:
     virtual void ShowRebuiltPageFormula() = 0;
 
     // ---- the window the page works for -----------------------------------
-    // The project of the page's drawing window; null without one.
-    virtual Project* PageProject() const = 0;
+    // The window shows a drawing of a project whose store is open.
+    virtual bool HasProject() const = 0;
+    // The project type of the window's project; empty without one.
+    virtual std::string ProjectType() const = 0;
+    // Whether a row or related row of the project holds `text` in its
+    // increment or deduction.
+    virtual bool RowsMention(const std::string& text) const = 0;
     // The window shows a drawing.
     virtual bool ShowsDrawing() const = 0;
-    // The program folder the window's stores are opened with (UTF-8);
-    // empty without a project.
-    virtual std::string StoreFolder() const = 0;
     // The window's item templates (null before they are read) and its
     // project's norm library (read on first need; null without a project).
     virtual LibraryMap* TemplateLibrary() const = 0;
@@ -97,36 +98,42 @@ public:
     // A common group into the main cells, its items as ticked related rows.
     virtual void ApplyCommonGroup(const ZUHE_DATA& group) = 0;
 
-    // ---- the project's item records the dialogs change --------------------
-    // The dialogs write the project only through the page, which makes each
-    // write through its window's commit object (CVeltranoView::Commit),
-    // stored whole or not at all: false after one message (`failure` and
+    // ---- the project's shared records --------------------------------------
+    // A dialog reads them through the page, which reads what the project's
+    // owner (RecordsOf, project/ProjectRecords.h) holds now; empty without a
+    // project; a read the store refuses throws.
+    virtual std::vector<std::string> ReadValueList(SharedList list) = 0;
+    virtual std::vector<AddedMainItem> ReadAddedMainItems() = 0;
+    virtual std::vector<AddedRelatedItem> ReadAddedRelatedItems() = 0;
+    // A dialog changes them only through the page, as the user's change,
+    // never as its whole list: the page makes the write through its
+    // window's commit object (CVeltranoView::Commit), the change made on
+    // what is stored then, so what another window saved stays; then every
+    // window of the project is told. False after one message (`failure` and
     // why) over `parent`, or without a project.
-    // 已添加数据 and 已添加相关项 saved: the records the dialog read as
-    // `loaded` become its `rows`, and those added since it read them (the
-    // page's 添加) stay (ManageFile::Access_SaveQingdanDingeAdded).
-    virtual bool SaveAddedMainItems(const std::vector<std::array<std::string, 5>>& loaded,
-                                    const std::vector<std::array<std::string, 5>>& rows, const wxString& failure,
-                                    wxWindow* parent) = 0;
-    virtual bool SaveAddedRelatedItems(const std::vector<std::array<std::string, 8>>& loaded,
-                                       const std::vector<std::array<std::string, 8>>& rows,
-                                       const wxString& failure, wxWindow* parent) = 0;
+    virtual bool ChangeAddedMainItems(const ListChange<AddedMainItem>& change, const wxString& failure,
+                                      wxWindow* parent) = 0;
+    virtual bool ChangeAddedRelatedItems(const ListChange<AddedRelatedItem>& change, const wxString& failure,
+                                         wxWindow* parent) = 0;
     // Related items (name, 规格, rule, feature, norm item, bill item, unit, H)
     // added to the project's related items.
     virtual bool AddRelatedItems(const std::vector<std::array<std::string, 8>>& items, const wxString& failure,
                                  wxWindow* parent) = 0;
-    // The increment templates replaced whole (ManageFile::Access_WriteZJ).
-    virtual bool SaveIncrementTemplates(const std::vector<std::string>& categories, const std::vector<ZJ_Val>& values,
-                                        const wxString& failure, wxWindow* parent) = 0;
+    virtual bool ChangeIncrementVariables(const std::vector<IncrementEdit>& edits, const wxString& failure,
+                                          wxWindow* parent) = 0;
+    virtual bool ChangeValueList(SharedList list, const ListChange<std::string>& change, const wxString& failure,
+                                 wxWindow* parent) = 0;
 
     // The name a picked item gives: with the size picked, or with its only
     // size when picked bare; an empty size adds nothing.
     static std::string PickedItemName(const MINGCHENG& item, const std::string* size);
 
-    // Increment categories with their values (LoadIncrementData).
+    // Increment categories with their values as the project's owner holds
+    // them (LoadIncrementData; read again whenever a window saves them), the
+    // increment editor's working copy while it is open with edits.
     std::vector<std::unique_ptr<LEIBIE>> m_listIncrementCategories;
     // Increment variables: "category&name" to the value text (a later
-    // record with the same key wins).
+    // record with the same key wins), always as stored.
     IncrementVariables m_mapIncrementValues;
 
     // The page's picker pop-up, made when first asked for (it is a window

@@ -3,8 +3,7 @@
 #include "settings/store/ProgramState.h"
 #include "ui/XPToolBar.h"
 #include "libraries/DataAddPage.h"
-#include "Ordaline/ManageFile.h"
-#include "Ordaline/Records.h"
+#include "Ordaline/ListChange.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
@@ -96,11 +95,9 @@ void CDialogAddedItems::LoadRows()
     m_editor->m_bCutPending = false;
     m_Grid.RowSetCount(1);
     m_loaded.clear();
-    Project* project = m_pOwnerPage ? m_pOwnerPage->PageProject() : nullptr;
-    if (project && project->database) {
+    if (m_pOwnerPage && m_pOwnerPage->HasProject()) {
         try {
-            ManageFile store(m_pOwnerPage->StoreFolder());
-            m_loaded = ReadRows(store, project->Db());
+            m_loaded = ReadRows();
             for (const auto& texts : m_loaded) {
                 const long row = platform::AppendVuRaVORow(m_Grid);
                 PrepareRow(row);
@@ -116,8 +113,7 @@ void CDialogAddedItems::LoadRows()
 
 bool CDialogAddedItems::SaveRows()
 {
-    Project* project = m_pOwnerPage ? m_pOwnerPage->PageProject() : nullptr;
-    if (!project || !project->database)
+    if (!m_pOwnerPage || !m_pOwnerPage->HasProject())
         return false;
     std::vector<std::vector<std::string>> rows;
     for (long row = 1; row < m_Grid.RowGetCount(); ++row) {
@@ -127,9 +123,9 @@ bool CDialogAddedItems::SaveRows()
     }
     if (!WriteRows(m_loaded, rows, platform::ToWx("已添加数据无法保存")))
         return false;
-    m_loaded = std::move(rows);
-    m_bModified = 0;
-    m_editor->m_bCutPending = false;
+    // What is stored now: the user's rows with those another window or the
+    // page added meanwhile.
+    LoadRows();
     AfterSave();
     return true;
 }
@@ -175,10 +171,10 @@ CDialogQingdanDingeAdded::CDialogQingdanDingeAdded(CDataAddPage* page)
 {
 }
 
-std::vector<std::vector<std::string>> CDialogQingdanDingeAdded::ReadRows(ManageFile& store, platform::Database& db)
+std::vector<std::vector<std::string>> CDialogQingdanDingeAdded::ReadRows()
 {
     std::vector<std::vector<std::string>> rows;
-    for (const auto& r : store.Access_ReadQingdanDingeAdded(db))  // name, 规格, bill, norm, unit
+    for (const auto& r : m_pOwnerPage->ReadAddedMainItems())  // name, 规格, bill, norm, unit
         rows.push_back({r[0], r[1], r[4], r[2], r[3]});
     return rows;
 }
@@ -192,7 +188,7 @@ bool CDialogQingdanDingeAdded::WriteRows(const std::vector<std::vector<std::stri
             table.push_back({r[0], r[1], r[3], r[4], r[2]});
         return table;
     };
-    return m_pOwnerPage->SaveAddedMainItems(records(loaded), records(rows), failure, this);
+    return m_pOwnerPage->ChangeAddedMainItems(ListChangeBetween(records(loaded), records(rows)), failure, this);
 }
 
 void CDialogQingdanDingeAdded::TakeRow(long row)
@@ -226,11 +222,11 @@ CDialogXiangAdded::CDialogXiangAdded(CDataAddPage* page)
 {
 }
 
-std::vector<std::vector<std::string>> CDialogXiangAdded::ReadRows(ManageFile& store, platform::Database& db)
+std::vector<std::vector<std::string>> CDialogXiangAdded::ReadRows()
 {
     std::vector<std::vector<std::string>> rows;
     // name, 规格, rule, feature, increment, deduction, unit, thickness
-    for (const auto& r : store.Access_ReadXiangguanxiangAdded(db))
+    for (const auto& r : m_pOwnerPage->ReadAddedRelatedItems())
         rows.push_back({r[3], r[0], r[1], r[2], r[6], r[4], r[5], r[7]});
     return rows;
 }
@@ -244,7 +240,7 @@ bool CDialogXiangAdded::WriteRows(const std::vector<std::vector<std::string>>& l
             table.push_back({r[1], r[2], r[3], r[0], r[5], r[6], r[4], r[7]});
         return table;
     };
-    return m_pOwnerPage->SaveAddedRelatedItems(records(loaded), records(rows), failure, this);
+    return m_pOwnerPage->ChangeAddedRelatedItems(ListChangeBetween(records(loaded), records(rows)), failure, this);
 }
 
 void CDialogXiangAdded::TakeRow(long row)

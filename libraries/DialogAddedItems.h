@@ -1,5 +1,6 @@
-// The items already added to a project, tidied in an editable tick-list grid
-// and saved back whole: main items (dialog 383 "主项已添加数据", table
+// The items already added to a project, tidied in an editable tick-list grid;
+// a save hands the page what the user changed (rows taken out, rows put in,
+// the order left), never the grid as the project's list: main items (dialog 383 "主项已添加数据", table
 // QingdandingeAdded; a double-click on a row number fills the page's main
 // item) and related items (dialog 387 "已添加相关项", table
 // XiangguanxiangAdded; a double-click fills the page's selected related
@@ -23,10 +24,6 @@
 
 class CDataAddPage;
 class CXPToolBar;
-class ManageFile;
-namespace platform {
-class Database;
-}
 
 class CDialogAddedItems : public wxDialog {
 public:
@@ -54,7 +51,7 @@ protected:
                       const std::vector<Column>& textColumns, const char* question);
 
     // The table's rows as texts of the grid's columns from 2 on.
-    virtual std::vector<std::vector<std::string>> ReadRows(ManageFile& store, platform::Database& db) = 0;
+    virtual std::vector<std::vector<std::string>> ReadRows() = 0;
     // The rows read as `loaded` become `rows` through the page (one of its
     // Save…Items); false after its message.
     virtual bool WriteRows(const std::vector<std::vector<std::string>>& loaded,
@@ -83,7 +80,7 @@ public:
     explicit CDialogQingdanDingeAdded(CDataAddPage* page);
 
 private:
-    std::vector<std::vector<std::string>> ReadRows(ManageFile& store, platform::Database& db) override;
+    std::vector<std::vector<std::string>> ReadRows() override;
     bool WriteRows(const std::vector<std::vector<std::string>>& loaded,
                    const std::vector<std::vector<std::string>>& rows, const wxString& failure) override;
     void TakeRow(long row) override;
@@ -96,7 +93,7 @@ public:
     explicit CDialogXiangAdded(CDataAddPage* page);
 
 private:
-    std::vector<std::vector<std::string>> ReadRows(ManageFile& store, platform::Database& db) override;
+    std::vector<std::vector<std::string>> ReadRows() override;
     bool WriteRows(const std::vector<std::vector<std::string>>& loaded,
                    const std::vector<std::vector<std::string>>& rows, const wxString& failure) override;
     void TakeRow(long row) override;

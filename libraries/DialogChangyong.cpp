@@ -304,8 +304,7 @@ long CDialogChangyong::SelectedRow(const CVuRaVO& grid) const
 
 std::string CDialogChangyong::ProjectType() const
 {
-    Project* project = m_pOwnerPage ? m_pOwnerPage->PageProject() : nullptr;
-    return project ? project->strProjectType : std::string();
+    return m_pOwnerPage ? m_pOwnerPage->ProjectType() : std::string();
 }
 
 std::filesystem::path CDialogChangyong::DatabasePath() const

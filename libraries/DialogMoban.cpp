@@ -413,11 +413,10 @@ void CDialogMoban::OnGridCellButton(long row, long col)
     int widest = 0;
     if (!unit) {
         std::vector<std::string> rules;
-        Project* project = m_pOwnerPage->PageProject();
+        const std::string type = m_pOwnerPage->ProjectType();
         try {
-            if (Program().m_dbSet && project)
-                for (const settingsdb::RuleEntry& rule :
-                     settingsdb::ReadRules(*Program().m_dbSet, project->strProjectType))
+            if (Program().m_dbSet && !type.empty())
+                for (const settingsdb::RuleEntry& rule : settingsdb::ReadRules(*Program().m_dbSet, type))
                     if (rule.strFlag == (mainRule ? "主项" : "相关项"))
                         rules.push_back(rule.strGuize);
         } catch (const std::exception& e) {

@@ -1,15 +1,15 @@
 #include "libraries/DialogMobanZj.h"
 
 #include "libraries/DataAddPage.h"
-#include "Ordaline/ProjectReads.h"
-#include "Ordaline/Records.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 
 #include <wx/treectrl.h>
 
-#include <set>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -28,27 +28,26 @@ bool IsReferableName(const std::string& name, const char* field, wxWindow* paren
     return false;
 }
 
+// Whether the user moved records: the names read (`read`, in the order
+// read) of the records still there differ in order from `left`, the names
+// those records had when read, in the order the user left them.
+bool MovedSinceRead(const std::vector<std::string>& read, const std::vector<std::string>& left)
+{
+    std::vector<std::string> kept;
+    for (const std::string& name : read)
+        if (std::find(left.begin(), left.end(), name) != left.end())
+            kept.push_back(name);
+    return kept != left;
+}
+
 }  // namespace
 
 int IsVariableInUse(CDialogMobanZj& editor, const std::string& category, const std::string& variable)
 {
-    if (variable.empty() || category.empty())
+    if (variable.empty() || category.empty() || !editor.m_pOwnerPage)
         return 0;
     const std::string key = variable == "空" ? "{" + category + "&" : "{" + category + "&" + variable + "}";
-    Project* project = editor.m_pOwnerPage ? editor.m_pOwnerPage->PageProject() : nullptr;
-    if (!project || !project->pTable)
-        return 0;
-    const auto uses = [&key](const RowData& row) {
-        return row.strDinge.find(key) != std::string::npos || row.strQingdan.find(key) != std::string::npos;
-    };
-    for (const auto& row : project->pTable->listRow) {
-        if (uses(*row))
-            return 1;
-        for (const auto& child : row->listChild)
-            if (uses(*child))
-                return 1;
-    }
-    return 0;
+    return editor.m_pOwnerPage->RowsMention(key) ? 1 : 0;
 }
 
 CDialogMobanZj::CDialogMobanZj(CDataAddPage* page) : CTemplateEditorDialog(page, IDD)
@@ -61,6 +60,21 @@ CDialogMobanZj::CDialogMobanZj(CDataAddPage* page) : CTemplateEditorDialog(page,
 
 void CDialogMobanZj::FillVariableTree()
 {
+    m_categoryOrigin.clear();
+    m_variableOrigin.clear();
+    m_categoryOrder.clear();
+    m_variableOrder.clear();
+    m_removed.clear();
+    if (m_pOwnerPage)
+        for (const auto& category : m_pOwnerPage->m_listIncrementCategories) {
+            m_categoryOrigin[category.get()] = category->strName;
+            m_categoryOrder.push_back(category->strName);
+            auto& order = m_variableOrder[category->strName];
+            for (const auto& v : category->listMingcheng) {
+                m_variableOrigin[v.get()] = {category->strName, v->strName, v->strVal, v->strBeizhu, 0};
+                order.push_back(v->strName);
+            }
+        }
     m_bFillingTree = true;
     m_pTree->DeleteAllItems();
     const wxTreeItemId root = m_pTree->AddRoot(platform::ToWx("增减量模板数据"));
@@ -69,6 +83,31 @@ void CDialogMobanZj::FillVariableTree()
             m_pTree->AppendItem(root, platform::ToWx(category->strName));
     m_pTree->Expand(root);
     m_bFillingTree = false;
+}
+
+std::string CDialogMobanZj::ShownCategory() const
+{
+    return m_iLevel == 1 && m_pLeibie ? m_pLeibie->strName : std::string();
+}
+
+void CDialogMobanZj::RecordsReplaced(const std::string& shown)
+{
+    m_pLeibie = nullptr;
+    m_Grid.RowSetCount(1);
+    FillVariableTree();
+    wxTreeItemId select = m_pTree->GetRootItem();
+    if (!shown.empty()) {
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId c = m_pTree->GetFirstChild(select, cookie); c.IsOk(); c = m_pTree->GetNextChild(select, cookie))
+            if (platform::ToUtf8(m_pTree->GetItemText(c)) == shown) {
+                select = c;
+                break;
+            }
+    }
+    m_bFillingTree = true;
+    m_pTree->SelectItem(select);
+    m_bFillingTree = false;
+    OnTreeSelChanged();
 }
 
 void CDialogMobanZj::RefreshTree()
@@ -218,6 +257,12 @@ void CDialogMobanZj::OnDeleteTicked()
                 continue;
             }
             m_Grid.RowDelete(row, 1);
+            if (const auto origin = m_categoryOrigin.find(category); origin != m_categoryOrigin.end()) {
+                m_removed.push_back({IncrementEdit::Kind::RemoveCategory, origin->second, {}, {}, {}, {}});
+                m_categoryOrigin.erase(origin);
+            }
+            for (const auto& v : category->listMingcheng)
+                m_variableOrigin.erase(v.get());
             EraseRecord(m_pOwnerPage->m_listIncrementCategories, category);
         } else if (m_iLevel == 1 && m_pLeibie) {
             const auto* variable = RowRecord<MINGCHENG>(row);
@@ -228,6 +273,12 @@ void CDialogMobanZj::OnDeleteTicked()
                 continue;
             }
             m_Grid.RowDelete(row, 1);
+            if (const auto origin = m_variableOrigin.find(variable); origin != m_variableOrigin.end()) {
+                // A category renamed before the removal is stored under its old name.
+                m_removed.push_back({IncrementEdit::Kind::RemoveVariable, origin->second.strLeibie,
+                                     origin->second.strName, {}, {}, {}});
+                m_variableOrigin.erase(origin);
+            }
             EraseRecord(m_pLeibie->listMingcheng, variable);
         }
     }
@@ -251,31 +302,74 @@ void CDialogMobanZj::OnAddRow()
     }
 }
 
+std::vector<IncrementEdit> CDialogMobanZj::Edits() const
+{
+    using Kind = IncrementEdit::Kind;
+    std::vector<IncrementEdit> edits = m_removed;
+    if (!m_pOwnerPage)
+        return edits;
+    // Removals of variables name their category as read; a category renamed
+    // since is renamed after them.
+    std::vector<std::string> categoryOrder;    // the read categories as the user left them
+    for (const auto& category : m_pOwnerPage->m_listIncrementCategories) {
+        const std::string& name = category->strName;
+        const auto origin = m_categoryOrigin.find(category.get());
+        if (origin == m_categoryOrigin.end()) {
+            edits.push_back({Kind::AddCategory, name, {}, {}, {}, {}});
+        } else {
+            categoryOrder.push_back(origin->second);
+            if (origin->second != name)
+                edits.push_back({Kind::RenameCategory, origin->second, {}, name, {}, {}});
+        }
+        std::vector<std::string> variableOrder;
+        for (const auto& v : category->listMingcheng) {
+            const auto was = m_variableOrigin.find(v.get());
+            if (was == m_variableOrigin.end()) {
+                edits.push_back({Kind::AddVariable, name, v->strName, v->strVal, v->strBeizhu, {}});
+                continue;
+            }
+            variableOrder.push_back(was->second.strName);
+            if (was->second.strName != v->strName)
+                edits.push_back({Kind::RenameVariable, name, was->second.strName, v->strName, {}, {}});
+            if (was->second.strVal != v->strVal)
+                edits.push_back({Kind::SetValue, name, v->strName, v->strVal, {}, {}});
+            if (was->second.strBeizhu != v->strBeizhu)
+                edits.push_back({Kind::SetRemark, name, v->strName, v->strBeizhu, {}, {}});
+        }
+        // A move is told only when the user moved: the order another
+        // window left stays otherwise.
+        if (origin != m_categoryOrigin.end()) {
+            const auto known = m_variableOrder.find(origin->second);
+            if (MovedSinceRead(known != m_variableOrder.end() ? known->second : std::vector<std::string>(),
+                               variableOrder)) {
+                std::vector<std::string> names;
+                for (const auto& v : category->listMingcheng)
+                    names.push_back(v->strName);
+                edits.push_back({Kind::OrderVariables, name, {}, {}, {}, std::move(names)});
+            }
+        }
+    }
+    if (MovedSinceRead(m_categoryOrder, categoryOrder)) {
+        std::vector<std::string> names;
+        for (const auto& category : m_pOwnerPage->m_listIncrementCategories)
+            names.push_back(category->strName);
+        edits.push_back({Kind::OrderCategories, {}, {}, {}, {}, std::move(names)});
+    }
+    return edits;
+}
+
 bool CDialogMobanZj::SaveIncrementTemplates()
 {
     m_editor->m_bCutPending = false;
-    Project* project = m_pOwnerPage ? m_pOwnerPage->PageProject() : nullptr;
-    if (!project)
+    if (!m_pOwnerPage || !m_pOwnerPage->HasProject())
         return false;
-    // A category name is written once (new, still unnamed categories share
-    // the empty one), so reading the tables back doubles nothing.
-    std::vector<std::string> categories;
-    std::set<std::string> written;
-    std::vector<ZJ_Val> values;
-    IncrementVariables map;
-    for (const auto& category : m_pOwnerPage->m_listIncrementCategories) {
-        if (written.insert(category->strName).second)
-            categories.push_back(category->strName);
-        for (const auto& variable : category->listMingcheng) {
-            values.push_back({category->strName, variable->strName, variable->strVal, variable->strBeizhu,
-                              static_cast<int>(values.size())});
-            map.values[category->strName + "&" + variable->strName] = variable->strVal;
-        }
-    }
-    if (!m_pOwnerPage->SaveIncrementTemplates(categories, values, platform::ToWx("增减量模板数据没有保存"), this))
-        return false;
-    m_pOwnerPage->m_mapIncrementValues = std::move(map);
-    m_pOwnerPage->MarkIncrementTreesStale();
+    // The page reads the variables again after the commit, and this editor
+    // with them (RecordsReplaced).
     m_bEdited = 0;
+    if (!m_pOwnerPage->ChangeIncrementVariables(Edits(), platform::ToWx("增减量模板数据没有保存"), this)) {
+        m_bEdited = 1;
+        return false;
+    }
+    m_pOwnerPage->MarkIncrementTreesStale();
     return true;
 }

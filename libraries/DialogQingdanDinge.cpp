@@ -112,7 +112,7 @@ void CDialogQingdanDinge::UseLibrary(const LibraryMap* library, const std::strin
 void CDialogQingdanDinge::FillLibraryTree()
 {
     if (LibraryMap* library = m_pOwnerPage ? m_pOwnerPage->ProjectNormLibrary() : nullptr)
-        UseLibrary(library, m_pOwnerPage->PageProject()->strProjectType);
+        UseLibrary(library, m_pOwnerPage->ProjectType());
     if (m_pLibrary)
         for (const std::string& known : NormLibraryTypes(*m_pLibrary))
             if (m_comboFilter->FindString(platform::ToWx(known), true) == wxNOT_FOUND)

@@ -1,8 +1,7 @@
 #include "libraries/DialogXiangGuanli.h"
 
 #include "libraries/DataAddPage.h"
-#include "Ordaline/ManageFile.h"
-#include "Ordaline/Records.h"
+#include "Ordaline/ListChange.h"
 #include "platform/DialogPlacement.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
@@ -40,11 +39,9 @@ CDialogXiangGuanli::CDialogXiangGuanli(CDataAddPage* page)
         m_Grid.SetItemText(0, c, platform::ToWx(columns[c].header));
         m_Grid.SetColumnWidth(c, columns[c].width);
     }
-    Project* project = page ? page->PageProject() : nullptr;
-    if (project && project->database) {
+    if (page && page->HasProject()) {
         try {
-            ManageFile store(page->StoreFolder());
-            m_loaded = store.Access_ReadXiangguanxiangAdded(project->Db());
+            m_loaded = page->ReadAddedRelatedItems();
             for (const auto& record : m_loaded) {
                 const int row = m_Grid.InsertRow(wxString());
                 for (int i = 0; i < 8; ++i)
@@ -147,8 +144,7 @@ void CDialogXiangGuanli::MoveDraggedRow(int source, int target)
 
 void CDialogXiangGuanli::AddTickedToPage()
 {
-    Project* project = m_pOwnerPage ? m_pOwnerPage->PageProject() : nullptr;
-    if (!project || !project->database)
+    if (!m_pOwnerPage || !m_pOwnerPage->HasProject())
         return;
     std::vector<std::array<std::string, 8>> ticked;
     for (int row = 1; row < m_Grid.GetRowCount(); ++row)
@@ -182,13 +178,13 @@ bool CDialogXiangGuanli::AskAndSave()
         return false;
     if (answer != platform::MessageAnswer::Yes)
         return true;
-    Project* project = m_pOwnerPage ? m_pOwnerPage->PageProject() : nullptr;
-    if (!project || !project->database)
+    if (!m_pOwnerPage || !m_pOwnerPage->HasProject())
         return true;
     std::vector<std::array<std::string, 8>> rows;
     for (int row = 1; row < m_Grid.GetRowCount(); ++row)
         rows.push_back(RowTexts(row));
-    if (!m_pOwnerPage->SaveAddedRelatedItems(m_loaded, rows, platform::ToWx("相关项无法保存"), this))
+    if (!m_pOwnerPage->ChangeAddedRelatedItems(ListChangeBetween(m_loaded, rows), platform::ToWx("相关项无法保存"),
+                                               this))
         return false;
     m_loaded = std::move(rows);
     return true;

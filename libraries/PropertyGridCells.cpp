@@ -4,7 +4,6 @@
 #include "settings/store/RelatedItemStore.h"
 #include "libraries/DataAddPage.h"
 #include "libraries/XiangguanxiangDlg.h"
-#include "Ordaline/ManageFile.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
@@ -30,13 +29,12 @@ wxRect CellsBelowRightAligned(const wxRect& cell, int width, int height)
 // A value list of the drawing window's project into a pick list: at the top
 // one by one (so newest first), or in order. False after the message of a
 // failed read.
-bool CellsFillValueList(CDataAddPage& page, wxListBox& list, ValueList values, bool newestFirst)
+bool CellsFillValueList(CDataAddPage& page, wxListBox& list, SharedList values, bool newestFirst)
 {
-    Project* project = page.PageProject();
     std::vector<std::string> read;
-    if (project && project->database) {
+    if (page.HasProject()) {
         try {
-            read = ManageFile(page.StoreFolder()).Access_ReadValues(project->Db(), values);
+            read = page.ReadValueList(values);
         } catch (const std::exception& e) {
             platform::ShowFailure(&page, platform::ToWx("列表无法读取"), e);
             return false;
@@ -219,10 +217,10 @@ void CMFCPropertyGridTongyong::OnClickButton()
     };
     static const ListCell kLists[] = {
         {"单位", 4, 3, CProGridButton::IDC_LIST_UNIT, -1, false},
-        {"楼层", 0, 8, CProGridButton::IDC_LIST_FLOOR, static_cast<int>(ValueList::Fenbu), true},
-        {"房号", 0, 9, CProGridButton::IDC_LIST_ROOM, static_cast<int>(ValueList::Buwei), true},
-        {"描述", 0, 15, CProGridButton::IDC_LIST_USE, static_cast<int>(ValueList::Yongtu), true},
-        {"倍数", 0, 13, CProGridButton::IDC_LIST_MULTIPLE, static_cast<int>(ValueList::Beishu), false},
+        {"楼层", 0, 8, CProGridButton::IDC_LIST_FLOOR, static_cast<int>(SharedList::Fenbu), true},
+        {"房号", 0, 9, CProGridButton::IDC_LIST_ROOM, static_cast<int>(SharedList::Buwei), true},
+        {"描述", 0, 15, CProGridButton::IDC_LIST_USE, static_cast<int>(SharedList::Yongtu), true},
+        {"倍数", 0, 13, CProGridButton::IDC_LIST_MULTIPLE, static_cast<int>(SharedList::Beishu), false},
         {"小数点", 0, 7, CProGridButton::IDC_LIST_DECIMALS, -1, false},
     };
     for (const ListCell& cell : kLists) {
@@ -230,7 +228,7 @@ void CMFCPropertyGridTongyong::OnClickButton()
             continue;
         wxListBox* list = picker.List(cell.list);
         if (cell.values >= 0 &&
-            !CellsFillValueList(*page, *list, static_cast<ValueList>(cell.values), cell.newestFirst))
+            !CellsFillValueList(*page, *list, static_cast<SharedList>(cell.values), cell.newestFirst))
             return;
         picker.PopUp(cell.ownerKind, cell.code, list,
                      CellsBelowRightAligned(rect, ValueWidth() + 2, picker.ListHeight(list, 200)));
@@ -253,11 +251,11 @@ void CMFCPropertyGridTongyong::OnClickButtonInDialog()
                      wxRect(rect.GetRight() + 1 - 200, rect.y - 300, 202, 300));
     } else if (caption == platform::ToWx("计算规则")) {
         wxListBox* list = picker.List(CProGridButton::IDC_LIST_RELATED_RULE);
-        Project* project = page->PageProject();
+        const std::string type = page->ProjectType();
         std::vector<std::string> rules;
         try {
-            if (Program().m_dbSet && project)
-                rules = relateditems::ReadRules(*Program().m_dbSet, project->strProjectType);
+            if (Program().m_dbSet && !type.empty())
+                rules = relateditems::ReadRules(*Program().m_dbSet, type);
         } catch (const std::exception& e) {
             platform::ShowFailure(page, platform::ToWx("计算规则无法读取"), e);
             return;
@@ -272,7 +270,7 @@ void CMFCPropertyGridTongyong::OnClickButtonInDialog()
         picker.PopUp(13, 3, list, above(picker.ListHeight(list, 200)));
     } else if (caption == platform::ToWx("倍数")) {
         wxListBox* list = picker.List(CProGridButton::IDC_LIST_MULTIPLE);
-        if (!CellsFillValueList(*page, *list, ValueList::Beishu, false))
+        if (!CellsFillValueList(*page, *list, SharedList::Beishu, false))
             return;
         picker.PopUp(13, 13, list, above(picker.ListHeight(list, 200)));
     } else if (caption == platform::ToWx("增量")) {

@@ -16,6 +16,13 @@ to the reads) used for SQL of the window's own (Execute, Prepare or SQLite
 itself), a platform::Transaction opened in the window, or a step pushed
 without its change (PushUndoStep, which only MakeStep calls).
 
+The data-add page's dialogs (every file under libraries/ but its records,
+and the configuration-list manager settings/DialogPeizhi.*) are held to
+the same door: they read and change the project's records only through the
+page (CDataAddPage), so they see neither the store (Ordaline/ManageFile.h,
+Ordaline/ProjectReads.h) nor the project itself (a Project pointer or
+reference), and run no SQL on a project's connection.
+
     scripts/check-commits.py [root]
 
 Prints each offending file and exits non-zero.
@@ -37,6 +44,12 @@ USE = re.compile(r'\bplatform::Transaction\b|\bPushUndoStep\s*\(')
 SQL = re.compile(r'(?:\.|->)\s*(?:Execute|Prepare)\s*\(|\bsqlite3_\w+\s*\(')
 # The definition of PushUndoStep is no use of it.
 DEFINITION = re.compile(r'\bCVeltranoView::PushUndoStep\s*\(')
+# The page's dialogs and what they must not see.
+DIALOG_FOLDERS = ('libraries',)
+DIALOG_SKIP = re.compile(r'^libraries/records/')
+DIALOG_FILES = re.compile(r'^settings/DialogPeizhi\.(cpp|h)$')
+READS = 'lib/Ordaline/ProjectReads.h'
+PROJECT = re.compile(r'\bProject\s*[*&]|\bPageProject\s*\(|(?:\.|->)\s*Db\s*\(')
 LIBRARY_ROOTS = {'Ordaline': 'lib/Ordaline', 'VeltranoMfc': 'lib/VeltranoMfc'}
 
 
@@ -67,14 +80,14 @@ def includes(root, path, cache):
     return cache[path]
 
 
-def store_path(root, path, cache):
-    """The chain of includes from `path` to the store's header, or None."""
+def store_path(root, path, cache, stores=(STORE,)):
+    """The chain of includes from `path` to one of the store's headers, or None."""
     seen = {path}
     todo = [(path, [path])]
     while todo:
         current, chain = todo.pop()
         for target in includes(root, current, cache):
-            if target == STORE:
+            if target in stores:
                 return chain + [target]
             if target not in seen:
                 seen.add(target)
@@ -116,6 +129,28 @@ def main():
                 offences.append(f'{rel}: opens a transaction or pushes an undo step of its own; make the change '
                                 'through its step (CVeltranoView::MakeStep) or, keeping none, through '
                                 'CVeltranoView::Commit')
+    dialogs = []
+    for top in DIALOG_FOLDERS + ('settings',):
+        for folder, dirs, files in os.walk(os.path.join(root, top)):
+            dirs.sort()
+            for name in sorted(files):
+                rel = os.path.relpath(os.path.join(folder, name), root).replace(os.sep, '/')
+                if not name.endswith(('.cpp', '.h')) or DIALOG_SKIP.match(rel):
+                    continue
+                if top == 'settings' and not DIALOG_FILES.match(rel):
+                    continue
+                dialogs.append(rel)
+    for rel in dialogs:
+        chain = store_path(root, rel, cache, (STORE, READS))
+        if chain:
+            offences.append(f'{rel}: a dialog of the data-add page sees the project store ({" -> ".join(chain)}); '
+                            'read and change the project through the page (CDataAddPage)')
+        if uses(os.path.join(root, rel), PROJECT):
+            offences.append(f'{rel}: a dialog of the data-add page holds the project; read and change it through '
+                            'the page (CDataAddPage)')
+        if uses(os.path.join(root, rel), SQL):
+            offences.append(f'{rel}: a dialog of the data-add page runs SQL of its own; read and change the '
+                            'project through the page (CDataAddPage)')
     for line in offences:
         print(line)
     return 1 if offences else 0

@@ -1,11 +1,8 @@
 #include "settings/DialogPeizhi.h"
 
-#include "Ordaline/ManageFile.h"
-#include "Ordaline/Records.h"
 #include "ui/GridLineColours.h"
 #include "ui/TickList.h"
 #include "ui/XPToolBar.h"
-#include "ui/WindowSlots.h"
 #include "libraries/DataAddPage.h"
 #include "platform/Message.h"
 #include "platform/WxText.h"
@@ -41,22 +38,6 @@ constexpr ListInfo kPeizhiLists[] = {
 const ListInfo& InfoOf(CDialogPeizhi::ConfigList list)
 {
     return kPeizhiLists[static_cast<size_t>(list)];
-}
-
-// The store's list behind each window list but 高度, which has a writer of its own.
-ValueList StoreListOf(CDialogPeizhi::ConfigList list)
-{
-    using L = CDialogPeizhi::ConfigList;
-    switch (list) {
-    case L::Fenbu: return ValueList::Fenbu;
-    case L::Buwei: return ValueList::Buwei;
-    case L::Yongtu: return ValueList::Yongtu;
-    case L::Beishu: return ValueList::Beishu;
-    case L::Miaoshu: return ValueList::Miaoshu;
-    case L::Find:
-    case L::Liguan: break;
-    }
-    return ValueList::Find;
 }
 
 }  // namespace
@@ -108,7 +89,12 @@ CDialogPeizhi::CDialogPeizhi(CDataAddPage* pane)
         m_editor->InsertRow();
         m_bModified = 1;
     }, frame::kTickAdd);
-    Bind(wxEVT_TOOL, [this](wxCommandEvent&) { SaveConfigLists(); }, frame::kTickSave);
+    // Saved, the list shows what is stored: the user's values with those
+    // another window added meanwhile.
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) {
+        if (SaveConfigLists())
+            Load(m_shownList);
+    }, frame::kTickSave);
     Bind(EVT_VURAVO_CELL_END_EDIT, [this](CVuRaVOEvent&) { m_bModified = 1; }, IDC_GRID);
     Bind(EVT_VURAVO_CELL_CHECKBOX_CHECKED, [this](CVuRaVOEvent& event) {
         if (event.nCol == kTickColumn)
@@ -158,12 +144,19 @@ void CDialogPeizhi::LayOut()
         window->SetSize(0, barHeight + 20, client.x, std::max(0, client.y - barHeight - 20));
 }
 
-Project* CDialogPeizhi::FindProject() const
+bool CDialogPeizhi::HasProject() const
 {
-    Project* project = m_pPane ? m_pPane->PageProject() : nullptr;
-    if (!project || !m_pPane->ShowsDrawing() || !project->database)
-        return nullptr;
-    return project;
+    return m_pPane && m_pPane->ShowsDrawing() && m_pPane->HasProject();
+}
+
+std::vector<std::string> CDialogPeizhi::GridValues() const
+{
+    std::vector<std::string> values;
+    for (long row = 1; row < m_grid->RowGetCount(); ++row)
+        values.push_back(platform::ToUtf8(m_grid->CellGetValue(row, kValueColumn)));
+    if (InfoOf(m_shownList).lastRecordFirst)
+        std::reverse(values.begin(), values.end());
+    return values;
 }
 
 void CDialogPeizhi::PrepareRow(long row)
@@ -186,19 +179,19 @@ void CDialogPeizhi::Load(ConfigList list)
     m_grid->CellSetValue(0, kValueColumn, wxString::FromUTF8(info.header));
     m_grid->RowSetCount(1);
     // Without a drawing of a project there is nothing to show or to save.
-    Project* project = FindProject();
-    m_toolBar->Enable(project != nullptr);
+    const bool project = HasProject();
+    m_toolBar->Enable(project);
     for (wxRadioButton* radio : m_radios)
-        radio->Enable(project != nullptr);
+        radio->Enable(project);
+    m_loaded.clear();
     if (project) {
         std::vector<std::string> values;
         try {
-            ManageFile store;
-            values = list == ConfigList::Liguan ? store.Access_ReadLiguan(project->Db())
-                                                : store.Access_ReadValues(project->Db(), StoreListOf(list));
+            values = m_pPane->ReadValueList(list);
         } catch (const std::exception& e) {
             platform::ShowFailure(this, wxString::FromUTF8("配置列表无法读取。"), e);
         }
+        m_loaded = values;
         if (info.lastRecordFirst)
             std::reverse(values.begin(), values.end());
         m_grid->RowSetCount(static_cast<long>(values.size()) + 1);
@@ -215,27 +208,16 @@ bool CDialogPeizhi::SaveConfigLists(std::optional<ConfigList> skip)
 {
     if (skip == m_shownList)
         return true;
-    Project* project = FindProject();
-    if (!project)
+    if (!HasProject())
         return true;
-    // Rows are written so that the stored order reads back as shown.
-    std::vector<std::string> values;
-    for (long row = 1; row < m_grid->RowGetCount(); ++row)
-        values.push_back(platform::ToUtf8(m_grid->CellGetValue(row, kValueColumn)));
-    if (InfoOf(m_shownList).lastRecordFirst)
-        std::reverse(values.begin(), values.end());
-    try {
-        ManageFile store;
-        if (m_shownList == ConfigList::Liguan)
-            store.Access_ReplaceLiguan(project->Db(), values);
-        else
-            store.Access_ReplaceValues(project->Db(), StoreListOf(m_shownList), values);
-    } catch (const std::exception& e) {
-        platform::ShowFailure(this, wxString::FromUTF8("配置列表无法保存。"), e);
+    // In stored order, so that the stored order reads back as shown.
+    std::vector<std::string> values = GridValues();
+    const ListChange<std::string> change = ListChangeBetween(m_loaded, values);
+    if (change.Empty())
+        return true;
+    if (!m_pPane->ChangeValueList(m_shownList, change, wxString::FromUTF8("配置列表无法保存。"), this))
         return false;
-    }
-    if (m_shownList == ConfigList::Liguan)
-        openers::FillHeightCombo(*project);
+    m_loaded = std::move(values);
     return true;
 }
 
@@ -254,6 +236,14 @@ void CDialogPeizhi::Reopen()
 {
     m_editor->m_bCutPending = false;
     m_bModified = 0;
+    Load(m_shownList);
+}
+
+void CDialogPeizhi::ListChanged()
+{
+    if (!HasProject() || !ListChangeBetween(m_loaded, GridValues()).Empty())
+        return;
+    m_editor->m_bCutPending = false;
     Load(m_shownList);
 }
 

@@ -2,12 +2,16 @@
 // rooms, uses, heights, multiples, descriptions, texts to look for), one at a
 // time in a tick-list grid. The data-add pane's 37422 makes it once, topmost
 // and modeless, and shows it again with the shown list reloaded; closing
-// only hides it. A list is written back whole when the user saves, switches
-// to another list or answers Yes on closing.
+// only hides it. The lists are read and changed through the pane: when the
+// user saves, switches to another list or answers Yes on closing, the pane
+// is handed what the user changed in the shown list since it was read
+// (nothing at all when the user changed nothing), which it makes on the list
+// as stored then, so values another window added meanwhile stay.
 //
 //   RegisterConfigListWindow();   // start-up (drawing/panes/LibraryDialogs.h): 37422 of every data-add pane opens it
 #pragma once
 
+#include "project/ProjectRecords.h"
 
 #include <wx/dialog.h>
 
@@ -20,13 +24,9 @@
 class CDataAddPage;
 class CVuRaVO;
 class CXPToolBar;
-class Project;
 class wxRadioButton;
 namespace frame {
 class TickListEditor;
-}
-namespace platform {
-class Database;
 }
 
 class CDialogPeizhi : public wxDialog {
@@ -44,7 +44,7 @@ public:
     };
     enum Column { kNumberColumn = 0, kTickColumn = 1, kValueColumn = 2 };
     // The lists, in the order of their radio buttons.
-    enum class ConfigList { Fenbu, Buwei, Yongtu, Liguan, Beishu, Miaoshu, Find };
+    using ConfigList = SharedList;
     static constexpr const char* kCloseQuestion = "相关项已添加数据已经被更改过，是否保存？";
 
     explicit CDialogPeizhi(CDataAddPage* pane);
@@ -53,9 +53,10 @@ public:
     // Fills the grid with one list and makes it the shown one.
     void Load(ConfigList list);
     void LoadFenbu() { Load(ConfigList::Fenbu); }
-    // Writes the shown list back whole, unless it is `skip`. False (after
-    // one message) when the database refused it: the stored list is as it
-    // was and the grid keeps the user's rows.
+    // Hands the pane the user's change of the shown list, unless it is
+    // `skip` or the user changed nothing. False (after one message) when the
+    // database refused it: the stored list is as it was and the grid keeps
+    // the user's rows.
     bool SaveConfigLists(std::optional<ConfigList> skip = std::nullopt);
     // A radio button clicked: saves the list shown so far and shows `list`;
     // the list's own button reloads it, dropping unsaved edits.
@@ -64,6 +65,9 @@ public:
     void Reopen();
     // Close box and Esc: asks about unsaved edits, then hides.
     void OnCancel();
+    // A window changed a value list: the shown one is read again unless the
+    // user edited it.
+    void ListChanged();
 
     ConfigList ShownList() const { return m_shownList; }
     CVuRaVO& Grid() { return *m_grid; }
@@ -75,9 +79,10 @@ public:
     int m_bModified = 0;
 
 private:
-    // The project of the pane's drawing window, with its database open; null
-    // when the window shows no drawing of a project.
-    Project* FindProject() const;
+    // The pane's drawing window shows a drawing of a project.
+    bool HasProject() const;
+    // The value column as shown, in stored order.
+    std::vector<std::string> GridValues() const;
     void PrepareRow(long row);
     void OnGridKeyPress(long nChar, long nFlags);
     void OnGridDblClick(long nRow, long nCol);
@@ -89,4 +94,5 @@ private:
     std::unique_ptr<frame::TickListEditor> m_editor;
     std::array<wxRadioButton*, 7> m_radios{};
     ConfigList m_shownList = ConfigList::Fenbu;
+    std::vector<std::string> m_loaded;   // the shown list as read or last saved, stored order
 };

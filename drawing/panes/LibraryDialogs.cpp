@@ -1,5 +1,7 @@
 #include "drawing/panes/LibraryDialogs.h"
 
+#include "drawing/ChildFrame.h"
+#include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
@@ -10,7 +12,10 @@
 #include "libraries/DialogQingdanDinge.h"
 #include "libraries/DialogXiangGuanli.h"
 #include "settings/DialogPeizhi.h"
+#include "Ordaline/Records.h"
+#include "project/ProjectRecords.h"
 #include "ui/CommandIds.h"
+#include "ui/WindowSlots.h"
 #include "ui/ProGridButton.h"
 
 #include <array>
@@ -105,20 +110,66 @@ bool CommitLibraryWrite(const CPropertiesWnd& page, const std::function<void(Rep
 
 }  // namespace
 
-bool CPropertiesWnd::SaveAddedMainItems(const std::vector<std::array<std::string, 5>>& loaded,
-                                        const std::vector<std::array<std::string, 5>>& rows,
-                                        const wxString& failure, wxWindow* parent)
+// ---- the project's shared records --------------------------------------------
+
+namespace {
+
+// The project of the page's window with its store open, or null.
+Project* OpenProjectOf(const CPropertiesWnd& page)
 {
-    return CommitLibraryWrite(
-        *this, [&](ReplayContext& ctx) { ctx.SaveAddedMainItems(loaded, rows); }, failure, parent);
+    CVeltranoView* view = page.View();
+    return view && view->m_pProject && view->m_pProject->database ? view->m_pProject : nullptr;
 }
 
-bool CPropertiesWnd::SaveAddedRelatedItems(const std::vector<std::array<std::string, 8>>& loaded,
-                                           const std::vector<std::array<std::string, 8>>& rows,
-                                           const wxString& failure, wxWindow* parent)
+// A change through the commit object, then every window of the project told.
+bool CommitShared(const CPropertiesWnd& page, SharedRecord what, const std::function<void(ReplayContext&)>& work,
+                  const wxString& failure, wxWindow* parent)
 {
-    return CommitLibraryWrite(
-        *this, [&](ReplayContext& ctx) { ctx.SaveAddedRelatedItems(loaded, rows); }, failure, parent);
+    Project* project = OpenProjectOf(page);
+    if (!project || !CommitLibraryWrite(page, work, failure, parent))
+        return false;
+    RecordsOf(*project).Tell(what);
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> CPropertiesWnd::ReadValueList(SharedList list)
+{
+    Project* project = OpenProjectOf(*this);
+    return project ? RecordsOf(*project).Values(list) : std::vector<std::string>();
+}
+
+std::vector<AddedMainItem> CPropertiesWnd::ReadAddedMainItems()
+{
+    Project* project = OpenProjectOf(*this);
+    return project ? RecordsOf(*project).AddedMainItems() : std::vector<AddedMainItem>();
+}
+
+std::vector<AddedRelatedItem> CPropertiesWnd::ReadAddedRelatedItems()
+{
+    Project* project = OpenProjectOf(*this);
+    return project ? RecordsOf(*project).AddedRelatedItems() : std::vector<AddedRelatedItem>();
+}
+
+bool CPropertiesWnd::ChangeAddedMainItems(const ListChange<AddedMainItem>& change, const wxString& failure,
+                                          wxWindow* parent)
+{
+    if (change.Empty())
+        return OpenProjectOf(*this) != nullptr;
+    return CommitShared(
+        *this, SharedRecord::AddedMainItems, [&](ReplayContext& ctx) { ctx.ChangeAddedMainItems(change); }, failure,
+        parent);
+}
+
+bool CPropertiesWnd::ChangeAddedRelatedItems(const ListChange<AddedRelatedItem>& change, const wxString& failure,
+                                             wxWindow* parent)
+{
+    if (change.Empty())
+        return OpenProjectOf(*this) != nullptr;
+    return CommitShared(
+        *this, SharedRecord::AddedRelatedItems, [&](ReplayContext& ctx) { ctx.ChangeAddedRelatedItems(change); },
+        failure, parent);
 }
 
 bool CPropertiesWnd::AddRelatedItems(const std::vector<std::array<std::string, 8>>& items, const wxString& failure,
@@ -127,10 +178,69 @@ bool CPropertiesWnd::AddRelatedItems(const std::vector<std::array<std::string, 8
     return CommitLibraryWrite(*this, [&](ReplayContext& ctx) { ctx.AddRelatedItems(items); }, failure, parent);
 }
 
-bool CPropertiesWnd::SaveIncrementTemplates(const std::vector<std::string>& categories,
-                                            const std::vector<ZJ_Val>& values, const wxString& failure,
-                                            wxWindow* parent)
+bool CPropertiesWnd::ChangeIncrementVariables(const std::vector<IncrementEdit>& edits, const wxString& failure,
+                                              wxWindow* parent)
 {
-    return CommitLibraryWrite(
-        *this, [&](ReplayContext& ctx) { ctx.SaveIncrementTemplates(categories, values); }, failure, parent);
+    return CommitShared(
+        *this, SharedRecord::IncrementVariables, [&](ReplayContext& ctx) { ctx.ChangeIncrementVariables(edits); },
+        failure, parent);
+}
+
+bool CPropertiesWnd::ChangeValueList(SharedList list, const ListChange<std::string>& change, const wxString& failure,
+                                     wxWindow* parent)
+{
+    Project* project = OpenProjectOf(*this);
+    if (!CommitShared(
+            *this, SharedRecord::ValueList, [&](ReplayContext& ctx) { ctx.ChangeValueList(list, change); }, failure,
+            parent))
+        return false;
+    if (list == SharedList::Liguan)
+        openers::FillHeightCombo(*project);
+    return true;
+}
+
+void CPropertiesWnd::SharedRecordChanged(SharedRecord what)
+{
+    switch (what) {
+    case SharedRecord::IncrementVariables: {
+        auto* editor = dynamic_cast<CDialogMobanZj*>(m_pDlgMobanZj);
+        if (editor && editor->m_bEdited) {
+            // The editor's records stay for its own save; the values that
+            // count are the stored ones.
+            if (Project* project = OpenProjectOf(*this)) {
+                IncrementVariables values;
+                for (const ZJ_Val& value : RecordsOf(*project).Increments().values)
+                    values.values[value.strLeibie + "&" + value.strName] = value.strVal;
+                m_mapIncrementValues = std::move(values);
+            }
+        } else {
+            const std::string shown = editor ? editor->ShownCategory() : std::string();
+            LoadIncrementData();
+            if (editor)
+                editor->RecordsReplaced(shown);
+        }
+        MarkIncrementTreesStale();
+        // The data table's subtotals count with the variables.
+        if (auto* frame = FrameOfPane(this); frame && frame->m_wndOutput)
+            if (Project* project = OpenProjectOf(*this)) {
+                std::vector<RowData*> rows;
+                for (const auto& row : project->pTable->listRow)
+                    rows.push_back(row.get());
+                frame->m_wndOutput->UpdateRowsInTable(rows);
+            }
+        break;
+    }
+    case SharedRecord::ValueList:
+        if (auto* lists = dynamic_cast<CDialogPeizhi*>(m_pDlgPeizhi))
+            lists->ListChanged();
+        break;
+    case SharedRecord::AddedMainItems:
+    case SharedRecord::AddedRelatedItems: {
+        m_bAddedItemsStale = 1;
+        wxWindow* shown = what == SharedRecord::AddedMainItems ? m_pDlgQingdanDingeAdded : m_pDlgXiangAdded;
+        if (auto* dialog = dynamic_cast<CDialogAddedItems*>(shown); dialog && !dialog->m_bModified)
+            dialog->LoadRows();
+        break;
+    }
+    }
 }

@@ -373,22 +373,40 @@ void CPropertiesWnd::CreatePagePopups()
     m_pRelatedItemDlg = new CXiangguanxiangDlg(this);
 }
 
-Project* CPropertiesWnd::PageProject() const
+bool CPropertiesWnd::HasProject() const
 {
     CVeltranoView* view = View();
-    return view ? view->m_pProject : nullptr;
+    return view && view->m_pProject && view->m_pProject->database;
+}
+
+std::string CPropertiesWnd::ProjectType() const
+{
+    CVeltranoView* view = View();
+    return view && view->m_pProject ? view->m_pProject->strProjectType : std::string();
+}
+
+bool CPropertiesWnd::RowsMention(const std::string& text) const
+{
+    CVeltranoView* view = View();
+    if (!view || !view->m_pProject || !view->m_pProject->pTable)
+        return false;
+    const auto mentions = [&text](const RowData& row) {
+        return row.strDinge.find(text) != std::string::npos || row.strQingdan.find(text) != std::string::npos;
+    };
+    for (const auto& row : view->m_pProject->pTable->listRow) {
+        if (mentions(*row))
+            return true;
+        for (const auto& child : row->listChild)
+            if (mentions(*child))
+                return true;
+    }
+    return false;
 }
 
 bool CPropertiesWnd::ShowsDrawing() const
 {
     CVeltranoView* view = View();
     return view && view->m_pDrawing;
-}
-
-std::string CPropertiesWnd::StoreFolder() const
-{
-    CVeltranoView* view = View();
-    return view ? view->m_strAppFolderA : std::string();
 }
 
 LibraryMap* CPropertiesWnd::TemplateLibrary() const

@@ -9,6 +9,7 @@
 #include "drawing/VeltranoView.h"
 #include "libraries/records/LibraryRecords.h"
 #include "libraries/PropertyGridCells.h"
+#include "Ordaline/ListChange.h"
 #include "Ordaline/ProjectReads.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
@@ -89,6 +90,7 @@ void AddPageTool(wxToolBar* bar, int command, const char* label, const wxArtID& 
 
 CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : CDataAddPage(parent, id)
 {
+    m_relatedListener = Program().m_relatedItemsTold.Listen([this] { RelatedItemsChanged(); });
     m_barPage = MakePageBar(this, kPageBarId);
     AddPageTool(m_barPage, cmd::ID_PAGE_LIBRARY_PICK, "清单、定额选择", wxART_FIND);
     AddPageTool(m_barPage, cmd::ID_PAGE_NORM_LIBRARY, "打开定额库", wxART_HARDDISK);
@@ -213,6 +215,9 @@ void CPropertiesWnd::SetPropListFont()
 
 CPropertiesWnd::~CPropertiesWnd()
 {
+    Program().m_relatedItemsTold.Forget(m_relatedListener);
+    if (m_records)
+        m_records->Forget(m_recordsListener);
     // The grid rows point at records this page keeps alive; no row may
     // outlive them.
     m_gridRelated.GridDeleteAllCells();
@@ -487,7 +492,46 @@ void CPropertiesWnd::RebuildXgxListFromGrid()
     // Records and codes of rows that are gone are no longer kept by this page.
     m_relatedRecords = std::move(shown);
     m_rowCodes = std::move(codes);
-    Program().m_listXgx = std::move(list);
+    Program().m_listXgx = ApplyListChange(Program().m_listXgx, ListChangeBetween(m_relatedRead, list));
+    m_relatedRead = std::move(list);
+    Program().m_relatedItemsTold.Tell();
+}
+
+void CPropertiesWnd::TakeRelatedRead()
+{
+    m_relatedRead.clear();
+    for (long row = 1; row < m_gridRelated.RowGetCount(); ++row)
+        if (Xgx* record = RelatedRecord(row))
+            if (auto it = m_relatedRecords.find(record); it != m_relatedRecords.end())
+                m_relatedRead.push_back(it->second);
+}
+
+void CPropertiesWnd::RelatedItemsChanged()
+{
+    std::unordered_map<const Xgx*, const std::shared_ptr<Xgx>*> live;
+    for (const std::shared_ptr<Xgx>& record : Program().m_listXgx)
+        live.emplace(record.get(), &record);
+    bool changed = false;
+    m_gridRelated.GridSetAllowDraw(0);
+    for (long row = m_gridRelated.RowGetCount() - 1; row >= 1; --row)
+        if (Xgx* record = RelatedRecord(row); record && !live.count(record)) {
+            if (!changed && m_pRelatedItemDlg)
+                m_pRelatedItemDlg->Hide();
+            changed = true;
+            m_gridRelated.RowDelete(row, 1);
+            m_relatedRecords.erase(record);
+        }
+    for (const std::shared_ptr<Xgx>& record : Program().m_listXgx)
+        if (!m_relatedRecords.count(record.get())) {
+            changed = true;
+            AppendRelatedRow(record);
+        }
+    if (changed)
+        StripeRelatedRows();
+    m_gridRelated.GridSetAllowDraw(1);
+    if (changed)
+        m_gridRelated.GridRefresh();
+    TakeRelatedRead();
 }
 
 void CPropertiesWnd::StripeRelatedRows()
@@ -522,25 +566,30 @@ void CPropertiesWnd::DressRelatedRow(long row)
 void CPropertiesWnd::AppendRelatedRows()
 {
     m_gridRelated.GridSetAllowDraw(0);
-    for (const std::shared_ptr<Xgx>& record : Program().m_listXgx) {
-        const long row = platform::AppendVuRaVORow(m_gridRelated);
-        SetRelatedRecord(row, record);
-        DressRelatedRow(row);
-        // Increment, deduction, multiple and description start empty: they
-        // belong to the rows typed in this run.
-        const struct {
-            const wchar_t* header;
-            const std::string& text;
-        } stored[] = {{L"项目名称", record->strName},
-                      {L"项目位置", record->strWeizhi},
-                      {L"计算规则", record->strGuize},
-                      {L"单位", record->strDanwei}};
-        for (const auto& cell : stored)
-            if (const int column = FindColumnByHeader(cell.header); column >= 0)
-                m_gridRelated.CellSetValue(row, column, platform::ToWx(cell.text));
-    }
+    for (const std::shared_ptr<Xgx>& record : Program().m_listXgx)
+        AppendRelatedRow(record);
     StripeRelatedRows();
     m_gridRelated.GridSetAllowDraw(1);
+    TakeRelatedRead();
+}
+
+void CPropertiesWnd::AppendRelatedRow(const std::shared_ptr<Xgx>& record)
+{
+    const long row = platform::AppendVuRaVORow(m_gridRelated);
+    SetRelatedRecord(row, record);
+    DressRelatedRow(row);
+    // Increment, deduction, multiple and description start empty: they
+    // belong to the rows typed in this run.
+    const struct {
+        const wchar_t* header;
+        const std::string& text;
+    } stored[] = {{L"项目名称", record->strName},
+                  {L"项目位置", record->strWeizhi},
+                  {L"计算规则", record->strGuize},
+                  {L"单位", record->strDanwei}};
+    for (const auto& cell : stored)
+        if (const int column = FindColumnByHeader(cell.header); column >= 0)
+            m_gridRelated.CellSetValue(row, column, platform::ToWx(cell.text));
 }
 
 void CPropertiesWnd::FillRelatedItemGrid()
@@ -672,19 +721,26 @@ void CPropertiesWnd::LoadIncrementData()
     CVeltranoView* view = View();
     if (!view || !view->m_pProject || !view->m_pProject->database)
         return;
+    ProjectRecords& records = RecordsOf(*view->m_pProject);
+    if (m_records != view->m_pProject->records) {
+        if (m_records)
+            m_records->Forget(m_recordsListener);
+        m_records = view->m_pProject->records;
+        m_recordsListener = records.Listen([this](SharedRecord what) { SharedRecordChanged(what); });
+    }
     try {
-        ProjectReads store;
         // A name stored twice (earlier saves doubled categories and their
         // variables) is one category, and one variable of a name within
         // it, whose value is the one stored last, as the variable map has it.
-        for (const std::string& name : store.Access_ReadZJLeibie(view->m_pProject->Db())) {
+        const IncrementTable table = records.Increments();
+        for (const std::string& name : table.categories) {
             if (FindTemplateCategory(m_listIncrementCategories, name))
                 continue;
             auto category = std::make_unique<LEIBIE>();
             category->strName = name;
             m_listIncrementCategories.push_back(std::move(category));
         }
-        for (const ZJ_Val& value : store.Access_ReadZJVal(view->m_pProject->Db())) {
+        for (const ZJ_Val& value : table.values) {
             m_mapIncrementValues.values[value.strLeibie + "&" + value.strName] = value.strVal;
             for (auto& category : m_listIncrementCategories)
                 if (category->strName == value.strLeibie) {

@@ -167,8 +167,14 @@ public:
     // this page only, never in the settings table.
     std::pair<std::string, std::string> RelatedCodes(long row) const;
     void SetRelatedCodes(long row, const std::string& normCode, const std::string& billCode) override;
-    // m_listXgx becomes the records of the grid's rows, top to bottom.
+    // The grid's change since the page last read m_listXgx (records added,
+    // deleted, moved) made on m_listXgx as it is now, so the records another
+    // page added stay; then every page told.
     void RebuildXgxListFromGrid() override;
+    // A page changed m_listXgx: the rows of records it deleted go, records
+    // it added come at the end; the other rows keep what they show (提取
+    // and 修改选中行 show a row's own texts on them).
+    void RelatedItemsChanged();
 
     // ---- page settings, element sizes, increment data --------------------
     void ReadElementSizes(float& s1, float& s2, float& s3, float& s4, float& s5, float& s6);
@@ -180,7 +186,9 @@ public:
     void ApplyElementDefaults();
     // The largest order number of the rows plus 1; 1 without a drawing.
     int NextRowOrder() const;
-    // Reads the project's increment categories and variables.
+    // Reads the project's increment categories and variables from the
+    // project's owner and, the first time, listens to it for the changes
+    // other windows make.
     void LoadIncrementData();
 
     // ---- page formula (PageFormula.cpp) ----------------------------------
@@ -398,25 +406,34 @@ public:
     CVeltranoView* View() const;
 
     // ---- the window the page works for, picks (PagePickers.cpp) -----------
-    Project* PageProject() const override;
+    bool HasProject() const override;
+    std::string ProjectType() const override;
+    bool RowsMention(const std::string& text) const override;
     bool ShowsDrawing() const override;
-    std::string StoreFolder() const override;
     LibraryMap* TemplateLibrary() const override;
     LibraryMap* ProjectNormLibrary() override;
     bool ApplyLibraryPick(int choiceMode, const LibraryPick& pick) override;
     void ApplyCommonGroup(const ZUHE_DATA& group) override;
-    // The library dialogs' writes, each through the window's commit object
-    // (LibraryDialogs.cpp).
-    bool SaveAddedMainItems(const std::vector<std::array<std::string, 5>>& loaded,
-                            const std::vector<std::array<std::string, 5>>& rows, const wxString& failure,
-                            wxWindow* parent) override;
-    bool SaveAddedRelatedItems(const std::vector<std::array<std::string, 8>>& loaded,
-                               const std::vector<std::array<std::string, 8>>& rows, const wxString& failure,
-                               wxWindow* parent) override;
+    // The project's shared records for the library dialogs: reads from the
+    // project's owner, changes through the window's commit object, then
+    // every window of the project told (LibraryDialogs.cpp).
+    std::vector<std::string> ReadValueList(SharedList list) override;
+    std::vector<AddedMainItem> ReadAddedMainItems() override;
+    std::vector<AddedRelatedItem> ReadAddedRelatedItems() override;
+    bool ChangeAddedMainItems(const ListChange<AddedMainItem>& change, const wxString& failure,
+                              wxWindow* parent) override;
+    bool ChangeAddedRelatedItems(const ListChange<AddedRelatedItem>& change, const wxString& failure,
+                                 wxWindow* parent) override;
     bool AddRelatedItems(const std::vector<std::array<std::string, 8>>& items, const wxString& failure,
                          wxWindow* parent) override;
-    bool SaveIncrementTemplates(const std::vector<std::string>& categories, const std::vector<ZJ_Val>& values,
-                                const wxString& failure, wxWindow* parent) override;
+    bool ChangeIncrementVariables(const std::vector<IncrementEdit>& edits, const wxString& failure,
+                                  wxWindow* parent) override;
+    bool ChangeValueList(SharedList list, const ListChange<std::string>& change, const wxString& failure,
+                         wxWindow* parent) override;
+    // Another window (or this one) changed a shared record of the project:
+    // what this page and its dialogs show of it is read again, but for an
+    // editor the user has edits in, which keeps them for its own save.
+    void SharedRecordChanged(SharedRecord what);
     // A code typed into the main code box: a hit fills the main cells and
     // keeps its codes; a miss drops the codes of an earlier hit and leaves
     // what the user typed.
@@ -425,6 +442,9 @@ public:
     void OnRelatedCodeTyped(const wxString& text);
 
 private:
+    // The project's owner this page listens to, and its listener's number.
+    std::shared_ptr<ProjectRecords> m_records;
+    int m_recordsListener = 0;
     wxToolBar* m_barPage = nullptr;
     wxPropertyGrid* m_gridProps = nullptr;
     CProEdit* m_editFormula = nullptr;
@@ -434,6 +454,14 @@ private:
     // The records the related-item grid shows, kept alive while shown even
     // when another page rebuilt the application's list without them.
     std::unordered_map<const Xgx*, std::shared_ptr<Xgx>> m_relatedRecords;
+    // The records of m_listXgx as the grid shows them since the page last
+    // read or changed the list, top to bottom.
+    std::vector<std::shared_ptr<Xgx>> m_relatedRead;
+    int m_relatedListener = 0;
+    // One row for the record at the grid's end, its stored texts shown.
+    void AppendRelatedRow(const std::shared_ptr<Xgx>& record);
+    // m_relatedRead from the grid's rows.
+    void TakeRelatedRead();
     // Codes of rows without a record, behind column 1 of their row (item data)
     // so that they move and go with it.
     struct RowCodes {

@@ -1731,42 +1731,6 @@ void ManageFile::Access_ReplaceXiangguanxiangAdded(platform::Database& db,
     tx.Commit();
 }
 
-namespace {
-
-// `rows` followed by the records of `stored` beyond `loaded`, each record of
-// `loaded` matching one equal record of `stored`.
-template <std::size_t N>
-std::vector<std::array<std::string, N>> WithAddedSince(std::vector<std::array<std::string, N>> rows,
-                                                       std::vector<std::array<std::string, N>> stored,
-                                                       const std::vector<std::array<std::string, N>>& loaded)
-{
-    for (const auto& record : loaded)
-        if (const auto found = std::find(stored.begin(), stored.end(), record); found != stored.end())
-            stored.erase(found);
-    rows.insert(rows.end(), std::make_move_iterator(stored.begin()), std::make_move_iterator(stored.end()));
-    return rows;
-}
-
-}  // namespace
-
-void ManageFile::Access_SaveQingdanDingeAdded(platform::Database& db,
-                                              const std::vector<std::array<std::string, 5>>& loaded,
-                                              const std::vector<std::array<std::string, 5>>& rows)
-{
-    platform::Transaction tx(db);
-    Access_ReplaceQingdanDingeAdded(db, WithAddedSince(rows, Access_ReadQingdanDingeAdded(db), loaded));
-    tx.Commit();
-}
-
-void ManageFile::Access_SaveXiangguanxiangAdded(platform::Database& db,
-                                                const std::vector<std::array<std::string, 8>>& loaded,
-                                                const std::vector<std::array<std::string, 8>>& rows)
-{
-    platform::Transaction tx(db);
-    Access_ReplaceXiangguanxiangAdded(db, WithAddedSince(rows, Access_ReadXiangguanxiangAdded(db), loaded));
-    tx.Commit();
-}
-
 // ---- drawing entity files ------------------------------------------------------
 
 std::string DrawingPictureName(const std::string& entityFile)

@@ -502,15 +502,6 @@ public:
     void Access_ReplaceQingdanDingeAdded(platform::Database& db, const std::vector<std::array<std::string, 5>>& rows);
     void Access_ReplaceXiangguanxiangAdded(platform::Database& db,
                                            const std::vector<std::array<std::string, 8>>& rows);
-    // A dialog's save of the added items it read as `loaded` and shows as
-    // `rows`: the table becomes `rows`, followed by the records it holds
-    // beyond `loaded` (each added since the dialog read it, by the page's
-    // 添加 or another window), in one transaction.
-    void Access_SaveQingdanDingeAdded(platform::Database& db, const std::vector<std::array<std::string, 5>>& loaded,
-                                      const std::vector<std::array<std::string, 5>>& rows);
-    void Access_SaveXiangguanxiangAdded(platform::Database& db,
-                                        const std::vector<std::array<std::string, 8>>& loaded,
-                                        const std::vector<std::array<std::string, 8>>& rows);
 
     // ---- quantity table window: confirmed quantities ------------------------------------
 

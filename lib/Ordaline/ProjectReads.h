@@ -27,15 +27,6 @@ enum class ValueList {
     Find,     // texts looked for in base drawings (FindTable)
 };
 
-// One value of ZJ_Val (an increment variable).
-struct ZJ_Val {
-    std::string strLeibie;
-    std::string strName;
-    std::string strVal;
-    std::string strBeizhu;
-    int iShunxu = 0;
-};
-
 // The picture copy of a picture drawing lies beside its entity file under
 // the entity file's name and ".jpg", whatever the picture's own format:
 // "YZN5" gives "YZN5.jpg".

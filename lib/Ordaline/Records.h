@@ -23,7 +23,17 @@
 #include <vector>
 
 class Project;
+class ProjectRecords;
 class TableClass;
+
+// One value of ZJ_Val (an increment variable).
+struct ZJ_Val {
+    std::string strLeibie;
+    std::string strName;
+    std::string strVal;
+    std::string strBeizhu;
+    int iShunxu = 0;
+};
 
 // One calculation row (table Row) or one related-item row of a main row
 // (table RowChild, pParent set).
@@ -310,6 +320,12 @@ public:
 
     // Variables handed to CExpression; the program never fills it.
     CValueMap m_mapVariables;
+
+    // The one owner of the records every window of the project shares
+    // (increment variables, value lists, added items): made on first need
+    // by RecordsOf (project/ProjectRecords.h), kept alive by the windows
+    // that listen to it.
+    std::shared_ptr<ProjectRecords> records;
 
     // The drawing of that name, or null.
     Drawing* FindDrawing(const std::string& name) const noexcept;

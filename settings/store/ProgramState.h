@@ -8,6 +8,7 @@
 
 #include "settings/store/AppSettings.h"
 
+#include "platform/Listeners.h"
 #include "platform/Sqlite.h"
 
 #include <atomic>
@@ -38,7 +39,13 @@ public:
     void SetJinduText(const std::string& text);
     std::string GetJinduText() const;
 
+    // The related items every drawing window's page shows (the settings'
+    // Xiangguanxiang): changed by a page as its change (ListChange), then
+    // every page told.
     std::vector<std::shared_ptr<Xgx>> m_listXgx;
+    // The pages that show them listen here; a page's change, once stored,
+    // is told to each.
+    Listeners<> m_relatedItemsTold;
     std::string m_strAppFolderA;   // the program folder, UTF-8, for the store
 
     // Progress protocol: a worker writes these, the progress dialog polls them.

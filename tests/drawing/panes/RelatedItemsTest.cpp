@@ -249,7 +249,7 @@ TEST_F(RelatedItemsTest, AnEditedCellGoesIntoItsRecordAndOnlyTheFourStoredOnesIn
     EXPECT_EQ(Table(), (std::vector<TableRow>{{3, "5'管"}}));
 }
 
-TEST_F(RelatedItemsTest, ARowDeletedInOneWindowIsStoredAgainWhenTheOtherWindowEditsIt)
+TEST_F(RelatedItemsTest, ARowDeletedOrAddedInOneWindowIsDeletedOrAddedInTheOther)
 {
     const std::string b = MakeProject("B", {"一层", "二层"});
     WriteRegister([&](platform::Database& db) { AddRoot(db, b); });
@@ -263,19 +263,28 @@ TEST_F(RelatedItemsTest, ARowDeletedInOneWindowIsStoredAgainWhenTheOtherWindowEd
             second = f->m_wndAddPage;
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(second->RelatedGrid().RowGetCount(), 3);
+    // A description typed in the second window belongs to its row there.
+    page = second;
+    Type(2, page->FindColumnByHeader(wxString::FromUTF8("描述")), "只在这里");
 
     first->DeleteRelatedRow(1);
     EXPECT_EQ(Table(), (std::vector<TableRow>{{9, "乙"}}));
-    ASSERT_EQ(App().m_listXgx.size(), 1u);
+    EXPECT_EQ(Rows(), (std::vector<TableRow>{{9, "乙"}}));
+    EXPECT_EQ(Grid().CellGetValue(1, page->FindColumnByHeader(wxString::FromUTF8("描述"))),
+              wxString::FromUTF8("只在这里"));
 
-    page = second;
-    Type(1, NameColumn(), "甲二");
-    EXPECT_EQ(page->RelatedRecord(1)->strName, "甲二");
-    EXPECT_EQ(Table(), (std::vector<TableRow>{{9, "乙"}, {3, "甲二"}}));
-    // The first window's list is untouched by the edit; its grid still works.
-    page = first;
+    // A row the second window adds reaches the first, and the list holds
+    // each record once, in both windows' order.
     Tool(33020);
+    EXPECT_EQ(Table(), (std::vector<TableRow>{{9, "乙"}, {10, ""}}));
     EXPECT_EQ(Rows(), (std::vector<TableRow>{{9, "乙"}, {10, ""}}));
+    page = first;
+    EXPECT_EQ(Rows(), (std::vector<TableRow>{{9, "乙"}, {10, ""}}));
+    // A row the first adds after it keeps the second's.
+    Tool(33020);
+    EXPECT_EQ(Rows(), (std::vector<TableRow>{{9, "乙"}, {10, ""}, {11, ""}}));
+    page = second;
+    EXPECT_EQ(Rows(), (std::vector<TableRow>{{9, "乙"}, {10, ""}, {11, ""}}));
 }
 
 TEST_F(RelatedItemsTest, CutRowsPastedBelowAnotherRowMoveWithTheirRecordsAndKeepTheirOrder)
