@@ -177,9 +177,12 @@ size_t Shape(Project& project, int mainRows)
         const std::string size = "DN" + std::to_string(AssignSizeOf(key));
         row->strMingcheng = name;
         row->strGuige = size;
+        // A related row of another unit would stand on a summary line of
+        // its own; each key is one line of one unit.
         for (const auto& child : row->listChild) {
             child->strMingcheng = name;
             child->strGuige = size;
+            child->strDanwei = row->strDanwei;
         }
         rows += 1 + row->listChild.size();
     }

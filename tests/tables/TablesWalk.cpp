@@ -108,6 +108,12 @@ const std::pair<const char*, const char*> kBillItems[] = {
 // the store. The walk renames a line of a linked summary only in mode 1.
 const char* const kLinkByRoom =
     "found by the walk (seed 106), being mended: a linked line renamed by room loses its stored link";
+// Found by the walk, not mended: a linked line given another unit in the
+// quantity summary keeps showing its link to a submitted row of the old
+// unit, which the table opened again no longer shows. The walk types a
+// unit in a linked summary only with the known faults.
+const char* const kUnitOfALinkedLine =
+    "found by the walk (seeds 3005, 3009, 3018), not mended: a linked line given another unit keeps its link";
 // What an action may take before the run is ended, and a dialog it did not
 // answer before it is ended.
 constexpr auto kActionLimit = std::chrono::seconds(120);
@@ -474,10 +480,17 @@ protected:
     }
     std::string MergeInSummary(Draws& d)
     {
+        const CTableView* summary = OpenOfKind(kSummaryTable);
+        if (summary && summary->m_iReconcileMode != 0 && summary->m_iLastFillMode != 1 &&
+            !testsupport::WalkKnownFaults())
+            return {};  // kLinkByRoom
         return TypeInSummary(d, "项目名称", kNames[d.Below(std::size(kNames))]);
     }
     std::string UnitInSummary(Draws& d)
     {
+        const CTableView* summary = OpenOfKind(kSummaryTable);
+        if (summary && summary->m_iReconcileMode != 0 && !testsupport::WalkKnownFaults())
+            return {};  // kUnitOfALinkedLine
         return TypeInSummary(d, "单位", "单位" + std::to_string(++m_fresh));
     }
     // The quantity summary shows 确认量 only when it keys by location too;
@@ -1480,7 +1493,7 @@ protected:
                 key.insert(key.end(), {text, At(cells, r, unit), At(cells, r, feature)});
                 bills.Line(r, key, figure, "bill summary");
                 bill = key;
-            } else if (!headed && bill) {
+            } else if (!headed && bill && !text.empty()) {
                 Key normKey = *bill;
                 normKey.push_back(text);
                 norms.Line(r, normKey, figure, "bill summary norm");
@@ -1826,6 +1839,11 @@ const FoundCase kFound[] = {
      "OpenTable 0 1; PickBillCode 4 1 1; CutAndPaste 4 0 3 0; SummaryMode 0 0 0 1 0; FilterRows 2 1 1 1; "
      "FilterPanel 1 0 2 1; MergeInSummary 0 1 2;",
      nullptr},
+    // Seed 3018: the summary linked to its own workbook, a line given
+    // another unit: the open window still links it to the submitted row
+    // of the old unit, the table opened again does not.
+    {"ALinkedLineGivenAnotherUnit",
+     "Begin 2 1; CutAndPaste 2 1 4 1; ImportSubmittedWorkbook 1; UnitInSummary 1 0;", kUnitOfALinkedLine},
 };
 
 class FoundTablesSequence : public TablesWalk, public testing::WithParamInterface<FoundCase> {};
