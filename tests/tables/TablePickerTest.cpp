@@ -3,6 +3,7 @@
 #include "TablePanesFixture.h"
 
 #include "support/NormLibraryFile.h"
+#include "tables/DialogGrid.h"
 #include "support/TempDir.h"
 #include "support/WorkbookReader.h"
 #include "support/WxTestUtil.h"
