@@ -53,9 +53,9 @@ namespace {
 
 constexpr const char* kPendingQuestion = "图形区还存在当前测量图元没有添加到工程，是否继续退出图形窗口？";
 
-// What closing the child window asks first, in order: a row taken out for
-// change, named (it goes back into the table unchanged), then a pending
-// measurement, which is lost.
+// What closing the child window asks first, in order: a row in change,
+// named (the project keeps it as stored, the change is lost), then a
+// pending measurement, which is lost.
 std::vector<wxString> CloseQuestions(const wxMDIChildFrame* child)
 {
     std::vector<wxString> questions;
@@ -64,7 +64,7 @@ std::vector<wxString> CloseQuestions(const wxMDIChildFrame* child)
         return questions;
     if (const std::string row = holder->RowInChangeName(); !row.empty())
         questions.push_back(wxString::FromUTF8("数据行" + row +
-                                               "正在修改，没有添加到工程。退出后此行按修改前的样子放回工程，"
+                                               "正在修改，没有添加到工程。工程中此行保持修改前的样子，"
                                                "所作修改不保留。是否继续退出图形窗口？"));
     if (holder->HoldsPendingMeasurement())
         questions.push_back(wxString::FromUTF8(kPendingQuestion));
@@ -477,11 +477,11 @@ void CMainFrame::OnClose(wxCloseEvent& event)
                 }
             }
     }
-    // The child windows go without a close of their own: a row taken out
-    // for change goes back into its table first.
+    // The child windows go without a close of their own: a row in change
+    // ends its change first.
     for (wxMDIChildFrame* child : ChildFrames())
         if (auto* holder = dynamic_cast<CPendingMeasurementHolder*>(child))
-            holder->PutBackRowInChange();
+            holder->EndRowChange();
     event.Skip();
 }
 

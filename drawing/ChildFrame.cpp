@@ -247,10 +247,10 @@ std::string CChildFrame::RowInChangeName() const
     return row ? CPropertiesWnd::NameOfRowInChange(*row) : std::string();
 }
 
-void CChildFrame::PutBackRowInChange()
+void CChildFrame::EndRowChange()
 {
     if (CVeltranoView* view = DrawingView())
-        view->PutBackRowInChange();
+        view->EndRowChange();
 }
 
 void CChildFrame::OnCloseWindow(wxCommandEvent&)

@@ -80,7 +80,7 @@ public:
     bool HoldsPendingMeasurement() const override;
     // The row the data-add page holds for change, named; empty when none.
     std::string RowInChangeName() const override;
-    void PutBackRowInChange() override;
+    void EndRowChange() override;
 
     // The settings window opened from this window: the project's type, the
     // page's element sizes, and each saved page re-applied to the panes.

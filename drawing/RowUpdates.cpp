@@ -39,6 +39,26 @@ RowData* CVeltranoView::FindRowOfElement(const CCeliangLine& e)
     return nullptr;
 }
 
+namespace {
+
+// The element of that number the main row counts.
+CCeliangLine* ElementOfRow(COrdaline& cad, const RowData& main, int number)
+{
+    // The row in change keeps its elements in the current measurement, out
+    // of the element map: they are still what it counts.
+    const auto lock = cad.LockData();
+    if (&main == cad.RowInChange())
+        if (CCeliangLine* e = cad.CurrentElement(number))
+            return e;
+    const DissectCadFile* d = cad.Dissect();
+    if (!d)
+        return nullptr;
+    const auto it = d->m_mapCeliang.find(number);
+    return it == d->m_mapCeliang.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
 void RecomputeRow(CVeltranoView& view, RowData& row)
 {
     if (!view.m_pProject)
@@ -51,6 +71,14 @@ void RecomputeRow(CVeltranoView& view, RowData& row)
         return;
     }
     const auto lock = cad->LockData();
+    if (const RowData& main = row.MainRow(); &main == cad->RowInChange()) {
+        calc::ElementMap own;
+        for (int number : main.listCL)
+            if (CCeliangLine* e = ElementOfRow(*cad, main, number))
+                own.emplace(number, e);
+        UpdateRowExpression(row, *view.m_pProject, own);
+        return;
+    }
     UpdateRowExpression(row, *view.m_pProject, d->m_mapCeliang);
 }
 
@@ -118,19 +146,19 @@ bool RecomputeAfterRuleChange(CVeltranoView& view, RowDrafts& drafts, RowData& r
     // The group's elements as the change leaves them.
     calc::ElementMap elements;
     for (const int number : main.listCL) {
-        const auto found = d->m_mapCeliang.find(number);
-        if (found == d->m_mapCeliang.end())
+        CCeliangLine* const found = ElementOfRow(*cad, main, number);
+        if (!found)
             continue;
-        CCeliangLine* e = drafts.Current(found->second);
+        CCeliangLine* e = drafts.Current(found);
         if (keyword && view.LengthHeldInX(*e)) {
-            e = &drafts.OfElement(*found->second);
+            e = &drafts.OfElement(*found);
             TakeLengthOutOfX(*e);
         } else if (!keyword) {
             // A rule without a keyword reads a line's length from X, where
             // 重新计算 measures it: the row counts what was measured now,
             // not the factor X held under a keyword rule.
             if (const std::optional<std::string> length = view.LengthTextForX(*e); length && *length != e->strX) {
-                e = &drafts.OfElement(*found->second);
+                e = &drafts.OfElement(*found);
                 e->strX = *length;
             }
         }
@@ -161,8 +189,8 @@ bool RowGivesQuantity(CVeltranoView& view, const RowData& row, const RowDrafts* 
         const auto lock = cad->LockData();
         calc::ElementMap elements;
         for (const int number : main.listCL)
-            if (const auto found = d->m_mapCeliang.find(number); found != d->m_mapCeliang.end())
-                elements[number] = drafts ? drafts->Current(found->second) : found->second;
+            if (CCeliangLine* const found = ElementOfRow(*cad, main, number))
+                elements[number] = drafts ? drafts->Current(found) : found;
         quantity = RecalcValue(row, RecalcContext{project, elements, true}, HandedDownThickness(row));
     }
     // A rule reading a value the elements lack (a factor X of marks that

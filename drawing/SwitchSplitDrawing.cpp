@@ -77,9 +77,9 @@ bool CVeltranoView::SwitchDrawing(const std::string& name)
     if (!m_wndCad || !m_pProject)
         return false;
     // Nothing recorded on the drawing shown so far may be replayed on
-    // another one, and a row taken out of its table for change goes back
-    // into it: when it cannot, the drawing stays.
-    if (!PutBackRowInChange())
+    // another one, and a row in change ends its change, its elements back
+    // among the drawing's: when it cannot, the drawing stays.
+    if (!EndRowChange())
         return false;
     CChildFrame* frame = GetChildFrame();
     m_wndCad->QuXiaoXuanZe();
@@ -203,12 +203,12 @@ void CChildFrame::OnDrawingBox(wxCommandEvent& event)
         return;
     }
     // What the switch does is asked about as the close asks about it: the
-    // row in change goes back unchanged, a pending measurement is dropped.
+    // row in change stays as stored, a pending measurement is dropped.
     const std::string row = RowInChangeName();
     const bool goOn =
         (row.empty() || platform::AskYesNo(wxString::FromUTF8("数据行" + row +
-                                                              "正在修改，没有添加到工程。切换后此行按修改前的样子"
-                                                              "放回工程，所作修改不保留。是否继续切换图纸？"),
+                                                              "正在修改，没有添加到工程。工程中此行保持修改前的样子，"
+                                                              "所作修改不保留。是否继续切换图纸？"),
                                            this)) &&
         (!HoldsPendingMeasurement() ||
          platform::AskYesNo(wxString::FromUTF8("图形区还存在当前测量图元没有添加到工程，是否继续切换图纸？"), this));

@@ -2,7 +2,6 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/DrawingEvents.h"
 #include "drawing/VeltranoView.h"
-#include "drawing/panes/PropertiesWnd.h"
 
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
@@ -92,33 +91,10 @@ void SetUndoFlags(CVeltranoView& view, bool undo, bool redo)
     }
 }
 
-// A step that goes while the data-add page still names the row it took out
-// for change hands that row to the page, which keeps it while it lives.
-void UndoHistoryKeepPageRow(CVeltranoView& view, CBu& step)
+void ClearUndoMode(CChexiao& history, int mode)
 {
-    CChildFrame* frame = view.GetChildFrame();
-    CPropertiesWnd* page = frame ? frame->m_wndAddPage : nullptr;
-    if (!page || !page->m_pRowBeingModified)
-        return;
-    auto& owned = step.m_ownedRows;
-    const auto it = std::find_if(owned.begin(), owned.end(),
-                                 [page](const auto& row) { return row.get() == page->m_pRowBeingModified; });
-    if (it == owned.end())
-        return;
-    page->m_keptModifiedRows.push_back(std::move(*it));
-    owned.erase(it);
-}
-
-void UndoHistoryDrop(CVeltranoView& view, StepList steps)
-{
-    for (const auto& step : steps)
-        UndoHistoryKeepPageRow(view, *step);
-}
-
-void ClearUndoMode(CVeltranoView& view, CChexiao& history, int mode)
-{
-    UndoHistoryDrop(view, history.TakeSteps(mode, true));
-    UndoHistoryDrop(view, history.TakeSteps(mode, false));
+    history.TakeSteps(mode, true);
+    history.TakeSteps(mode, false);
 }
 
 // Code 522: the control enters (x1) or leaves (x0) one of its own modes, or
@@ -127,7 +103,7 @@ void SwitchUndoMode(CVeltranoView& view, std::intptr_t request)
 {
     CChexiao& history = *view.m_pChexiao;
     if (request == 40 || request == 41) {
-        ClearUndoMode(view, history, 0);
+        ClearUndoMode(history, 0);
         SetUndoFlags(view, false, false);
         return;
     }
@@ -140,17 +116,17 @@ void SwitchUndoMode(CVeltranoView& view, std::intptr_t request)
     }
     switch (request % 10) {
     case 1:
-        ClearUndoMode(view, history, 0);
+        ClearUndoMode(history, 0);
         history.m_iMode = mode;
         SetUndoFlags(view, false, false);
-        ClearUndoMode(view, history, mode);
+        ClearUndoMode(history, mode);
         break;
     case 0:
         // Leaving does not look at the mode in force: the named mode's
         // history goes, mode 0's state is shown.
         history.m_iMode = 0;
         SetUndoFlags(view, !history.UndoList(0).empty(), !history.RedoList(0).empty());
-        ClearUndoMode(view, history, mode);
+        ClearUndoMode(history, mode);
         break;
     default:
         break;
@@ -270,7 +246,7 @@ void CVeltranoView::ClearUndoHistories()
     for (CChexiao* history : {m_pChexiao.get(), m_pChexiao2.get(), m_pChexiao3.get(), m_pChexiao4.get()})
         if (history)
             for (int mode = 0; mode < 4; ++mode)
-                ClearUndoMode(*this, *history, mode);
+                ClearUndoMode(*history, mode);
     SetUndoFlags(*this, false, false);
 }
 
@@ -296,11 +272,9 @@ CBu* CVeltranoView::PushUndoStep(std::unique_ptr<CBu> step)
     StepList& undo = history.Steps(history.m_iMode, true);
     undo.push_front(std::move(step));
     CBu* pushed = undo.front().get();
-    if (history.m_iMode == 0 && undo.size() > CChexiao::kMode0Limit) {
-        UndoHistoryKeepPageRow(*this, *undo.back());
+    if (history.m_iMode == 0 && undo.size() > CChexiao::kMode0Limit)
         undo.pop_back();
-    }
-    UndoHistoryDrop(*this, history.TakeSteps(history.m_iMode, false));
+    history.TakeSteps(history.m_iMode, false);
     return pushed;
 }
 

@@ -176,6 +176,38 @@ void ReplayContext::RemoveElement(CCeliangLine* e)
     m_elementsChanged = true;
 }
 
+void ReplayContext::UnlistElement(CCeliangLine* e)
+{
+    Require(InPool(e) && IsStored(e), "element not stored");
+    m_plan.m_mapCeliang.erase(e->iNum);
+    Journal([this, e] { m_plan.m_mapCeliang[e->iNum] = e; });
+    m_elementsChanged = true;
+}
+
+void ReplayContext::ListElement(CCeliangLine* e)
+{
+    Require(InPool(e) && m_plan.m_mapCeliang.try_emplace(e->iNum, e).second, "element number taken");
+    Journal([this, e] { m_plan.m_mapCeliang.erase(e->iNum); });
+    m_elementsChanged = true;
+}
+
+void ReplayContext::DropElementRecord(int number)
+{
+    CCeliangLine record;
+    record.iNum = number;
+    m_store->Access_DelCL(*m_db, record, DrawName());
+}
+
+void ReplayContext::StoreElementRecordOfRow(const CCeliangLine& e, int rowId, const CeliangColor& colour)
+{
+    if (!m_writers->elements)
+        m_writers->elements.emplace(*m_db);
+    CCeliangLine record = e;
+    record.iRowNum = rowId;
+    record.color = colour;
+    m_writers->elements->Add(record, DrawName());
+}
+
 void ReplayContext::StoreElementRecord(const CCeliangLine& e)
 {
     m_store->Access_UpdataCL(*m_db, e, DrawName());
@@ -357,9 +389,18 @@ std::vector<std::unique_ptr<RowData>>& HolderOf(CVeltranoView& view, RowData& ro
 }  // namespace
 }  // namespace undo_replay
 
+bool ReplayContext::InChange(const RowData& row) const
+{
+    if (m_modifyRow)
+        return *m_modifyRow == &row;
+    const CChildFrame* frame = m_view.GetChildFrame();
+    return frame && frame->m_wndAddPage && frame->m_wndAddPage->m_pRowBeingModified == &row;
+}
+
 void ReplayContext::TakeRowOut(RowData& row)
 {
     Require(IsLive(&row), "row not in the table");
+    Require(!InChange(row), "row in change");
     m_store->Access_DelRow(*m_db, row, DrawName());
     std::vector<std::unique_ptr<RowData>>& holder = undo_replay::HolderOf(m_view, row);
     const auto it = std::find_if(holder.begin(), holder.end(), [&row](const auto& owned) { return owned.get() == &row; });
@@ -386,6 +427,7 @@ void ReplayContext::TakeRowsOut(const std::vector<RowData*>& rows)
             continue;
         }
         Require(IsLive(row), "row not in the table");
+        Require(!InChange(*row), "row in change");
         m_store->Access_DelRow(*m_db, *row, DrawName());
         mains.push_back(row);
     }
@@ -996,6 +1038,16 @@ void RedoPageRow(ReplayContext& ctx, CBu& step)
     // was undone: this redo's undo gives back what it finds.
     LetSelectionGo(ctx, p.selectedBefore, p.pickedBefore);
     ctx.StoreElementCount();
+    // A row saved over the row in change replaces it: that row leaves the
+    // table and the store into the step, with the records its elements kept
+    // there (the row's elements still measured are stored again below, as
+    // they are now, linked to the row made).
+    if (p.pModifiedRow) {
+        ctx.SetModifyRow(nullptr);
+        ctx.TakeRowOut(*p.pModifiedRow);
+        for (int number : p.pModifiedRow->listCL)
+            ctx.DropElementRecord(number);
+    }
     p.coloursBefore.clear();
     for (CCeliangLine* e : p.elements) {
         p.coloursBefore.push_back(e->color);
@@ -1019,8 +1071,6 @@ void RedoPageRow(ReplayContext& ctx, CBu& step)
     } else {
         ctx.BringRowBack(row, false);
     }
-    if (p.pModifiedRow)
-        ctx.SetModifyRow(nullptr);
     ctx.NoteEmptyFormula();
     ctx.NoteRepaint();
 }
@@ -1038,9 +1088,16 @@ void UndoPageRow(ReplayContext& ctx, CBu& step)
         SetRowNumAndColour(ctx, e, -1, k < p.coloursBefore.size() ? &p.coloursBefore[k] : &kCurrentColour);
     }
     ctx.TakeRowOut(row);
-    // A row saved over one taken out for change leaves that one in change again.
-    if (p.pModifiedRow)
-        ctx.SetModifyRow(p.pModifiedRow);
+    // A row saved over the row in change gives it back to the table and the
+    // store, in change again: its records name those of its elements still
+    // in the drawing, which stay the current measurement.
+    if (RowData* was = p.pModifiedRow) {
+        ctx.BringRowBack(*was, false);
+        for (int number : was->listCL)
+            if (const CCeliangLine* e = ctx.View().m_wndCad->CurrentElement(number))
+                ctx.StoreElementRecordOfRow(*e, was->iCount, ColourBeforeChange(ctx.View(), *was, *e));
+        ctx.SetModifyRow(was);
+    }
     // What the doing let go of is selected again, the page's elements among
     // it back in the current measurement.
     SwapSelection(ctx, {}, p.selectedBefore, {}, p.pickedBefore);

@@ -115,6 +115,18 @@ public:
     // The review's change mark of an element (its strBeizhu with the mark,
     // strXiugaiFlag) into its record, as the element holds them.
     void StoreReviewMark(const CCeliangLine& e);
+    // A row in change keeps its records in the store until its change is
+    // added, while its elements are the current measurement: they leave
+    // the element map (Unlist) and come back into it (List) without a write.
+    void UnlistElement(CCeliangLine* e);
+    void ListElement(CCeliangLine* e);
+    // The record of the element of that number out of the store, with its
+    // outline (a row in change's element, which the map does not hold).
+    void DropElementRecord(int number);
+    // The element's record into the store linked to the row of that id in
+    // that colour, the element staying out of the map (a row in change
+    // again).
+    void StoreElementRecordOfRow(const CCeliangLine& e, int rowId, const CeliangColor& colour);
     // Into / out of the current measurement.
     void PutCurrent(CCeliangLine* e);
     void TakeCurrent(CCeliangLine* e);
@@ -153,7 +165,8 @@ public:
     // The table's row counter as it is in memory, into the store.
     void StoreRowCount();
     // Out of the store, out of the table (or its parent's child rows) into
-    // the step's m_ownedRows.
+    // the step's m_ownedRows. Never the row in change, which stays the
+    // project's until its change is added (the add lets it go first).
     void TakeRowOut(RowData& row);
     // The same for many rows at once: the main rows leave the table in one
     // pass (a large table would otherwise shift its tail once per row).
@@ -328,6 +341,8 @@ private:
     std::vector<RowData*> m_appendedRows;   // lines to append, see BringRowsBackAtEnd
     std::vector<std::pair<RowData*, bool>> m_pipeRows;
     std::optional<RowData*> m_modifyRow;   // the page's row, set after the commit
+    // Whether the row is the page's row in change as the replay leaves it.
+    bool InChange(const RowData& row) const;
     std::optional<std::string> m_pageRule;   // the page's rule, shown after the commit
     // The held rows by slot, made at the first look-up: a step brings back
     // hundreds of the rows it holds. A row brought back leaves its slot
@@ -374,6 +389,10 @@ void FlagRowsDeletedInReview(ReplayContext& ctx, const UndoDeletePayload& p);
 // The changed values, geometry, colours and taken-out rows (kind 3,
 // UndoReplayModify.cpp).
 void RegisterModifyReplays(ReplayTable& table);
+// The colour the element had in the table before the step still in the
+// window's history took its row into the data-add page for change; its
+// colour now when no such step holds it.
+CeliangColor ColourBeforeChange(const CVeltranoView& view, const RowData& row, const CCeliangLine& e);
 // The selected, split, reordered, pasted, replaced and broken steps (kinds 4
 // and 6 to 10, UndoReplayOther.cpp).
 void RegisterOtherReplays(ReplayTable& table);

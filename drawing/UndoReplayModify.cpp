@@ -217,25 +217,22 @@ void RowValues(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
     }
 }
 
-// The row goes back into the table with its elements, stored and linked in
-// the colour they had there; the window's state before the row was taken
-// out comes back.
+// The row's elements come back into the element map from the current
+// measurement, in the colour they had in the table, linked to the row as
+// their records in the store still are; the window's state before the row
+// was taken into the page comes back.
 void PutBack(ReplayContext& ctx, const CHEXIAO_XIUGAI_SHUJUHANG& record)
 {
     RowData& row = ReplayContext::RequireRow(record.pRow);
-    ReplayContext::Require(ctx.IsHeld(&row), "row not held by the step");
-    for (int number : std::vector<int>(row.listCL))
-        ctx.Unlink(row, number);
+    ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
     for (const auto& colour : record.rowElements) {
         CCeliangLine* e = colour->pElement;
         ctx.SetColour(e, ColourOf(*colour, true), false);
         ctx.Keep(*e);
         e->iRowNum = row.iCount;
         ctx.TakeCurrent(e);
-        ctx.StoreElement(e);
-        ctx.Link(row, e->iNum);
+        ctx.ListElement(e);
     }
-    ctx.BringRowBack(row, false);
     for (CCeliangLine* e : record.currentBefore)
         ctx.PutCurrent(e);
     for (CCeliangLine* e : record.selectedBefore) {
@@ -249,10 +246,13 @@ void PutBack(ReplayContext& ctx, const CHEXIAO_XIUGAI_SHUJUHANG& record)
     ctx.SetModifyRow(record.pModifyRowBefore);
 }
 
-// The row leaves the table into the step, its elements into the current
-// measurement in the current colour; the page holds the row for change. The
-// row still names its elements: they are its own until it is added again or
-// goes back (CVeltranoView::PutBackRowInChange).
+// The row stays in the table and in the store as it is, counted by every
+// table until its change is added: a program that ends meanwhile, however
+// it ends, keeps it. Its elements leave the element map (their records stay
+// the row's) into the current measurement in the current colour, and the
+// page holds the row for change. The row still names its elements: they
+// are its own until its change is added (RedoPageRow) or the change ends
+// (CVeltranoView::EndRowChange).
 void TakeOut(ReplayContext& ctx, const CHEXIAO_XIUGAI_SHUJUHANG& record)
 {
     RowData& row = ReplayContext::RequireRow(record.pRow);
@@ -262,10 +262,9 @@ void TakeOut(ReplayContext& ctx, const CHEXIAO_XIUGAI_SHUJUHANG& record)
         ctx.SetColour(e, ColourOf(*colour, false), false);
         ctx.Keep(*e);
         e->iRowNum = -1;
-        ctx.RemoveElement(e);
+        ctx.UnlistElement(e);
         ctx.PutCurrent(e);
     }
-    ctx.TakeRowOut(row);
     for (CCeliangLine* e : record.currentBefore)
         ctx.TakeCurrent(e);
     for (CCeliangLine* e : record.selectedBefore) {
@@ -317,7 +316,7 @@ const CHEXIAO_XIUGAI_SHUJUHANG* TakeOutRecordOf(const CVeltranoView& view, const
 }  // namespace
 }  // namespace modify_replay
 
-bool CVeltranoView::PutBackRowInChange()
+bool CVeltranoView::EndRowChange()
 {
     using namespace modify_replay;
     CChildFrame* frame = GetChildFrame();
@@ -325,64 +324,69 @@ bool CVeltranoView::PutBackRowInChange()
     RowData* row = page ? page->m_pRowBeingModified : nullptr;
     if (!row || !m_wndCad || !m_pProject || !m_pProject->database)
         return true;
-    // The row goes back as its take-out left it: with those of its elements
-    // still measured, each in the colour it had in the table (the current
-    // one when the step that knew it has gone).
+    // A row the table does not hold has no elements of the drawing's to
+    // give back.
+    if (std::ranges::none_of(m_pProject->pTable->listRow, [row](const auto& owned) { return owned.get() == row; })) {
+        page->SetRowBeingModified(nullptr);
+        return true;
+    }
+    // The change ends: the row never left the table or the store, and its
+    // elements still measured come back into the element map, each in the
+    // colour it had in the table (the current one when the step that knew
+    // it has gone).
     CHEXIAO_XIUGAI_SHUJUHANG record;
     record.pRow = row;
+    std::vector<int> gone;
     {
         const auto lock = m_wndCad->LockData();
-        const CHEXIAO_XIUGAI_SHUJUHANG* takenOut = TakeOutRecordOf(*this, *row);
         for (int number : row->listCL) {
             CCeliangLine* e = m_wndCad->CurrentElement(number);
-            if (!e)
+            if (!e) {
+                gone.push_back(number);
                 continue;
+            }
             auto colour = std::make_unique<CHEXIAO_XIUGAI_YANSE>();
             colour->pElement = e;
-            colour->oldRed = e->color.red, colour->oldGreen = e->color.green, colour->oldBlue = e->color.blue;
-            if (takenOut)
-                for (const auto& was : takenOut->rowElements)
-                    if (was->pElement == e)
-                        colour->oldRed = was->oldRed, colour->oldGreen = was->oldGreen, colour->oldBlue = was->oldBlue;
+            const CeliangColor before = ColourBeforeChange(*this, *row, *e);
+            colour->oldRed = before.red, colour->oldGreen = before.green, colour->oldBlue = before.blue;
             colour->newRed = e->color.red, colour->newGreen = e->color.green, colour->newBlue = e->color.blue;
             record.rowElements.push_back(std::move(colour));
         }
     }
-    const bool whole = record.rowElements.size() == row->listCL.size();
-    // No step may take the row out again once it is back: the histories go,
-    // and the page holds the row meanwhile.
+    // No step may take the row into the page again once the change ended.
     ClearUndoHistories();
-    auto& kept = page->m_keptModifiedRows;
-    const auto held = std::ranges::find_if(kept, [row](const auto& r) { return r.get() == row; });
-    // A row held by nothing of the window has nothing to go back with.
-    if (held == kept.end()) {
-        page->SetRowBeingModified(nullptr);
-        return true;
-    }
-    std::unique_ptr<RowData> owned = std::move(*held);
-    kept.erase(held);
     const bool done = Commit(
         [&](ReplayContext& ctx) {
-            ctx.Step().m_ownedRows.push_back(std::move(owned));
-            ctx.OnRollback([&ctx, &owned] {
-                owned = std::move(ctx.Step().m_ownedRows.back());
-                ctx.Step().m_ownedRows.pop_back();
-            });
             PutBack(ctx, record);
-            // An element deleted since leaves the row: its quantity follows.
-            if (!whole)
+            // Each record as its element is now, so that the store and the
+            // drawing shown agree; an element deleted since leaves the row
+            // and the store, and the row's quantity follows.
+            for (const auto& colour : record.rowElements)
+                ctx.StoreElementRecord(*colour->pElement);
+            for (int number : gone) {
+                ctx.Unlink(*row, number);
+                ctx.DropElementRecord(number);
+            }
+            if (!gone.empty())
                 ctx.RecomputeAndStore(*row);
             ctx.NoteFormula();
             ctx.NoteRepaint();
             ctx.NoteTable();
         },
-        wxString::FromUTF8("修改中的数据行没有放回工程。"));
-    if (!done) {
-        kept.push_back(std::move(owned));
+        wxString::FromUTF8("未能结束数据行的修改。"));
+    if (!done)
         return false;
-    }
     m_pProject->iChanged = 1;
     return true;
+}
+
+CeliangColor ColourBeforeChange(const CVeltranoView& view, const RowData& row, const CCeliangLine& e)
+{
+    if (const CHEXIAO_XIUGAI_SHUJUHANG* takenOut = modify_replay::TakeOutRecordOf(view, row))
+        for (const auto& was : takenOut->rowElements)
+            if (was->pElement == &e)
+                return modify_replay::ColourOf(*was, true);
+    return e.color;
 }
 
 void RegisterModifyReplays(ReplayTable& table)

@@ -47,7 +47,7 @@ CVeltranoView::~CVeltranoView()
 
 bool CVeltranoView::OnClose(bool deleteWindow)
 {
-    PutBackRowInChange();
+    EndRowChange();
     return wxView::OnClose(deleteWindow);
 }
 

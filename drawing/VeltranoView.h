@@ -91,13 +91,14 @@ public:
     // rows or elements without a step of its own, so no step is left naming
     // a freed object.
     void ClearUndoHistories();
-    // The row the data-add page holds for change (修改选中行) goes back into
-    // the table as it was before, with those of its elements still
-    // measured, in one commit: what closes the window or leaves the drawing
-    // calls it, so that only the user's deletion ever drops such a row. The
-    // undo histories go with it. False after the message when the store
-    // refused; true when there was no such row.
-    bool PutBackRowInChange();
+    // The row the data-add page holds for change (修改选中行) ends its change
+    // unadded: it never left the table or the store, and those of its
+    // elements still measured come back among the drawing's, their records
+    // written as they are, in one commit (one deleted since leaves the row).
+    // What closes the window or leaves the drawing calls it. The undo
+    // histories go with it. False after the message when the store refused;
+    // true when there was no such row.
+    bool EndRowChange();
     // Drops the current measurement as a step that can be taken back; with
     // no current measurement nothing changes. The step made, else null.
     CBu* DropCurrentMeasurementWithUndo();

@@ -15,9 +15,10 @@ public:
     // The row taken out of the table for change and not added again, named
     // as a question names it ("“灯具”（1+1=2.00）"); empty when none.
     virtual std::string RowInChangeName() const { return {}; }
-    // The row in change goes back into the table as it was before: called
-    // before the window goes without its own close (the program's end).
-    virtual void PutBackRowInChange() {}
+    // The row in change ends its change, the project keeping the row as
+    // stored: called before the window goes without its own close (the
+    // program's end).
+    virtual void EndRowChange() {}
 
 protected:
     ~CPendingMeasurementHolder() = default;

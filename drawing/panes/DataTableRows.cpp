@@ -5,6 +5,8 @@
 // was. The review's flags keep no step and are made by the commit object
 // alone (CVeltranoView::Commit).
 #include "drawing/panes/OutputWnd.h"
+#include "drawing/ChildFrame.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "drawing/Chexiao.h"
 #include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
@@ -247,6 +249,16 @@ bool COutputWnd::DeleteRows(const std::vector<RowData*>& flag, const std::vector
     DissectCadFile* plan = cad ? cad->Dissect() : nullptr;
     if (!plan || !view->m_pProject || !view->m_pProject->pTable || !view->m_pDrawing)
         return false;
+    // The row in change stays the project's until its change is added: its
+    // elements are the page's measurement meanwhile.
+    const CChildFrame* frame = view->GetChildFrame();
+    if (const RowData* held = frame && frame->m_wndAddPage ? frame->m_wndAddPage->m_pRowBeingModified : nullptr;
+        held && (std::ranges::find(flag, held) != flag.end() || std::ranges::find(remove, held) != remove.end())) {
+        platform::Inform(wxString::FromUTF8("数据行" + CPropertiesWnd::NameOfRowInChange(*held) +
+                                            "正在修改，请先把它添加到工程，再删除。"),
+                         this);
+        return false;
+    }
     RowDeletion deletion;
     {
         const auto lock = cad->LockData();

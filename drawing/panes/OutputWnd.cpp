@@ -431,10 +431,6 @@ std::vector<int> COutputWnd::OrdersInNewOrder(const std::vector<RowData*>& rows)
         for (const auto& row : view->m_pProject->pTable->listRow)
             if (!moving.count(row.get()))
                 hold(row->iShunxu);
-    if (const CChildFrame* frame = view ? view->GetChildFrame() : nullptr)
-        if (const RowData* held = frame->m_wndAddPage ? frame->m_wndAddPage->m_pRowBeingModified : nullptr;
-            held && !moving.count(held))
-            hold(held->iShunxu);
     std::set<int> own;
     for (const RowData* row : rows) {
         top = std::max(top, row->iShunxu);

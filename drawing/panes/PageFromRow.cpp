@@ -1,6 +1,6 @@
 // A data row into the data-add page: 提取 copies the row's values and child
-// rows into the page as a template, 修改选中行 takes the row itself out of
-// the table for change.
+// rows into the page as a template, 修改选中行 takes the row itself into the
+// page for change (it stays stored until its change is added).
 #include "drawing/panes/PropertiesWnd.h"
 #include "ui/AppFrame.h"
 #include "settings/store/ProgramState.h"
@@ -215,8 +215,8 @@ void COutputWnd::OnModifySelectedRow()
         platform::Inform(wxString::FromUTF8("审核状态下不允许使用此功能！"), frame);
         return;
     }
-    // One row at a time: a second taken out would leave the first in no
-    // table.
+    // One row at a time: the page and the current measurement hold one
+    // row's change.
     if (const RowData* held = page->m_pRowBeingModified) {
         platform::Inform(wxString::FromUTF8("数据行" + CPropertiesWnd::NameOfRowInChange(*held) +
                                             "正在修改，请先把它添加到工程，再修改其他数据行。"),

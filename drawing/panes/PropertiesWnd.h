@@ -341,10 +341,6 @@ public:
     // The row taken out for change as a question or message names it:
     // "“灯具”（1+1=2.00）".
     static std::string NameOfRowInChange(const RowData& row);
-    // Rows taken out for change whose undo steps went while the page still
-    // named them: the page keeps them until the row goes back into the table
-    // (CVeltranoView::PutBackRowInChange) or is added again.
-    std::vector<std::unique_ptr<RowData>> m_keptModifiedRows;
     // The rule the current measurement last followed: what a rule typed or
     // picked replaces, which the step of the lengths it moves out of X
     // holds for its undo.

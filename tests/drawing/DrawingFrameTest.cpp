@@ -117,7 +117,7 @@ TEST_F(DrawingFrameTest, ClosingAsksAboutAMeasurementNotYetAdded)
     takenOut.strGong = "1+1=2.00";
     frame->m_wndAddPage->m_pRowBeingModified = &takenOut;
     const wxString rowQuestion =
-        wxString::FromUTF8("数据行“灯具”（1+1=2.00）正在修改，没有添加到工程。退出后此行按修改前的样子放回工程，"
+        wxString::FromUTF8("数据行“灯具”（1+1=2.00）正在修改，没有添加到工程。工程中此行保持修改前的样子，"
                            "所作修改不保留。是否继续退出图形窗口？");
     m_messages.Clear();
     m_messages.Answer(platform::MessageAnswer::No);

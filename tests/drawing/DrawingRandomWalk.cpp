@@ -1358,7 +1358,18 @@ protected:
             out << "element " << ElementText(*e) << '\n';
         return out.str();
     }
-    // The same read afresh from the store.
+    // The row the data-add page holds for change, or null.
+    const RowData* InChange() const { return page ? page->m_pRowBeingModified : nullptr; }
+    // Whether the element of that number is the row in change's, in the
+    // current measurement (its record stays the row's in the store).
+    bool OfRowInChange(int n) const
+    {
+        const RowData* row = InChange();
+        return row && std::find(row->listCL.begin(), row->listCL.end(), n) != row->listCL.end() &&
+               cad->CurrentMeasurement().count(n) != 0;
+    }
+    // The same read afresh from the store; the records of the row in
+    // change's elements are left out, the page holding those elements.
     std::string StoredRecords() const
     {
         const auto row = [](platform::Statement& q, int first) {
@@ -1410,6 +1421,8 @@ protected:
             "red, green, blue FROM celiangbiao WHERE strDrawName=? ORDER BY iNum");
         elements.BindAll(view->m_pDrawing->strName);
         while (elements.Step()) {
+            if (OfRowInChange(elements.GetInt(0)))
+                continue;
             CCeliangLine e;
             e.iNum = elements.GetInt(0);
             e.iFlag = elements.GetInt(1);
@@ -1542,6 +1555,8 @@ protected:
                 continue;
             for (int n : row.listCL) {
                 linkedBy[n] = &row;
+                if (&row == InChange() && OfRowInChange(n))
+                    continue;
                 const auto found = map.find(n);
                 if (found == map.end())
                     faults.push_back("row " + std::to_string(row.iCount) + " links element " + std::to_string(n) +
@@ -1562,7 +1577,7 @@ protected:
                                          found->second->strL + ", X " + found->second->strX + ")");
         }
         for (const auto& [n, e] : cad->CurrentMeasurement()) {
-            if (e->iRowNum != -1 || linkedBy.count(n) != 0)
+            if (e->iRowNum != -1 || (linkedBy.count(n) != 0 && !OfRowInChange(n)))
                 faults.push_back("element " + std::to_string(n) + " of the current measurement belongs to row " +
                                  std::to_string(e->iRowNum));
             if (!cad->Dissect()->HoldsCeliang(e))
@@ -1805,7 +1820,10 @@ protected:
                     faults.push_back(name + ": at " + std::to_string(*decimals) + " decimals its formula gives " +
                                      RowValueText(*value, *decimals));
             }
-            if (row->IsChild() || row->listCL.empty())
+            // The row in change counts what it counted when it was taken
+            // into the page until its change is added: its marks are the
+            // page's meanwhile.
+            if (row->IsChild() || row->listCL.empty() || row == InChange())
                 continue;
             const std::optional<Expected> expected = ExpectedOf(*row);
             if (!expected)

@@ -14,17 +14,25 @@
 #include "drawing/panes/OutputWnd.h"
 #include "drawing/panes/PLXiugaiDlg.h"
 #include "drawing/panes/PropertiesWnd.h"
+#include "app/manager/WindowOpeners.h"
+#include "Ordaline/ProjectDatabase.h"
 #include "Ordaline/control/Ordaline.h"
+#include "platform/ProgramFolder.h"
 #include "platform/Message.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "support/WxTestUtil.h"
+#include "tables/TableFrame.h"
+#include "tables/TableView.h"
+#include "tables/fill/TableKinds.h"
 #include "ui/CommandIds.h"
 
 #include <wx/textctrl.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -159,13 +167,14 @@ protected:
 
     platform::Database& Db() const { return view->m_pProject->Db(); }
     // The stored rows of that name, in id order.
-    Stored StoredRows(const std::string& name) const
+    Stored StoredRows(const std::string& name) const { return StoredRowsIn(Db(), name); }
+    static Stored StoredRowsIn(platform::Database& db, const std::string& name)
     {
         Stored rows;
-        auto q = Db().Prepare("SELECT iCount, strXGongshi, strGong, strXishu FROM Row WHERE strMingcheng=? ORDER BY iCount");
+        auto q = db.Prepare("SELECT iCount, strXGongshi, strGong, strXishu FROM Row WHERE strMingcheng=? ORDER BY iCount");
         q.BindAll(name);
         while (q.Step()) {
-            auto elements = Db().Prepare("SELECT COUNT(*) FROM celiangbiao WHERE iRowNum=?");
+            auto elements = db.Prepare("SELECT COUNT(*) FROM celiangbiao WHERE iRowNum=?");
             elements.BindAll(q.GetInt(0));
             StoredRow row{q.GetText(1), q.GetText(2), elements.Step() ? elements.GetInt(0) : -1, 0};
             std::string value, multiple;
@@ -177,6 +186,20 @@ protected:
         return rows;
     }
     int StoredMarks() const { return StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE iFlag=3"); }
+    // The project's database file read by a connection of its own, as the
+    // next start reads what a killed program left.
+    platform::Database SecondConnection() const
+    {
+        return platform::Database::Open(platform::Utf8Path(view->m_pProject->strFolder) /
+                                            platform::Utf8Path(ordaline::kProjectDatabaseName),
+                                        platform::OpenMode::ReadOnly);
+    }
+    // The main rows of that name in the project's table in memory.
+    std::size_t RowsNamed(const std::string& name) const
+    {
+        return static_cast<std::size_t>(std::ranges::count_if(
+            view->m_pProject->pTable->listRow, [&name](const auto& row) { return row->strMingcheng == name; }));
+    }
     // The row in the window's table, shown on a line, with its elements.
     void ExpectShown(const std::string& name, const std::string& formula, std::size_t elements)
     {
@@ -191,14 +214,15 @@ protected:
     static wxString RowQuestion(const char* row)
     {
         return wxString::FromUTF8(std::string("数据行") + row +
-                                  "正在修改，没有添加到工程。退出后此行按修改前的样子放回工程，"
+                                  "正在修改，没有添加到工程。工程中此行保持修改前的样子，"
                                   "所作修改不保留。是否继续退出图形窗口？");
     }
 };
 
-// 灯具 over two marks taken out for change, then the window closed without
-// adding it, in each way the program closes it: the row is back as it was,
-// stored with its marks and shown when the window opens again. The tab's
+// 灯具 over two marks taken into the page for change, then the window closed
+// without adding it, in each way the program closes it: the row never left
+// the table or the store, and is there as it was, with its marks, shown
+// when the window opens again. The tab's
 // 退出 names the row in its question; 否 keeps the window and the row in
 // change.
 TEST_F(RowInChangeTest, ARowInChangeGoesBackWhenItsWindowClosesInAnyWay)
@@ -237,8 +261,8 @@ TEST_F(RowInChangeTest, ARowInChangeGoesBackWhenItsWindowClosesInAnyWay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OnLine(RowNamed("灯具"), cmd::ID_TABLE_MODIFY_SELECTED);
-        ASSERT_EQ(RowNamed("灯具"), nullptr);
-        ASSERT_EQ(StoredRows("灯具"), Stored{});
+        ASSERT_EQ(RowsNamed("灯具"), 1u);
+        ASSERT_EQ(StoredRows("灯具"), lamps);
         ASSERT_NE(page->m_pRowBeingModified, nullptr);
         m_messages.Clear();
         c.close();
@@ -286,9 +310,9 @@ TEST_F(RowInChangeTest, ClosingAsksAboutTheRowBeforeAPendingMark)
     EXPECT_EQ(StoredMarks(), 2);
 }
 
-// Taken out for change, the row is still the project's: a second
-// 修改选中行 is refused naming it, and 撤销 of its 添加 leaves it in change
-// again, so that a close then puts it back.
+// In change, the row is still the project's: a second 修改选中行 is refused
+// naming it, and 撤销 of its 添加 gives the stored row back as it was, in
+// change again, so that a close then ends the change.
 TEST_F(RowInChangeTest, OneRowIsInChangeAtATimeAndUndoingItsAddLeavesItInChange)
 {
     MarkLamps({{3000, 1000}, {4000, 1000}});
@@ -307,7 +331,8 @@ TEST_F(RowInChangeTest, OneRowIsInChangeAtATimeAndUndoingItsAddLeavesItInChange)
     ASSERT_EQ(StoredRows("灯具"), (Stored{{"个数", "1+1=2.00", 2, 2}}));
     ASSERT_EQ(page->m_pRowBeingModified, nullptr);
     Command(frame, 37436);   // 撤销
-    EXPECT_EQ(StoredRows("灯具"), Stored{});
+    EXPECT_EQ(StoredRows("灯具"), (Stored{{"个数", "1+1=2.00", 2, 2}}));
+    EXPECT_EQ(RowsNamed("灯具"), 1u);
     ASSERT_NE(page->m_pRowBeingModified, nullptr);
     EXPECT_EQ(page->m_pRowBeingModified->strMingcheng, "灯具");
     m_messages.Clear();
@@ -468,7 +493,7 @@ TEST_F(RowInChangeTest, ARuleThatCountsNothingIsRefusedByEveryCommand)
     m_messages.Clear();
     Command(frame, cmd::ID_ADD_DATA);
     EXPECT_EQ(m_messages.Shown().size(), 1u);
-    EXPECT_EQ(StoredRows("灯具"), Stored{});
+    EXPECT_EQ(StoredRows("灯具"), lamps);
     EXPECT_NE(page->m_pRowBeingModified, nullptr);
     TypePageRule("个数");
     Command(frame, cmd::ID_ADD_DATA);
@@ -476,6 +501,93 @@ TEST_F(RowInChangeTest, ARuleThatCountsNothingIsRefusedByEveryCommand)
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].linked, 3);
     EXPECT_EQ(added[0].quantity, 3);
+}
+
+// 灯具 taken into the page for change, a third lamp marked and the name
+// changed on the page: while the change is not added the project's
+// database file holds the row as it was, so a program killed meanwhile
+// loses nothing; 添加 replaces it there by the changed row, once; 撤销 of
+// the 添加 gives the stored row back exactly, in change again, and 撤销 of
+// 修改选中行 then leaves it stored with its marks in the drawing.
+TEST_F(RowInChangeTest, ARowInChangeStaysInTheDatabaseForAProgramKilledMeanwhile)
+{
+    MarkLamps({{3000, 1000}, {4000, 1000}});
+    AddRow("灯具", "个数");
+    const Stored lamps{{"个数", "1+1=2.00", 2, 2}};
+    ASSERT_EQ(StoredRows("灯具"), lamps);
+    OnLine(RowNamed("灯具"), cmd::ID_TABLE_MODIFY_SELECTED);
+    ASSERT_NE(page->m_pRowBeingModified, nullptr);
+    ASSERT_NO_FATAL_FAILURE(MarkLamps({{4000, 2000}}));
+    SetCell(page->m_propName, "吸顶灯");
+    {
+        platform::Database killed = SecondConnection();
+        EXPECT_EQ(StoredRowsIn(killed, "灯具"), lamps);
+        EXPECT_EQ(StoredRowsIn(killed, "吸顶灯"), Stored{});
+    }
+
+    Command(frame, cmd::ID_ADD_DATA);
+    ASSERT_EQ(page->m_pRowBeingModified, nullptr);
+    {
+        platform::Database killed = SecondConnection();
+        EXPECT_EQ(StoredRowsIn(killed, "灯具"), Stored{});
+        const Stored added = StoredRowsIn(killed, "吸顶灯");
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_EQ(added[0].linked, 3);
+        EXPECT_EQ(added[0].quantity, 3);
+    }
+    EXPECT_EQ(RowsNamed("灯具") + RowsNamed("吸顶灯"), 1u);
+
+    Command(frame, 37436);   // 撤销 of 添加
+    EXPECT_EQ(StoredRows("灯具"), lamps);
+    EXPECT_EQ(StoredRows("吸顶灯"), Stored{});
+    ASSERT_NE(page->m_pRowBeingModified, nullptr);
+    EXPECT_EQ(page->m_pRowBeingModified->strMingcheng, "灯具");
+    EXPECT_EQ(cad->CurrentElements().size(), 3u);
+    // 撤销 of the third mark, then of 修改选中行.
+    for (int step = 0; step < 4 && page->m_pRowBeingModified; ++step)
+        Command(frame, 37436);
+    EXPECT_EQ(page->m_pRowBeingModified, nullptr);
+    EXPECT_EQ(StoredRows("灯具"), lamps);
+    EXPECT_EQ(RowsNamed("灯具"), 1u);
+    ASSERT_NO_FATAL_FAILURE(ExpectShown("灯具", "1+1=2.00", 2));
+    EXPECT_TRUE(cad->CurrentElements().empty());
+}
+
+// A quantity summary opened while 灯具 is in change counts it once, as it
+// is stored; after 添加 of the change (a third lamp) it counts the changed
+// figure, once.
+TEST_F(RowInChangeTest, TablesCountTheRowInChangeOnceAndItsAddedChangeOnce)
+{
+    MarkLamps({{3000, 1000}, {4000, 1000}});
+    AddRow("灯具", "个数");
+    OnLine(RowNamed("灯具"), cmd::ID_TABLE_MODIFY_SELECTED);
+    ASSERT_NO_FATAL_FAILURE(MarkLamps({{4000, 2000}}));
+    auto* tableFrame =
+        dynamic_cast<CTableFrame*>(OpenTableWindow(m_mainFrame, view->m_pProject->pTable.get(), kSummaryTable));
+    ASSERT_NE(tableFrame, nullptr);
+    auto* summary = dynamic_cast<CTableView*>(tableFrame->GetView());
+    ASSERT_NE(summary, nullptr);
+    testsupport::RunEventLoopFor(100ms);
+    const auto quantities = [summary](const char* name) {
+        const long nameColumn = summary->FindViewColumnByHeader(wxString::FromUTF8("项目名称"));
+        const long quantity = summary->FindViewColumnByHeader(wxString::FromUTF8("工程量"));
+        std::vector<std::string> shown;
+        for (long line = 1; line < summary->m_Grid.RowGetCount(); ++line)
+            if (platform::ToUtf8(summary->m_Grid.CellGetValue(line, nameColumn)) == name)
+                shown.push_back(platform::ToUtf8(summary->m_Grid.CellGetValue(line, quantity)));
+        return shown;
+    };
+    EXPECT_EQ(quantities("灯具"), std::vector<std::string>{"2.00"});
+
+    frame->Activate();
+    testsupport::RunEventLoopFor(50ms);
+    Command(frame, cmd::ID_ADD_DATA);
+    ASSERT_EQ(page->m_pRowBeingModified, nullptr);
+    tableFrame->Activate();
+    testsupport::RunEventLoopFor(100ms);
+    EXPECT_EQ(quantities("灯具"), std::vector<std::string>{"3.00"});
+    EXPECT_GE(Table().LineOfRow(RowNamed("灯具")), 1);
+    EXPECT_EQ(RowsNamed("灯具"), 1u);
 }
 
 }  // namespace

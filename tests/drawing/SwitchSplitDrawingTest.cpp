@@ -189,7 +189,7 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingStaysWhileAToolWindowIsShownOrWhenTheUs
     const wxString pendingQuestion =
         wxString::FromUTF8("图形区还存在当前测量图元没有添加到工程，是否继续切换图纸？");
     const wxString rowQuestion =
-        wxString::FromUTF8("数据行“墙”（8.00）正在修改，没有添加到工程。切换后此行按修改前的样子放回工程，"
+        wxString::FromUTF8("数据行“墙”（8.00）正在修改，没有添加到工程。工程中此行保持修改前的样子，"
                            "所作修改不保留。是否继续切换图纸？");
     RowData takenOut;
     takenOut.strMingcheng = "墙";
@@ -232,8 +232,8 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingStaysWhileAToolWindowIsShownOrWhenTheUs
         EXPECT_EQ(cad->CurrentElement(current ? current->iNum : -1), current);
     }
 
-    // Yes goes on. (A row the window holds goes back into the table first,
-    // which the tests of rows in change walk; this one is held by nothing.)
+    // Yes goes on. (A row of the table ends its change first, which the
+    // tests of rows in change walk; this one is in no table.)
     toolWindow->Hide();
     cad->ClearCurrentMeasurement();
     m_messages.Clear();
@@ -245,9 +245,10 @@ TEST_F(SwitchSplitDrawingTest, TheDrawingStaysWhileAToolWindowIsShownOrWhenTheUs
     EXPECT_TRUE(view->m_pChexiao->UndoList(0).empty());
 }
 
-// A row added on 一层 and taken out for change (修改选中行), then 二层
-// chosen in the box: the question names the row, and the row goes back
-// into 一层's table as it was, stored with its line, before the switch.
+// A row added on 一层 and taken into the page for change (修改选中行), then
+// 二层 chosen in the box: the question names the row, which stays in 一层's
+// table and store as it was, its line among the drawing's again before the
+// switch.
 TEST_F(SwitchSplitDrawingTest, ARowInChangeGoesBackIntoItsTableBeforeTheSwitch)
 {
     CPropertiesWnd& page = *frame->m_wndAddPage;
@@ -274,15 +275,17 @@ TEST_F(SwitchSplitDrawingTest, ARowInChangeGoesBackIntoItsTableBeforeTheSwitch)
     table.Grid().GridSelectRow(table.LineOfRow(wall));
     wxCommandEvent take(wxEVT_MENU, cmd::ID_TABLE_MODIFY_SELECTED);
     table.GetEventHandler()->ProcessEvent(take);
-    ASSERT_TRUE(project->pTable->listRow.empty());
-    ASSERT_EQ(Stored("SELECT COUNT(*) FROM Row"), "0");
+    ASSERT_NE(page.m_pRowBeingModified, nullptr);
+    ASSERT_EQ(project->pTable->listRow.size(), 1u);
+    ASSERT_EQ(Stored("SELECT COUNT(*) FROM Row"), "1");
+    ASSERT_EQ(Stored("SELECT COUNT(*) FROM celiangbiao WHERE iRowNum=" + std::to_string(id)), "1");
 
     m_messages.Clear();
     m_messages.Answer(platform::MessageAnswer::Yes);
     Choose("二层");
     EXPECT_EQ(m_messages.Texts(),
               std::vector<wxString>{wxString::FromUTF8(
-                  "数据行“墙”（3.00=3.00）正在修改，没有添加到工程。切换后此行按修改前的样子放回工程，"
+                  "数据行“墙”（3.00=3.00）正在修改，没有添加到工程。工程中此行保持修改前的样子，"
                   "所作修改不保留。是否继续切换图纸？")});
     EXPECT_EQ(Shown(), "二层");
     EXPECT_EQ(page.m_pRowBeingModified, nullptr);

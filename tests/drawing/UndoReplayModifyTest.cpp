@@ -474,15 +474,17 @@ TEST_F(UndoReplayModifyTest, ARowTakenOutForChangeGoesBackAndForthWithTheWindows
     RedoCommand();
     EXPECT_TRUE(m_messages.Shown().empty());
     const std::string takenOut = State();
-    EXPECT_EQ(Row(11), nullptr);
-    EXPECT_EQ(StoredRows(), (std::set<int>{10, 12}));
-    ASSERT_EQ(step.m_ownedRows.size(), 1u);
-    EXPECT_EQ(step.m_ownedRows[0].get(), floor);
+    // The row stays the table's and the store's, its elements' records
+    // its own there, until its change is added.
+    EXPECT_EQ(Row(11), floor);
+    EXPECT_EQ(StoredRows(), (std::set<int>{10, 11, 12}));
+    EXPECT_EQ(StoredLinks(11), (std::set<int>{3, 4}));
+    EXPECT_TRUE(step.m_ownedRows.empty());
     EXPECT_EQ(Keys(cad->CurrentMeasurement()), (std::set<int>{3, 4}));
     for (int n : {3, 4}) {
         EXPECT_EQ(element[n]->iRowNum, -1);
         EXPECT_EQ(element[n]->color.green, 255);
-        EXPECT_EQ(StoredElements().count(n), 0u);
+        EXPECT_EQ(Plan().m_mapCeliang.count(n), 0u);
     }
     EXPECT_TRUE(Selected().empty());
     EXPECT_EQ(element[5]->m_bSelected, 0);
@@ -546,17 +548,21 @@ TEST_F(UndoReplayModifyTest, ARefusedOrStaleReplayChangesNothing)
     UndoCommand();
     ASSERT_NO_FATAL_FAILURE(refused(state, 2));
 
-    // The row taken out cannot be stored back: it stays the step's.
+    // The row in change whose element left the current measurement since
+    // cannot have it back: the step is stale and goes with the history,
+    // changing nothing, and the row stays in change.
     view->m_pChexiao->TakeSteps(0, true);
     TakeOutStep({}, {});
     RedoCommand();
+    cad->RemoveFromCurrentMeasurement(*element[3]);
     state = State();
-    Db().Prepare("CREATE TRIGGER refuse BEFORE INSERT ON Row BEGIN SELECT RAISE(ABORT, 'refused'); END").Run();
     UndoCommand();
-    ASSERT_NO_FATAL_FAILURE(refused(state, 1));
-    ASSERT_EQ(Undo().front()->m_ownedRows.size(), 1u);
-    EXPECT_EQ(frame->m_wndAddPage->m_pRowBeingModified, Undo().front()->m_ownedRows[0].get());
-    Db().Prepare("DROP TRIGGER refuse").Run();
+    ASSERT_EQ(m_messages.Shown().size(), 1u);
+    EXPECT_EQ(State(), state);
+    EXPECT_TRUE(Undo().empty());
+    m_messages.Clear();
+    EXPECT_EQ(frame->m_wndAddPage->m_pRowBeingModified, Row(11));
+    cad->AddToCurrentMeasurement(element[3]);
 
     // Two edits of row 10, the second refused when its related row is
     // stored after the recompute: the order number goes back with the rest.

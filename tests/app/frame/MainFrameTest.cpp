@@ -62,7 +62,7 @@ public:
     bool HoldsPendingMeasurement() const override { return m_pending; }
     std::string RowInChangeName() const override { return m_rowInChange; }
     // The row goes back (the window's own put-back is the drawing tests').
-    void PutBackRowInChange() override
+    void EndRowChange() override
     {
         if (!m_rowInChange.empty())
             ++(*putBack);
@@ -505,7 +505,7 @@ TEST_F(MainFrameTest, ClosingNamesEachRowTakenOutForChangeAndPutsItBack)
 {
     const auto rowQuestion = [](const char* row) {
         return wxString::FromUTF8(std::string("数据行") + row +
-                                  "正在修改，没有添加到工程。退出后此行按修改前的样子放回工程，"
+                                  "正在修改，没有添加到工程。工程中此行保持修改前的样子，"
                                   "所作修改不保留。是否继续退出图形窗口？");
     };
     platform::MessageRecorder messages(platform::MessageAnswer::No);

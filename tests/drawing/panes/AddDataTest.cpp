@@ -524,12 +524,13 @@ TEST_F(AddDataTest, ARowTakenOutForChangeComesBackWithItsIdAndOrder)
     MeasureTwoAreas();
     TickItems({});
     SetCell(page->m_propName, "地面");
-    // 修改选中行 took row 11 out of the table and the database.
-    std::unique_ptr<RowData> takenOut = view->m_pProject->pTable->RemoveVal(Row(11));
-    ASSERT_NE(takenOut, nullptr);
-    ManageFile(view->m_strAppFolderA).Access_DelRow(Db(), *takenOut, "一层");
-    table->RefreshDataTable();
-    page->m_pRowBeingModified = takenOut.get();
+    // 修改选中行 took row 11 into the page, the row staying stored.
+    table->Grid().GridSelectRow(table->LineOfRow(Row(11)));
+    TableCommand(cmd::ID_TABLE_MODIFY_SELECTED);
+    RowData* const inChange = Row(11);
+    ASSERT_NE(inChange, nullptr);
+    ASSERT_EQ(page->m_pRowBeingModified, inChange);
+    SetCell(page->m_propName, "地面");
     const int counter = Counter();
 
     // A ticked item without rule refuses the add and keeps the row under change.
@@ -537,7 +538,7 @@ TEST_F(AddDataTest, ARowTakenOutForChangeComesBackWithItsIdAndOrder)
     platform::MessageRecorder messages;
     page->OnAddDataToProject();
     EXPECT_EQ(messages.Texts().size(), 1u);
-    EXPECT_EQ(page->m_pRowBeingModified, takenOut.get());
+    EXPECT_EQ(page->m_pRowBeingModified, inChange);
     EXPECT_EQ(Counter(), counter);
 
     TickItems({});

@@ -118,16 +118,19 @@ TEST_F(PageFromRowTest, ModifyingTakesTheRowIntoThePageAndUndoPutsItBack)
     const std::string before = Dump();
     const CeliangColor colour = element[3]->color;
     TickedRelatedItem("踢脚");
+    const std::vector<std::string> lines = Lines();
 
+    // The row stays the table's and the store's, its elements' records
+    // its own there, until its change is added.
     OnLine(Row(11), 32996);
     EXPECT_TRUE(m_messages.Shown().empty());
-    EXPECT_EQ(Row(11), nullptr);
-    EXPECT_EQ(StoredRows(), (std::set<int>{10, 12}));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 墙面", "1.1 踢脚", "2 顶棚", "2.1 清理", "2.2 找平"}));
+    EXPECT_EQ(Row(11), floor);
+    EXPECT_EQ(StoredRows(), (std::set<int>{10, 11, 12}));
+    EXPECT_EQ(Lines(), lines);
     EXPECT_EQ(Keys(cad->CurrentMeasurement()), (std::set<int>{3, 4}));
+    EXPECT_EQ(StoredLinks(11), (std::set<int>{3, 4}));
     for (int n : {3, 4}) {
         EXPECT_EQ(Plan().m_mapCeliang.count(n), 0u) << n;
-        EXPECT_EQ(StoredElements().count(n), 0u) << n;
         EXPECT_EQ(element[n]->iRowNum, -1) << n;
         EXPECT_EQ(element[n]->color.green, 255) << n;
         EXPECT_EQ(element[n]->color.red, 0) << n;
@@ -153,7 +156,7 @@ TEST_F(PageFromRowTest, ModifyingTakesTheRowIntoThePageAndUndoPutsItBack)
     EXPECT_EQ(Dump(), takenOut);
     EXPECT_EQ(Page().m_pRowBeingModified, floor);
 
-    // The row outlives a history that goes while the page still names it.
+    // The row stays with a history that goes while the page names it.
     view->ClearUndoHistories();
     ASSERT_EQ(Page().m_pRowBeingModified, floor);
     EXPECT_EQ(Page().m_pRowBeingModified->iCount, 11);
@@ -176,7 +179,7 @@ TEST_F(PageFromRowTest, ACountRowTakesTheMeasuredLinesOutOfTheCurrentMeasurement
     EXPECT_EQ(Keys(cad->CurrentMeasurement()), (std::set<int>{1, 2, measured->iNum}));
 }
 
-TEST_F(PageFromRowTest, ModifyingChangesNothingInReviewOrWhenTheStoreRefuses)
+TEST_F(PageFromRowTest, ModifyingChangesNothingInReviewAndWritesNothingToTheStore)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
     const std::string before = Dump();
@@ -186,14 +189,19 @@ TEST_F(PageFromRowTest, ModifyingChangesNothingInReviewOrWhenTheStoreRefuses)
     view->m_pProject->iShenji = 0;
     EXPECT_EQ(Dump(), before);
 
+    // Taking a row into the page writes nothing: a store that refuses
+    // every change of rows and elements does not stop it.
     m_messages.Clear();
-    Db().Prepare("CREATE TRIGGER refuse BEFORE DELETE ON Row BEGIN SELECT RAISE(ABORT, 'refused'); END").Run();
+    for (const char* table : {"Row", "RowChild", "celiangbiao"})
+        for (const char* change : {"INSERT", "UPDATE", "DELETE"})
+            Db().Prepare(std::string("CREATE TRIGGER refuse_") + change + "_" + table + " BEFORE " + change +
+                         " ON " + table + " BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                .Run();
     OnLine(Row(11), 32996);
-    EXPECT_EQ(m_messages.Shown().size(), 1u);
-    EXPECT_EQ(Dump(), before);
-    EXPECT_TRUE(Undo().empty());
-    EXPECT_EQ(Page().m_pRowBeingModified, nullptr);
-    EXPECT_NE(Text(Page().m_propName), "地面");
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(Page().m_pRowBeingModified, Row(11));
+    EXPECT_EQ(Text(Page().m_propName), "地面");
+    EXPECT_EQ(StoredLinks(11), (std::set<int>{3, 4}));
 }
 
 // 修改选中行, then 添加工程量 as the user does: the row comes back under its
@@ -203,7 +211,7 @@ TEST_F(PageFromRowTest, AModifiedRowIsAddedBackUnderItsIdAndOrder)
     ASSERT_NO_FATAL_FAILURE(Open());
     const int order = Row(11)->iShunxu;
     OnLine(Row(11), 32996);
-    ASSERT_EQ(Row(11), nullptr);
+    ASSERT_EQ(Page().m_pRowBeingModified, Row(11));
     ASSERT_FALSE(Page().FormulaText()->GetValue().empty());
     Command(frame, 33023);
     EXPECT_TRUE(m_messages.Shown().empty());
