@@ -113,7 +113,7 @@ std::function<void(platform::Database&)> CTableView::KeyFollows(const HUIZONG_VA
 {
     const int mode = m_iSummaryMode;
     const RowData& first = *entry.listRow.front();
-    const std::vector<QuerenliangKey> oldKeys = QuerenliangKeysOf(mode, first, kind);
+    const std::vector<QuerenliangKey> oldKeys = QuerenliangKeysOf(mode, entry, kind);
     const QuerenliangKey newKey = QuerenliangKeyOf(mode, renamed, kind);
     const PaixuRecord from = PaixuRecordOf(first, kind);
     const PaixuRecord to = PaixuRecordOf(renamed, kind);
@@ -137,7 +137,7 @@ std::function<void(platform::Database&)> CTableView::KeyFollows(const HUIZONG_VA
     // line brings was agreed for a part of the sum: it is not carried over,
     // and the user is told.
     const RowData& other = *joined->listRow.front();
-    const std::vector<QuerenliangKey> joinedKeys = QuerenliangKeysOf(mode, other, kind);
+    const std::vector<QuerenliangKey> joinedKeys = QuerenliangKeysOf(mode, *joined, kind);
     const auto at = [this](const RowData& row) { return std::find(m_ScopeRows.begin(), m_ScopeRows.end(), &row); };
     const QuerenliangKey mergedKey = at(first) < at(other) ? newKey : joinedKeys.front();
     const bool withLocation = m_iNameWithLocation == 1 && TableKind() == kSummaryTable;
@@ -315,7 +315,7 @@ bool CTableView::StoreConfirmedQuantity(long line, long col, HUIZONG_VAL& entry,
     // made the 10.00 shown).
     if (text == ConfirmedQuantityText(entry.strConfirmed))
         return true;
-    const std::vector<QuerenliangKey> held = QuerenliangKeysOf(m_iSummaryMode, *entry.listRow.front(), kind);
+    const std::vector<QuerenliangKey> held = QuerenliangKeysOf(m_iSummaryMode, entry, kind);
     std::string oldText;
     try {
         // Read before the write begins: a database that refuses writes
