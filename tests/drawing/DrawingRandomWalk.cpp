@@ -668,12 +668,18 @@ protected:
             if (const RowData* row = table->Grid().CellGetItemPtr<RowData>(line, 1);
                 row && table->Grid().CellGetChecked(line, 1) == 1)
                 ticked.push_back(row);
-        if (ticked.empty())
+        if (ticked.empty()) {
             m_expectTold = {"没有数据行被勾选"};
-        else if (what != 0)
+        } else if (what != 0 && !*rule) {
+            // The dialog refuses an empty rule, and the user gives up.
+            m_expectTold = {"规则项不可以为空"};
+            for (const RowData* row : ticked)
+                m_rulesAfter[row->iCount] = row->strXGongshi;
+        } else if (what != 0) {
             ExpectRuleRefusals(ticked, rule);
-        else
+        } else {
             m_expectTold = std::vector<std::string>{};
+        }
         wxTheApp->CallAfter([what, name, rule] {
             for (wxWindow* w : wxTopLevelWindows)
                 if (auto* dialog = dynamic_cast<CDialogXiugaiGouxuan*>(w); dialog && dialog->IsModal()) {
@@ -767,19 +773,26 @@ protected:
         const char* rule = DrawRule(d);
         if (!row)
             return;
-        // The rows of its name given the rule, but those of a group it
-        // would leave counting nothing; an empty rule is no change. In
-        // review the command is refused whole.
+        // A row the table does not show (it shows the rows the last 批量修改
+        // matched) has no line to select.
+        if (table->LineOfRow(row) < 1)
+            return;
+        table->Grid().GridSelectRow(table->LineOfRow(row));
         if (view->m_pProject->iShenji == 1) {
+            // The review refuses the command as it opens.
             m_expectTold = {"审核状态下不允许使用此功能"};
-        } else if (*rule) {
+            TableCommand(cmd::ID_TABLE_BATCH_MODIFY);
+            return;
+        }
+        // The rows of its name take the rule, but those of a group it would
+        // leave counting nothing; an empty rule is no change.
+        if (*rule) {
             std::vector<const RowData*> named;
             for (const RowData* shown : ShownRows())
                 if (shown->strMingcheng == row->strMingcheng)
                     named.push_back(shown);
             ExpectRuleRefusals(named, rule);
         }
-        table->Grid().GridSelectRow(table->LineOfRow(row));
         TableCommand(cmd::ID_TABLE_BATCH_MODIFY);
         CPLXiugaiDlg* dialog = table->m_pBatchModifyDlg;
         if (!dialog)
@@ -2129,7 +2142,8 @@ protected:
         for (const std::string& raised : Assertions())
             faults.push_back("a framework assertion: " + raised);
         Assertions().clear();
-        if (!action.renames)
+        // In another window the drawing is another one, counted as it was.
+        if (!action.renames && view == viewBefore)
             for (const auto& [where, said] : DoubleCounts())
                 if (!counted(where))
                     faults.push_back(said);
