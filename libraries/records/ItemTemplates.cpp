@@ -86,20 +86,36 @@ bool SameList(const RecordList<T>& a, const RecordList<T>& b)
 }
 
 // For each record of `read`, the record of `current` that is the same one:
-// the one of its name that stands as often after others of that name.
+// the one of its origin; else, when `current` was read from the file
+// afresh, the one of its name that stands as often after others of that
+// name.
 template <class T>
-std::vector<T*> MatchByName(const RecordList<T>& current, const RecordList<T>& read)
+std::vector<T*> MatchInCurrent(const RecordList<T>& current, const RecordList<T>& read)
 {
+    std::map<int, T*> byOrigin;
+    for (const auto& record : current)
+        if (record->iOrigin != 0)
+            byOrigin.emplace(record->iOrigin, record.get());
+    std::vector<T*> matched(read.size(), nullptr);
+    std::set<const T*> taken;
+    for (size_t i = 0; i < read.size(); ++i)
+        if (const auto found = byOrigin.find(read[i]->iOrigin); read[i]->iOrigin != 0 && found != byOrigin.end()) {
+            matched[i] = found->second;
+            taken.insert(found->second);
+        }
     std::map<std::string, std::vector<T*>> byName;
     for (const auto& record : current)
-        byName[TemplateLevel<T>::Name(*record)].push_back(record.get());
+        if (taken.count(record.get()) == 0)
+            byName[TemplateLevel<T>::Name(*record)].push_back(record.get());
     std::map<std::string, size_t> seen;
-    std::vector<T*> matched;
-    for (const auto& record : read) {
-        const std::string& name = TemplateLevel<T>::Name(*record);
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (matched[i])
+            continue;
+        const std::string& name = TemplateLevel<T>::Name(*read[i]);
         const size_t n = seen[name]++;
         const auto found = byName.find(name);
-        matched.push_back(found != byName.end() && n < found->second.size() ? found->second[n] : nullptr);
+        if (found != byName.end() && n < found->second.size())
+            matched[i] = found->second[n];
     }
     return matched;
 }
@@ -108,7 +124,7 @@ template <class T, class Up>
 void ApplyList(RecordList<T>& current, const RecordList<T>& read, const RecordList<T>& edited, Up* up)
 {
     // Every record matched before any changes a name.
-    const std::vector<T*> inCurrent = MatchByName(current, read);
+    const std::vector<T*> inCurrent = MatchInCurrent(current, read);
     std::map<int, size_t> readIndex;
     for (size_t i = 0; i < read.size(); ++i)
         if (read[i]->iOrigin != 0)
@@ -184,16 +200,20 @@ void CopyOrigins(RecordList<T>& to, const RecordList<T>& from)
     }
 }
 
-void StampOrigins(LibraryMap& library)
+// Every record without an origin gets one no record had before.
+void StampOrigins(LibraryMap& library, int& last)
 {
-    int next = 0;
+    const auto give = [&last](int& origin) {
+        if (origin == 0)
+            origin = ++last;
+    };
     for (auto& [name, type] : library)
         for (auto& category : type->listLeibie) {
-            category->iOrigin = ++next;
+            give(category->iOrigin);
             for (auto& item : category->listMingcheng) {
-                item->iOrigin = ++next;
+                give(item->iOrigin);
                 for (auto& size : item->listGuige)
-                    size->iOrigin = ++next;
+                    give(size->iOrigin);
             }
         }
 }
@@ -270,7 +290,7 @@ bool FileStamp(const fs::path& file, fs::file_time_type& time, std::uintmax_t& s
 
 void ItemTemplateOwner::Keep(const fs::path& file, LibraryMap library)
 {
-    StampOrigins(library);
+    StampOrigins(library, m_lastOrigin);
     m_library = std::move(library);
     m_file = file;
     m_known = FileStamp(file, m_time, m_size);

@@ -13,8 +13,10 @@
 //   owner.Write(read, edited);        // throws TemplateFileError
 //
 // A record's change is found by its origin (iOrigin, LibraryRecords.h): the
-// record of the read it was copied from. A record of the read is found in
-// the file's current content by its name, counting records of the same
+// record of the owner's content it was copied from. A record keeps its
+// origin through every save, so a record another window renamed is still
+// found; in content read from the file afresh (another program wrote it) a
+// record of the read is found by its name, counting records of the same
 // name among its siblings in order.
 #pragma once
 
@@ -45,7 +47,7 @@ bool AdoptOrigins(LibraryMap& library, const LibraryMap& same);
 // added (no origin of the read) comes after the record it follows in
 // `edited`; records the user moved take the user's order among the places
 // they hold. A record of the read that `current` no longer holds (another
-// window removed or renamed it) takes no change; records `current` holds
+// window removed it) takes no change; records `current` holds
 // that the read did not stay. Records `current` had keep their origins; an
 // added record has none.
 void ApplyItemTemplateChange(LibraryMap& current, const LibraryMap& read, const LibraryMap& edited);
@@ -82,5 +84,6 @@ private:
     std::filesystem::file_time_type m_time{};
     std::uintmax_t m_size = 0;
     bool m_known = false;
+    int m_lastOrigin = 0;   // origins are never given twice
     Listeners<> m_told;
 };
