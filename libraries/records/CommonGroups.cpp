@@ -162,12 +162,15 @@ std::vector<CommonGroup> CommonGroupOwner::Read(const std::string& projectType)
 
 void CommonGroupOwner::Write(const std::string& projectType, const ListChange<CommonGroup>& change)
 {
-    if (change.Empty())
-        return;
     {
         platform::Database db = OpenCommonGroups(File());
         platform::Transaction tx(db);
-        const std::vector<CommonGroup> after = ApplyListChange(GroupValues(db, projectType), change);
+        // Read even for no change, so that a file that holds no groups is
+        // refused all the same.
+        const std::vector<CommonGroup> stored = GroupValues(db, projectType);
+        if (change.Empty())
+            return;
+        const std::vector<CommonGroup> after = ApplyListChange(stored, change);
         std::vector<std::unique_ptr<ZUHE_DATA>> records;
         std::vector<const ZUHE_DATA*> groups;
         for (const CommonGroup& group : after) {

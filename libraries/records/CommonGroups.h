@@ -112,7 +112,8 @@ public:
     std::vector<CommonGroup> Read(const std::string& projectType);
     // The user's change made on what is stored at this moment, in one
     // transaction; then every listener is told the project type. Nothing
-    // is written for an empty change. A failure throws and leaves the
+    // is written (and nobody told) for an empty change, but a file that
+    // holds no groups throws all the same. A failure throws and leaves the
     // stored groups as they were.
     void Write(const std::string& projectType, const ListChange<CommonGroup>& change);
 

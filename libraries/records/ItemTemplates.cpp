@@ -150,7 +150,8 @@ void ApplyList(RecordList<T>& current, const RecordList<T>& read, const RecordLi
             if ((*userCopy[i]).*text != (*read[i]).*text)
                 (*target).*text = (*userCopy[i]).*text;
         if constexpr (kTemplateHasBelow<T>)
-            ApplyList(TemplateLevel<T>::Below(*target), TemplateLevel<T>::Below(*read[i]), TemplateLevel<T>::Below(*userCopy[i]), target);
+            ApplyList(TemplateLevel<T>::Below(*target), TemplateLevel<T>::Below(*read[i]),
+                      TemplateLevel<T>::Below(*userCopy[i]), target);
     }
     std::set<const T*> removed;
     for (size_t i = 0; i < read.size(); ++i)
