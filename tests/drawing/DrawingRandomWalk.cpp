@@ -276,11 +276,6 @@ const char* const kRowsInChange = "a row added back from 修改选中行, then �
 // owner, the other windows told; the walk leaves the save out until then.
 const char* const kSharedRecords = "increment variables saved in a window (issue 97 item 3)";
 
-// A row left with elements its rule counts nothing by (a 长度 row keeping
-// only a mark), which its formula then gives no value for: the order issue
-// 97 item 2 asks to be found and closed with the rows in change.
-const char* const kRuleCountsNothing = "a row left with elements its rule counts nothing by (issue 97 item 2)";
-
 class DrawingWalk : public PlanOnScreenTest {
 protected:
     void SetUp() override
@@ -351,7 +346,11 @@ protected:
         // The table in its editing state, where cells take a paste.
         if (!table->IsEditable())
             table->ToggleEditable();
+        // The page at 2 decimals, its formula built again at them as the
+        // cell's edit does: a window the walk comes back to may hold a
+        // measurement read at another group's decimals (seed 3141).
         page->SetPropertyText(page->m_propDecimals, wxString::FromUTF8("2"));
+        page->ShowRebuiltPageFormula();
     }
 
     // ---- the actions, each as a user makes it; a text for the log when
@@ -2274,6 +2273,17 @@ const FoundCase kFound[] = {
     // no step, and a redo of its measuring brought it back.
     {"BreakThatCutsNothingKeepsTheMeasuredLine",
      "BatchCount 2 0; MeasureLine 5 4; BreakLine 1 1 1; ModifyTicked 0 1 2 4 4;", nullptr},
+    // Seeds 3067 and 3174: a line of the current measurement cuts a row's
+    // line (测量线打断), then 撤销: the cutter had left the measurement
+    // outside the break's step and did not come back.
+    // Seed 3141: 常用组合 of 1 decimal, a line measured, the other window
+    // and back, 添加: the row stored at 2 decimals a formula read at 1 (the
+    // walk set the page's decimals again on the way back, not rebuilding its
+    // formula as the cell's edit does).
+    {"AddAfterAGroupAndASwitchOfWindows", "CommonGroup 1; MeasureLine 0 1; OtherWindow; OtherWindow; AddThePage 1;",
+     nullptr},
+    {"UndoOfABreakGivesTheCutterBack",
+     "TypePageRule 0; MeasureLine 0 2; AddThePage 0; MeasureLine 3; MeasureLine 4; BreakLine 0 1 2; Undo;", nullptr},
     // Both windows open, a variable saved in each: the other window goes on
     // counting the old value, and its save puts back the first one's.
     {"VariablesSavedReachEveryWindow", "OtherWindow; OtherWindow; SaveVariable 0 0; OtherWindow; SaveVariable 1 1;",
@@ -2282,13 +2292,13 @@ const FoundCase kFound[] = {
     // table's 合计 stays at the old value.
     {"VariablesSavedShowInTheDataTable",
      "TypePageRule 0; MeasureLine 0 1; AddThePage 0; TypeRowCell 0 1 4; SaveVariable 1 2;", kSharedRecords},
-    // Seeds 2020 and 2037: a line and a lamp mark added under 长度*2, the
-    // line deleted (or split off into a row of its own): the row keeps the
-    // mark and stores "*2".
+    // Seeds 2020, 2037, 2110 and 3211: a line and a lamp mark added under
+    // 长度*2, the line deleted (or split off into a row of its own): the row
+    // kept the mark and stored "*2"; it counts 0 now ("0*2").
     {"DeletingTheLineOfALengthRowLeavingAMark",
-     "TypePageRule 4; MeasureLine 0 1; MarkALamp 0; AddThePage 1; DeleteElements 0 2;", kRuleCountsNothing},
+     "TypePageRule 4; MeasureLine 0 1; MarkALamp 0; AddThePage 1; DeleteElements 0 2;", nullptr},
     {"SplittingTheLineOffALengthRowLeavingAMark",
-     "TypePageRule 4; MeasureLine 0 1; MarkALamp 0; AddThePage 1; SplitQuantities 0 1 0 2;", kRuleCountsNothing},
+     "TypePageRule 4; MeasureLine 0 1; MarkALamp 0; AddThePage 1; SplitQuantities 0 1 0 2;", nullptr},
     // Two lamp marks added, the row taken out by 修改选中行, the window
     // closed (its question answered 是) and opened again: the row was gone.
     {"RowInChangeKeptWhenTheWindowCloses",
