@@ -252,16 +252,18 @@ int BuildRowExpression(const Project& project, const calc::ElementMap& elements,
         formula = std::move(built.text);
         return 0;
     }
-    // No term: the rule alone, its keyword replaced by nothing ("*2"), is
-    // no formula. Live elements the rule measures nothing of (a 长度 row
-    // left with only a mark) count 0, in a formula that says so; a row of
-    // no live element has none.
+    // No term: the rule's remainder with its keyword replaced by nothing
+    // ("*2") is no formula. Live elements a rule of more than its keyword
+    // measures nothing of (a 长度*2 row left with only a mark) count 0, in
+    // a formula that says so ("0*2"); a bare keyword, or a row of no live
+    // element, has none.
+    const std::string keyword = FormulaKeyword(rule);
     const bool live = std::any_of(linked.begin(), linked.end(),
                                   [review](const CCeliangLine* e) { return !(review && e->iDelFlag == 1); });
     formula.clear();
-    if (live) {
+    if (live && rule != keyword) {
         formula = rule;
-        calc::ReplaceAll(formula, FormulaKeyword(rule), "0");
+        calc::ReplaceAll(formula, keyword, "0");
     }
     return 1;
 }

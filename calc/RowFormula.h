@@ -114,7 +114,8 @@ KeywordExpression BuildKeywordExpression(const std::string& rule, const std::vec
 // descriptions. Returns 0 with `formula` set; -1 with `formula` unchanged
 // when the rule holds no keyword; 1 when no linked element gave a term,
 // with `formula` the rule with its keyword as 0 when a live element is
-// linked (elements the rule measures nothing of count 0), empty when none is.
+// linked and the rule is more than its keyword (elements it measures
+// nothing of count 0), empty otherwise.
 int BuildRowExpression(const Project& project, const calc::ElementMap& elements, const RowData& row,
                        std::string& formula);
 
