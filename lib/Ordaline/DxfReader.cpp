@@ -936,14 +936,7 @@ bool IsNumberCode(int code) {
 std::optional<double> WholeNumber(std::string_view value) {
     value = TrimLine(value);
     if (value.empty() || value.size() > 64) return std::nullopt;
-    // Every number of the file passes here: no heap copy for strtod.
-    char s[65];
-    std::replace_copy(value.begin(), value.end(), s, ',', '.');
-    s[value.size()] = '\0';
-    char* end = nullptr;
-    const double number = std::strtod(s, &end);
-    if (end != s + value.size()) return std::nullopt;
-    return number;
+    return ReadDxfNumber(value);
 }
 
 // Whether dxflib makes of a checked number group what strtod made of it
@@ -1578,6 +1571,36 @@ bool ReadDxfBytes(std::string_view text, bool skipHatch, bool paperSpace, Dissec
 }
 
 }  // namespace
+
+std::optional<double> ReadDxfNumber(std::string_view value) {
+    if (value.empty() || value.size() > 64) return std::nullopt;
+    // Every number of the file passes here: no heap copy.
+    char s[65];
+    std::replace_copy(value.begin(), value.end(), s, ',', '.');
+    s[value.size()] = '\0';
+    // A plain decimal (digits, one point, an exponent) is read by
+    // from_chars, correctly rounded as strtod rounds it and several times
+    // faster. It takes no '+' and no blanks, and stops short of a
+    // hexadecimal number; a value out of range or not finite is left to
+    // strtod, whose ERANGE value and infinity or nan the checks after
+    // expect.
+    const char* begin = s + (s[0] == '+' && (s[1] == '.' || (s[1] >= '0' && s[1] <= '9')) ? 1 : 0);
+    double number = 0;
+    const std::from_chars_result fast = std::from_chars(begin, s + value.size(), number);
+    // A zero is taken only when its digits are all zeros, not an underflow ("1e-400").
+    const auto zeroDigits = [&] {
+        for (const char* c = begin; c != fast.ptr && *c != 'e' && *c != 'E'; ++c)
+            if (*c >= '1' && *c <= '9') return false;
+        return true;
+    };
+    if (fast.ec == std::errc() && fast.ptr == s + value.size() && std::isfinite(number) &&
+        (number != 0 || zeroDigits()))
+        return number;
+    char* end = nullptr;
+    number = std::strtod(s, &end);
+    if (end != s + value.size()) return std::nullopt;
+    return number;
+}
 
 bool ReadDxfText(std::string_view text, bool skipHatch, bool paperSpace, DissectCadFile& out, unsigned parts) {
     out.Clear();

@@ -6,6 +6,7 @@
 #include "Ordaline/CadModel.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,11 @@ bool ReadDxfFile(const std::string& path, bool skipHatch, bool paperSpace, Disse
 // in pieces side by side: `parts` 0 as many as its size and the processors
 // make worth it, 1 none, more that many (the result is the same).
 bool ReadDxfText(std::string_view text, bool skipHatch, bool paperSpace, DissectCadFile& out, unsigned parts = 0);
+
+// The number a DXF value line holds, as strtod reads it (bit for bit) when
+// it reads the whole line; a decimal comma counts as a point. Nothing for a
+// line that holds more than a number, or nothing, or over 64 characters.
+std::optional<double> ReadDxfNumber(std::string_view value);
 
 // Turns the raw bytes of a DXF text into UTF-8 for the file's code page and
 // version; \U+XXXX and \M+nXXXX escapes are decoded. Bytes the code page

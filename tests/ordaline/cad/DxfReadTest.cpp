@@ -10,14 +10,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 #include <unistd.h>
@@ -967,3 +974,100 @@ TEST(DxfRealFiles, FuzzFindingsReadOrRefuse) {
 }
 
 }  // namespace
+
+namespace {
+
+// strtod's reading of a whole value line, the comma taken as a point: what
+// the reader's own number parse must give bit for bit.
+std::optional<double> StrtodWhole(std::string_view value)
+{
+    std::string s(value);
+    std::replace(s.begin(), s.end(), ',', '.');
+    char* end = nullptr;
+    const double number = std::strtod(s.c_str(), &end);
+    if (s.empty() || end != s.c_str() + s.size())
+        return std::nullopt;
+    return number;
+}
+
+void ExpectSameAsStrtod(std::string_view value)
+{
+    const std::optional<double> fast = ordaline::ReadDxfNumber(value), slow = StrtodWhole(value);
+    ASSERT_EQ(fast.has_value(), slow.has_value()) << '"' << value << '"';
+    if (!fast)
+        return;
+    if (std::isnan(*slow)) {
+        EXPECT_TRUE(std::isnan(*fast)) << '"' << value << '"';
+        return;
+    }
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*fast), std::bit_cast<std::uint64_t>(*slow)) << '"' << value << '"';
+}
+
+}  // namespace
+
+// The number lines a DXF holds, read bit for bit as strtod reads them:
+// signs, zeros, points without digits on one side, exponents, the shortest
+// and longest decimals, halfway cases, subnormals, underflows, overflows,
+// hexadecimal, infinity and nan, and what is no number at all.
+TEST(DxfNumbers, TrickyValuesReadAsStrtodReadsThem)
+{
+    const char* const kValues[] = {
+        "0", "-0", "+0", "0.0", "-0.000", "0e10", "-0e-400", "1", "-1", "+1", "+.5", "-.5", ".5", "5.", "+-5", "-+5",
+        "1e5", "1E5", "1e+5", "1e-5", "1.5e", "1e", "e5", ".", "-", "+", "1,5", "-1234,5678", "1.2.3", "1,2,3",
+        "0.1", "0.2", "0.30000000000000004", "3.141592653589793", "2.718281828459045235360287",
+        "9007199254740993", "9007199254740992.5", "1.00000000000000011102230246251565404236316680908203125",
+        "1.00000000000000011102230246251565404236316680908203124", "123456789012345678901234567890",
+        "1.7976931348623157e308", "1.7976931348623158e308", "1.7976931348623159e308", "1e309", "-1e309",
+        "2.2250738585072014e-308", "2.2250738585072011e-308", "4.9406564584124654e-324", "2.4703282292062328e-324",
+        "2.4703282292062327e-324", "1e-320", "1e-400", "-1e-400", "0x1p3", "0X10", "-0x1.8p1", "inf", "-inf",
+        "INF", "infinity", "nan", "NaN", "nan(123)", "1e5x", "12x.5abc", "00000000000000000000000000000001.5",
+        "0.000000000000000000000000000000000000000001", "6.02214076e23", "1e-7", "-2147483648", "4294967296",
+        "1234567.1234567", "-98765.4321", "0.000123", "100000000000000000000000", "1e22", "1e23"};
+    for (const char* value : kValues)
+        ExpectSameAsStrtod(value);
+    // Random doubles of every magnitude, written as DXF writers write them.
+    std::mt19937_64 random(20261217);
+    char text[64];
+    for (int i = 0; i < 50000; ++i) {
+        const double v = std::bit_cast<double>(random());
+        if (!std::isfinite(v))
+            continue;
+        const char* const formats[] = {"%.17g", "%.15g", "%.6f", "%.12f", "%g", "%.16e"};
+        std::snprintf(text, sizeof text, formats[i % std::size(formats)], v);
+        ExpectSameAsStrtod(text);
+        const double scaled = std::ldexp(static_cast<double>(random() % 2000000000) - 1e9, -int(random() % 20));
+        std::snprintf(text, sizeof text, formats[i % std::size(formats)], scaled);
+        ExpectSameAsStrtod(text);
+    }
+}
+
+// Every value line of the drawings at hand (this suite's files, the fault
+// files and LibreCAD's symbol library when installed), read as strtod reads it.
+TEST(DxfNumbers, EveryValueOfRealFilesReadAsStrtodReadsIt)
+{
+    std::vector<fs::path> folders = {kData, kLibreCad};
+    size_t values = 0;
+    for (const fs::path& folder : folders) {
+        if (!fs::is_directory(folder))
+            continue;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (entry.path().extension() != ".dxf" && entry.path().extension() != ".DXF")
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string line;
+            while (std::getline(in, line)) {
+                while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+                    line.pop_back();
+                while (!line.empty() && line.front() == ' ')
+                    line.erase(0, 1);
+                if (line.empty() || line.size() > 64)
+                    continue;
+                ExpectSameAsStrtod(line);
+                if (::testing::Test::HasFailure())
+                    FAIL() << entry.path();
+                ++values;
+            }
+        }
+    }
+    EXPECT_GT(values, 1000u);
+}
