@@ -164,7 +164,7 @@ void CDialogHuizongGuolv::InitDialog()
 
 void CDialogHuizongGuolv::ListKeys(Level level)
 {
-    CVuRaVO& grid = m_grids[level];
+    CVuRaVO& grid = Grid(level);
     const KeySet& keys = Keys(level);
     std::vector<std::string> values = keys.Values();
     // Floors and rooms as every list gives them; the others as met.
@@ -200,7 +200,7 @@ void CDialogHuizongGuolv::Cascade(Level level)
     for (int below = level; below <= Names; ++below)
         Keys(Level(below)).Clear();
     KeySet& keys = Keys(level);
-    CVuRaVO& grid = m_grids[level];
+    CVuRaVO& grid = Grid(level);
     for (long line = 1; line < grid.RowGetCount(); ++line)
         keys.Add(platform::ToUtf8(grid.CellGetValue(line, 2)), grid.CellGetChecked(line, 1) == 1 ? 1 : 0);
     const std::vector<signed char> ticked = Ticks(level);

@@ -54,8 +54,10 @@ public:
     // refilled.
     void OnApplySummaryFilter();
 
-    CVuRaVO& Grid(Level level) { return m_grids[level]; }
-    wxTextCtrl* PatternBox(Level level) const { return m_patterns[level]; }
+    // The lists and pattern boxes of the levels that have them (not
+    // Names): std::out_of_range for another.
+    CVuRaVO& Grid(Level level) { return m_grids.at(level); }
+    wxTextCtrl* PatternBox(Level level) const { return m_patterns.at(level); }
 
     CTableFrame* m_pTableFrame = nullptr;
     // The key sets edited: drawing names, floors, rooms, systems, item names.
@@ -77,8 +79,8 @@ private:
     // Per value of a level: its tick in the level's key set, -1 when absent.
     std::vector<signed char> Ticks(Level level);
 
-    CVuRaVO m_grids[4];
-    wxTextCtrl* m_patterns[4] = {};
+    std::array<CVuRaVO, Names> m_grids;
+    std::array<wxTextCtrl*, Names> m_patterns = {};
     std::vector<RowData*> m_AllRows;
     LevelValues m_Values[5];
     std::vector<std::array<int, 5>> m_RowIds;

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -113,7 +114,7 @@ std::function<void(platform::Database&)> CTableView::KeyFollows(const HUIZONG_VA
 {
     const int mode = m_iSummaryMode;
     const RowData& first = *entry.listRow.front();
-    const std::vector<QuerenliangKey> oldKeys = QuerenliangKeysOf(mode, first, kind);
+    const std::vector<QuerenliangKey> oldKeys = QuerenliangKeysOf(mode, entry, kind);
     const QuerenliangKey newKey = QuerenliangKeyOf(mode, renamed, kind);
     const PaixuRecord from = PaixuRecordOf(first, kind);
     const PaixuRecord to = PaixuRecordOf(renamed, kind);
@@ -137,7 +138,7 @@ std::function<void(platform::Database&)> CTableView::KeyFollows(const HUIZONG_VA
     // line brings was agreed for a part of the sum: it is not carried over,
     // and the user is told.
     const RowData& other = *joined->listRow.front();
-    const std::vector<QuerenliangKey> joinedKeys = QuerenliangKeysOf(mode, other, kind);
+    const std::vector<QuerenliangKey> joinedKeys = QuerenliangKeysOf(mode, *joined, kind);
     const auto at = [this](const RowData& row) { return std::find(m_ScopeRows.begin(), m_ScopeRows.end(), &row); };
     const QuerenliangKey mergedKey = at(first) < at(other) ? newKey : joinedKeys.front();
     const bool withLocation = m_iNameWithLocation == 1 && TableKind() == kSummaryTable;
@@ -260,17 +261,37 @@ bool CTableView::ApplyCellEdit(long line, long col, bool* regroup, std::string* 
                 ReconcileLinkedKey(*submitted, mode, withLocation) == ownKey)
                 linked.push_back(submitted.get());
     }
+    // Against a submitted project the rows are summed again in whichever
+    // mode is shown, and a link made in one mode is found in another by
+    // the recorded name correspondences, not by the link: each row linked
+    // to the line records that it stands for the new name (or location),
+    // so that a change of mode, or the table opened again in another mode
+    // first, keeps the link as a link made by hand is kept.
+    std::vector<std::pair<std::string, BIDUI_MING_GUI>> named;
+    if (!linked.empty() && m_iReconcileMode == 1)
+        for (const DUILIANG_ROW* submitted : linked) {
+            BIDUI_MING_GUI correspondence;
+            correspondence.strMing = title == "项目名称" ? text : first.strMingcheng;
+            correspondence.strGui = m_iNameWithLocation != 1 ? std::string()
+                : title == "项目位置"                      ? text
+                                                           : first.strGuige;
+            correspondence.strMingS = submitted->strMingcheng;
+            correspondence.strGuiS = submitted->strGuige;
+            named.emplace_back(submitted->strMingcheng + "￥" + submitted->strGuige, std::move(correspondence));
+        }
     if (!linked.empty()) {
         std::vector<ReconcileRowRecord> relinked;
         for (const DUILIANG_ROW* submitted : linked) {
             relinked.push_back(*submitted);
             relinked.back().*linkField = text;
         }
-        alongside = [alongside, relinked](platform::Database& db) {
+        alongside = [alongside, relinked, named](platform::Database& db) {
             if (alongside)
                 alongside(db);
             for (const ReconcileRowRecord& record : relinked)
                 ManageFile().Access_UpdateReconcileRow(db, record);
+            for (const auto& [key, correspondence] : named)
+                ManageFile().Access_SaveNameSpecCorrespondence(db, key, correspondence);
         };
     }
     if (!StoreEntryFields(field, {{entry, text}}, wxString::FromUTF8(key->flag.data(), key->flag.size()),
@@ -288,6 +309,8 @@ bool CTableView::ApplyCellEdit(long line, long col, bool* regroup, std::string* 
                 frame->GetFilterPane()->RenameFilterKey(oldText, text);
     for (DUILIANG_ROW* submitted : linked)
         submitted->*linkField = text;
+    for (auto& [key, correspondence] : named)
+        m_mapMingGui[key] = std::make_unique<BIDUI_MING_GUI>(std::move(correspondence));
     if (notCarried && !lost.empty())
         *notCarried += (notCarried->empty() ? "" : "\n") + lost;
     // The bill summary groups its rows by their bill code: rows given one
@@ -296,7 +319,21 @@ bool CTableView::ApplyCellEdit(long line, long col, bool* regroup, std::string* 
     // given another line's key is one line with it: the table refills at
     // once rather than show the key twice until 重新汇总 (an export would
     // write both). The caller refills once it is done with the entries.
-    if (regroup && ((bill && field == &RowData::strQingdanCode) || joined))
+    // In a reconciled summary a line given another unit, or the name and
+    // location of another line (of another unit), refills, so that its
+    // links are made again as the table opened again makes them: from the
+    // stored links, each submitted row on the line of its unit.
+    bool relink = false;
+    if (!bill && m_iReconcileMode != 0 && m_iReconcileSummaryMode == mode) {
+        relink = field == &RowData::strDanwei;
+        const bool withLocation = m_iNameWithLocation == 1;
+        const std::string ownKey = ReconcileOwnKey(renamed, mode, withLocation);
+        for (long other = 1; !relink && other < m_Grid.RowGetCount(); ++other)
+            if (const auto* shown = other == line ? nullptr : m_Grid.CellGetItemPtr<HUIZONG_VAL>(other, 1);
+                shown && shown != entry && !shown->listRow.empty())
+                relink = ReconcileOwnKey(*shown->listRow.front(), mode, withLocation) == ownKey;
+    }
+    if (regroup && ((bill && field == &RowData::strQingdanCode) || joined || relink))
         *regroup = true;
     RelistEntryRows(entry, line);
     m_Grid.GridRefresh();
@@ -315,7 +352,7 @@ bool CTableView::StoreConfirmedQuantity(long line, long col, HUIZONG_VAL& entry,
     // made the 10.00 shown).
     if (text == ConfirmedQuantityText(entry.strConfirmed))
         return true;
-    const std::vector<QuerenliangKey> held = QuerenliangKeysOf(m_iSummaryMode, *entry.listRow.front(), kind);
+    const std::vector<QuerenliangKey> held = QuerenliangKeysOf(m_iSummaryMode, entry, kind);
     std::string oldText;
     try {
         // Read before the write begins: a database that refuses writes

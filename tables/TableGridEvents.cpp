@@ -419,7 +419,7 @@ void CTableView::RewriteSummaryRowTexts(long line, long onlyColumn)
             throw std::runtime_error("无法打开工程数据库。");
         ManageFile store;
         entry->strConfirmed.clear();
-        for (const QuerenliangKey& key : QuerenliangKeysOf(mode, first, PaixuKind::Quantity))
+        for (const QuerenliangKey& key : QuerenliangKeysOf(mode, *entry, PaixuKind::Quantity))
             if (entry->strConfirmed = store.Access_Get_Querenliang(*m_Database, key); !entry->strConfirmed.empty())
                 break;
         return ConfirmedQuantityText(entry->strConfirmed);

@@ -5,10 +5,12 @@
 #include "platform/TextOrder.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 
@@ -371,14 +373,66 @@ QuerenliangKey QuerenliangKeyOf(int mode, const RowData& first, PaixuKind kind)
     return key;
 }
 
-std::vector<QuerenliangKey> QuerenliangKeysOf(int mode, const RowData& first, PaixuKind kind)
+namespace {
+
+// The key a confirmed quantity of the line of `first` had before units
+// stood apart: its own, less the unit.
+QuerenliangKey UnitlessConfirmedKey(int mode, const RowData& first)
 {
+    QuerenliangKey key = QuerenliangKeyOf(mode, first, PaixuKind::Quantity);
+    key.strKey = first.strDinge;
+    return key;
+}
+
+}  // namespace
+
+std::vector<QuerenliangKey> QuerenliangKeysOf(int mode, const HUIZONG_VAL& entry, PaixuKind kind)
+{
+    const RowData& first = *entry.listRow.front();
     std::vector<QuerenliangKey> keys{QuerenliangKeyOf(mode, first, kind)};
-    if (kind == PaixuKind::Quantity && !first.strDanwei.empty()) {
-        keys.push_back(keys.front());
-        keys.back().strKey = first.strDinge;
-    }
+    if (kind == PaixuKind::Quantity && !first.strDanwei.empty() && entry.bUnitlessConfirmed)
+        keys.push_back(UnitlessConfirmedKey(mode, first));
     return keys;
+}
+
+void MarkUnitlessConfirmedLines(SummaryMaps& maps, int mode, const std::vector<RowData*>& rows)
+{
+    std::unordered_map<const RowData*, std::size_t> place;
+    place.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        place.emplace(rows[i], i);
+    const auto placeOf = [&place](const HUIZONG_VAL& entry) {
+        const auto found = place.find(entry.listRow.front());
+        return found == place.end() ? SIZE_MAX : found->second;
+    };
+    // Per key without a unit: the line it belongs to so far, none once a
+    // line without a unit holds it as its own.
+    struct Claim {
+        HUIZONG_VAL* line = nullptr;
+        bool unitless = false;
+    };
+    std::unordered_map<std::string, Claim> claims;
+    for (const auto& [levels, entry] : maps.Of(mode)) {
+        if (entry->bNormLine || entry->listRow.empty())
+            continue;
+        entry->bUnitlessConfirmed = false;
+        const RowData& first = *entry->listRow.front();
+        const QuerenliangKey key = UnitlessConfirmedKey(mode, first);
+        std::string joined;
+        for (const std::string* text : {&key.strFenbu, &key.strBuwei, &key.strXitong, &key.strMing, &key.strGuige,
+                                        &key.strKey})
+            AppendKeyPart(joined, *text);
+        Claim& claim = claims[joined];
+        if (claim.unitless)
+            continue;
+        if (first.strDanwei.empty())
+            claim = {nullptr, true};
+        else if (!claim.line || placeOf(*entry) < placeOf(*claim.line))
+            claim.line = entry.get();
+    }
+    for (const auto& [joined, claim] : claims)
+        if (claim.line && !claim.unitless)
+            claim.line->bUnitlessConfirmed = true;
 }
 
 std::string RowData::*GroupingField(int mode, std::string_view title)

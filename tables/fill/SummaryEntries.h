@@ -43,6 +43,9 @@ struct HUIZONG_VAL {
     // The row's confirmed quantity as stored (as typed), while the table
     // shows 确认量; its cell shows it with the line's decimals.
     std::string strConfirmed;
+    // A quantity summary line with a unit that a confirmed quantity stored
+    // without one belongs to (MarkUnitlessConfirmedLines).
+    bool bUnitlessConfirmed = false;
 };
 
 // The distinct texts of a field among an entry's rows, in the order met,
@@ -239,10 +242,20 @@ std::string SummaryKey(int mode, const PaixuRecord& texts, bool withLocation);
 QuerenliangKey QuerenliangKeyOf(int mode, const RowData& first, PaixuKind kind);
 inline constexpr const char* kQuantityUnitMark = "\x1f";
 // The keys the entry's confirmed quantity may be stored under, its own
-// (QuerenliangKeyOf) first: a quantity summary line with a unit was keyed
-// without it while one line added every unit of its name. A reader takes
-// the first that holds a quantity; a writer clears them all.
-std::vector<QuerenliangKey> QuerenliangKeysOf(int mode, const RowData& first, PaixuKind kind);
+// (QuerenliangKeyOf of its first row) first: a quantity summary line with a
+// unit was keyed without it while one line added every unit of its name,
+// and the line that quantity belongs to (bUnitlessConfirmed) reads that key
+// too. A reader takes the first that holds a quantity; a writer clears them
+// all.
+std::vector<QuerenliangKey> QuerenliangKeysOf(int mode, const HUIZONG_VAL& entry, PaixuKind kind);
+// A confirmed quantity stored without a unit was typed while one line added
+// every unit of its name and location; now that their units stand apart it
+// belongs to one of their lines, or it would show on each: to the line
+// without a unit when there is one (its own key), else to the line of the
+// unit of the first of their rows in `rows` (the rows' order, which no sort
+// of the table changes). Marks that line of the quantity summary's entries
+// of `mode`.
+void MarkUnitlessConfirmedLines(SummaryMaps& maps, int mode, const std::vector<RowData*>& rows);
 
 // The row field behind a grouping column ("楼层" strFenbu, "房号" strBuwei,
 // "系统" strXitong) when `mode` (1-6) groups by that column, else null.

@@ -303,7 +303,7 @@ void PutQuantityCells(const FillSnapshot& s, const RowWriter& w, FilledRow& row,
     if (stored && w.Has("确认量")) {
         const RowData& first = *entry.listRow.front();
         QuerenliangKey key = QuerenliangKeyOf(s.mode, first, kind);
-        for (const QuerenliangKey& held : QuerenliangKeysOf(s.mode, first, kind))
+        for (const QuerenliangKey& held : QuerenliangKeysOf(s.mode, entry, kind))
             if (confirmed = stored->Of(held); !confirmed.empty())
                 break;
         // A bill row was once keyed with its rows' item name too: what was
@@ -1147,8 +1147,11 @@ FillResult FillTable(const FillSnapshot& s, platform::Database& db, JinduState& 
                                       : SummaryLayout(s.mode, s.withLocation, s.confirmed, s.review, s.show,
                                                       SetKuandu{}));
         std::optional<ConfirmedQuantities> stored;
-        if (w.Has("确认量"))
+        if (w.Has("确认量")) {
             stored.emplace(store, db, s.mode);
+            if (quantitySummary)
+                MarkUnitlessConfirmedLines(result.maps, s.mode, s.scopeRows);
+        }
         if (billSummary) {
             result.rows = BillSummaryRows(s, w, result.maps, saved, stored ? &*stored : nullptr);
         } else {

@@ -212,14 +212,18 @@ void MatchSubmittedRowsByKey(const std::vector<const RowData*>& ownRows, std::si
     const auto free = [&](std::size_t o, std::size_t i) {
         return !taken[i] && ReconcileUnitsMeet(rowAt(i).strDanwei, ownRows[o]->strDanwei);
     };
+    // A link made before goes to the line of its row's very unit first
+    // (lines of one name stand apart by unit), then to one its unit meets:
+    // which line of the name comes first does not decide it.
     std::vector<char> linkedBefore(ownRows.size(), 0);
-    for (std::size_t o = 0; o < ownRows.size(); ++o)
-        for (const std::string& key : candidates[o].carried)
-            for (const std::size_t i : rowsOfKey.at(key))
-                if (free(o, i)) {
-                    link(*ownRows[o], i);
-                    linkedBefore[o] = 1;
-                }
+    for (const bool sameUnit : {true, false})
+        for (std::size_t o = 0; o < ownRows.size(); ++o)
+            for (const std::string& key : candidates[o].carried)
+                for (const std::size_t i : rowsOfKey.at(key))
+                    if (free(o, i) && (!sameUnit || rowAt(i).strDanwei == ownRows[o]->strDanwei)) {
+                        link(*ownRows[o], i);
+                        linkedBefore[o] = 1;
+                    }
     const auto firstFree = [&](std::size_t o, const std::vector<std::size_t>& rows) -> std::optional<std::size_t> {
         for (const std::size_t i : rows)
             if (free(o, i))

@@ -179,6 +179,20 @@ void CTableView::ShowReconcileLinks()
         for (const auto& [submitted, own] : *groups)
             submittedOfOwn[own] = submitted;
 
+    // A linked row shows on the line of its very unit when there is one,
+    // so that the order of a name's lines of several units does not decide
+    // where a row without a unit shows.
+    std::unordered_set<const DUILIANG_ROW*> ofItsUnit;
+    for (long row = 1; row < m_Grid.RowGetCount(); ++row) {
+        const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(row, 1);
+        if (!entry || entry->listRow.empty())
+            continue;
+        const RowData& own = *entry->listRow.front();
+        if (const auto link = linkOf.find(ReconcileOwnKey(own, mode, withLocation)); link != linkOf.end())
+            for (const DUILIANG_ROW* submitted : link->second)
+                if (submitted->strDanwei == own.strDanwei)
+                    ofItsUnit.insert(submitted);
+    }
     std::unordered_set<const DUILIANG_ROW*> shown;
     for (long row = 1; row < m_Grid.RowGetCount(); ++row) {
         const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(row, 1);
@@ -201,7 +215,9 @@ void CTableView::ShowReconcileLinks()
             continue;
         std::vector<const DUILIANG_ROW*> links;
         for (const DUILIANG_ROW* submitted : link->second)
-            if (ReconcileUnitsMeet(submitted->strDanwei, own.strDanwei) && !shown.count(submitted))
+            if (!shown.count(submitted) &&
+                (submitted->strDanwei == own.strDanwei ||
+                 (ReconcileUnitsMeet(submitted->strDanwei, own.strDanwei) && !ofItsUnit.count(submitted))))
                 links.push_back(submitted);
         for (const DUILIANG_ROW* submitted : links)
             shown.insert(submitted);

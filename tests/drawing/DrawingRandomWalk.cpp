@@ -2,8 +2,10 @@
 // from what an estimator does (lines, areas, arcs and count marks, the
 // counting tools, the duct extension and quick wiring, the page's rule and
 // 添加, the attribute box's X值取长度, 设置比例, 重新计算, cell edits, paste,
-// 修改勾选行 and 批量修改 in the data table, an edit in the summary window,
-// Delete, 提取, hiding marks, review on and off, 撤销 and 重复), each made
+// 修改勾选行, 批量修改 and 修改选中行 in the data table, an edit in the
+// summary window, 增减模板's variables saved, Delete, 提取, hiding marks,
+// review on and off, a window closed and opened again or a second one,
+// 撤销 and 重复), each made
 // through the window's own commands, and after every action the checks that
 // no order of steps may break:
 //   - the rows, related rows and elements in memory are what the store holds;
@@ -11,6 +13,9 @@
 //     and no length is counted both in L and in X;
 //   - the current measurement holds no element of a row nor one gone from
 //     the drawing;
+//   - 修改勾选行 and 批量修改 refuse a rule for the groups it would leave
+//     counting nothing, telling so, and give it the others; a message
+//     those actions did not expect fails the seed;
 //   - no block or text is counted by two live rows of the same item;
 //   - an undo gives the state before its step and a redo the state after
 //     it, unless a change the history does not take back came between; and
@@ -54,6 +59,7 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "support/FormulaArithmetic.h"
 #include "support/GridClipboard.h"
 #include "support/WalkDraws.h"
 #include "support/WxTestUtil.h"
@@ -80,7 +86,6 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -105,6 +110,7 @@ using namespace managertest;
 
 namespace {
 
+using testsupport::Arithmetic;
 using testsupport::Draws;
 using testsupport::WalkRandom;
 
@@ -118,84 +124,6 @@ const CadPoint kLamps[] = {{1000, 1000}, {2000, 1000}, {3000, 2000}};
 
 // ---- the walk's own arithmetic: what a row must hold, worked out from the
 // drawing's geometry with none of the program's routines ----
-
-// A formula's value: numbers, + - * /, parentheses; none when the text is
-// anything else or divides by zero.
-class Arithmetic {
-public:
-    static std::optional<double> Evaluate(const std::string& text)
-    {
-        Arithmetic reader(text);
-        std::optional<double> value = reader.Sum();
-        reader.Blanks();
-        if (!value || reader.m_at != text.size() || !std::isfinite(*value))
-            return std::nullopt;
-        return value;
-    }
-
-private:
-    explicit Arithmetic(const std::string& text) : m_text(text) {}
-    void Blanks()
-    {
-        while (m_at < m_text.size() && m_text[m_at] == ' ')
-            ++m_at;
-    }
-    bool Take(char c)
-    {
-        Blanks();
-        if (m_at < m_text.size() && m_text[m_at] == c) {
-            ++m_at;
-            return true;
-        }
-        return false;
-    }
-    // Operands joined by the operators given, left to right.
-    std::optional<double> Chain(std::optional<double> (Arithmetic::*operand)(), const char* operators)
-    {
-        std::optional<double> value = (this->*operand)();
-        while (value) {
-            char op = 0;
-            for (const char* c = operators; *c && !op; ++c)
-                if (Take(*c))
-                    op = *c;
-            if (!op)
-                break;
-            const std::optional<double> next = (this->*operand)();
-            if (!next || (op == '/' && *next == 0))
-                return std::nullopt;
-            value = op == '+' ? *value + *next : op == '-' ? *value - *next : op == '*' ? *value * *next : *value / *next;
-        }
-        return value;
-    }
-    std::optional<double> Sum() { return Chain(&Arithmetic::Product, "+-"); }
-    std::optional<double> Product() { return Chain(&Arithmetic::Factor, "*/"); }
-    std::optional<double> Factor()
-    {
-        if (Take('-')) {
-            const std::optional<double> value = Factor();
-            return value ? std::optional<double>(-*value) : std::nullopt;
-        }
-        if (Take('+'))
-            return Factor();
-        if (Take('(')) {
-            const std::optional<double> value = Sum();
-            return value && Take(')') ? value : std::nullopt;
-        }
-        Blanks();
-        const std::size_t start = m_at;
-        while (m_at < m_text.size() && (std::isdigit(static_cast<unsigned char>(m_text[m_at])) || m_text[m_at] == '.'))
-            ++m_at;
-        if (m_at == start)
-            return std::nullopt;
-        const std::string digits = m_text.substr(start, m_at - start);
-        if (std::count(digits.begin(), digits.end(), '.') > 1 || digits == ".")
-            return std::nullopt;
-        return std::strtod(digits.c_str(), nullptr);
-    }
-
-    const std::string& m_text;
-    std::size_t m_at = 0;
-};
 
 // A row's decimals: its 小数点, 2 when empty; none for a text that is no
 // number of decimals.
@@ -264,17 +192,11 @@ std::optional<double> MetresPerUnit(const std::string& scale)
     return *b / *a / 1000;
 }
 
-// A row taken out by 修改选中行 and added again over another line, then
-// 设置比例 and a copy of elements with rows: a pasted row under "长度*2"
-// stores "*2" (seed 206). Until that is mended the walk leaves the action
-// out; the rows in change no longer go lost or count their marks twice.
-const char* const kRowsInChange = "a row added back from 修改选中行, then 设置比例 and a paste (seed 206)";
-
-// The increment variables saved in one window reach neither the other
-// window nor the data table's 合计, and each window saves its copy whole,
-// putting back what the other saved: mended with shared records of one
-// owner, the other windows told; the walk leaves the save out until then.
-const char* const kSharedRecords = "increment variables saved in a window (issue 97 item 3)";
+// 修改选中行 over a measurement of another kind (the lamps' row taken out
+// while an arc is measured) drops the measurement, and 撤销 gives the arc
+// back in another colour than it had (seed 6): until that is mended the
+// walk leaves the action out.
+const char* const kRowInChangeUndone = "撤销 of 修改选中行 gives the dropped measurement another colour (seed 6)";
 
 // A row left with elements its rule counts nothing by (a 长度 row keeping
 // only a mark), which its formula then gives no value for: the order issue
@@ -739,15 +661,25 @@ protected:
         int what = d.Below(3);
         const char* name = kNames[d.Below(std::size(kNames))];
         const char* rule = DrawRule(d);
-        // 修改勾选行 refuses a rule its elements count nothing by with the
-        // rule cell's message, which the walk does not expect yet: only the
-        // name is changed so.
-        if (!testsupport::WalkKnownFaults() && what != 0)
-            for (long line = 1; line < table->Grid().RowGetCount(); ++line)
-                if (const RowData* row = table->Grid().CellGetItemPtr<RowData>(line, 1);
-                    row && table->Grid().CellGetChecked(line, 1) == 1 && !row->IsChild() && !row->listCL.empty() &&
-                    !ExpectedOf(*row, rule))
-                    what = 0;
+        // A rule the elements of a ticked row count nothing by is refused for
+        // that row, told in one message.
+        std::vector<const RowData*> ticked;
+        for (long line = 1; line < table->Grid().RowGetCount(); ++line)
+            if (const RowData* row = table->Grid().CellGetItemPtr<RowData>(line, 1);
+                row && table->Grid().CellGetChecked(line, 1) == 1)
+                ticked.push_back(row);
+        if (ticked.empty()) {
+            m_expectTold = {"没有数据行被勾选"};
+        } else if (what != 0 && !*rule) {
+            // The dialog refuses an empty rule, and the user gives up.
+            m_expectTold = {"规则项不可以为空"};
+            for (const RowData* row : ticked)
+                m_rulesAfter[row->iCount] = row->strXGongshi;
+        } else if (what != 0) {
+            ExpectRuleRefusals(ticked, rule);
+        } else {
+            m_expectTold = std::vector<std::string>{};
+        }
         wxTheApp->CallAfter([what, name, rule] {
             for (wxWindow* w : wxTopLevelWindows)
                 if (auto* dialog = dynamic_cast<CDialogXiugaiGouxuan*>(w); dialog && dialog->IsModal()) {
@@ -767,6 +699,72 @@ protected:
         });
         TableCommand(cmd::ID_TABLE_MODIFY_TICKED);
     }
+    // The rules rows must hold after a command gives `rows` the rule: a
+    // group (a main row and its related rows) of which a row that counted
+    // something would count nothing by it keeps its rules, and the command
+    // tells so, one line a group; the other rows take the rule.
+    void ExpectRuleRefusals(const std::vector<const RowData*>& rows, const std::string& rule)
+    {
+        std::map<const RowData*, bool> refusedGroups;
+        for (const RowData* row : rows) {
+            const RowData& main = row->MainRow();
+            const bool counted = ExpectedOf(*row) && FormulaValue(FormulaPart(row->strGong));
+            refusedGroups[&main] |= counted && !ExpectedOf(*row, rule.c_str());
+        }
+        m_expectTold = std::vector<std::string>{};
+        std::size_t refused = 0;
+        for (const RowData* row : rows) {
+            const bool kept = refusedGroups[&row->MainRow()];
+            m_rulesAfter[row->iCount] = kept ? row->strXGongshi : rule;
+        }
+        for (const auto& [main, kept] : refusedGroups)
+            refused += kept;
+        if (refused)
+            m_expectTold->push_back(std::to_string(refused) + " × 这一行没有修改！");
+    }
+    // What an action expects to be told, each message by a piece of its
+    // text ("n × piece": one message of n lines each holding it), set by
+    // the actions that judge the messages they meet; and the rules rows
+    // must hold after it.
+    std::optional<std::vector<std::string>> m_expectTold;
+    std::map<int, std::string> m_rulesAfter;
+    std::vector<std::string> ToldFaults(std::size_t toldBefore)
+    {
+        std::vector<std::string> faults;
+        const std::vector<wxString> all = m_messages.Texts();
+        std::vector<std::string> told;
+        for (std::size_t n = toldBefore; n < all.size(); ++n)
+            told.push_back(platform::ToUtf8(all[n]));
+        if (m_expectTold) {
+            std::vector<std::string> expected = *m_expectTold;
+            for (const std::string& text : told) {
+                const auto matches = [&text](const std::string& piece) {
+                    const std::size_t times = piece.find(" × ");
+                    if (times == std::string::npos)
+                        return text.find(piece) != std::string::npos;
+                    const std::string line = piece.substr(times + std::strlen(" × "));
+                    std::size_t lines = 0;
+                    for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+                        ++lines;
+                    return std::to_string(lines) == piece.substr(0, times);
+                };
+                if (const auto found = std::find_if(expected.begin(), expected.end(), matches); found != expected.end())
+                    expected.erase(found);
+                else
+                    faults.push_back("a message the walk did not expect: \"" + text + "\"");
+            }
+            for (const std::string& piece : expected)
+                faults.push_back("the walk expected a message \"" + piece + "\", none came");
+        }
+        for (const auto& [id, rule] : m_rulesAfter)
+            for (const RowData* row : ShownRows())
+                if (row->iCount == id && row->strXGongshi != rule)
+                    faults.push_back("row " + std::to_string(id) + " has the rule \"" + row->strXGongshi + "\", not \"" +
+                                     rule + "\"");
+        m_expectTold.reset();
+        m_rulesAfter.clear();
+        return faults;
+    }
     // 批量修改 from a row's line: the rows of its name looked at, then given
     // a rule.
     void BatchModify(Draws& d)
@@ -775,14 +773,26 @@ protected:
         const char* rule = DrawRule(d);
         if (!row)
             return;
-        // 批量修改 refuses rows a rule their elements count nothing by, as
-        // 修改勾选行 does, with a message the walk does not expect yet: such
-        // a rule is not given.
-        if (!testsupport::WalkKnownFaults())
-            for (const RowData* other : MainRows())
-                if (other->strMingcheng == row->strMingcheng && !other->listCL.empty() && !ExpectedOf(*other, rule))
-                    return;
+        // A row the table does not show (it shows the rows the last 批量修改
+        // matched) has no line to select.
+        if (table->LineOfRow(row) < 1)
+            return;
         table->Grid().GridSelectRow(table->LineOfRow(row));
+        if (view->m_pProject->iShenji == 1) {
+            // The review refuses the command as it opens.
+            m_expectTold = {"审核状态下不允许使用此功能"};
+            TableCommand(cmd::ID_TABLE_BATCH_MODIFY);
+            return;
+        }
+        // The rows of its name take the rule, but those of a group it would
+        // leave counting nothing; an empty rule is no change.
+        if (*rule) {
+            std::vector<const RowData*> named;
+            for (const RowData* shown : ShownRows())
+                if (shown->strMingcheng == row->strMingcheng)
+                    named.push_back(shown);
+            ExpectRuleRefusals(named, rule);
+        }
         TableCommand(cmd::ID_TABLE_BATCH_MODIFY);
         CPLXiugaiDlg* dialog = table->m_pBatchModifyDlg;
         if (!dialog)
@@ -1280,7 +1290,7 @@ protected:
             {"TypeRowCell", 6, &DrawingWalk::TypeRowCell},
             {"DeleteCells", 3, &DrawingWalk::DeleteCells},
             {"PressKey", 3, &DrawingWalk::PressKey, nullptr, true},
-            {"ModifySelectedRow", 3, &DrawingWalk::ModifySelectedRow, kRowsInChange},
+            {"ModifySelectedRow", 3, &DrawingWalk::ModifySelectedRow, kRowInChangeUndone},
             {"SplitQuantities", 2, &DrawingWalk::SplitQuantities},
             {"CopyPasteElements", 2, &DrawingWalk::CopyPasteElements, nullptr, true},
             {"BreakLine", 2, &DrawingWalk::BreakLine},
@@ -1289,7 +1299,7 @@ protected:
             {"CommonGroup", 2, &DrawingWalk::CommonGroup},
             {"CloseAndReopen", 1, &DrawingWalk::CloseAndReopen},
             {"OtherWindow", 1, &DrawingWalk::OtherWindow},
-            {"SaveVariable", 1, &DrawingWalk::SaveVariable, kSharedRecords},
+            {"SaveVariable", 1, &DrawingWalk::SaveVariable},
             {"Undo", 10, &DrawingWalk::Undo, nullptr, true},
             {"Redo", 6, &DrawingWalk::Redo, nullptr, true},
         };
@@ -2108,6 +2118,7 @@ protected:
             });
         };
         LookForStrayDialogs();
+        const std::size_t toldBefore = m_messages.Texts().size();
         const CVeltranoView* viewBefore = view;
         (this->*action.act)(draws);
         Settle();
@@ -2120,6 +2131,8 @@ protected:
         m_log.push_back({action.name, draws.Taken()});
         ++m_actions;
         std::vector<std::string> faults = Faults();
+        for (std::string& told : ToldFaults(toldBefore))
+            faults.push_back(std::move(told));
         for (const std::string& dialog : *m_unexpected)
             faults.push_back("a dialog the walk did not expect: " + dialog);
         m_unexpected->clear();
@@ -2129,7 +2142,8 @@ protected:
         for (const std::string& raised : Assertions())
             faults.push_back("a framework assertion: " + raised);
         Assertions().clear();
-        if (!action.renames)
+        // In another window the drawing is another one, counted as it was.
+        if (!action.renames && view == viewBefore)
             for (const auto& [where, said] : DoubleCounts())
                 if (!counted(where))
                     faults.push_back(said);
@@ -2277,11 +2291,11 @@ const FoundCase kFound[] = {
     // Both windows open, a variable saved in each: the other window goes on
     // counting the old value, and its save puts back the first one's.
     {"VariablesSavedReachEveryWindow", "OtherWindow; OtherWindow; SaveVariable 0 0; OtherWindow; SaveVariable 1 1;",
-     kSharedRecords},
+     nullptr},
     // A row of increment {人工&系数}, 系数 saved as 3 in 增减模板: the data
     // table's 合计 stays at the old value.
     {"VariablesSavedShowInTheDataTable",
-     "TypePageRule 0; MeasureLine 0 1; AddThePage 0; TypeRowCell 0 1 4; SaveVariable 1 2;", kSharedRecords},
+     "TypePageRule 0; MeasureLine 0 1; AddThePage 0; TypeRowCell 0 1 4; SaveVariable 1 2;", nullptr},
     // Seeds 2020 and 2037: a line and a lamp mark added under 长度*2, the
     // line deleted (or split off into a row of its own): the row keeps the
     // mark and stores "*2".
@@ -2298,12 +2312,19 @@ const FoundCase kFound[] = {
     {"RowInChangeCountsItsMarksOnce", "BatchCount 1 0; ModifySelectedRow 0; BatchCount 1 0; AddThePage 2;", nullptr},
     // Seed 206: the lamps counted, a line pasted, the rows' rule changed by
     // 批量修改, a row taken out by 修改选中行 and added back over a new
-    // line, 设置比例, then elements with rows copied and pasted: a pasted
-    // row under "长度*2" stores "*2".
+    // line, 设置比例, then elements with rows copied and pasted: the copy
+    // held a lamp mark of the row under "长度*2" and not its line, and the
+    // pasted row stores "*2" (not 修改选中行's doing: a row pasted with
+    // only elements its rule counts nothing by).
     {"RowAddedBackThenScaledAndPasted",
      "BatchCount 1 0; MeasureLine 3 1; CopyPasteElements 1 3 1 1; BatchModify 0 6; ModifySelectedRow 0; "
      "MeasureLine 2 1; TypePageRule 4; TypeRowCell 2 0 1; AddThePage 3; SetScale 0 1 1; CopyPasteElements 1 4 0 1;",
-     kRowsInChange},
+     kRuleCountsNothing},
+    // Seed 6: the lamps counted, an arc drawn, the lamps' row taken out by
+    // 修改选中行 (the arc leaves the measurement), 撤销: the arc comes back
+    // in the colour of an element the page does not take.
+    {"UndoOfModifySelectedRowGivesTheMeasurementBack", "BatchCount 0 0; DrawArc 1; ModifySelectedRow 0; Undo;",
+     kRowInChangeUndone},
     // A pipe with a bend and 读取管件: the elbow's row of no decimals
     // stored its count as "1=1.00".
     {"ReadFittingsStoresTheCountAtTheRowsDecimals", "TypePageRule 0; MeasureLine 0 1; MeasureLine 2; AddThePage 4; ReadFittings;",

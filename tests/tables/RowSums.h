@@ -1,5 +1,5 @@
 // The tables' figures worked out by a test on its own, from the stored rows:
-// a plain read of table Row, a small evaluator of the formulas a test gives
+// a plain read of table Row, the tests' own evaluator of the formulas a test gives
 // its rows (numbers, + - * /, brackets; anything else has no value) and
 // decimal rounding in whole hundred-thousandths. Nothing here asks the
 // program how a row counts, so a rule the program breaks everywhere (a
@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/Sqlite.h"
+#include "support/FormulaArithmetic.h"
 
 #include <cmath>
 #include <cstdint>
@@ -32,92 +33,6 @@ namespace rowsums {
 // so sums of them are exact.
 using Units = long long;
 constexpr Units kUnit = 100000;
-
-// The formula texts a test writes: + - * / and brackets over numbers.
-class Evaluator {
-public:
-    static std::optional<double> Of(std::string_view text)
-    {
-        Evaluator e(text);
-        const std::optional<double> value = e.Sum();
-        e.Blanks();
-        if (!value || e.m_at != text.size() || !std::isfinite(*value))
-            return std::nullopt;
-        return value;
-    }
-
-private:
-    explicit Evaluator(std::string_view text) : m_text(text) {}
-    void Blanks()
-    {
-        while (m_at < m_text.size() && (m_text[m_at] == ' ' || m_text[m_at] == '\t'))
-            ++m_at;
-    }
-    bool Take(char c)
-    {
-        Blanks();
-        if (m_at < m_text.size() && m_text[m_at] == c) {
-            ++m_at;
-            return true;
-        }
-        return false;
-    }
-    std::optional<double> Sum()
-    {
-        std::optional<double> value = Product();
-        while (value) {
-            if (Take('+')) {
-                const auto next = Product();
-                value = next ? std::optional<double>(*value + *next) : std::nullopt;
-            } else if (Take('-')) {
-                const auto next = Product();
-                value = next ? std::optional<double>(*value - *next) : std::nullopt;
-            } else {
-                break;
-            }
-        }
-        return value;
-    }
-    std::optional<double> Product()
-    {
-        std::optional<double> value = Factor();
-        while (value) {
-            if (Take('*')) {
-                const auto next = Factor();
-                value = next ? std::optional<double>(*value * *next) : std::nullopt;
-            } else if (Take('/')) {
-                const auto next = Factor();
-                value = next && *next != 0 ? std::optional<double>(*value / *next) : std::nullopt;
-            } else {
-                break;
-            }
-        }
-        return value;
-    }
-    std::optional<double> Factor()
-    {
-        if (Take('-')) {
-            const auto value = Factor();
-            return value ? std::optional<double>(-*value) : std::nullopt;
-        }
-        if (Take('+'))
-            return Factor();
-        if (Take('(')) {
-            const auto value = Sum();
-            return value && Take(')') ? value : std::nullopt;
-        }
-        Blanks();
-        const std::size_t start = m_at;
-        while (m_at < m_text.size() && ((m_text[m_at] >= '0' && m_text[m_at] <= '9') || m_text[m_at] == '.'))
-            ++m_at;
-        if (m_at == start)
-            return std::nullopt;
-        return std::strtod(std::string(m_text.substr(start, m_at - start)).c_str(), nullptr);
-    }
-
-    std::string_view m_text;
-    std::size_t m_at = 0;
-};
 
 // `value` at 15 significant digits, rounded to `places` (0 to 5): 0 cuts
 // toward zero, the others round half away from zero. In hundred-thousandths.
@@ -194,8 +109,8 @@ inline void Count(StoredRow& row, bool review)
     row.quantity = 0;
     row.unevaluated = false;
     const bool blankMultiple = row.multiple.find_first_not_of(" \t") == std::string::npos;
-    const std::optional<double> value = review && row.deleted == 1 ? 0.0 : Evaluator::Of(FullFormula(row));
-    const std::optional<double> multiple = blankMultiple ? 1.0 : Evaluator::Of(row.multiple);
+    const std::optional<double> value = review && row.deleted == 1 ? 0.0 : testsupport::Arithmetic::Evaluate(FullFormula(row));
+    const std::optional<double> multiple = blankMultiple ? 1.0 : testsupport::Arithmetic::Evaluate(row.multiple);
     const std::optional<Units> shown = value ? Rounded(*value, row.decimals) : std::nullopt;
     const std::optional<Units> times = multiple ? Rounded(*multiple, 3) : std::nullopt;
     if (!shown || !times) {

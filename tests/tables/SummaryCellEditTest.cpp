@@ -331,6 +331,65 @@ TEST_F(SummaryCellEditTest, AConfirmedQuantityIsStoredAsTypedAndTheRowsChangesFo
     EXPECT_TRUE(m_messages.Texts().empty());
 }
 
+// A 确认量 stored without a unit was typed while 踢脚线 was one line of
+// every unit. Its units now stand apart: it shows on one line only, that of
+// the unit of the first row, and a 确认量 typed on the other line is that
+// line's own, where the table opened again shows it.
+TEST_F(SummaryCellEditTest, AConfirmedQuantityStoredBeforeUnitsStoodApartShowsOnOneLine)
+{
+    StoreRows({{"踢脚线", "4", "1F", "客厅"}, {"踢脚线", "12", "1F", "客厅"}, {"踢脚线", "8", "2F", "卧室"}});
+    ProjectDb().Execute("UPDATE Row SET strDanwei=CASE WHEN strGong='4' THEN 'm2' ELSE 'm' END");
+    {
+        auto db = ProjectDb();
+        ManageFile().Access_Add_Querenliang(db, NameKey("踢脚线", "", ""), "30");
+    }
+    const auto open = [&] {
+        CTableView* view = OpenSummary();
+        if (!view)
+            return view;
+        App().AppSettings.m_setHuizong = SetHuizong{};
+        view->m_iNameWithLocation = 1;
+        view->RefreshTableGrid();
+        return view;
+    };
+    const auto lineOf = [](CTableView* view, const char* unit) {
+        for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+            if (Cell(view, line, "单位") == unit)
+                return line;
+        return 0L;
+    };
+    CTableView* view = open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->m_Grid.RowGetCount(), 3);
+    EXPECT_EQ(Cell(view, lineOf(view, "m2"), "确认量"), "30.00");
+    EXPECT_EQ(Cell(view, lineOf(view, "m"), "确认量"), "");
+
+    // Typed on the other unit's line: that line's own, the first keeps its.
+    Edit(view, lineOf(view, "m"), "确认量", "20");
+    EXPECT_EQ(Cell(view, lineOf(view, "m2"), "确认量"), "30.00");
+    EXPECT_EQ(Cell(view, lineOf(view, "m"), "确认量"), "20.00");
+    EXPECT_EQ(Confirmed(NameKey("踢脚线", "", "")), "30");
+    EXPECT_EQ(Confirmed(NameKey("踢脚线", "", "\x1fm")), "20");
+    FrameOf(view)->Close(true);
+    testsupport::RunEventLoopFor(100ms);
+    view = open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Cell(view, lineOf(view, "m2"), "确认量"), "30.00");
+    EXPECT_EQ(Cell(view, lineOf(view, "m"), "确认量"), "20.00");
+
+    // Typed on the line it belongs to, it is stored under that line's unit.
+    Edit(view, lineOf(view, "m2"), "确认量", "31");
+    EXPECT_EQ(Confirmed(NameKey("踢脚线", "", "")), "");
+    EXPECT_EQ(Confirmed(NameKey("踢脚线", "", "\x1fm2")), "31");
+    FrameOf(view)->Close(true);
+    testsupport::RunEventLoopFor(100ms);
+    view = open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Cell(view, lineOf(view, "m2"), "确认量"), "31.00");
+    EXPECT_EQ(Cell(view, lineOf(view, "m"), "确认量"), "20.00");
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
 TEST_F(SummaryCellEditTest, AColumnTheModeGroupsByShowsTheEntrysValueAgain)
 {
     StoreRows({{"灯具", "1", "1F", "客厅"}, {"灯具", "2", "1F", "客厅"}});

@@ -211,10 +211,15 @@ TEST(TableQuerenliangKeyTest, TheKeyOfARowReachesTheModesRecord)
     row.strQingdanCode = "030412001001";
 
     // The quantity summary keys by the unit too (lines of a name's units are
-    // lines of their own); what was stored without it is read after.
+    // lines of their own); what was stored without it is read after, by the
+    // one line it belongs to.
     const QuerenliangKey quantity = QuerenliangKeyOf(5, row, PaixuKind::Quantity);
     EXPECT_EQ(quantity, (QuerenliangKey{5, "一层", "卫生间", "", "灯具", "客厅", "030412001\x1f套"}));
-    EXPECT_EQ(QuerenliangKeysOf(5, row, PaixuKind::Quantity),
+    HUIZONG_VAL line;
+    line.listRow = {&row};
+    EXPECT_EQ(QuerenliangKeysOf(5, line, PaixuKind::Quantity), (std::vector<QuerenliangKey>{quantity}));
+    line.bUnitlessConfirmed = true;
+    EXPECT_EQ(QuerenliangKeysOf(5, line, PaixuKind::Quantity),
               (std::vector<QuerenliangKey>{quantity, {5, "一层", "卫生间", "", "灯具", "客厅", "030412001"}}));
     const QuerenliangKey bill = QuerenliangKeyOf(2, row, PaixuKind::Bill);
     // The bill summary keys by bill code, unit and feature; the location and

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,10 @@ TEST_F(SummaryFilterTest, TheDialogsButtonsTickAndCascade)
         EXPECT_EQ(dialog.m_Keys.names.Values(), (std::vector<std::string>{"插座"}));
         ASSERT_TRUE(testsupport::PressButton(dialog, L::IDC_ROOM_NONE));
         EXPECT_TRUE(dialog.m_Keys.systems.Values().empty());
+        // The item names have no list and no pattern box: asking for them
+        // is refused, not read past the lists.
+        EXPECT_THROW(dialog.Grid(L::Names), std::out_of_range);
+        EXPECT_THROW(dialog.PatternBox(L::Names), std::out_of_range);
         ASSERT_TRUE(testsupport::PressButton(dialog, L::IDC_APPLY));
     });
     EXPECT_EQ(view->m_ScopeRows.size(), 0u);

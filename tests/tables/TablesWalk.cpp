@@ -103,17 +103,6 @@ const char* const kConfirmed[] = {"12", "0.5", "30.125", ""};
 // 清单库: one volume, one chapter, these items (code, name).
 const std::pair<const char*, const char*> kBillItems[] = {
     {"011102003", "块料楼地面"}, {"011105003", "块料踢脚线"}, {"030412001", "普通灯具"}, {"011407001", "墙面喷刷涂料"}};
-// Being mended with the reconciled renames: a linked line renamed in a
-// summary by floor or room keeps its link in the window but loses it in
-// the store. The walk renames a line of a linked summary only in mode 1.
-const char* const kLinkByRoom =
-    "found by the walk (seed 106), being mended: a linked line renamed by room loses its stored link";
-// Found by the walk, not mended: a linked line given another unit in the
-// quantity summary keeps showing its link to a submitted row of the old
-// unit, which the table opened again no longer shows. The walk types a
-// unit in a linked summary only with the known faults.
-const char* const kUnitOfALinkedLine =
-    "found by the walk (seeds 3005, 3009, 3018), not mended: a linked line given another unit keeps its link";
 // What an action may take before the run is ended, and a dialog it did not
 // answer before it is ended.
 constexpr auto kActionLimit = std::chrono::seconds(120);
@@ -458,7 +447,8 @@ protected:
     }
     // A text typed into a cell of a line of the quantity summary (or of a
     // bill or unbilled line of the bill summary).
-    std::string TypeInSummary(Draws& d, const char* title, const std::string& text, const char* kind = kSummaryTable)
+    std::string TypeInSummary(Draws& d, const char* title, const std::string& text, const char* kind = kSummaryTable,
+                              const std::function<void(CTableView*, long)>& before = {})
     {
         CTableView* view = InFront(kind, d);
         const bool bill = std::string(kind) == kBillSummaryTable;
@@ -466,39 +456,39 @@ protected:
         if (!line || view->FindViewColumnByHeader(wxString::FromUTF8(title)) < 0)
             return {};
         const std::string was = Cell(view, line, title);
+        if (before)
+            before(view, line);
         Edit(view, line, title, text.c_str());
         return std::string(title) + " of " + kind + " line " + std::to_string(line) + " (" + Cell(view, line, "项目名称") +
             ": " + was + ") to " + text;
     }
     std::string RenameInSummary(Draws& d)
     {
-        const CTableView* summary = OpenOfKind(kSummaryTable);
-        if (summary && summary->m_iReconcileMode != 0 && summary->m_iLastFillMode != 1 &&
-            !testsupport::WalkKnownFaults())
-            return {};  // kLinkByRoom
         return TypeInSummary(d, "项目名称", "项目" + std::to_string(++m_fresh));
     }
     std::string MergeInSummary(Draws& d)
     {
-        const CTableView* summary = OpenOfKind(kSummaryTable);
-        if (summary && summary->m_iReconcileMode != 0 && summary->m_iLastFillMode != 1 &&
-            !testsupport::WalkKnownFaults())
-            return {};  // kLinkByRoom
         return TypeInSummary(d, "项目名称", kNames[d.Below(std::size(kNames))]);
     }
     std::string UnitInSummary(Draws& d)
     {
-        const CTableView* summary = OpenOfKind(kSummaryTable);
-        if (summary && summary->m_iReconcileMode != 0 && !testsupport::WalkKnownFaults())
-            return {};  // kUnitOfALinkedLine
         return TypeInSummary(d, "单位", "单位" + std::to_string(++m_fresh));
     }
     // The quantity summary shows 确认量 only when it keys by location too;
     // the bill summary always.
+    // The walk remembers what it typed on which line (its key), which each
+    // check then finds there.
     std::string ConfirmQuantity(Draws& d)
     {
         const char* kind = d.Below(3) ? kBillSummaryTable : kSummaryTable;
-        return TypeInSummary(d, "确认量", kConfirmed[d.Below(std::size(kConfirmed))], kind);
+        const char* typed = kConfirmed[d.Below(std::size(kConfirmed))];
+        return TypeInSummary(d, "确认量", typed, kind, [&](CTableView* view, long line) {
+            const Cells cells = GridCells(view->m_Grid);
+            const int mode = view->m_iLastFillMode;
+            const Key key = LineKeys(cells, mode, kind == std::string(kBillSummaryTable))[static_cast<std::size_t>(line)];
+            std::erase_if(m_typed, [&](const TypedConfirmed& t) { return t.kind == kind && t.mode == mode && t.key == key; });
+            m_typed.push_back({kind, mode, key, typed});
+        });
     }
 
     // 项目编码 ▾ → 清单库 → an item, on a bill or unbilled line.
@@ -1369,6 +1359,78 @@ protected:
         Key m_last;
     };
 
+    // ---- the confirmed quantities the walk typed ----
+
+    // A 确认量 typed on a summary line: the table's kind, its mode, the
+    // line's key as shown (groups, then name, location and unit; in the
+    // bill summary code, name, unit and feature) and the text typed.
+    struct TypedConfirmed {
+        std::string kind;
+        int mode;
+        Key key;
+        std::string typed;
+    };
+    std::vector<TypedConfirmed> m_typed;
+    // The actions after which each line keeps its key and its 确认量;
+    // after any other the walk forgets what it typed.
+    static bool KeepsTypedConfirmed(const std::string& action)
+    {
+        static const std::set<std::string> keeping = {
+            "ConfirmQuantity", "OpenTable", "CloseTable", "Resummarize", "SummaryMode", "SortByTitle", "OrderCommand",
+            "Mark", "ClearMarks", "Link", "Unlink", "LinkByHand", "ExportWithDetails", "ExportPaged",
+            "ExportPricing", "ImportSubmittedWorkbook"};
+        return keeping.count(action) > 0;
+    }
+    // Each grid line's key as TypedConfirmed holds it (by line, from 0).
+    static std::vector<Key> LineKeys(const Cells& cells, int mode, bool bill)
+    {
+        std::vector<Key> keys(cells.size());
+        GroupCells groups(cells, mode);
+        const std::vector<const char*> titles = bill ? std::vector<const char*>{"项目编码", "项目名称", "计量单位", "项目特征描述"}
+                                                     : std::vector<const char*>{"项目名称", "项目位置", "单位"};
+        for (std::size_t r = 1; r < cells.size(); ++r) {
+            keys[r] = groups.Of(cells, r);
+            for (const char* title : titles)
+                keys[r].push_back(At(cells, r, Col(cells, title)));
+        }
+        return keys;
+    }
+    // A shown 确认量 against the text typed: a number as shown with its
+    // decimals, any other text as typed.
+    static bool ShowsTyped(const std::string& shown, const std::string& typed)
+    {
+        if (!IsNumberText(shown) || !IsNumberText(typed))
+            return shown == typed;
+        const std::size_t point = shown.find('.');
+        const int decimals = point == std::string::npos ? 0 : static_cast<int>(shown.size() - point - 1);
+        return std::abs(std::strtod(shown.c_str(), nullptr) - std::strtod(typed.c_str(), nullptr)) <=
+            0.5 * std::pow(10.0, -decimals) + 1e-9;
+    }
+    // The table's lines against what the walk typed on them: each key typed
+    // on is one line showing the text typed.
+    std::string TypedConfirmedShown(CTableView* view, const Cells& cells) const
+    {
+        const std::string kind = view->TableKind();
+        const long col = Col(cells, "确认量");
+        if (col < 0 || view->m_iFiltered != 0)
+            return {};
+        const int mode = view->m_iLastFillMode;
+        const std::vector<Key> keys = LineKeys(cells, mode, kind == kBillSummaryTable);
+        std::string found;
+        for (const TypedConfirmed& t : m_typed) {
+            if (t.kind != kind || t.mode != mode)
+                continue;
+            std::vector<std::string> shown;
+            for (std::size_t r = 1; r < cells.size(); ++r)
+                if (keys[r] == t.key)
+                    shown.push_back(At(cells, r, col));
+            if (shown.size() != 1 || !ShowsTyped(shown[0], t.typed))
+                found += kind + ": 确认量 \"" + t.typed + "\" typed on " + Joined(t.key) + " shows on " +
+                    std::to_string(shown.size()) + " lines" + (shown.empty() ? "" : " as \"" + shown[0] + "\"") + "\n";
+        }
+        return found;
+    }
+
     // A group's column title in the statistics: its value, "空" for none.
     static std::string GroupTitle(const std::string& value) { return value.empty() ? "空" : value; }
 
@@ -1634,6 +1696,7 @@ protected:
                     found += kind + " after 所有数据汇总 against the stored rows:\n" + wrong +
                         Difference(Lines(shown), {}) + "\n";
             }
+            found += TypedConfirmedShown(view, shown);
             if (k == exported)
                 found += ExportDifference(view, shown);
             const std::array<bool, 3> ticks = Ticks(view);
@@ -1699,23 +1762,31 @@ protected:
                      action.name + " after:\n" + LogText());
         DialogWatch dialogs;
         std::string found;
+        bool unchanged = false;
         const auto started = std::chrono::steady_clock::now();
         {
             // Every question of the action is answered Yes; what it says
             // goes into the log.
             platform::MessageRecorder answers(platform::MessageAnswer::Yes);
+            const std::vector<std::string> kindsBefore = Kinds();
             const std::string did = (this->*action.act)(draws);
+            // An action that found nothing to do and left the same tables
+            // open changed nothing a check would find.
+            unchanged = did.empty() && Kinds() == kindsBefore && m_actionFault.empty();
             testsupport::RunEventLoopFor(20ms);
             m_log.push_back({action.name, draws.Taken(), did.empty() ? "nothing to do" : did, answers.Texts()});
             auto& [made, tried] = m_made[action.name];
             made += did.empty() ? 0 : 1;
             ++tried;
+            if (!did.empty() && !KeepsTypedConfirmed(action.name))
+                m_typed.clear();
         }
         ++m_actions;
         const auto checking = std::chrono::steady_clock::now();
         {
             platform::MessageRecorder answers(platform::MessageAnswer::Yes);
-            found = Check(draws);
+            if (!unchanged)
+                found = Check(draws);
             if (std::getenv("BREVANTA_WALK_TIMES"))
                 std::fprintf(stderr, "[ times ] %s %lld ms, check %lld ms\n", action.name,
                              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(checking - started).count()),
@@ -1816,11 +1887,13 @@ const FoundCase kFound[] = {
     // line renamed in the quantity summary under its old name: with no box
     // its panel refilled nothing, on activation or on 重新汇总.
     {"AStatisticsWithNoBoxTickedFollowsARename", "Begin 1 0; SummaryMode 1 0 0 0 1; RenameInSummary 1 2;", nullptr},
-    // Seed 106: in a linked quantity summary by room, a linked line renamed
-    // keeps its link in the window but not in the store: opened again it
-    // shows none.
+    // Seeds 106, 3006: in a quantity summary by room linked to the
+    // submitted project, a linked line renamed kept its link in the window;
+    // the table opened again (by name first, then by room) showed none:
+    // the rows were linked again by name, where the link made by room was
+    // not found.
     {"ALinkedLineRenamedByRoomKeepsItsLink", "Begin 1 0; SummaryMode 0 0 1 0 0; Link 1; RenameInSummary 0 1;",
-     kLinkByRoom},
+     nullptr},
     // Seed 2: 踢脚线 (m) renamed 乳胶漆墙面 (no unit) in the quantity
     // summary showed one line of 35.50 m where the rows give 20.50 m and
     // 15.00 without a unit.
@@ -1839,11 +1912,17 @@ const FoundCase kFound[] = {
      "OpenTable 0 1; PickBillCode 4 1 1; CutAndPaste 4 0 3 0; SummaryMode 0 0 0 1 0; FilterRows 2 1 1 1; "
      "FilterPanel 1 0 2 1; MergeInSummary 0 1 2;",
      nullptr},
-    // Seed 3018: the summary linked to its own workbook, a line given
-    // another unit: the open window still links it to the submitted row
-    // of the old unit, the table opened again does not.
+    // Seed 3019: in a summary by name linked to the submitted project,
+    // 踢脚线 (m) renamed 乳胶漆墙面 (which has a line without a unit): the
+    // open window kept the link on the renamed line, the table opened again
+    // put it on 乳胶漆墙面's line without a unit, which comes first (a
+    // submitted row meets a line without a unit too).
+    {"ALinkedLineRenamedOntoANameOfAnotherUnit", "Begin 1 0; Link 1; MergeInSummary 3 1 0;", nullptr},
+    // Seeds 3005, 3009, 3018: the summary linked to its own workbook, a
+    // line given another unit still showed its link to the submitted row
+    // of the old unit, which the table opened again did not.
     {"ALinkedLineGivenAnotherUnit",
-     "Begin 2 1; CutAndPaste 2 1 4 1; ImportSubmittedWorkbook 1; UnitInSummary 1 0;", kUnitOfALinkedLine},
+     "Begin 2 1; CutAndPaste 2 1 4 1; ImportSubmittedWorkbook 1; UnitInSummary 1 0;", nullptr},
 };
 
 class FoundTablesSequence : public TablesWalk, public testing::WithParamInterface<FoundCase> {};
