@@ -15,8 +15,8 @@
 #include "drawing/panes/PropertiesWnd.h"
 #include "drawing/VeltranoView.h"
 #include "settings/DialogVtSet.h"
+#include "libraries/records/ItemTemplates.h"
 #include "libraries/records/NormLibrary.h"
-#include "libraries/records/TemplateFile.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
@@ -32,6 +32,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -424,6 +425,8 @@ void CChildFrame::Update()
 
 CChildFrame::~CChildFrame()
 {
+    if (m_iTemplatesListener != 0)
+        Program().ItemTemplates().Forget(m_iTemplatesListener);
     m_aui.UnInit();
     wxWindow::UnreserveControlId(m_iEnterKeyCommand);
     wxWindow::UnreserveControlId(m_iF2KeyCommand);
@@ -431,8 +434,45 @@ CChildFrame::~CChildFrame()
 
 void LoadItemTemplateFile(CChildFrame& frame)
 {
-    frame.m_pTemplateLibrary =
-        std::make_unique<LibraryMap>(LoadItemTemplateLibrary(platform::ProgramPath(kItemTemplateFileName)));
+    ItemTemplateOwner& owner = Program().ItemTemplates();
+    frame.m_templatesRead = owner.Read();
+    frame.m_pTemplateLibrary = std::make_unique<LibraryMap>(CopyLibrary(frame.m_templatesRead));
+    if (frame.m_iTemplatesListener == 0)
+        frame.m_iTemplatesListener = owner.Listen([&frame] { frame.ItemTemplatesChanged(); });
+}
+
+void CChildFrame::SaveItemTemplates()
+{
+    if (!m_pTemplateLibrary)
+        return;
+    // Told of its own save, the window has nothing of its own left to make
+    // on the new content.
+    m_bSavingTemplates = true;
+    try {
+        Program().ItemTemplates().Write(m_templatesRead, *m_pTemplateLibrary);
+    } catch (...) {
+        m_bSavingTemplates = false;
+        throw;
+    }
+    m_bSavingTemplates = false;
+}
+
+void CChildFrame::ItemTemplatesChanged()
+{
+    if (!m_pTemplateLibrary)
+        return;
+    LibraryMap now = Program().ItemTemplates().Read();
+    auto rebased = std::make_unique<LibraryMap>(CopyLibrary(now));
+    if (!m_bSavingTemplates)
+        ApplyItemTemplateChange(*rebased, m_templatesRead, *m_pTemplateLibrary);
+    m_templatesRead = std::move(now);
+    // A copy that reads as before keeps its records, so the editor and the
+    // pickers keep their places in it.
+    if (AdoptOrigins(*m_pTemplateLibrary, *rebased))
+        return;
+    const std::unique_ptr<LibraryMap> old = std::exchange(m_pTemplateLibrary, std::move(rebased));
+    if (m_wndAddPage)
+        m_wndAddPage->ItemTemplatesReplaced();
 }
 
 LibraryMap* CChildFrame::NormLibrary()

@@ -48,9 +48,10 @@ class CChildFrame;
 // window's pane manager owns. Null when the window is in no drawing window.
 CChildFrame* FrameOfPane(const wxWindow* pane);
 
-// Reads the program folder's item template file (made first when missing)
-// into the frame's own library. Every opener of a drawing window calls it
-// once the window exists.
+// Takes the frame's copy of the item templates from their owner
+// (Program().ItemTemplates(), which makes the file when missing) and has the
+// frame told when another window saves them. Every opener of a drawing
+// window calls it once the window exists.
 void LoadItemTemplateFile(CChildFrame& frame);
 
 class CChildFrame : public wxDocMDIChildFrame,
@@ -104,9 +105,20 @@ public:
     int m_iUndoEnabled = 0;
     int m_iRedoEnabled = 0;
 
-    // The item templates as they were when the window opened (null before
-    // LoadItemTemplateFile); other windows' edits reach it when it opens again.
+    // The window's copy of the item templates (null before
+    // LoadItemTemplateFile), which the template editor changes in place, and
+    // the copy as read from the owner: a save hands the owner what differs
+    // between the two. When any window saved, the copy is the owner's new
+    // content with the edits not yet saved made on it again.
     std::unique_ptr<LibraryMap> m_pTemplateLibrary;
+    LibraryMap m_templatesRead;
+    // Hands the owner the user's changes of the copy; throws
+    // TemplateFileError when they could not be written (the copy keeps them).
+    void SaveItemTemplates();
+    // The owner's content changed (this window's save or another's).
+    void ItemTemplatesChanged();
+    int m_iTemplatesListener = 0;
+    bool m_bSavingTemplates = false;
     // The project's norm library by "【" project type "】" volume name: null
     // until the library browser or a code box first needs it
     // (NormLibrary).

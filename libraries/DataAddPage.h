@@ -6,6 +6,7 @@
 #pragma once
 
 #include "calc/IncrementVariables.h"
+#include "libraries/records/CommonGroups.h"
 #include "libraries/records/LibraryRecords.h"
 #include "libraries/records/NormLibrary.h"
 #include "project/ProjectRecords.h"
@@ -123,6 +124,23 @@ public:
                                           wxWindow* parent) = 0;
     virtual bool ChangeValueList(SharedList list, const ListChange<std::string>& change, const wxString& failure,
                                  wxWindow* parent) = 0;
+
+    // ---- the program's files every window shares ------------------------
+    // The window's copy of the item templates (TemplateLibrary) as the
+    // user changed it, handed to their owner (Program().ItemTemplates()) as
+    // the changes made since it was read; every window is then told. False
+    // after one message (`failure` and why) over `parent`.
+    virtual bool SaveItemTemplates(const wxString& failure, wxWindow* parent) = 0;
+    // The common groups of the window's project type as their owner
+    // (Program().CommonGroups()) holds them now; empty without a project
+    // type or a database file (the page reported the file it could not put
+    // in place); a database that cannot be read throws.
+    virtual std::vector<CommonGroup> ReadCommonGroups() = 0;
+    // The user's change of the groups of the window's project type made on
+    // what is stored then; every window is then told. False after one
+    // message (`failure` and why) over `parent`, or without a project type.
+    virtual bool ChangeCommonGroups(const ListChange<CommonGroup>& change, const wxString& failure,
+                                    wxWindow* parent) = 0;
 
     // The name a picked item gives: with the size picked, or with its only
     // size when picked bare; an empty size adds nothing.

@@ -9,8 +9,6 @@
 #include "libraries/XiangguanxiangDlg.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
-#include "platform/ProgramFolder.h"
-#include "platform/Sqlite.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "ui/CommandIds.h"
@@ -24,6 +22,8 @@
 #include <wx/treectrl.h>
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 namespace {
 
@@ -307,12 +307,7 @@ std::string CDialogChangyong::ProjectType() const
     return m_pOwnerPage ? m_pOwnerPage->ProjectType() : std::string();
 }
 
-std::filesystem::path CDialogChangyong::DatabasePath() const
-{
-    return CommonGroupsPath(platform::Utf8Path(Program().m_strAppFolderA));
-}
-
-void CDialogChangyong::LoadCommonGroups()
+void CDialogChangyong::ShowGroups(const std::vector<CommonGroup>& groups)
 {
     m_editorMain->m_bCutPending = false;
     m_editorRelated->m_bCutPending = false;
@@ -321,18 +316,8 @@ void CDialogChangyong::LoadCommonGroups()
     m_gridRelated.CellSetItemPtr<ZUHE_DATA>(0, kChangyongTickColumn, nullptr);
     m_gridMain.RowSetCount(1);
     m_listZuhe.clear();
-    const std::string type = ProjectType();
-    std::error_code missing;
-    // A file the page could not put in place was reported by the page.
-    if (!type.empty() && std::filesystem::exists(DatabasePath(), missing)) {
-        try {
-            platform::Database db = OpenCommonGroups(DatabasePath());
-            m_listZuhe = ReadCommonGroups(db, type);
-        } catch (const std::exception& e) {
-            m_listZuhe.clear();
-            platform::ShowFailure(this, platform::ToWx("常用组数据无法读取"), e);
-        }
-    }
+    for (const CommonGroup& group : groups)
+        m_listZuhe.push_back(CommonGroupRecord(group, static_cast<int>(m_listZuhe.size()) + 1));
     m_gridMain.GridSetAllowDraw(0);
     for (const auto& group : m_listZuhe) {
         const long row = platform::AppendVuRaVORow(m_gridMain);
@@ -345,23 +330,41 @@ void CDialogChangyong::LoadCommonGroups()
     m_gridRelated.GridRefresh();
 }
 
+std::vector<CommonGroup> CDialogChangyong::ShownGroups()
+{
+    StoreMainRows();
+    StoreRelatedRows();
+    std::vector<CommonGroup> groups;
+    for (long row = 1; row < m_gridMain.RowGetCount(); ++row)
+        if (const ZUHE_DATA* group = MainRecord(row))
+            groups.push_back(CommonGroupValue(*group));
+    return groups;
+}
+
+void CDialogChangyong::LoadCommonGroups()
+{
+    m_read.clear();
+    if (m_pOwnerPage)
+        try {
+            m_read = m_pOwnerPage->ReadCommonGroups();
+        } catch (const std::exception& e) {
+            m_read.clear();
+            platform::ShowFailure(this, platform::ToWx("常用组数据无法读取"), e);
+        }
+    ShowGroups(m_read);
+}
+
 bool CDialogChangyong::SaveCommonGroups()
 {
     m_editorMain->m_bCutPending = false;
-    const std::string type = ProjectType();
-    if (type.empty())
+    if (!m_pOwnerPage || ProjectType().empty())
         return false;
-    StoreMainRows();
-    StoreRelatedRows();
-    std::vector<const ZUHE_DATA*> groups;
-    for (long row = 1; row < m_gridMain.RowGetCount(); ++row)
-        if (const ZUHE_DATA* group = MainRecord(row))
-            groups.push_back(group);
-    try {
-        platform::Database db = OpenCommonGroups(DatabasePath());
-        WriteCommonGroups(db, type, groups);
-    } catch (const std::exception& e) {
-        platform::ShowFailure(this, platform::ToWx("常用组无法保存"), e);
+    const std::vector<CommonGroup> shown = ShownGroups();
+    // Told of its own save, the dialog finds nothing of its own left to
+    // make on what is stored.
+    std::vector<CommonGroup> read = std::exchange(m_read, shown);
+    if (!m_pOwnerPage->ChangeCommonGroups(ListChangeBetween(read, shown), platform::ToWx("常用组无法保存"), this)) {
+        m_read = std::move(read);
         return false;
     }
     int number = 0;
@@ -371,6 +374,22 @@ bool CDialogChangyong::SaveCommonGroups()
             group->iCount = group->iShunxu = number;
         }
     return true;
+}
+
+void CDialogChangyong::GroupsChanged()
+{
+    std::vector<CommonGroup> stored;
+    try {
+        stored = m_pOwnerPage->ReadCommonGroups();
+    } catch (const std::exception&) {
+        return;   // the saving window reported what went wrong
+    }
+    const std::vector<CommonGroup> shown = ShownGroups();
+    std::vector<CommonGroup> mine = ApplyListChange(stored, ListChangeBetween(m_read, shown));
+    m_read = std::move(stored);
+    // Rows that read as before keep their records and the user's place.
+    if (mine != shown)
+        ShowGroups(mine);
 }
 
 void CDialogChangyong::ShowRelatedItems(long row)

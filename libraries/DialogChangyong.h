@@ -39,11 +39,16 @@ public:
     // dropped; a database that cannot be read leaves both grids empty after
     // one message (none for a missing file: the page reports the copy).
     void LoadCommonGroups();
-    // 保存 (37404): the main grid's rows in grid order, each with its related
-    // items, replace the project type's groups in one transaction. False
-    // after one message when it failed; the stored groups and the edits
-    // then stay as they were.
+    // 保存 (37404): what the user changed of the main grid's rows (in grid
+    // order, each with its related items) since they were read, made
+    // through the page on the groups as stored then. False after one
+    // message when it failed; the stored groups and the edits then stay as
+    // they were.
     bool SaveCommonGroups();
+    // Some window saved the groups of the dialog's project type: the grids
+    // show what is stored now, with the user's unsaved changes made on it
+    // again.
+    void GroupsChanged();
     // The related items of a main-item row into the related grid, reversed.
     void ShowRelatedItems(long row);
     // A double click on a row number: the group into the data-add page, its
@@ -80,6 +85,8 @@ public:
     std::unique_ptr<frame::TickListEditor> m_editorMain;
     std::unique_ptr<frame::TickListEditor> m_editorRelated;
     std::vector<std::unique_ptr<ZUHE_DATA>> m_listZuhe;
+    // The groups as last read (or saved): a save hands over what differs.
+    std::vector<CommonGroup> m_read;
 
 private:
     void PrepareMainRow(long row);
@@ -94,7 +101,10 @@ private:
     void RebuildRelatedList();
     long SelectedRow(const CVuRaVO& grid) const;
     std::string ProjectType() const;
-    std::filesystem::path DatabasePath() const;
+    // The groups into the records and the main grid; the related grid empty.
+    void ShowGroups(const std::vector<CommonGroup>& groups);
+    // The grids' rows (cells into their records first) as values.
+    std::vector<CommonGroup> ShownGroups();
     // After an item pick: the pop-up hides unless a size is left to choose.
     void HidePickerUnlessSizeLeft(const MINGCHENG& item, const GUIGE* size);
     // The pick list of a column (GridCellBtnLClickDown).

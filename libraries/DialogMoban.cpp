@@ -6,7 +6,6 @@
 #include "libraries/records/TemplateFile.h"
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
-#include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
 #include "ui/ProGridButton.h"
@@ -14,6 +13,8 @@
 #include <wx/grid.h>
 #include <wx/listbox.h>
 #include <wx/treectrl.h>
+
+#include <vector>
 
 namespace {
 
@@ -464,19 +465,36 @@ void CDialogMoban::ApplyPickedText(const wxString& text)
 bool CDialogMoban::SaveItemTemplateFile()
 {
     m_editor->m_bCutPending = false;
-    LibraryMap* library = Library();
-    if (!library)
+    if (!Library() || !m_pOwnerPage->SaveItemTemplates(platform::ToWx("模板数据没有保存到模板文件中"), this))
         return false;
-    try {
-        SaveItemTemplateLibrary(platform::ProgramPath(kItemTemplateFileName), *library);
-    } catch (const std::exception& e) {
-        platform::ShowFailure(this, platform::ToWx("模板数据没有保存到模板文件中"), e);
-        return false;
-    }
     m_bEdited = 0;
-    if (m_pOwnerPage && Program().AppSettings.m_setXiala.iZhuMoban == 1) {
+    if (Program().AppSettings.m_setXiala.iZhuMoban == 1) {
         m_pOwnerPage->FillMainItemTree();
         m_pOwnerPage->FillRelatedItemTree();
     }
     return true;
+}
+
+void CDialogMoban::RecordsReplaced()
+{
+    // The node shown before, found again by its texts.
+    std::vector<wxString> path;
+    for (wxTreeItemId node = m_pTree->GetSelection(); node.IsOk() && node != m_pTree->GetRootItem();
+         node = m_pTree->GetItemParent(node))
+        path.insert(path.begin(), m_pTree->GetItemText(node));
+    FillTemplateTree();
+    wxTreeItemId found = m_pTree->GetRootItem();
+    for (const wxString& text : path) {
+        wxTreeItemIdValue cookie;
+        wxTreeItemId child = m_pTree->GetFirstChild(found, cookie);
+        while (child.IsOk() && m_pTree->GetItemText(child) != text)
+            child = m_pTree->GetNextChild(found, cookie);
+        if (!child.IsOk())
+            break;
+        found = child;
+    }
+    if (found.IsOk() && found != m_pTree->GetRootItem()) {
+        m_pTree->SelectItem(found);
+        OnTreeSelChanged();
+    }
 }

@@ -5,9 +5,11 @@
 // page makes it once (33006: a pick fills the main item, 33019: the
 // selected related row) and hides it on closing.
 //
-// The editor works on the window's own records: what it deletes it frees,
-// so it empties the page pop-up's item trees, which are filled again at
-// their next showing.
+// The editor works on the window's own copy of the templates: what it
+// deletes it frees, so it empties the page pop-up's item trees, which are
+// filled again at their next showing. A save hands the page what the user
+// changed in the copy (CDataAddPage::SaveItemTemplates); when any window
+// saved, the copy is made anew and the editor shows it (RecordsReplaced).
 #pragma once
 
 #include "libraries/records/LibraryRecords.h"
@@ -35,8 +37,11 @@ public:
     void OnGridCellButton(long row, long col);
     void OnDeleteTicked() override;
     void OnAddRow() override;
-    // Writes the library to the template file.
+    // Saves the user's changes of the window's templates through the page.
     bool SaveItemTemplateFile();
+    // The window's copy was made anew: the tree shows it, the node shown
+    // before selected again when it is still there.
+    void RecordsReplaced();
     bool Save() override { return SaveItemTemplateFile(); }
     void RefreshSelectedBranch();
     // A pick of the page's pop-up (owner kind 3) for the cell that opened it.

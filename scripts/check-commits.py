@@ -21,7 +21,9 @@ and the configuration-list manager settings/DialogPeizhi.*) are held to
 the same door: they read and change the project's records only through the
 page (CDataAddPage), so they see neither the store (Ordaline/ManageFile.h,
 Ordaline/ProjectReads.h) nor the project itself (a Project pointer or
-reference), and run no SQL on a project's connection.
+reference), and run no SQL on a project's connection. Neither they nor the
+drawing window read or write the program files every window shares (the
+item templates, the common groups) but through those files' owners.
 
     scripts/check-commits.py [root]
 
@@ -49,6 +51,12 @@ DIALOG_FOLDERS = ('libraries',)
 DIALOG_SKIP = re.compile(r'^libraries/records/')
 DIALOG_FILES = re.compile(r'^settings/DialogPeizhi\.(cpp|h)$')
 READS = 'lib/Ordaline/ProjectReads.h'
+# The program files every window shares (the item templates, the common
+# groups) are read and written by their owners alone: a call of a file's own
+# reader or writer (with its arguments; the page's members of the same names
+# take none) outside libraries/records/.
+PROGRAM_FILES = re.compile(r'\b(?:LoadItemTemplateLibrary|SaveItemTemplateLibrary|OpenCommonGroups|'
+                           r'ReadCommonGroups|WriteCommonGroups)\s*\(\s*[^)\s]')
 PROJECT = re.compile(r'\bProject\s*[*&]|\bPageProject\s*\(|(?:\.|->)\s*Db\s*\(')
 LIBRARY_ROOTS = {'Ordaline': 'lib/Ordaline', 'VeltranoMfc': 'lib/VeltranoMfc'}
 
@@ -125,6 +133,9 @@ def main():
             if uses(os.path.join(root, rel), SQL):
                 offences.append(f'{rel}: runs SQL of its own; read through Ordaline/ProjectReads.h, write through '
                                 'a named member of ReplayContext')
+            if uses(os.path.join(root, rel), PROGRAM_FILES):
+                offences.append(f'{rel}: reads or writes a program file the windows share; read and save it '
+                                'through its owner (Program().ItemTemplates(), Program().CommonGroups())')
             if rel not in DECLARES and uses(os.path.join(root, rel), USE):
                 offences.append(f'{rel}: opens a transaction or pushes an undo step of its own; make the change '
                                 'through its step (CVeltranoView::MakeStep) or, keeping none, through '
@@ -151,6 +162,9 @@ def main():
         if uses(os.path.join(root, rel), SQL):
             offences.append(f'{rel}: a dialog of the data-add page runs SQL of its own; read and change the '
                             'project through the page (CDataAddPage)')
+        if uses(os.path.join(root, rel), PROGRAM_FILES):
+            offences.append(f'{rel}: a dialog of the data-add page reads or writes a program file the windows '
+                            'share; read and save it through the page (CDataAddPage)')
     for line in offences:
         print(line)
     return 1 if offences else 0

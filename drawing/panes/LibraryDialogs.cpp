@@ -17,8 +17,14 @@
 #include "ui/CommandIds.h"
 #include "ui/WindowSlots.h"
 #include "ui/ProGridButton.h"
+#include "libraries/records/CommonGroups.h"
+#include "platform/Message.h"
+#include "settings/store/ProgramState.h"
 
 #include <array>
+#include <exception>
+#include <filesystem>
+#include <system_error>
 #include <functional>
 #include <string>
 #include <vector>
@@ -197,6 +203,59 @@ bool CPropertiesWnd::ChangeValueList(SharedList list, const ListChange<std::stri
     if (list == SharedList::Liguan)
         openers::FillHeightCombo(*project);
     return true;
+}
+
+// ---- the program's files every window shares -----------------------------------
+
+bool CPropertiesWnd::SaveItemTemplates(const wxString& failure, wxWindow* parent)
+{
+    CChildFrame* frame = FrameOfPane(this);
+    if (!frame || !frame->m_pTemplateLibrary)
+        return false;
+    try {
+        frame->SaveItemTemplates();
+    } catch (const std::exception& e) {
+        platform::ShowFailure(parent, failure, e);
+        return false;
+    }
+    return true;
+}
+
+void CPropertiesWnd::ItemTemplatesReplaced()
+{
+    MarkItemTreesStale();
+    if (auto* editor = dynamic_cast<CDialogMoban*>(m_pDlgMoban))
+        editor->RecordsReplaced();
+}
+
+std::vector<CommonGroup> CPropertiesWnd::ReadCommonGroups()
+{
+    const std::string type = ProjectType();
+    std::error_code missing;
+    if (type.empty() || !std::filesystem::exists(CommonGroupOwner::File(), missing))
+        return {};
+    return Program().CommonGroups().Read(type);
+}
+
+bool CPropertiesWnd::ChangeCommonGroups(const ListChange<CommonGroup>& change, const wxString& failure,
+                                        wxWindow* parent)
+{
+    const std::string type = ProjectType();
+    if (type.empty())
+        return false;
+    try {
+        Program().CommonGroups().Write(type, change);
+    } catch (const std::exception& e) {
+        platform::ShowFailure(parent, failure, e);
+        return false;
+    }
+    return true;
+}
+
+void CPropertiesWnd::CommonGroupsChanged(const std::string& projectType)
+{
+    if (auto* groups = dynamic_cast<CDialogChangyong*>(m_pDlgChangyong); groups && projectType == ProjectType())
+        groups->GroupsChanged();
 }
 
 void CPropertiesWnd::SharedRecordChanged(SharedRecord what)

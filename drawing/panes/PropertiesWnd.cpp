@@ -1,4 +1,5 @@
 #include "drawing/panes/PropertiesWnd.h"
+#include "libraries/records/CommonGroups.h"
 #include "settings/store/ProgramState.h"
 #include "drawing/panes/PageBarStyle.h"
 #include "calc/RuleLanguage.h"
@@ -91,6 +92,8 @@ void AddPageTool(wxToolBar* bar, int command, const char* label, const wxArtID& 
 CPropertiesWnd::CPropertiesWnd(wxWindow* parent, int id) : CDataAddPage(parent, id)
 {
     m_relatedListener = Program().m_relatedItemsTold.Listen([this] { RelatedItemsChanged(); });
+    m_groupsListener =
+        Program().CommonGroups().Listen([this](const std::string& type) { CommonGroupsChanged(type); });
     m_barPage = MakePageBar(this, kPageBarId);
     AddPageTool(m_barPage, cmd::ID_PAGE_LIBRARY_PICK, "清单、定额选择", wxART_FIND);
     AddPageTool(m_barPage, cmd::ID_PAGE_NORM_LIBRARY, "打开定额库", wxART_HARDDISK);
@@ -216,6 +219,7 @@ void CPropertiesWnd::SetPropListFont()
 CPropertiesWnd::~CPropertiesWnd()
 {
     Program().m_relatedItemsTold.Forget(m_relatedListener);
+    Program().CommonGroups().Forget(m_groupsListener);
     if (m_records)
         m_records->Forget(m_recordsListener);
     // The grid rows point at records this page keeps alive; no row may

@@ -434,6 +434,17 @@ public:
     // what this page and its dialogs show of it is read again, but for an
     // editor the user has edits in, which keeps them for its own save.
     void SharedRecordChanged(SharedRecord what);
+    bool SaveItemTemplates(const wxString& failure, wxWindow* parent) override;
+    std::vector<CommonGroup> ReadCommonGroups() override;
+    bool ChangeCommonGroups(const ListChange<CommonGroup>& change, const wxString& failure,
+                            wxWindow* parent) override;
+    // The window's copy of the item templates was made anew (another
+    // window saved them): the pop-up's item trees and the template editor
+    // show the new one.
+    void ItemTemplatesReplaced();
+    // Some window saved the common groups of a project type: the groups
+    // dialog of a window of that type shows them.
+    void CommonGroupsChanged(const std::string& projectType);
     // A code typed into the main code box: a hit fills the main cells and
     // keeps its codes; a miss drops the codes of an earlier hit and leaves
     // what the user typed.
@@ -458,6 +469,7 @@ private:
     // read or changed the list, top to bottom.
     std::vector<std::shared_ptr<Xgx>> m_relatedRead;
     int m_relatedListener = 0;
+    int m_groupsListener = 0;
     // One row for the record at the grid's end, its stored texts shown.
     void AppendRelatedRow(const std::shared_ptr<Xgx>& record);
     // m_relatedRead from the grid's rows.

@@ -1,6 +1,7 @@
 #include "libraries/records/CommonGroups.h"
 
 #include "platform/ProgramFolder.h"
+#include "settings/store/ProgramState.h"
 #include "platform/Sqlite.h"
 
 namespace fs = std::filesystem;
@@ -91,4 +92,93 @@ void WriteCommonGroups(platform::Database& db, const std::string& projectType,
                 .Run();
     }
     tx.Commit();
+}
+
+CommonGroup CommonGroupValue(const ZUHE_DATA& g)
+{
+    CommonGroup value;
+    value.main = {g.strTezheng, g.strMingcheng, g.strGuige,    g.strQingdan,   g.strDinge,
+                  g.strDanwei,  g.strGuize,     g.strXiaoshu,  g.strDingeCode, g.strQingdanCode};
+    for (const auto& c : g.listChildren)
+        value.related.push_back({c->strTezheng, c->strMingcheng, c->strGuige, c->strQingdan, c->strDinge,
+                                 c->strDanwei, c->strGuize, c->strDingeCode, c->strQingdanCode});
+    return value;
+}
+
+std::unique_ptr<ZUHE_DATA> CommonGroupRecord(const CommonGroup& value, int number)
+{
+    auto g = std::make_unique<ZUHE_DATA>();
+    g->iCount = g->iShunxu = number;
+    const auto& m = value.main;
+    g->strTezheng = m[0];
+    g->strMingcheng = m[1];
+    g->strGuige = m[2];
+    g->strQingdan = m[3];
+    g->strDinge = m[4];
+    g->strDanwei = m[5];
+    g->strGuize = m[6];
+    g->strXiaoshu = m[7];
+    g->strDingeCode = m[8];
+    g->strQingdanCode = m[9];
+    for (const auto& r : value.related) {
+        auto c = std::make_unique<ZUHE_DATA_CHILD>();
+        c->strTezheng = r[0];
+        c->strMingcheng = r[1];
+        c->strGuige = r[2];
+        c->strQingdan = r[3];
+        c->strDinge = r[4];
+        c->strDanwei = r[5];
+        c->strGuize = r[6];
+        c->strDingeCode = r[7];
+        c->strQingdanCode = r[8];
+        c->pZhuxiang = g.get();
+        g->listChildren.push_back(std::move(c));
+    }
+    return g;
+}
+
+namespace {
+
+std::vector<CommonGroup> GroupValues(platform::Database& db, const std::string& projectType)
+{
+    std::vector<CommonGroup> values;
+    for (const auto& group : ReadCommonGroups(db, projectType))
+        values.push_back(CommonGroupValue(*group));
+    return values;
+}
+
+}  // namespace
+
+fs::path CommonGroupOwner::File()
+{
+    return CommonGroupsPath(platform::Utf8Path(Program().m_strAppFolderA));
+}
+
+std::vector<CommonGroup> CommonGroupOwner::Read(const std::string& projectType)
+{
+    platform::Database db = OpenCommonGroups(File());
+    return GroupValues(db, projectType);
+}
+
+void CommonGroupOwner::Write(const std::string& projectType, const ListChange<CommonGroup>& change)
+{
+    {
+        platform::Database db = OpenCommonGroups(File());
+        platform::Transaction tx(db);
+        // Read even for no change, so that a file that holds no groups is
+        // refused all the same.
+        const std::vector<CommonGroup> stored = GroupValues(db, projectType);
+        if (change.Empty())
+            return;
+        const std::vector<CommonGroup> after = ApplyListChange(stored, change);
+        std::vector<std::unique_ptr<ZUHE_DATA>> records;
+        std::vector<const ZUHE_DATA*> groups;
+        for (const CommonGroup& group : after) {
+            records.push_back(CommonGroupRecord(group, static_cast<int>(records.size()) + 1));
+            groups.push_back(records.back().get());
+        }
+        WriteCommonGroups(db, projectType, groups);
+        tx.Commit();
+    }
+    m_told.Tell(projectType);
 }

@@ -22,6 +22,9 @@ struct GUIGE {
     std::string strZengjia;    // increment code
     std::string strD;          // D value
     MINGCHENG* pMingcheng = nullptr;
+    // The record of the item templates as read that this one is a copy of
+    // (ItemTemplates.h); 0 for one the user made. Never written to a file.
+    int iOrigin = 0;
 };
 
 struct MINGCHENG {
@@ -41,12 +44,14 @@ struct MINGCHENG {
     LEIBIE* pLeibie = nullptr;
     std::string strVal;        // value, when the record stands for an increment value
     std::string strBeizhu;     // remark
+    int iOrigin = 0;           // as GUIGE::iOrigin
 };
 
 struct LEIBIE {
     std::string strName;
     std::vector<std::unique_ptr<MINGCHENG>> listMingcheng;
     FENLEI* pFenlei = nullptr;
+    int iOrigin = 0;           // as GUIGE::iOrigin
 };
 
 struct FENLEI {

@@ -2,6 +2,8 @@
 
 #include "Ordaline/BaseCopy.h"
 #include "Ordaline/Records.h"
+#include "libraries/records/CommonGroups.h"
+#include "libraries/records/ItemTemplates.h"
 #include "libraries/records/LibraryRecords.h"
 
 namespace {
@@ -20,6 +22,20 @@ ordaline::BaseCopyBuffer& ProgramState::BaseCopy()
     if (!m_pBaseCopy)
         m_pBaseCopy = std::make_unique<ordaline::BaseCopyBuffer>();
     return *m_pBaseCopy;
+}
+
+ItemTemplateOwner& ProgramState::ItemTemplates()
+{
+    if (!m_pItemTemplates)
+        m_pItemTemplates = std::make_unique<ItemTemplateOwner>();
+    return *m_pItemTemplates;
+}
+
+CommonGroupOwner& ProgramState::CommonGroups()
+{
+    if (!m_pCommonGroups)
+        m_pCommonGroups = std::make_unique<CommonGroupOwner>();
+    return *m_pCommonGroups;
 }
 
 void ProgramState::SetJinduText(const std::string& text)

@@ -20,6 +20,8 @@
 #include <vector>
 
 class CCeliangLine;
+class CommonGroupOwner;
+class ItemTemplateOwner;
 class RowData;
 struct FENLEI;
 struct Xgx;
@@ -62,6 +64,12 @@ public:
     // that a copy made in one can be placed in another.
     ordaline::BaseCopyBuffer& BaseCopy();
 
+    // The program files every window shows, each with one owner that every
+    // window reads from and saves through (libraries/records/ItemTemplates.h,
+    // libraries/records/CommonGroups.h); made on first need.
+    ItemTemplateOwner& ItemTemplates();
+    CommonGroupOwner& CommonGroups();
+
     SettingsBlock AppSettings;
     std::optional<platform::Database> m_dbSet;  // the settings database, open for the run
     std::vector<std::unique_ptr<FENLEI>> m_listFenlei;
@@ -79,6 +87,8 @@ private:
     mutable std::mutex m_jinduTextMutex;
     std::string m_strJinduText;
     std::unique_ptr<ordaline::BaseCopyBuffer> m_pBaseCopy;
+    std::unique_ptr<ItemTemplateOwner> m_pItemTemplates;
+    std::unique_ptr<CommonGroupOwner> m_pCommonGroups;
 };
 
 // The program's state: the running application object's. Only valid while

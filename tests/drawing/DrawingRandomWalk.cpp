@@ -67,6 +67,7 @@
 #include "tables/TableView.h"
 #include "tables/fill/TableKinds.h"
 #include "ui/CommandIds.h"
+#include "ui/DialogJindu.h"
 #include "ui/ProGridButton.h"
 #include "ui/TickList.h"
 
@@ -197,6 +198,12 @@ std::optional<double> MetresPerUnit(const std::string& scale)
 // back in another colour than it had (seed 6): until that is mended the
 // walk leaves the action out.
 const char* const kRowInChangeUndone = "撤销 of 修改选中行 gives the dropped measurement another colour (seed 6)";
+
+// The page's rule typed over a measurement as one without a keyword ("2",
+// "X") as a step, then 撤销: the measured elements come back in the colour
+// of elements the page does not take, not in the one they had before
+// (seeds 4002, 4021, 3121 and others, about one 200-action walk in ten).
+const char* const kPageRuleUndoneColours = "撤销 of a page rule of no keyword leaves the measurement's colours";
 
 // A row left with elements its rule counts nothing by (a 长度 row keeping
 // only a mark), which its formula then gives no value for: the order issue
@@ -2034,10 +2041,13 @@ protected:
     // expects; a dialog that shows later, while another is answered, is
     // found by the watch's timer.
     std::shared_ptr<std::vector<std::string>> m_unexpected = std::make_shared<std::vector<std::string>>();
+    // A progress dialog is no question: it shows while work runs longer
+    // than a moment (a loaded machine makes any fill so) and goes with it.
     static void EndModalDialogs(std::vector<std::string>& ended)
     {
         for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) {
+            if (auto* dialog = dynamic_cast<wxDialog*>(window);
+                dialog && dialog->IsModal() && !dynamic_cast<CDialogJindu*>(dialog)) {
                 ended.push_back(std::string(typeid(*dialog).name()) + " \"" + platform::ToUtf8(dialog->GetTitle()) +
                                 "\"");
                 dialog->EndModal(wxID_CANCEL);
@@ -2325,6 +2335,8 @@ const FoundCase kFound[] = {
     // in the colour of an element the page does not take.
     {"UndoOfModifySelectedRowGivesTheMeasurementBack", "BatchCount 0 0; DrawArc 1; ModifySelectedRow 0; Undo;",
      kRowInChangeUndone},
+    // Seed 4021: an arc measured, the page's rule typed "2", 撤销.
+    {"UndoOfAPageRuleOfNoKeywordGivesTheColoursBack", "DrawArc 1; TypePageRule 6; Undo;", kPageRuleUndoneColours},
     // A pipe with a bend and 读取管件: the elbow's row of no decimals
     // stored its count as "1=1.00".
     {"ReadFittingsStoresTheCountAtTheRowsDecimals", "TypePageRule 0; MeasureLine 0 1; MeasureLine 2; AddThePage 4; ReadFittings;",

@@ -1,5 +1,7 @@
 // Records two drawing windows of one project share: the increment variables,
-// the added items, the related items and the value lists of 配置文件管理器. Each window saves
+// the added items, the related items and the value lists of 配置文件管理器;
+// and what the windows of every project share: the item templates
+// ("模板.de35") and the common groups ("配置/Changyong.cy"). Each window saves
 // its own change through its own dialog; the store and both windows then
 // hold both changes, and a row counting with a variable counts with both.
 #include "support/WxTestUtil.h"
@@ -7,10 +9,15 @@
 #include "app/VeltranoApp.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "libraries/DialogAddedItems.h"
+#include "libraries/DialogChangyong.h"
+#include "libraries/DialogMoban.h"
 #include "libraries/DialogMobanZj.h"
+#include "libraries/records/CommonGroups.h"
+#include "libraries/records/TemplateFile.h"
 #include "libraries/records/Xgx.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/control/Ordaline.h"
+#include "platform/Sqlite.h"
 #include "platform/WxText.h"
 #include "settings/DialogPeizhi.h"
 #include "ui/TickList.h"
@@ -122,6 +129,9 @@ public:
             store.Access_WriteLiguan(db, "", "原");
         });
         fs::copy_file(fs::path(a) / "YZN1", fs::path(a) / "YZN2");
+        // A second project of the same type, for what every project shares.
+        const std::string b = MakeProject("B", {"一层"});
+        WriteRegister([&](platform::Database& db) { AddRoot(db, b); });
         SetRow& widths = wxGetApp().AppSettings.m_setRow;
         m_savedWidths = widths;
         widths.iGong = widths.iDinge = widths.iXiaoji = widths.iBeishu = 60;
@@ -136,14 +146,21 @@ public:
             DoubleClick(Find({"A", drawing}));
             testsupport::RunEventLoopFor(100ms);
         }
+        Click(Find({"B"}));
+        DoubleClick(Find({"B", "一层"}));
+        testsupport::RunEventLoopFor(100ms);
         for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
             if (auto* f = dynamic_cast<CChildFrame*>(child)) {
                 auto* view = dynamic_cast<CVeltranoView*>(f->GetView());
                 ASSERT_NE(view, nullptr);
-                (view->m_pDrawing->strName == "一层" ? frames[0] : frames[1]) = f;
+                if (view->m_pProject != project)
+                    frames[2] = f;
+                else
+                    (view->m_pDrawing->strName == "一层" ? frames[0] : frames[1]) = f;
             }
         ASSERT_NE(frames[0], nullptr);
         ASSERT_NE(frames[1], nullptr);
+        ASSERT_NE(frames[2], nullptr);
     }
 
     void TearDown() override
@@ -177,8 +194,66 @@ public:
         return platform::ToUtf8(table.Grid().CellGetValue(line, column));
     }
 
+    // The item templates as another program leaves them: the type 装修 with
+    // the categories A and B; each window takes them as when it opens, its
+    // editor open on them.
+    void WriteTemplates()
+    {
+        LibraryMap library;
+        auto type = std::make_unique<FENLEI>();
+        type->strName = "装修";
+        for (const char* name : {"A", "B"}) {
+            auto category = std::make_unique<LEIBIE>();
+            category->strName = name;
+            category->pFenlei = type.get();
+            type->listLeibie.push_back(std::move(category));
+        }
+        library["装修"] = std::move(type);
+        SaveItemTemplateLibrary(Folder() / fs::path(u8"模板.de35"), library);
+        for (int w = 0; w < 3; ++w) {
+            LoadItemTemplateFile(*frames[w]);
+            Open<CDialogMoban>(w, 33006, &CPropertiesWnd::m_pDlgMoban).FillTemplateTree();
+        }
+    }
+
+    // The window's template editor with the categories in its grid.
+    CDialogMoban& TemplatesAtRoot(int window)
+    {
+        auto& editor = dynamic_cast<CDialogMoban&>(*Page(window).m_pDlgMoban);
+        editor.m_pTree->SelectItem(editor.m_pTree->GetRootItem());
+        editor.OnTreeSelChanged();
+        return editor;
+    }
+
+    // The common groups 甲 and 乙 of the type 装修 as stored; each window's
+    // groups dialog open on them.
+    void WriteGroups()
+    {
+        for (int w = 0; w < 3; ++w)
+            Open<CDialogChangyong>(w, 37349, &CPropertiesWnd::m_pDlgChangyong);
+        {
+            platform::Database db = OpenCommonGroups(CommonGroupsPath(Folder()));
+            db.Prepare("DELETE FROM Xiangguanxiang").Run();
+            db.Prepare("DELETE FROM Zhuxiang").Run();
+            int number = 0;
+            for (const char* name : {"甲", "乙"}) {
+                ++number;
+                db.Prepare("INSERT INTO Zhuxiang (iCount, iShunxu, strMingcheng, strProjectType) VALUES (?, ?, ?, ?)")
+                    .BindAll(number, number, std::string(name), std::string("装修"))
+                    .Run();
+                db.Prepare("INSERT INTO Xiangguanxiang (iCount, iZhuCount, strMingcheng, strProjectType) "
+                           "VALUES (0, ?, ?, ?)")
+                    .BindAll(number, std::string(name) + "相关", std::string("装修"))
+                    .Run();
+            }
+        }
+        for (int w = 0; w < 3; ++w)
+            dynamic_cast<CDialogChangyong&>(*Page(w).m_pDlgChangyong).LoadCommonGroups();
+    }
+
     Project* project = nullptr;
-    CChildFrame* frames[2] = {nullptr, nullptr};
+    // Project A's 一层 and 二层, project B's 一层.
+    CChildFrame* frames[3] = {nullptr, nullptr, nullptr};
     SetRow m_savedWidths;
 };
 
@@ -214,6 +289,12 @@ TEST_F(SharedRecordsTest, EachWindowsSaveKeepsWhatTheOtherSaved)
         std::function<Texts()> stored;
         std::function<Texts(SharedRecordsTest&, int window)> shown;
         Texts expected;
+        // The window that saves second: 1 of the same project, 2 of the other.
+        int second = 1;
+        // Whether each window shows exactly the expected texts.
+        bool exact = false;
+        // Run before the changes: what both windows then read.
+        std::function<void(SharedRecordsTest&)> prepare;
     };
     const auto variables = [&] {
         Texts texts;
@@ -375,15 +456,100 @@ TEST_F(SharedRecordsTest, EachWindowsSaveKeepsWhatTheOtherSaved)
              {"一", "二", "原"}});
     }
 
+    // ---- the program's files: every window of every project ----------------
+    const auto templatesStored = [this] {
+        Texts names;
+        const LibraryMap library = LoadItemTemplateLibrary(Folder() / fs::path(u8"模板.de35"));
+        if (const auto type = library.find("装修"); type != library.end())
+            for (const auto& category : type->second->listLeibie)
+                names.push_back(category->strName);
+        return names;
+    };
+    const auto templatesShown = [](SharedRecordsTest& t, int w) {
+        Texts names;
+        wxTreeCtrl& tree = *dynamic_cast<CDialogMoban&>(*t.Page(w).m_pDlgMoban).m_pTree;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId c = tree.GetFirstChild(tree.GetRootItem(), cookie); c.IsOk();
+             c = tree.GetNextChild(tree.GetRootItem(), cookie))
+            names.push_back(platform::ToUtf8(tree.GetItemText(c)));
+        return names;
+    };
+    const auto saveTemplates = [](SharedRecordsTest& t, int w) { Tool(*t.Page(w).m_pDlgMoban, frame::kTickSave); };
+    for (const int second : {1, 2})
+        cases.push_back({second == 1 ? "template categories renamed in two windows of one project"
+                                     : "template categories renamed in windows of two projects",
+                         [](SharedRecordsTest& t, int w) {
+                             CDialogMoban& editor = t.TemplatesAtRoot(w);
+                             Typed(editor, editor.m_Grid, CTemplateEditorDialog::IDC_GRID,
+                                   RowOf(editor.m_Grid, 2, w == 0 ? "A" : "B"), 2, w == 0 ? "A1" : "B1");
+                         },
+                         saveTemplates, templatesStored, templatesShown, {"A1", "B1"}, second, true,
+                         [](SharedRecordsTest& t) { t.WriteTemplates(); }});
+    cases.push_back({"a template category added in one window, another deleted in the other",
+                     [](SharedRecordsTest& t, int w) {
+                         CDialogMoban& editor = t.TemplatesAtRoot(w);
+                         if (w == 0) {
+                             Tool(editor, frame::kTickAdd);
+                             Typed(editor, editor.m_Grid, CTemplateEditorDialog::IDC_GRID, RowOf(editor.m_Grid, 2, ""),
+                                   2, "C");
+                         } else {
+                             Ticked(editor, editor.m_Grid, CTemplateEditorDialog::IDC_GRID,
+                                    RowOf(editor.m_Grid, 2, "B"), 1);
+                             Tool(editor, frame::kTickDelete);
+                         }
+                     },
+                     saveTemplates, templatesStored, templatesShown, {"A", "C"}, 1, true,
+                     [](SharedRecordsTest& t) { t.WriteTemplates(); }});
+    const auto groupsStored = [this] {
+        Texts names;
+        platform::Database db = OpenCommonGroups(CommonGroupsPath(Folder()));
+        auto query = db.Prepare("SELECT strMingcheng FROM Zhuxiang WHERE strProjectType = '装修'");
+        while (query.Step())
+            names.push_back(query.GetText(0));
+        return names;
+    };
+    const auto groupsShown = [](SharedRecordsTest& t, int w) {
+        return GridColumn(dynamic_cast<CDialogChangyong&>(*t.Page(w).m_pDlgChangyong).m_gridMain, 3);
+    };
+    const auto saveGroups = [](SharedRecordsTest& t, int w) { Tool(*t.Page(w).m_pDlgChangyong, frame::kTickSave); };
+    for (const bool rename : {true, false})
+        for (const int second : {1, 2}) {
+            if (!rename && second == 2)
+                continue;
+            cases.push_back(
+                {std::string("a common group added in one window, another ") + (rename ? "renamed" : "deleted") +
+                     (second == 1 ? " in the other of one project" : " in a window of another project"),
+                 [rename](SharedRecordsTest& t, int w) {
+                     auto& groups = dynamic_cast<CDialogChangyong&>(*t.Page(w).m_pDlgChangyong);
+                     const int grid = CDialogChangyong::IDC_GRID_MAIN;
+                     if (w == 0) {
+                         Tool(groups, frame::kTickAdd);
+                         Typed(groups, groups.m_gridMain, grid, RowOf(groups.m_gridMain, 3, ""), 3, "丙");
+                     } else if (rename) {
+                         Typed(groups, groups.m_gridMain, grid, RowOf(groups.m_gridMain, 3, "乙"), 3, "乙二");
+                     } else {
+                         Ticked(groups, groups.m_gridMain, grid, RowOf(groups.m_gridMain, 3, "甲"), 1);
+                         Tool(groups, frame::kTickDelete);
+                     }
+                 },
+                 saveGroups, groupsStored, groupsShown,
+                 rename ? Texts{"甲", "乙二", "丙"} : Texts{"乙", "丙"}, second, true,
+                 [](SharedRecordsTest& t) { t.WriteGroups(); }});
+        }
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.change(*this, 1);
+        if (c.prepare)
+            c.prepare(*this);
+        c.change(*this, c.second);
         c.change(*this, 0);
         c.save(*this, 0);
-        c.save(*this, 1);
+        c.save(*this, c.second);
         EXPECT_EQ(Sorted(c.stored()), Sorted(c.expected));
-        for (const int w : {0, 1}) {
+        for (const int w : {0, c.second}) {
             const Texts shown = c.shown(*this, w);
+            if (c.exact)
+                EXPECT_EQ(Sorted(shown), Sorted(c.expected)) << "window " << w;
             for (const std::string& text : c.expected)
                 EXPECT_NE(std::find_if(shown.begin(), shown.end(),
                                        [&](const std::string& s) { return s == text || s == "shown " + text; }),
