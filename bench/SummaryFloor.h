@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -92,19 +93,43 @@ double Floor(const std::vector<RowData*>& rows, const CValueMap* values, const I
             it->second = calc::RowMultiple(values, text).value_or(0.0);
         return it->second;
     };
+    // A row's counted quantity depends on its texts alone: rows of one set
+    // of texts (formula, increments, multiple, decimals) are counted once,
+    // found by the texts as they are stored, without building any text.
+    std::unordered_map<std::string, double> counted, countedBefore;
+    std::string texts;
+    const auto join = [&texts](std::initializer_list<const std::string*> parts) -> const std::string& {
+        texts.clear();
+        for (const std::string* part : parts)
+            texts.append(*part).push_back('\x1f');
+        return texts;
+    };
     for (const RowData* r : rows) {
-        std::string formula = r->strGong;
-        CutAtEquals(formula);
-        const double value = evaluate(FormulaWithIncrements(variables, formula, r->strDinge, r->strQingdan));
+        const auto [now, addedNow] =
+            counted.try_emplace(join({&r->strGong, &r->strDinge, &r->strQingdan, &r->strXishu, &r->strDian}), 0.0);
+        if (addedNow) {
+            std::string formula = r->strGong;
+            CutAtEquals(formula);
+            const double value = evaluate(FormulaWithIncrements(variables, formula, r->strDinge, r->strQingdan));
+            // Each row counts as every table counts it: with its own
+            // decimals, arithmetically.
+            now->second = calc::CountedQuantity(value, multiple(r->strXishu), r->strDian);
+        }
         const std::string key = keyOf(*r);
-        // Each row counts as every table counts it: with its own decimals,
-        // arithmetically.
-        const double now = calc::CountedQuantity(value, multiple(r->strXishu), r->strDian);
-        sums.now[key] = calc::AddQuantity(sums.now[key], now);
+        double& sumNow = sums.now[key];
+        sumNow = calc::AddQuantity(sumNow, now->second);
         if (review) {
-            const double before = calc::CountedQuantity(evaluate(calc::PreReviewFormula(variables, *r)),
-                                                        multiple(r->strOldBeishu), r->strDian);
-            sums.before[key] = calc::AddQuantity(sums.before[key], before);
+            // A row added in review had no formula before it.
+            static const std::string kAdded = "1", kKept = "0";
+            const auto [before, addedBefore] = countedBefore.try_emplace(
+                join({r->iDelFlag == 2 ? &kAdded : &kKept, &r->strOldJisuanshi, &r->strDinge, &r->strQingdan,
+                      &r->strOldBeishu, &r->strDian}),
+                0.0);
+            if (addedBefore)
+                before->second = calc::CountedQuantity(evaluate(calc::PreReviewFormula(variables, *r)),
+                                                       multiple(r->strOldBeishu), r->strDian);
+            double& sumBefore = sums.before[key];
+            sumBefore = calc::AddQuantity(sumBefore, before->second);
         }
     }
     StoreCells(cells);

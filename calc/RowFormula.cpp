@@ -245,10 +245,27 @@ int BuildRowExpression(const Project& project, const calc::ElementMap& elements,
     for (const int number : numbers)
         if (const CCeliangLine* e = Find(elements, number))
             linked.push_back(e);
+    const bool review = project.iShenji == 1;
     KeywordExpression built = BuildKeywordExpression(rule, linked, row.listCL.size(), calc::DecimalsForValues(row.strDian),
-                                                     project.iShenji == 1, false, row.pParent != nullptr);
-    formula = std::move(built.text);
-    return built.terms.empty() ? 1 : 0;
+                                                     review, false, row.pParent != nullptr);
+    if (!built.terms.empty()) {
+        formula = std::move(built.text);
+        return 0;
+    }
+    // No term: the rule's remainder with its keyword replaced by nothing
+    // ("*2") is no formula. Live elements a rule of more than its keyword
+    // measures nothing of (a 长度*2 row left with only a mark) count 0, in
+    // a formula that says so ("0*2"); a bare keyword, or a row of no live
+    // element, has none.
+    const std::string keyword = FormulaKeyword(rule);
+    const bool live = std::any_of(linked.begin(), linked.end(),
+                                  [review](const CCeliangLine* e) { return !(review && e->iDelFlag == 1); });
+    formula.clear();
+    if (live && rule != keyword) {
+        formula = rule;
+        calc::ReplaceAll(formula, keyword, "0");
+    }
+    return 1;
 }
 
 int UpdateRowExpression(RowData& row, const Project& project, const calc::ElementMap& elements)

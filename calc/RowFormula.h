@@ -112,8 +112,10 @@ KeywordExpression BuildKeywordExpression(const std::string& rule, const std::vec
 // "长度*高度", "个数", "体积"; an empty rule is "面积"), by
 // BuildKeywordExpression over the row's linked elements, without
 // descriptions. Returns 0 with `formula` set; -1 with `formula` unchanged
-// when the rule holds no keyword; 1 with `formula` set when no linked
-// element gave a term.
+// when the rule holds no keyword; 1 when no linked element gave a term,
+// with `formula` the rule with its keyword as 0 when a live element is
+// linked and the rule is more than its keyword (elements it measures
+// nothing of count 0), empty otherwise.
 int BuildRowExpression(const Project& project, const calc::ElementMap& elements, const RowData& row,
                        std::string& formula);
 

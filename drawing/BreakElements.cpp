@@ -2,7 +2,10 @@
 // element its current element; every highlighted line and tray of the
 // drawing that it cuts leaves the store, the element map and its row, and
 // the pieces take its place there. The rows concerned (with their related
-// rows) get their formulas again, and the whole break is one undo step.
+// rows) get their formulas again, and the whole break is one undo step:
+// a cutting line drawn for it is the break's helper, not a measurement, and
+// leaves the current measurement in that step, so that the next row never
+// counts it and 撤销 gives it back.
 //
 // The handler only finds what is cut and measures the pieces; the step's
 // redo (UndoReplayOther.cpp) makes the break in one transaction, so that a
@@ -53,6 +56,8 @@ void CVeltranoView::BreakByCurrentElement()
             for (CCeliangLine* e : *list)
                 if (RowData* row = FindRowOfElement(*e))
                     payload->rows[row->iCount] = row;
+        if (CCeliangLine* cutter = cad.CuttingElement(); cutter && cad.InCurrentMeasurement(*cutter))
+            payload->droppedCurrent.push_back(cutter);
     }
     if (payload->before.empty())
         return;

@@ -74,8 +74,11 @@ UndoElements UndoOwnedElements(const CBu& step)
             add(undone ? p->after : p->before);
         break;
     case undo_kind::kBreak:
-        if (const UndoBreakPayload* p = step.Payload<UndoBreakPayload>())
+        if (const UndoBreakPayload* p = step.Payload<UndoBreakPayload>()) {
             add(undone ? p->after : p->before);
+            if (!undone)
+                add(p->droppedCurrent);
+        }
         break;
     default:
         break;

@@ -310,7 +310,8 @@ void RedoPipeReplace(ReplayContext& ctx, CBu& step)
 // ---- kind 10: broken elements -------------------------------------------------------------
 //
 // A break cuts stored elements only: what leaves and what comes back is the
-// drawing's, linked to its row when it names one.
+// drawing's, linked to its row when it names one. A cutting line of the
+// current measurement leaves it with the break and comes back with its undo.
 
 void BreakElements(ReplayContext& ctx, CBu& step, bool undo)
 {
@@ -340,6 +341,15 @@ void BreakElements(ReplayContext& ctx, CBu& step, bool undo)
         ctx.StoreElement(e);
         if (RowData* row = rowOf(e))
             ctx.Link(*row, e->iNum);
+    }
+    for (CCeliangLine* e : p.droppedCurrent) {
+        ctx.RequireElement(e);
+        if (undo) {
+            ctx.PutCurrent(e);
+        } else {
+            ctx.Deselect(e);
+            ctx.TakeCurrent(e);
+        }
     }
     for (const auto& [id, row] : p.rows)
         ctx.RecomputeAndStore(*row);

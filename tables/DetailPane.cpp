@@ -10,9 +10,9 @@
 #include "tables/fill/TableKinds.h"
 #include "ui/DrawingWindowLink.h"
 #include "calc/Formula.h"
+#include "calc/UnitSums.h"
 #include "Ordaline/Records.h"
 #include "platform/Clipboard.h"
-#include "platform/NumberFormat.h"
 #include "platform/TabText.h"
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVOSetup.h"
@@ -212,7 +212,17 @@ bool CDetailGridPane::SelectedRows(long& first, long& last) const
     return first <= last;
 }
 
-void ShowGridColumnSum(CVuRaVO& grid, const std::vector<std::string>& summedColumns, const CellNumber& numberOf)
+std::string GridLineUnit(const CVuRaVO& grid, long line)
+{
+    for (long column = 0; column < grid.ColumnGetCount(); ++column)
+        if (const wxString title = grid.CellGetValue(0, column);
+            title == wxString::FromUTF8("单位") || title == wxString::FromUTF8("计量单位"))
+            return platform::ToUtf8(grid.CellGetValue(line, column));
+    return std::string();
+}
+
+void ShowGridColumnSum(CVuRaVO& grid, const std::vector<std::string>& summedColumns, const CellNumber& numberOf,
+                       const LineUnit& unitOf)
 {
     long firstRow = -1, firstColumn = -1, lastRow = -1, lastColumn = -1;
     if (!grid.GridGetSelectRange(&firstRow, &firstColumn, &lastRow, &lastColumn) || firstColumn < 0 ||
@@ -224,17 +234,19 @@ void ShowGridColumnSum(CVuRaVO& grid, const std::vector<std::string>& summedColu
     const long count = grid.GridGetSelectedCount();
     if (count <= 0)
         return;
-    double sum = 0;
+    calc::UnitSums sums;
     for (long i = 0; i < count; ++i) {
         long line = -1, column = -1;
         if (!grid.GridGetSelectedCell(i, &line, &column) || column != firstColumn || line < 1)
             continue;
+        const std::optional<std::string> unit = unitOf ? unitOf(line) : GridLineUnit(grid, line);
+        if (!unit)
+            continue;
         const std::optional<double> number = numberOf ? numberOf(line, column, caption) : std::nullopt;
-        sum += number ? *number : calc::ReadNumber(platform::ToUtf8(grid.CellGetValue(line, column)));
+        sums.Add(*unit, number ? *number : calc::ReadNumber(platform::ToUtf8(grid.CellGetValue(line, column))));
     }
     if (AppFrame* mainFrame = GetAppFrame())
-        mainFrame->SetStatusPaneText(wxString::FromUTF8("选中单元格合计：") +
-                                         platform::ToWx(platform::FormatFixed(sum, 2)),
+        mainFrame->SetStatusPaneText(wxString::FromUTF8("选中单元格合计：") + platform::ToWx(sums.Text()),
                                      grid.GetWindow());
 }
 

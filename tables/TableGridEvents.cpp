@@ -324,6 +324,7 @@ void CTableView::ShowSelectedSum()
     // lines above them: selected with item lines, they would count those
     // twice, so only a selection of foot lines alone adds them.
     const bool statistics = TableKind() == kStatisticsTable;
+    const bool summaries = TableKind() == kSummaryTable || TableKind() == kBillSummaryTable;
     bool itemLines = false;
     for (long i = 0, count = statistics ? m_Grid.GridGetSelectedCount() : 0; i < count && !itemLines; ++i) {
         long line = -1, column = -1;
@@ -331,18 +332,26 @@ void CTableView::ShowSelectedSum()
                     !m_Grid.CellGetValue(line, 0).empty();
     }
     // A row's quantity comes from its entry: after an assignment its cell
-    // begins with the chosen item's name.
-    ShowGridColumnSum(m_Grid, std::vector<std::string>(kSummedColumns.begin(), kSummedColumns.end()),
-                      [this, statistics, itemLines](long line, long, const std::string& caption) -> std::optional<double> {
-                          if (statistics && itemLines && m_Grid.CellGetValue(line, 0).empty())
-                              return 0.0;
-                          if (caption != "工程量" || (TableKind() != kSummaryTable && TableKind() != kBillSummaryTable))
-                              return std::nullopt;
-                          const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
-                          if (!entry)
-                              return std::nullopt;
-                          return calc::ReadNumber(SummaryQuantityText(*entry));
-                      });
+    // begins with the chosen item's name. Its unit too: the summaries may
+    // hide their 单位 column.
+    ShowGridColumnSum(
+        m_Grid, std::vector<std::string>(kSummedColumns.begin(), kSummedColumns.end()),
+        [this, summaries](long line, long, const std::string& caption) -> std::optional<double> {
+            if (caption != "工程量" || !summaries)
+                return std::nullopt;
+            const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1);
+            if (!entry)
+                return std::nullopt;
+            return calc::ReadNumber(SummaryQuantityText(*entry));
+        },
+        [this, statistics, summaries, itemLines](long line) -> std::optional<std::string> {
+            if (statistics && itemLines && m_Grid.CellGetValue(line, 0).empty())
+                return std::nullopt;
+            if (const auto* entry = summaries ? m_Grid.CellGetItemPtr<HUIZONG_VAL>(line, 1) : nullptr;
+                entry && !entry->listRow.empty())
+                return entry->listRow.front()->strDanwei;
+            return GridLineUnit(m_Grid, line);
+        });
 }
 
 void CTableView::DeleteSelectedCells()

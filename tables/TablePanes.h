@@ -40,9 +40,17 @@ inline constexpr int kRowColourRed = 0x0000FF;
 // frame's status bar when the column's caption is one of `summedColumns`;
 // other selections leave it as it was. Texts count by their leading number,
 // unless `numberOf` gives a cell's number (line, column, caption): a grid
-// whose cells show more than the number holds it elsewhere.
+// whose cells show more than the number holds it elsewhere. Lines of
+// different units are summed apart (calc::UnitSums): a line's unit is its
+// cell under "单位" or "计量单位", unless `unitOf` gives it; `unitOf` giving
+// none leaves the line out.
+// A grid line's cell under "单位" or "计量单位"; empty when the grid shows
+// neither.
+std::string GridLineUnit(const CVuRaVO& grid, long line);
 using CellNumber = std::function<std::optional<double>(long line, long column, const std::string& caption)>;
-void ShowGridColumnSum(CVuRaVO& grid, const std::vector<std::string>& summedColumns, const CellNumber& numberOf = {});
+using LineUnit = std::function<std::optional<std::string>(long line)>;
+void ShowGridColumnSum(CVuRaVO& grid, const std::vector<std::string>& summedColumns, const CellNumber& numberOf = {},
+                       const LineUnit& unitOf = {});
 
 // What the detail panes share: the grid, its laying out by captions, the
 // listing of rows and the selection sum.

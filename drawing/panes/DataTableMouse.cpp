@@ -14,6 +14,7 @@
 #include "drawing/JisuanshiShow.h"
 #include "drawing/UndoReplay.h"
 #include "drawing/VeltranoView.h"
+#include "calc/UnitSums.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
 #include "Ordaline/control/Ordaline.h"
@@ -469,11 +470,16 @@ void COutputWnd::ShowSelectedSum()
     if (header != wxString::FromUTF8("小计") && header != wxString::FromUTF8("合计") &&
         header != wxString::FromUTF8("(原)小计") && header != wxString::FromUTF8("(原)合计"))
         return;
-    float sum = 0;
-    for (long line : lines)
-        sum += static_cast<float>(std::strtod(platform::ToUtf8(m_grid.CellGetValue(line, column)).c_str(), nullptr));
+    // The lines hold rows of every unit: metres and square metres are
+    // summed apart. A line's unit is its row's (the 单位 column may be hidden).
+    calc::UnitSums sums;
+    for (long line : lines) {
+        const RowData* row = RowOfLine(line);
+        sums.Add(row ? row->strDanwei : std::string(),
+                 std::strtod(platform::ToUtf8(m_grid.CellGetValue(line, column)).c_str(), nullptr));
+    }
     if (AppFrame* mainFrame = GetAppFrame())
-        mainFrame->SetStatusPaneText(wxString::FromUTF8("选中单元格合计：") + wxString::Format("%.2f", sum), this);
+        mainFrame->SetStatusPaneText(wxString::FromUTF8("选中单元格合计：") + platform::ToWx(sums.Text()), this);
 }
 
 void COutputWnd::OnGridLClickUp(CVuRaVOEvent& event)

@@ -2145,10 +2145,14 @@ const ReconcileGroupTable* ReconcileGroupTableOf(const std::string& word)
     return nullptr;
 }
 
-void ReconcileInsertRow(platform::Database& db, const ReconcileRowRecord& r)
+platform::Statement ReconcileRowInsert(platform::Database& db)
 {
-    auto insert = db.Prepare(std::string("INSERT INTO DL_Row (") + kReconcileRowColumns +
-                             ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    return db.Prepare(std::string("INSERT INTO DL_Row (") + kReconcileRowColumns +
+                      ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+}
+
+void ReconcileInsertRow(platform::Statement& insert, const ReconcileRowRecord& r)
+{
     insert.BindAll(r.strFenbu, r.strBuwei, r.strXitong, r.strMingcheng, r.strGuige, r.strDanwei, r.strGongchengliang,
                    r.fGong, r.iNum, r.iFlag, r.strGLFenbu, r.strGLBuwei, r.strGLXitong, r.strGLMingcheng,
                    r.strGLGuige)
@@ -2237,8 +2241,11 @@ void ReconcileReplaceRows(platform::Database& db, std::size_t count, RowAt rowAt
 {
     platform::Transaction tx(db);
     db.Execute("DELETE FROM DL_Row");
+    // One statement for every row: an import stores a sheet's hundred
+    // thousand rows here.
+    auto insert = ReconcileRowInsert(db);
     for (std::size_t i = 0; i < count; ++i)
-        ReconcileInsertRow(db, rowAt(i));
+        ReconcileInsertRow(insert, rowAt(i));
     ReconcileWriteFlags(db, iDuiliang, iDuiliangHz);
     tx.Commit();
 }

@@ -276,6 +276,9 @@ struct UndoReplacePayload {
 struct UndoBreakPayload {
     UndoElements before, after;
     std::map<int, RowData*> rows;   // row id → row
+    // The cutting line drawn for the break, which leaves the current
+    // measurement once it cut (none when the cutter is a stored element).
+    UndoElements droppedCurrent;
 };
 
 struct CHEXIAO_BIANGENG_CL {

@@ -222,6 +222,21 @@ std::string ReadWhole(const fs::path& file)
     return bytes;
 }
 
+// Checks the item template file a save is to replace, as
+// CheckItemTemplateFile does. A file that starts as a template file and ends
+// in the checksum of its records holds the bytes a save wrote, and a save
+// writes only what reads whole: its walk, which costs as much as reading the
+// library, is left to the files without one (written before files had
+// checksums, or by another program).
+void CheckItemTemplateInPlace(const fs::path& file)
+{
+    const std::string bytes = ReadWhole(file);
+    const std::string_view records = RecordBytes(bytes);  // throws when the checksum is not the records'
+    if (records.size() < bytes.size() && records.substr(0, kItemTemplateMagic.size()) == kItemTemplateMagic)
+        return;
+    CheckItemTemplateBytes(bytes);
+}
+
 // Today's time as a name part, "20260101-093005".
 std::string TimeStamp()
 {
@@ -304,7 +319,7 @@ void SaveItemTemplateLibrary(const fs::path& file, const LibraryMap& library)
     try {
         if (platform::PathExists(file)) {
             try {
-                CheckItemTemplateFile(file);
+                CheckItemTemplateInPlace(file);
             } catch (const TemplateFileError&) {
                 // What the program could not read whole is the user's work
                 // all the same: it goes aside, never under the new file.

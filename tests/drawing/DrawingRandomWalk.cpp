@@ -67,6 +67,7 @@
 #include "tables/TableView.h"
 #include "tables/fill/TableKinds.h"
 #include "ui/CommandIds.h"
+#include "ui/DialogJindu.h"
 #include "ui/ProGridButton.h"
 #include "ui/TickList.h"
 
@@ -198,10 +199,11 @@ std::optional<double> MetresPerUnit(const std::string& scale)
 // walk leaves the action out.
 const char* const kRowInChangeUndone = "撤销 of 修改选中行 gives the dropped measurement another colour (seed 6)";
 
-// A row left with elements its rule counts nothing by (a 长度 row keeping
-// only a mark), which its formula then gives no value for: the order issue
-// 97 item 2 asks to be found and closed with the rows in change.
-const char* const kRuleCountsNothing = "a row left with elements its rule counts nothing by (issue 97 item 2)";
+// The page's rule typed over a measurement as one without a keyword ("2",
+// "X") as a step, then 撤销: the measured elements come back in the colour
+// of elements the page does not take, not in the one they had before
+// (seeds 4002, 4021, 3121 and others, about one 200-action walk in ten).
+const char* const kPageRuleUndoneColours = "撤销 of a page rule of no keyword leaves the measurement's colours";
 
 class DrawingWalk : public PlanOnScreenTest {
 protected:
@@ -273,7 +275,11 @@ protected:
         // The table in its editing state, where cells take a paste.
         if (!table->IsEditable())
             table->ToggleEditable();
+        // The page at 2 decimals, its formula built again at them as the
+        // cell's edit does: a window the walk comes back to may hold a
+        // measurement read at another group's decimals (seed 3141).
         page->SetPropertyText(page->m_propDecimals, wxString::FromUTF8("2"));
+        page->ShowRebuiltPageFormula();
     }
 
     // ---- the actions, each as a user makes it; a text for the log when
@@ -2052,10 +2058,13 @@ protected:
     // expects; a dialog that shows later, while another is answered, is
     // found by the watch's timer.
     std::shared_ptr<std::vector<std::string>> m_unexpected = std::make_shared<std::vector<std::string>>();
+    // A progress dialog is no question: it shows while work runs longer
+    // than a moment (a loaded machine makes any fill so) and goes with it.
     static void EndModalDialogs(std::vector<std::string>& ended)
     {
         for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) {
+            if (auto* dialog = dynamic_cast<wxDialog*>(window);
+                dialog && dialog->IsModal() && !dynamic_cast<CDialogJindu*>(dialog)) {
                 ended.push_back(std::string(typeid(*dialog).name()) + " \"" + platform::ToUtf8(dialog->GetTitle()) +
                                 "\"");
                 dialog->EndModal(wxID_CANCEL);
@@ -2306,6 +2315,17 @@ const FoundCase kFound[] = {
     // no step, and a redo of its measuring brought it back.
     {"BreakThatCutsNothingKeepsTheMeasuredLine",
      "BatchCount 2 0; MeasureLine 5 4; BreakLine 1 1 1; ModifyTicked 0 1 2 4 4;", nullptr},
+    // Seeds 3067 and 3174: a line of the current measurement cuts a row's
+    // line (测量线打断), then 撤销: the cutter had left the measurement
+    // outside the break's step and did not come back.
+    // Seed 3141: 常用组合 of 1 decimal, a line measured, the other window
+    // and back, 添加: the row stored at 2 decimals a formula read at 1 (the
+    // walk set the page's decimals again on the way back, not rebuilding its
+    // formula as the cell's edit does).
+    {"AddAfterAGroupAndASwitchOfWindows", "CommonGroup 1; MeasureLine 0 1; OtherWindow; OtherWindow; AddThePage 1;",
+     nullptr},
+    {"UndoOfABreakGivesTheCutterBack",
+     "TypePageRule 0; MeasureLine 0 2; AddThePage 0; MeasureLine 3; MeasureLine 4; BreakLine 0 1 2; Undo;", nullptr},
     // Both windows open, a variable saved in each: the other window goes on
     // counting the old value, and its save puts back the first one's.
     {"VariablesSavedReachEveryWindow", "OtherWindow; OtherWindow; SaveVariable 0 0; OtherWindow; SaveVariable 1 1;",
@@ -2314,13 +2334,13 @@ const FoundCase kFound[] = {
     // table's 合计 stays at the old value.
     {"VariablesSavedShowInTheDataTable",
      "TypePageRule 0; MeasureLine 0 1; AddThePage 0; TypeRowCell 0 1 4; SaveVariable 1 2;", nullptr},
-    // Seeds 2020 and 2037: a line and a lamp mark added under 长度*2, the
-    // line deleted (or split off into a row of its own): the row keeps the
-    // mark and stores "*2".
+    // Seeds 2020, 2037, 2110 and 3211: a line and a lamp mark added under
+    // 长度*2, the line deleted (or split off into a row of its own): the row
+    // kept the mark and stored "*2"; it counts 0 now ("0*2").
     {"DeletingTheLineOfALengthRowLeavingAMark",
-     "TypePageRule 4; MeasureLine 0 1; MarkALamp 0; AddThePage 1; DeleteElements 0 2;", kRuleCountsNothing},
+     "TypePageRule 4; MeasureLine 0 1; MarkALamp 0; AddThePage 1; DeleteElements 0 2;", nullptr},
     {"SplittingTheLineOffALengthRowLeavingAMark",
-     "TypePageRule 4; MeasureLine 0 1; MarkALamp 0; AddThePage 1; SplitQuantities 0 1 0 2;", kRuleCountsNothing},
+     "TypePageRule 4; MeasureLine 0 1; MarkALamp 0; AddThePage 1; SplitQuantities 0 1 0 2;", nullptr},
     // Two lamp marks added, the row taken out by 修改选中行, the window
     // closed (its question answered 是) and opened again: the row was gone.
     {"RowInChangeKeptWhenTheWindowCloses",
@@ -2332,17 +2352,19 @@ const FoundCase kFound[] = {
     // 批量修改, a row taken out by 修改选中行 and added back over a new
     // line, 设置比例, then elements with rows copied and pasted: the copy
     // held a lamp mark of the row under "长度*2" and not its line, and the
-    // pasted row stores "*2" (not 修改选中行's doing: a row pasted with
-    // only elements its rule counts nothing by).
+    // pasted row stored "*2" (not 修改选中行's doing: a row pasted with
+    // only elements its rule counts nothing by); it counts 0 now.
     {"RowAddedBackThenScaledAndPasted",
      "BatchCount 1 0; MeasureLine 3 1; CopyPasteElements 1 3 1 1; BatchModify 0 6; ModifySelectedRow 0; "
      "MeasureLine 2 1; TypePageRule 4; TypeRowCell 2 0 1; AddThePage 3; SetScale 0 1 1; CopyPasteElements 1 4 0 1;",
-     kRuleCountsNothing},
+     nullptr},
     // Seed 6: the lamps counted, an arc drawn, the lamps' row taken out by
     // 修改选中行 (the arc leaves the measurement), 撤销: the arc comes back
     // in the colour of an element the page does not take.
     {"UndoOfModifySelectedRowGivesTheMeasurementBack", "BatchCount 0 0; DrawArc 1; ModifySelectedRow 0; Undo;",
      kRowInChangeUndone},
+    // Seed 4021: an arc measured, the page's rule typed "2", 撤销.
+    {"UndoOfAPageRuleOfNoKeywordGivesTheColoursBack", "DrawArc 1; TypePageRule 6; Undo;", kPageRuleUndoneColours},
     // A pipe with a bend and 读取管件: the elbow's row of no decimals
     // stored its count as "1=1.00".
     {"ReadFittingsStoresTheCountAtTheRowsDecimals", "TypePageRule 0; MeasureLine 0 1; MeasureLine 2; AddThePage 4; ReadFittings;",

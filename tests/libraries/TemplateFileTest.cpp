@@ -296,6 +296,46 @@ TEST(ItemTemplateFile, ASaveOverAFileReadOnlyInPartKeepsThatFileAside)
     EXPECT_NO_THROW(CheckItemTemplateFile(file));
 }
 
+// A save keeps aside what it replaces only when that did not read whole: a
+// file ending in its own checksum is taken as whole without a walk, so one
+// whose checksum no longer fits must still go aside, however well its
+// records read.
+TEST(ItemTemplateFile, ASaveKeepsAsideExactlyTheFilesThatDoNotReadWhole)
+{
+    TempDir dir;
+    const fs::path file = dir.Path() / "模板.de35";
+    WriteBytes(file, MakeRealFile().bytes);
+    SaveItemTemplateLibrary(file, LoadItemTemplateLibrary(file));
+    const std::string written = ReadBytes(file);
+    const std::string records = written.substr(0, written.size() - 8);
+    std::string otherLetter = written;
+    otherLetter[records.rfind("m2") + 1] = '3';  // still reads as records
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"as a save wrote it", written, false},
+        {"without its checksum", records, false},
+        {"a letter changed after the save", otherLetter, true},
+        {"cut before its last text", records.substr(0, records.size() - 3), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir here;
+        const fs::path target = here.Path() / "模板.de35";
+        WriteBytes(target, c.bytes);
+        SaveItemTemplateLibrary(target, LoadItemTemplateLibrary(target));
+        std::vector<std::string> kept;
+        for (const auto& entry : fs::directory_iterator(here.Path()))
+            if (entry.path() != target)
+                kept.push_back(ReadBytes(entry.path()));
+        EXPECT_EQ(kept, c.keptAside ? std::vector<std::string>{c.bytes} : std::vector<std::string>{});
+        EXPECT_NO_THROW(CheckItemTemplateFile(target));
+    }
+}
+
 // A file the program writes ends in a checksum, so that no change of a
 // single byte passes the check before an import, even one that still reads
 // as records (another letter in a text, another count that fits).

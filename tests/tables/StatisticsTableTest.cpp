@@ -562,7 +562,8 @@ TEST_F(StatisticsTableTest, WithNoBoxTickedTheStatisticsStillFollowsTheRows)
 }
 
 // 选中单元格合计 over the whole 合计 column adds the item lines once: the
-// foot lines (a unit's 合计) add only when they alone are selected.
+// foot lines (a unit's 合计) add only when they alone are selected. Metres
+// and square metres are summed apart; one unit shows its sum alone.
 TEST_F(StatisticsTableTest, TheSelectionSumOfTheTotalColumnCountsEachItemOnce)
 {
     StoreProject();
@@ -578,9 +579,9 @@ TEST_F(StatisticsTableTest, TheSelectionSumOfTheTotalColumnCountsEachItemOnce)
         long top, bottom;
         const char* shown;
     } cases[] = {
-        {1, 7, "选中单元格合计：52.25"},  // items and feet: the items once
-        {1, 5, "选中单元格合计：52.25"},  // the items
-        {6, 7, "选中单元格合计：52.25"},  // the feet alone
+        {1, 7, "选中单元格合计：48.75 m2；3.50 m"},  // items and feet: the items once
+        {1, 5, "选中单元格合计：48.75 m2；3.50 m"},  // the items
+        {6, 7, "选中单元格合计：48.75 m2；3.50 m"},  // the feet alone
         {6, 6, "选中单元格合计：48.75"},
     };
     for (const auto& c : cases) {

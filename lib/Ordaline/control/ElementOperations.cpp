@@ -232,38 +232,21 @@ void BreakTool::OnLeftDown(COrdaline& ctl, const ToolPoint& p)
     if (!cutter)
         return;   // still waiting for the cutting element
     ctl.m_pCurrentElement = cutter;
-    // A break the view made puts two or more pieces in place of each line
-    // it cuts.
-    const auto mapped = [&ctl] {
-        const auto lock = ctl.LockData();
-        return ctl.Dissect() ? ctl.Dissect()->m_mapCeliang.size() : 0;
-    };
-    const std::size_t before = mapped();
     // The view offers each highlighted line and tray to DaduanWidthNowCeliang
-    // and takes the pieces out of m_listBreakPieces into its map.
+    // and makes the break one step; a cutting line drawn for it (one of the
+    // current measurement) leaves the measurement in that step.
+    const auto current = [&ctl, cutter] {
+        const auto lock = ctl.LockData();
+        return ctl.InCurrentMeasurement(*cutter);
+    };
+    const bool wasCurrent = current();
     ctl.Send(510);
-    // Pieces were made: taken into the drawing, or still in the list.
-    const bool broken = mapped() != before || !ctl.m_listBreakPieces.empty();
-    bool helperDropped = false;
     {
         const auto lock = ctl.LockData();
         ctl.m_listBreakPieces.clear();
-        // A cutting line drawn for the break is the tool's helper, not a
-        // measurement: once it cut, it leaves the current measurement, so
-        // the next row never counts it. A stored element used as the cutter
-        // stays, and so does a measured line that cut nothing (the selected
-        // line itself, one that does not cross it): nothing changed.
-        if (broken && ctl.InCurrentMeasurement(*cutter)) {
-            ctl.m_pCurrentMap->erase(cutter->iNum);
-            if (cutter->m_bSelected) {
-                cutter->m_bSelected = 0;
-                ctl.m_listSelected.remove(cutter);
-            }
-            helperDropped = true;
-        }
     }
     ctl.ElementsChanged();
-    if (helperDropped)
+    if (wasCurrent && !current())
         ctl.Send(603);   // the data-add page shows the measurement without it
     ctl.EndOperation();   // this tool is gone now: Cancel clears the highlights
     ctl.Refresh(false);

@@ -556,6 +556,44 @@ TEST_F(RecycleBinTest, TheInformationRowsFollowTheCurrentNodeThroughEveryChange)
     EXPECT_EQ(FindProject("甲")->strFolder, renamed);
 }
 
+// Whichever node showed its rows before, a deleted drawing's figures leave
+// the information rows with it: the project's rows count what it has left.
+TEST_F(RecycleBinTest, TheInformationRowsShowNothingOfADeletedDrawing)
+{
+    const std::string a = MakeBinProject("A", "A", {{"一层"}, {"二层"}, {"三层"}, {"四层"}, {"五层"}, {"六层"}});
+    WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+    StartOpen();
+    struct Case {
+        std::vector<std::string> clickedFirst;
+        std::string deleted;
+        std::string file;  // the deleted drawing's entity file
+        bool fromMenu;     // the command chosen from the drawing's menu, or run on the clicked node
+    };
+    const Case cases[] = {
+        {{"A", "一层"}, "一层", "YZN1", false},
+        {{"A", "二层"}, "二层", "YZN2", true},
+        {{"A", "四层"}, "三层", "YZN3", true},
+        {{"A"}, "四层", "YZN4", true},
+        {{"A", "工程量汇总表"}, "五层", "YZN5", true},
+    };
+    int left = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deleted);
+        Click(Find(c.clickedFirst));
+        m_messages.Answer(platform::MessageAnswer::Yes);
+        if (c.fromMenu)
+            RightClick({"A", c.deleted}, CManageTreeWnd::ID_DELETE_DRAWING);
+        else
+            Pane()->OnProjectTreeCommand(CManageTreeWnd::ID_DELETE_DRAWING);
+        testsupport::RunEventLoopFor(100ms);
+        ASSERT_EQ(FindProject("A")->FindDrawing(c.deleted), nullptr);
+        --left;
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"1|工程路径|" + a, "2|图纸数量|" + std::to_string(left)}));
+        for (const std::string& row : Rows())
+            EXPECT_EQ(row.find(c.file), std::string::npos) << row;
+    }
+}
+
 // Input queued behind a deletion would run inside its progress dialog while
 // the worker moves the drawing out: a click on a table node and a
 // double-click on the drawing itself are dropped, so no other node becomes

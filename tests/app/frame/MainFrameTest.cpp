@@ -20,6 +20,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/aui/dockart.h>
 #include <wx/config.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/fileconf.h>
 #include <wx/menu.h>
@@ -28,6 +29,7 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fstream>
@@ -103,6 +105,34 @@ bool PressTabCloseBox(wxMDIChildFrame& child)
 
 using frametest::Near;
 using frametest::PixelOf;
+
+// What the screen shows of a window's client area now, read back from the
+// display (the toolkit's device contexts cannot read a window).
+wxImage ScreenImageOf(wxWindow& window)
+{
+    using Pixbuf = void*;
+    auto fromWindow = reinterpret_cast<Pixbuf (*)(void*, int, int, int, int)>(
+        dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
+    auto pixels = reinterpret_cast<unsigned char* (*)(Pixbuf)>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_pixels"));
+    auto stride = reinterpret_cast<int (*)(Pixbuf)>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_rowstride"));
+    auto channels = reinterpret_cast<int (*)(Pixbuf)>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_n_channels"));
+    auto unref = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+    const wxSize size = window.GetClientSize();
+    Pixbuf shot = fromWindow && pixels && stride && channels && unref
+                      ? fromWindow(window.GTKGetDrawingWindow(), 0, 0, size.x, size.y)
+                      : nullptr;
+    if (!shot)
+        return wxImage();
+    wxImage image(size.x, size.y);
+    const unsigned char* data = pixels(shot);
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const unsigned char* p = data + y * stride(shot) + x * channels(shot);
+            image.SetRGB(x, y, p[0], p[1], p[2]);
+        }
+    unref(shot);
+    return image;
+}
 
 // What a toolbar art paints as the bar's background.
 wxBitmap PaintBackground(wxAuiToolBar* bar)
@@ -796,4 +826,63 @@ TEST(MainToolbarImages, EveryButtonHasItsOwnIcon)
         EXPECT_TRUE(std::filesystem::is_regular_file(
             platform::ProgramPath(std::string("icons/") + extra + ".svg")))
             << extra;
+}
+
+// A shorter text put over a longer one leaves nothing of the longer behind:
+// read from the screen, not from the bar's own record of its text, in every
+// look (each gives the bar colours of its own).
+TEST_F(MainFrameTest, AShorterStatusTextLeavesNothingOfTheLongerOnTheScreen)
+{
+    CMainFrame* frame = OpenFrame();
+    frame->SetSize(900, 600);
+    auto* child = new TestDrawingWindow(frame, false);
+    testsupport::RunEventLoopFor(100ms);
+    wxStatusBar* status = frame->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    wxRect field;
+    ASSERT_TRUE(status->GetFieldRect(0, field));
+    const wxString longer = wxString::FromUTF8("指定下一点，或按右键结束本次测量，按ESC键取消测量");
+    const wxString shorter = wxString::FromUTF8("指定起点");
+    wxClientDC measure(status);
+    measure.SetFont(status->GetFont());
+    const int shortEnd = field.x + measure.GetTextExtent(shorter).x + 8;
+    const int longEnd = std::min(field.GetRight() - 4, field.x + measure.GetTextExtent(longer).x + 8);
+    ASSERT_LT(shortEnd + 20, longEnd);
+
+    // The bar as the screen holds it now.
+    const auto grab = [&] {
+        testsupport::RunEventLoopFor(150ms);
+        return ScreenImageOf(*status);
+    };
+    const auto inkBetween = [&](const wxImage& image, int from, int to, const wxColour& background) {
+        int ink = 0;
+        for (int x = from; x < to; ++x)
+            for (int y = field.y + 2; y < field.GetBottom() - 1; ++y)
+                if (!Near(wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)), background, 24))
+                    ++ink;
+        return ink;
+    };
+
+    for (int look = cmd::kFirstLook; look <= cmd::kLastLook; ++look) {
+        SCOPED_TRACE(look);
+        Command(frame, look);
+        frame->SetStatusPaneText(wxString(), child);
+        const wxImage empty = grab();
+        ASSERT_TRUE(empty.IsOk()) << "the screen cannot be read";
+        const int backX = field.GetRight() - 2, backY = field.y + field.height / 2;
+        const wxColour background(empty.GetRed(backX, backY), empty.GetGreen(backX, backY), empty.GetBlue(backX, backY));
+        ASSERT_EQ(inkBetween(empty, field.x + 2, longEnd, background), 0);
+
+        // A text wider than the pane is cut short with an ellipsis.
+        for (const wxString& text : {longer, longer + longer + longer}) {
+            frame->SetStatusPaneText(text, child);
+            const wxImage withLonger = grab();
+            ASSERT_GT(inkBetween(withLonger, shortEnd, longEnd, background), 0) << "the longer text is not drawn";
+
+            frame->SetStatusPaneText(shorter, child);
+            const wxImage withShorter = grab();
+            EXPECT_GT(inkBetween(withShorter, field.x + 2, shortEnd, background), 0) << "the shorter text is not drawn";
+            EXPECT_EQ(inkBetween(withShorter, shortEnd, field.GetRight() - 2, background), 0);
+        }
+    }
 }

@@ -12,6 +12,8 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 
+#include <utility>
+
 namespace managertest {
 namespace {
 
@@ -194,6 +196,17 @@ TEST_F(DataTableMouseTest, SelectedTotalCellsAreSummedInTheStatusBar)
     grid.GetWindow()->SelectBlock(1, total, 3, total);
     Send(EVT_VURAVO_LCLICK_UP, 3, total);
     EXPECT_TRUE(bar->GetStatusText(0).EndsWith(wxString::FromUTF8("选中单元格合计：3.50"))) << bar->GetStatusText(0);
+
+    // Rows of two units: metres and square metres are summed apart.
+    grid.CellSetValue(3, total, "4");
+    for (const auto& [line, unit] : {std::pair{1L, "m"}, {2L, "m2"}, {3L, "m2"}}) {
+        RowData* row = table->RowOfLine(line);
+        ASSERT_NE(row, nullptr);
+        row->strDanwei = unit;
+    }
+    Send(EVT_VURAVO_LCLICK_UP, 3, total);
+    EXPECT_TRUE(bar->GetStatusText(0).EndsWith(wxString::FromUTF8("选中单元格合计：1.50 m；6.00 m2")))
+        << bar->GetStatusText(0);
 }
 
 TEST_F(DataTableMouseTest, RowColoursAreStoredInTheirOwnTables)
