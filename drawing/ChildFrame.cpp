@@ -162,7 +162,17 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxMDIParentFrame* parent
     m_aui.GetPane(m_wndJisuanshi).dock_proportion = 100000;
     m_aui.LayOut();
     m_aui.RememberPlaces();
-    m_aui.SizeDocksWhenSized();
+    // The plan is drawn once, at the size the docks' last layout leaves it:
+    // a paint between the two layouts shows the background only.
+    m_aui.SizeDocksWhenSized(
+        [this] {
+            if (COrdaline* control = GetCadControl())
+                control->HoldPlan(false);
+        },
+        [this] {
+            if (COrdaline* control = GetCadControl())
+                control->HoldPlan(true);
+        });
     BindCadCommands();
     BindSelectionCommands();
     BindFrameCommands();

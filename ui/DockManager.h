@@ -37,11 +37,13 @@ public:
     // two layouts (it would draw the centre pane, a drawing window's whole
     // plan, at a size it keeps for a moment only), and again once the events
     // queued with it have been served, among which the window may take its
-    // last size; the same size then moves nothing.
-    void SizeDocksWhenSized(std::function<void()> sized = {})
+    // last size; the same size then moves nothing. `queued` runs in that
+    // size event, once the second layout is queued: a paint may still come
+    // before it, at a size the panes may not keep.
+    void SizeDocksWhenSized(std::function<void()> sized = {}, std::function<void()> queued = {})
     {
         wxWindow* frame = GetManagedWindow();
-        frame->Bind(wxEVT_SIZE, [this, frame, sized = std::move(sized)](wxSizeEvent& event) {
+        frame->Bind(wxEVT_SIZE, [this, frame, sized = std::move(sized), queued = std::move(queued)](wxSizeEvent& event) {
             event.Skip();
             const wxSize client = frame->GetClientSize();
             if (m_bDocksSized || client.x < 400 || client.y < 300)
@@ -49,6 +51,8 @@ public:
             m_bDocksSized = true;
             ForgetDockSizes();
             LayOut();
+            if (queued)
+                queued();
             frame->CallAfter([this, sized] {
                 ForgetDockSizes();
                 LayOut();

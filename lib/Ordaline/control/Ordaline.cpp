@@ -390,6 +390,13 @@ void COrdaline::BaseChanged()
     Refresh(false);
 }
 
+void COrdaline::HoldPlan(bool held)
+{
+    m_bPlanHeld = held;
+    if (!held)
+        Refresh(false);
+}
+
 void COrdaline::ReSetBitmap()
 {
     BaseChanged();
@@ -656,6 +663,11 @@ void COrdaline::OnPaint(wxPaintEvent&)
         PaintBase(cr);
         return;
     }
+    if (m_bPlanHeld) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        return;
+    }
     const wxSize size = GetClientSize();
     if (size.x != m_view.m_iWidth || size.y != m_view.m_iHeight)
         m_view.SetClientSize(size.x, size.y);
@@ -672,7 +684,7 @@ void COrdaline::OnPaint(wxPaintEvent&)
 void COrdaline::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
-    if (m_bPanning || !m_pBaseSurface || (m_baseView == m_view && !m_bBaseStale))
+    if (m_bPlanHeld || m_bPanning || !m_pBaseSurface || (m_baseView == m_view && !m_bBaseStale))
         return;
     if (std::chrono::steady_clock::now() - m_lastNavigation < kRedrawAfterRest) {
         event.RequestMore();

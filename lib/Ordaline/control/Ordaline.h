@@ -687,6 +687,10 @@ public:
     // The base picture shows the present view of the drawing: no drawing of
     // it is pending (a paint or idle time would make one).
     bool BasePictureCurrent() const { return m_pBaseSurface && !m_bBaseStale && m_baseView == m_view; }
+    // While held, paints show the background and no drawing of the plan is
+    // made: its window is laying itself out and the size may still change.
+    // Released, the control paints again.
+    void HoldPlan(bool held);
     // Picking aperture in drawing units.
     double Aperture() const;
     ordaline::CadRenderer& Renderer() { return m_renderer; }
@@ -808,6 +812,7 @@ private:
     cairo_surface_t* m_pBaseSurface = nullptr;
     ordaline::ViewTransform m_baseView;
     bool m_bBaseStale = true;
+    bool m_bPlanHeld = false;
     std::size_t m_iBaseRenders = 0;
     std::function<void(const LongWork&)> m_longWorkRunner;
     void RunLongWork(const LongWork& work);

@@ -2,6 +2,7 @@
 // table window per row table, found again and brought forward as the
 // openers' rules say; the update marker closes the program.
 #include "app/manager/ManagerFixture.h"
+#include "app/shell/ScreenPicture.h"
 #include "ui/VeltranoDoc.h"
 #include "ui/MainToolBar.h"
 #include "drawing/ChildFrame.h"
@@ -19,6 +20,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <fstream>
 #include <memory>
@@ -285,6 +287,83 @@ TEST_F(WindowOpenersTest, AReopenedDrawingDrawsItsPlanOnce)
         ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !open; }, 5s));
         drawing.pCadManage.reset();
     }
+}
+
+// A paint may come between a drawing window's first layout of its docks and
+// their last (queued with the frame's first size), and the plan's size may
+// change in between: the plan is still drawn once, at the size it keeps, and
+// shows as a plan drawn anew at that size does.
+TEST_F(WindowOpenersTest, AReopenedDrawingPaintedBeforeItsLastLayoutDrawsItsPlanOnce)
+{
+    WriteDrawingOf(a, "一层", "YZN1", 5000);
+    Start();
+    Drawing& drawing = *FindProject("A")->FindDrawing("一层");
+    testsupport::RunEventLoopFor(100ms);
+    // At the window's first size its docks take, a paint of the plan and a
+    // new size of it are queued ahead of the docks' last layout.
+    class PaintBeforeLastLayout : public wxEventFilter {
+    public:
+        PaintBeforeLastLayout() { wxEvtHandler::AddFilter(this); }
+        ~PaintBeforeLastLayout() override { wxEvtHandler::RemoveFilter(this); }
+        PaintBeforeLastLayout(const PaintBeforeLastLayout&) = delete;
+        PaintBeforeLastLayout& operator=(const PaintBeforeLastLayout&) = delete;
+        int FilterEvent(wxEvent& event) override
+        {
+            auto* frame = event.GetEventType() == wxEVT_SIZE ? dynamic_cast<CChildFrame*>(event.GetEventObject())
+                                                             : nullptr;
+            if (!frame || queued || frame->GetClientSize().x < 400 || frame->GetClientSize().y < 300)
+                return Event_Skip;
+            queued = true;
+            frame->CallAfter([this, frame] {
+                COrdaline* cad = frame->GetCadControl();
+                if (!cad)
+                    return;
+                modelShown = cad->Dissect() != nullptr;
+                cad->Refresh(false);
+                cad->Update();
+                painted = true;
+                cad->SetSize(cad->GetSize() - wxSize(40, 30));
+            });
+            return Event_Skip;
+        }
+        bool queued = false, painted = false, modelShown = false;
+    } early;
+    DoubleClick(Find({"A", "一层"}));
+    ASSERT_EQ(Frames<CChildFrame>().size(), 1u);
+    CChildFrame* frame = Frames<CChildFrame>()[0];
+    COrdaline* cad = frame->GetCadControl();
+    ASSERT_NE(cad, nullptr);
+    testsupport::RunEventLoopFor(600ms);
+    ASSERT_TRUE(early.painted);
+    ASSERT_TRUE(early.modelShown);
+    EXPECT_TRUE(cad->BasePictureCurrent());
+    EXPECT_EQ(cad->BaseRenderCount(), 1u);
+
+    // The picture shown is the plan, as a drawing of it anew shows it (the
+    // stored element's line drawn over it may differ at its smoothed ends).
+    const wxRect area = cad->GetScreenRect();
+    const wxImage shown = testsupport::ScreenPicture(area);
+    ASSERT_TRUE(shown.IsOk());
+    EXPECT_LT(testsupport::CountColour(shown, *wxBLACK), area.width * area.height);
+    cad->BaseChanged();
+    cad->Update();
+    testsupport::RunEventLoopFor(200ms);
+    EXPECT_EQ(cad->BaseRenderCount(), 2u);
+    const wxImage anew = testsupport::ScreenPicture(area);
+    ASSERT_TRUE(anew.IsOk());
+    int apart = 0;
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x)
+            if (std::abs(shown.GetRed(x, y) - anew.GetRed(x, y)) + std::abs(shown.GetGreen(x, y) - anew.GetGreen(x, y)) +
+                    std::abs(shown.GetBlue(x, y) - anew.GetBlue(x, y)) >
+                16)
+                ++apart;
+    EXPECT_EQ(apart, 0);
+
+    const wxWeakRef<wxWindow> open(frame);
+    frame->Close(true);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !open; }, 5s));
+    drawing.pCadManage.reset();
 }
 
 // A drawing opened again is read and indexed on a worker under the progress
