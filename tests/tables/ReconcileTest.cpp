@@ -415,7 +415,10 @@ TEST_F(ReconcileTest, AnXlsWhoseReaderCrashesHangsOrWritesGarbageIsRefusedWithOn
         reconcile::XlsReader reader;
         if (!c.reader.empty())
             reader.program = testsupport::WriteStandInXlsReader(dir.Path(), "reader", c.reader);
-        reader.timeLimit = std::chrono::milliseconds(1000);
+        // Long enough for the real reader's names run under the sanitizers
+        // on a loaded machine (the wall limit is twice this), short enough
+        // that the hang ends well inside the bound below.
+        reader.timeLimit = std::chrono::milliseconds(3000);
         const reconcile::ScopedXlsReader scoped(reader);
         // The stand-ins fail the sheet's read, after the names; the real
         // reader refuses the damaged records as it opens the file.

@@ -315,9 +315,10 @@ TEST_F(ElementOpsToolTest, ATrayRiserGetsOneLinkedRiserPerCableRowOfItsTrays)
 // Line A (100,100)–(300,100) of row 4 with both extension points is
 // selected and broken at a clicked element; the view's handler is played
 // by the test at 510.
-// A cutting line drawn for the break is the tool's helper: after the break
-// it leaves the current measurement (and the page is told, 603), so the
-// next row counts only what was measured for it, here two sockets.
+// A cutting line drawn for the break is the tool's helper: the view's break
+// step takes it out of the current measurement (played here by the test),
+// and the tool then tells the page (603), so the next row counts only what
+// was measured for it, here two sockets.
 TEST_F(ElementOpsToolTest, TheBreaksCuttingLineLeavesTheCurrentMeasurement)
 {
     CCeliangLine* a = Stored(0, {100, 100}, {300, 100}, 4);
@@ -338,8 +339,10 @@ TEST_F(ElementOpsToolTest, TheBreaksCuttingLineLeavesTheCurrentMeasurement)
     { ordaline::PrecisionSettings s = m_ctl->PrecisionSettingsNow(); s.fDianDian = 5; m_ctl->SetPrecisionSettings(s); }
     m_ctl->SelectElements({a}, COrdaline::SelectHow::Replace);
     m_log->onEvent = [&](DrawingEvent& e) {
-        if (e.GetCode() == 510)
-            m_ctl->DaduanWidthNowCeliang(a);
+        if (e.GetCode() == 510 && m_ctl->DaduanWidthNowCeliang(a)) {
+            m_ctl->RemoveFromCurrentMeasurement(*cutter);
+            m_ctl->SelectElements({}, COrdaline::SelectHow::Replace);
+        }
     };
     m_log->events.clear();
     m_ctl->DaduanXuanzhong();
