@@ -305,11 +305,13 @@ void CVeltranoView::FollowPageRule(const std::string& ruleBefore)
     // into it, as 重新计算 would measure it.
     const bool keyword = !FormulaKeyword(DrawingWindowRule(PageRuleOf(*this))).empty();
     std::vector<std::pair<CCeliangLine*, CCeliangLine>> moves;
+    std::vector<std::pair<CCeliangLine*, CeliangColor>> colours;
     {
         const auto lock = m_wndCad->LockData();
         for (CCeliangLine* e : m_wndCad->CurrentElements()) {
             if (!e || FindRowOfElement(*e))
                 continue;
+            colours.emplace_back(e, e->color);
             CCeliangLine moved(*e);
             if (keyword && LengthHeldInX(*e)) {
                 TakeLengthOutOfX(moved);
@@ -344,6 +346,19 @@ void CVeltranoView::FollowPageRule(const std::string& ruleBefore)
                 record->pElement = e;
                 payload->elementRecords.push_back(std::move(record));
             }
+    }
+    // The page colours the elements its formula takes after either side of
+    // the step, and never takes a colour back: the step gives each measured
+    // element the colour it had under the rule before, which the new rule's
+    // formula then colours again where it takes the element. Without it an
+    // undo left the colour of what the new rule took ("2" takes everything).
+    for (const auto& [e, colour] : colours) {
+        auto record = std::make_unique<CHEXIAO_XIUGAI_YANSE>();
+        record->oldRed = record->newRed = colour.red;
+        record->oldGreen = record->newGreen = colour.green;
+        record->oldBlue = record->newBlue = colour.blue;
+        record->pElement = e;
+        payload->colourRecords.push_back(std::move(record));
     }
     std::unique_ptr<CBu> step = NewUndoStep();
     step->m_iKind = undo_kind::kModify;

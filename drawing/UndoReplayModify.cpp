@@ -286,6 +286,10 @@ void TakenOutRows(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 {
     for (const auto& record : p.takenOutRows)
         undo ? PutBack(ctx, *record) : TakeOut(ctx, *record);
+    // The page takes the row's rule with the row: the measurement given
+    // back is shown (and coloured) under the rule it had.
+    if (p.pageRule)
+        ctx.SetPageRule(undo ? p.pageRule->before : p.pageRule->after);
     ctx.NoteFormula();
     ctx.NoteRepaint();
     ctx.NoteTable();

@@ -272,6 +272,7 @@ void COutputWnd::OnModifySelectedRow()
     auto payload = std::make_unique<UndoModifyPayload>();
     payload->iVariant = modify_variant::kTakenOut;
     payload->takenOutRows.push_back(std::move(record));
+    payload->pageRule = UndoModifyPayload::PageRule{page->PropertyText(page->m_propRule), row->strXGongshi};
     std::unique_ptr<CBu> step = view->NewUndoStep();
     step->m_iKind = undo_kind::kModify;
     step->m_payload = std::move(payload);

@@ -251,8 +251,9 @@ struct UndoModifyPayload {
     std::vector<std::unique_ptr<CHEXIAO_XIUGAI_ROW>> rowRecords;
     std::vector<std::unique_ptr<CHEXIAO_XIUGAI_SHUJUHANG>> takenOutRows;
     // The data-add page's rule before and after, for the lengths a rule
-    // typed or picked there moved out of X: each side of the step shows the
-    // rule its values follow.
+    // typed or picked there moved out of X and for a row taken into the
+    // page with its rule: each side of the step shows the rule its values
+    // follow.
     struct PageRule {
         std::string before, after;
     };

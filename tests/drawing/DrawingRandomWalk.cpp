@@ -193,17 +193,11 @@ std::optional<double> MetresPerUnit(const std::string& scale)
     return *b / *a / 1000;
 }
 
-// 修改选中行 over a measurement of another kind (the lamps' row taken out
-// while an arc is measured) drops the measurement, and 撤销 gives the arc
-// back in another colour than it had (seed 6): until that is mended the
-// walk leaves the action out.
-const char* const kRowInChangeUndone = "撤销 of 修改选中行 gives the dropped measurement another colour (seed 6)";
-
-// The page's rule typed over a measurement as one without a keyword ("2",
-// "X") as a step, then 撤销: the measured elements come back in the colour
-// of elements the page does not take, not in the one they had before
-// (seeds 4002, 4021, 3121 and others, about one 200-action walk in ten).
-const char* const kPageRuleUndoneColours = "撤销 of a page rule of no keyword leaves the measurement's colours";
+// 修改选中行 is left out of the walk's draws until walks that draw it have
+// been run: its 撤销 over a measurement of another kind (seed 6, kept below
+// as UndoOfModifySelectedRowGivesTheMeasurementBack) is mended, but no
+// walk has drawn it since.
+const char* const kRowInChangeUndone = "修改选中行 not yet walked since its 撤销 was mended (seed 6)";
 
 class DrawingWalk : public PlanOnScreenTest {
 protected:
@@ -2359,12 +2353,13 @@ const FoundCase kFound[] = {
      "MeasureLine 2 1; TypePageRule 4; TypeRowCell 2 0 1; AddThePage 3; SetScale 0 1 1; CopyPasteElements 1 4 0 1;",
      nullptr},
     // Seed 6: the lamps counted, an arc drawn, the lamps' row taken out by
-    // 修改选中行 (the arc leaves the measurement), 撤销: the arc comes back
-    // in the colour of an element the page does not take.
+    // 修改选中行 (the arc leaves the measurement), 撤销: the page kept the
+    // row's rule, and the arc came back green (taken by it) where it was red.
     {"UndoOfModifySelectedRowGivesTheMeasurementBack", "BatchCount 0 0; DrawArc 1; ModifySelectedRow 0; Undo;",
-     kRowInChangeUndone},
-    // Seed 4021: an arc measured, the page's rule typed "2", 撤销.
-    {"UndoOfAPageRuleOfNoKeywordGivesTheColoursBack", "DrawArc 1; TypePageRule 6; Undo;", kPageRuleUndoneColours},
+     nullptr},
+    // Seed 4021: an arc measured, the page's rule typed "2", 撤销: the arc
+    // stayed green, the colour of what "2" takes, where it was red.
+    {"UndoOfAPageRuleOfNoKeywordGivesTheColoursBack", "DrawArc 1; TypePageRule 6; Undo;", nullptr},
     // A pipe with a bend and 读取管件: the elbow's row of no decimals
     // stored its count as "1=1.00".
     {"ReadFittingsStoresTheCountAtTheRowsDecimals", "TypePageRule 0; MeasureLine 0 1; MeasureLine 2; AddThePage 4; ReadFittings;",
