@@ -232,9 +232,10 @@ std::vector<CommonGroup> CPropertiesWnd::ReadCommonGroups()
 {
     const std::string type = ProjectType();
     std::error_code missing;
-    if (type.empty() || !std::filesystem::exists(CommonGroupOwner::File(), missing))
+    CommonGroupOwner& groups = Program().CommonGroups();
+    if (type.empty() || !std::filesystem::exists(groups.File(), missing))
         return {};
-    return Program().CommonGroups().Read(type);
+    return groups.Read(type);
 }
 
 bool CPropertiesWnd::ChangeCommonGroups(const ListChange<CommonGroup>& change, const wxString& failure,

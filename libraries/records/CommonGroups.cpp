@@ -1,7 +1,6 @@
 #include "libraries/records/CommonGroups.h"
 
 #include "platform/ProgramFolder.h"
-#include "settings/store/ProgramState.h"
 #include "platform/Sqlite.h"
 
 namespace fs = std::filesystem;
@@ -149,9 +148,9 @@ std::vector<CommonGroup> GroupValues(platform::Database& db, const std::string& 
 
 }  // namespace
 
-fs::path CommonGroupOwner::File()
+fs::path CommonGroupOwner::File() const
 {
-    return CommonGroupsPath(platform::Utf8Path(Program().m_strAppFolderA));
+    return CommonGroupsPath(m_programFolder());
 }
 
 std::vector<CommonGroup> CommonGroupOwner::Read(const std::string& projectType)

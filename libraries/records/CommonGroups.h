@@ -101,12 +101,17 @@ std::unique_ptr<ZUHE_DATA> CommonGroupRecord(const CommonGroup& group, int numbe
 
 class CommonGroupOwner {
 public:
-    CommonGroupOwner() = default;
+    // The program folder is asked of the program state each time, which
+    // knows it only once the program has started.
+    explicit CommonGroupOwner(std::function<std::filesystem::path()> programFolder)
+        : m_programFolder(std::move(programFolder))
+    {
+    }
     CommonGroupOwner(const CommonGroupOwner&) = delete;
     CommonGroupOwner& operator=(const CommonGroupOwner&) = delete;
 
     // "配置/Changyong.cy" of the program folder.
-    static std::filesystem::path File();
+    std::filesystem::path File() const;
     // The groups of the project type as stored now; throws DbError for a
     // missing or foreign file.
     std::vector<CommonGroup> Read(const std::string& projectType);
@@ -121,5 +126,6 @@ public:
     void Forget(int id) { m_told.Forget(id); }
 
 private:
+    std::function<std::filesystem::path()> m_programFolder;
     Listeners<const std::string&> m_told;
 };

@@ -5,6 +5,7 @@
 #include "libraries/records/CommonGroups.h"
 #include "libraries/records/ItemTemplates.h"
 #include "libraries/records/LibraryRecords.h"
+#include "platform/ProgramFolder.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ ItemTemplateOwner& ProgramState::ItemTemplates()
 CommonGroupOwner& ProgramState::CommonGroups()
 {
     if (!m_pCommonGroups)
-        m_pCommonGroups = std::make_unique<CommonGroupOwner>();
+        m_pCommonGroups =
+            std::make_unique<CommonGroupOwner>([this] { return platform::Utf8Path(m_strAppFolderA); });
     return *m_pCommonGroups;
 }
 
