@@ -197,13 +197,18 @@ TEST_F(WindowOpenersTest, ADrawingWindowShowsItsDrawingInTheCadControl)
     EXPECT_EQ(project.FindDrawing("二层")->pCadManage, nullptr);
 }
 
-// Counts the paint events that reach drawing controls.
-class PlanPaints : public wxEventFilter {
+// An event filter that sees every event for as long as it lives.
+class ScopedFilter : public wxEventFilter {
 public:
-    PlanPaints() { wxEvtHandler::AddFilter(this); }
-    ~PlanPaints() override { wxEvtHandler::RemoveFilter(this); }
-    PlanPaints(const PlanPaints&) = delete;
-    PlanPaints& operator=(const PlanPaints&) = delete;
+    ScopedFilter() { wxEvtHandler::AddFilter(this); }
+    ~ScopedFilter() override { wxEvtHandler::RemoveFilter(this); }
+    ScopedFilter(const ScopedFilter&) = delete;
+    ScopedFilter& operator=(const ScopedFilter&) = delete;
+};
+
+// Counts the paint events that reach drawing controls.
+class PlanPaints : public ScopedFilter {
+public:
     int FilterEvent(wxEvent& event) override
     {
         if (event.GetEventType() == wxEVT_PAINT && dynamic_cast<COrdaline*>(event.GetEventObject()))
@@ -301,12 +306,8 @@ TEST_F(WindowOpenersTest, AReopenedDrawingPaintedBeforeItsLastLayoutDrawsItsPlan
     testsupport::RunEventLoopFor(100ms);
     // At the window's first size its docks take, a paint of the plan and a
     // new size of it are queued ahead of the docks' last layout.
-    class PaintBeforeLastLayout : public wxEventFilter {
+    class PaintBeforeLastLayout : public ScopedFilter {
     public:
-        PaintBeforeLastLayout() { wxEvtHandler::AddFilter(this); }
-        ~PaintBeforeLastLayout() override { wxEvtHandler::RemoveFilter(this); }
-        PaintBeforeLastLayout(const PaintBeforeLastLayout&) = delete;
-        PaintBeforeLastLayout& operator=(const PaintBeforeLastLayout&) = delete;
         int FilterEvent(wxEvent& event) override
         {
             auto* frame = event.GetEventType() == wxEVT_SIZE ? dynamic_cast<CChildFrame*>(event.GetEventObject())
