@@ -296,33 +296,53 @@ std::string& CVeltranoView::LengthTextUnder(CCeliangLine& e, const std::string& 
     return text;
 }
 
+std::vector<std::unique_ptr<CHEXIAO_XIUGAI_TUYUAN>> CVeltranoView::LengthMovesUnder(
+    const std::string& rule, const std::vector<CCeliangLine*>& elements)
+{
+    // Under a keyword rule X is a factor: a length it holds goes back to L.
+    // Under a rule without one X is what the rule reads: the length goes
+    // into it, as 重新计算 would measure it.
+    const bool keyword = !FormulaKeyword(DrawingWindowRule(rule)).empty();
+    std::vector<std::unique_ptr<CHEXIAO_XIUGAI_TUYUAN>> records;
+    for (CCeliangLine* e : elements) {
+        CCeliangLine moved(*e);
+        if (keyword && LengthHeldInX(*e)) {
+            TakeLengthOutOfX(moved);
+        } else if (const std::optional<std::string> length = keyword ? std::nullopt : LengthTextForX(*e);
+                   length && *length != e->strX) {
+            moved.strX = *length;
+        } else {
+            continue;
+        }
+        for (const auto& [column, before, after] :
+             {std::tuple{"strL", &e->strL, &moved.strL}, std::tuple{"strX", &e->strX, &moved.strX}})
+            if (*before != *after) {
+                auto record = std::make_unique<CHEXIAO_XIUGAI_TUYUAN>();
+                record->strColumn = column;
+                record->strOld = *before;
+                record->strNew = *after;
+                record->pElement = e;
+                records.push_back(std::move(record));
+            }
+    }
+    return records;
+}
+
 void CVeltranoView::FollowPageRule(const std::string& ruleBefore)
 {
     if (!m_wndCad)
         return;
-    // Under a keyword rule X is a factor: a length it holds goes back to L.
-    // Under a rule without one X is what the rule reads: the length goes
-    // into it, as 重新计算 would measure it.
-    const bool keyword = !FormulaKeyword(DrawingWindowRule(PageRuleOf(*this))).empty();
-    std::vector<std::pair<CCeliangLine*, CCeliangLine>> moves;
+    std::vector<CCeliangLine*> measured;
     std::vector<std::pair<CCeliangLine*, CeliangColor>> colours;
+    std::vector<std::unique_ptr<CHEXIAO_XIUGAI_TUYUAN>> moves;
     {
         const auto lock = m_wndCad->LockData();
-        for (CCeliangLine* e : m_wndCad->CurrentElements()) {
-            if (!e || FindRowOfElement(*e))
-                continue;
-            colours.emplace_back(e, e->color);
-            CCeliangLine moved(*e);
-            if (keyword && LengthHeldInX(*e)) {
-                TakeLengthOutOfX(moved);
-            } else if (const std::optional<std::string> length = keyword ? std::nullopt : LengthTextForX(*e);
-                       length && *length != e->strX) {
-                moved.strX = *length;
-            } else {
-                continue;
+        for (CCeliangLine* e : m_wndCad->CurrentElements())
+            if (e && !FindRowOfElement(*e)) {
+                measured.push_back(e);
+                colours.emplace_back(e, e->color);
             }
-            moves.emplace_back(e, std::move(moved));
-        }
+        moves = LengthMovesUnder(PageRuleOf(*this), measured);
     }
     if (moves.empty())
         return;
@@ -335,18 +355,7 @@ void CVeltranoView::FollowPageRule(const std::string& ruleBefore)
     auto payload = std::make_unique<UndoModifyPayload>();
     payload->iVariant = modify_variant::kValues;
     payload->pageRule = UndoModifyPayload::PageRule{ruleBefore, PageRuleOf(*this)};
-    for (auto& [e, moved] : moves) {
-        for (const auto& [column, before, after] :
-             {std::tuple{"strL", &e->strL, &moved.strL}, std::tuple{"strX", &e->strX, &moved.strX}})
-            if (*before != *after) {
-                auto record = std::make_unique<CHEXIAO_XIUGAI_TUYUAN>();
-                record->strColumn = column;
-                record->strOld = *before;
-                record->strNew = *after;
-                record->pElement = e;
-                payload->elementRecords.push_back(std::move(record));
-            }
-    }
+    payload->elementRecords = std::move(moves);
     // The page colours the elements its formula takes after either side of
     // the step, and never takes a colour back: the step gives each measured
     // element the colour it had under the rule before, which the new rule's

@@ -284,8 +284,20 @@ void ColoursShown(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 
 void TakenOutRows(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 {
+    // The lengths the row's rule moved into or out of X are set while the
+    // row's elements are the page's, out of the element map: their records
+    // stay as the row was stored.
+    RequireElementsAsLeft(ctx, p.elementRecords, undo);
+    const auto lengths = [&] {
+        for (const auto& record : p.elementRecords)
+            ctx.SetElementColumn(record->pElement, record->strColumn, undo ? record->strOld : record->strNew);
+    };
+    if (undo)
+        lengths();
     for (const auto& record : p.takenOutRows)
         undo ? PutBack(ctx, *record) : TakeOut(ctx, *record);
+    if (!undo)
+        lengths();
     // The page takes the row's rule with the row: the measurement given
     // back is shown (and coloured) under the rule it had.
     if (p.pageRule)

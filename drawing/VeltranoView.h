@@ -25,6 +25,7 @@ class Drawing;
 class Project;
 class ReplayContext;
 class RowData;
+struct CHEXIAO_XIUGAI_TUYUAN;
 struct ElementEditRecord;
 struct UndoModifyPayload;
 
@@ -156,6 +157,12 @@ public:
     // show the rule of their side), so that the page's formula and 添加
     // follow the rule it shows.
     void FollowPageRule(const std::string& ruleBefore);
+    // The element values that page rule `rule` moves of these elements, as
+    // FollowPageRule moves them (records of strL and strX; nothing is
+    // changed here), so that a step that gives the page a rule moves them
+    // itself.
+    std::vector<std::unique_ptr<CHEXIAO_XIUGAI_TUYUAN>> LengthMovesUnder(const std::string& rule,
+                                                                        const std::vector<CCeliangLine*>& elements);
     // The ruler's length in the status bar; lParam is ±length × unit factor
     // (SegmentLengthPayload).
     void ShowLength(std::intptr_t value);

@@ -271,6 +271,20 @@ void COutputWnd::OnModifySelectedRow()
     }
     auto payload = std::make_unique<UndoModifyPayload>();
     payload->iVariant = modify_variant::kTakenOut;
+    {
+        // The page takes the row's rule, and the measurement it then holds
+        // (the row's elements and what stays measured beside them) follows
+        // it as it follows a typed rule: the lengths that rule moves into
+        // or out of X move in this step, so that one 撤销 gives back both.
+        const auto lock = cad.LockData();
+        std::vector<CCeliangLine*> measured;
+        for (const auto& colour : record->rowElements)
+            measured.push_back(colour->pElement);
+        for (CCeliangLine* e : cad.CurrentElements())
+            if (e && !view->FindRowOfElement(*e) && std::ranges::find(record->currentBefore, e) == record->currentBefore.end())
+                measured.push_back(e);
+        payload->elementRecords = view->LengthMovesUnder(row->strXGongshi, measured);
+    }
     payload->takenOutRows.push_back(std::move(record));
     payload->pageRule = UndoModifyPayload::PageRule{page->PropertyText(page->m_propRule), row->strXGongshi};
     std::unique_ptr<CBu> step = view->NewUndoStep();
