@@ -41,13 +41,16 @@ RowData* CVeltranoView::FindRowOfElement(const CCeliangLine& e)
 
 namespace {
 
-// The element of that number the main row counts.
-CCeliangLine* ElementOfRow(COrdaline& cad, const RowData& main, int number)
+// The element of that number the main row counts; `main` may be the
+// copy `drafts` made of a table's row, which counts the row's elements.
+CCeliangLine* ElementOfRow(COrdaline& cad, const RowData& main, int number, const RowDrafts* drafts = nullptr)
 {
     // The row in change keeps its elements in the current measurement, out
-    // of the element map: they are still what it counts.
+    // of the element map: they are still what it counts, and what a change
+    // of its rule worked out on its copy counts.
     const auto lock = cad.LockData();
-    if (&main == cad.RowInChange())
+    if (const RowData* inChange = cad.RowInChange();
+        inChange && (&main == inChange || (drafts && drafts->Copies(main, *inChange))))
         if (CCeliangLine* e = cad.CurrentElement(number))
             return e;
     const DissectCadFile* d = cad.Dissect();
@@ -146,7 +149,7 @@ bool RecomputeAfterRuleChange(CVeltranoView& view, RowDrafts& drafts, RowData& r
     // The group's elements as the change leaves them.
     calc::ElementMap elements;
     for (const int number : main.listCL) {
-        CCeliangLine* const found = ElementOfRow(*cad, main, number);
+        CCeliangLine* const found = ElementOfRow(*cad, main, number, &drafts);
         if (!found)
             continue;
         CCeliangLine* e = drafts.Current(found);
@@ -189,7 +192,7 @@ bool RowGivesQuantity(CVeltranoView& view, const RowData& row, const RowDrafts* 
         const auto lock = cad->LockData();
         calc::ElementMap elements;
         for (const int number : main.listCL)
-            if (CCeliangLine* const found = ElementOfRow(*cad, main, number))
+            if (CCeliangLine* const found = ElementOfRow(*cad, main, number, drafts))
                 elements[number] = drafts ? drafts->Current(found) : found;
         quantity = RecalcValue(row, RecalcContext{project, elements, true}, HandedDownThickness(row));
     }
@@ -225,6 +228,12 @@ RowData& RowDrafts::Of(RowData& row)
 RowData& RowDrafts::Real(const RowData& draft) const
 {
     return *m_realOf.at(&draft);
+}
+
+bool RowDrafts::Copies(const RowData& draft, const RowData& row) const
+{
+    const auto it = m_realOf.find(&draft);
+    return it != m_realOf.end() && it->second == &row;
 }
 
 CCeliangLine& RowDrafts::OfElement(CCeliangLine& element)

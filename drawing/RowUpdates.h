@@ -78,6 +78,8 @@ public:
     RowData& Of(RowData& row);
     // The table's row that a copy stands for.
     RowData& Real(const RowData& draft) const;
+    // Whether `draft` is the copy of that table's row.
+    bool Copies(const RowData& draft, const RowData& row) const;
 
     // The copy of an element whose values the change sets; made at the
     // first call.
