@@ -35,6 +35,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -386,6 +387,42 @@ TEST_F(RowInChangeTest, TheRowsRuleMovesALengthHeldInXOutAsATypedRuleDoes)
     EXPECT_EQ(rows[0].quantity, 10) << rows[0];
 }
 
+// The same 踢脚 and the second line whose length is in X: 修改选中行 moves
+// the length out of X as the row's rule 长度 reads it, and that is part of
+// the one step: one 撤销 gives it all back (the row out of the page, the
+// length in X again under the page's "X"), one 重复 takes the row again.
+TEST_F(RowInChangeTest, OneUndoGivesBackTheRowAndTheLengthItsRuleMoved)
+{
+    Measure({0, 4000}, {5000, 4000});
+    AddRow("踢脚", "长度");
+    TypePageRule("X");
+    CCeliangLine* second = Measure({0, 0}, {5000, 0});
+    ASSERT_NE(second, nullptr);
+    ASSERT_NO_FATAL_FAILURE(MeasureIntoXInTheBox(second));
+    const std::string inX = second->strX;
+    ASSERT_EQ(inX.substr(0, 1), "5");
+
+    OnLine(RowNamed("踢脚"), cmd::ID_TABLE_MODIFY_SELECTED);
+    ASSERT_NE(page->m_pRowBeingModified, nullptr);
+    ASSERT_EQ(second->strX, "1");
+    Command(frame, cmd::ID_UNDO);
+    EXPECT_EQ(page->m_pRowBeingModified, nullptr);
+    EXPECT_EQ(second->strX, inX);
+    EXPECT_EQ(page->PropertyText(page->m_propRule), "X");
+    ASSERT_NO_FATAL_FAILURE(ExpectShown("踢脚", "5.00=5.00", 1));
+    EXPECT_EQ(cad->CurrentElements(), std::vector<CCeliangLine*>{second});
+
+    Command(frame, cmd::ID_REDO);
+    EXPECT_NE(page->m_pRowBeingModified, nullptr);
+    EXPECT_EQ(second->strX, "1");
+    EXPECT_EQ(page->PropertyText(page->m_propRule), "长度");
+    Command(frame, cmd::ID_ADD_DATA);
+    const Stored rows = StoredRows("踢脚");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].linked, 2);
+    EXPECT_EQ(rows[0].quantity, 10) << rows[0];
+}
+
 // Two circuit labels counted as "回路标注" (rule X, formula "2"), a lamp
 // mark placed by hand, then 修改选中行 of the label row: the row's "2"
 // counts its own two marks only, so over three it is not offered; the page
@@ -501,6 +538,51 @@ TEST_F(RowInChangeTest, ARuleThatCountsNothingIsRefusedByEveryCommand)
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0].linked, 3);
     EXPECT_EQ(added[0].quantity, 3);
+}
+
+// 给水管 (长度, 8 m) in change: 修改勾选行 and 批量修改 give it the rule "X"
+// as they give it to any row of lines, reading the lengths into X over the
+// lines the page holds for the row: no refusal, and the row is stored
+// under "X" counting its 8 m; two 撤销 give back the rule, then the row.
+TEST_F(RowInChangeTest, TheTablesRuleCommandsCountTheLinesOfTheRowInChange)
+{
+    ASSERT_NO_FATAL_FAILURE(MeasureThePipe());
+    AddRow("给水管", "长度");
+    const Stored pipe{{"长度", "5.00+3.00=8.00", 2, 8}};
+    ASSERT_EQ(StoredRows("给水管"), pipe);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"修改勾选行", [&] {
+             Tick(RowNamed("给水管"));
+             ModifyTickedRule("X");
+         }},
+        {"批量修改", [&] { BatchModifyRule(RowNamed("给水管"), "X"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OnLine(RowNamed("给水管"), cmd::ID_TABLE_MODIFY_SELECTED);
+        ASSERT_NE(page->m_pRowBeingModified, nullptr);
+        m_messages.Clear();
+        c.change();
+        EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{});
+        // The rule, the lines linked and the quantity: an undo writes the
+        // formula its elements give without the value after it.
+        const auto stored = [this] {
+            const Stored rows = StoredRows("给水管");
+            return rows.size() == 1 ? std::tuple{rows[0].rule, rows[0].linked, rows[0].quantity}
+                                    : std::tuple{std::string("rows: ") + std::to_string(rows.size()), 0, 0.0};
+        };
+        EXPECT_EQ(stored(), std::tuple(std::string("X"), 2, 8.0));
+        Command(frame, cmd::ID_UNDO);
+        Command(frame, cmd::ID_UNDO);
+        EXPECT_EQ(page->m_pRowBeingModified, nullptr);
+        EXPECT_EQ(stored(), std::tuple(std::string("长度"), 2, 8.0));
+        for (long line = 1; line < Table().Grid().RowGetCount(); ++line)
+            Table().Grid().CellSetChecked(line, 1, 0);
+    }
 }
 
 // 灯具 taken into the page for change, a third lamp marked and the name
