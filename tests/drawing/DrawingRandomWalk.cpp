@@ -193,12 +193,6 @@ std::optional<double> MetresPerUnit(const std::string& scale)
     return *b / *a / 1000;
 }
 
-// 修改选中行 is left out of the walk's draws until walks that draw it have
-// been run: its 撤销 over a measurement of another kind (seed 6, kept below
-// as UndoOfModifySelectedRowGivesTheMeasurementBack) is mended, but no
-// walk has drawn it since.
-const char* const kRowInChangeUndone = "修改选中行 not yet walked since its 撤销 was mended (seed 6)";
-
 class DrawingWalk : public PlanOnScreenTest {
 protected:
     void SetUp() override
@@ -1290,7 +1284,7 @@ protected:
             {"TypeRowCell", 6, &DrawingWalk::TypeRowCell},
             {"DeleteCells", 3, &DrawingWalk::DeleteCells},
             {"PressKey", 3, &DrawingWalk::PressKey, nullptr, true},
-            {"ModifySelectedRow", 3, &DrawingWalk::ModifySelectedRow, kRowInChangeUndone},
+            {"ModifySelectedRow", 3, &DrawingWalk::ModifySelectedRow},
             {"SplitQuantities", 2, &DrawingWalk::SplitQuantities},
             {"CopyPasteElements", 2, &DrawingWalk::CopyPasteElements, nullptr, true},
             {"BreakLine", 2, &DrawingWalk::BreakLine},
@@ -1370,13 +1364,16 @@ protected:
     }
     // The row the data-add page holds for change, or null.
     const RowData* InChange() const { return page ? page->m_pRowBeingModified : nullptr; }
-    // Whether the element of that number is the row in change's, in the
-    // current measurement (its record stays the row's in the store).
+    // Whether the element of that number is the row in change's, out of
+    // the element map: in the current measurement, or deleted from it
+    // meanwhile. Its record stays the row's in the store either way, as
+    // the row was stored, until the change is added (the row takes what
+    // the page measures) or ends (a deleted one leaves the row then).
     bool OfRowInChange(int n) const
     {
         const RowData* row = InChange();
         return row && std::find(row->listCL.begin(), row->listCL.end(), n) != row->listCL.end() &&
-               cad->CurrentMeasurement().count(n) != 0;
+               cad->Dissect()->m_mapCeliang.count(n) == 0;
     }
     // The same read afresh from the store; the records of the row in
     // change's elements are left out, the page holding those elements.
@@ -1702,11 +1699,21 @@ protected:
             }
         if (keyword == "长度" && rule.find("长度*高度") != std::string::npos)
             keyword = "长度*高度";
+        // The row in change counts its elements the page measures: a rule
+        // is judged over them as they are there, as the program judges it.
         std::vector<const CCeliangLine*> elements;
         const calc::ElementMap& map = cad->Dissect()->m_mapCeliang;
-        for (int n : row.listCL)
-            if (const auto found = map.find(n); found != map.end() && found->second->iDelFlag != 1)
-                elements.push_back(found->second);
+        const std::map<int, CCeliangLine*> measured =
+            &row == InChange() ? cad->CurrentMeasurement() : std::map<int, CCeliangLine*>{};
+        for (int n : row.listCL) {
+            const CCeliangLine* e = nullptr;
+            if (const auto found = map.find(n); found != map.end())
+                e = found->second;
+            else if (const auto current = measured.find(n); current != measured.end())
+                e = current->second;
+            if (e && e->iDelFlag != 1)
+                elements.push_back(e);
+        }
         Expected expected;
         if (keyword.empty()) {
             // A rule of X: each element's factor X (a line's length once
@@ -2342,6 +2349,28 @@ const FoundCase kFound[] = {
     // The lamps counted, the row taken out by 修改选中行, the lamps counted
     // again, the row added back: each lamp counted by two rows.
     {"RowInChangeCountsItsMarksOnce", "BatchCount 1 0; ModifySelectedRow 0; BatchCount 1 0; AddThePage 2;", nullptr},
+    // Seeds 7000, 7002, 7016, 7028 and 7032: a row taken out by 修改选中行,
+    // then one of its marks deleted from the measurement (seed 7017: its
+    // line replaced by 通风管道延伸). The row stays stored as it was, the
+    // mark's record with it, until its change is added or ends: the walk
+    // took the record for one the drawing had lost.
+    {"RowInChangeKeepsADeletedMarkStoredUntilAdded", "BatchCount 2 0; ModifySelectedRow 0; DeleteElements 0 1;",
+     nullptr},
+    // Seeds 7012, 7018 and 7025: an arc under the page's rule "2" added
+    // (its X 1), then 修改选中行 of its row: the row's rule "2" moves the
+    // arc's length into X, a second undo step beside the row's.
+    {"ModifySelectedRowMovingALengthIsOneStep", "TypePageRule 6; DrawArc 1; AddThePage 3; ModifySelectedRow 0;",
+     nullptr},
+    // Seed 7024: a fire run's row (长度) taken out by 修改选中行, then
+    // 批量修改 to "X": the rule was worked out over no lines (the row's
+    // copy was not known as the row in change) and refused as counting
+    // nothing, where the same row out of the page takes it.
+    {"RuleCommandsCountTheLinesOfTheRowInChange", "FireWiring 0 1; ModifySelectedRow 0; BatchModify 0 1;", nullptr},
+    // The lamps counted, their row taken out by 修改选中行, 批量修改 to 面积:
+    // refused, as for a row out of the page; the walk judged the row in
+    // change by the element map, which holds none of its marks meanwhile.
+    {"RuleCommandsRefuseARuleThatCountsNothingOfTheRowInChange",
+     "BatchCount 1 0; ModifySelectedRow 0; BatchModify 0 3;", nullptr},
     // Seed 206: the lamps counted, a line pasted, the rows' rule changed by
     // 批量修改, a row taken out by 修改选中行 and added back over a new
     // line, 设置比例, then elements with rows copied and pasted: the copy
