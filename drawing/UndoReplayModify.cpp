@@ -373,7 +373,27 @@ bool CVeltranoView::EndRowChange()
     ClearUndoHistories();
     const bool done = Commit(
         [&](ReplayContext& ctx) {
+            // The elements take back the values and geometry their records
+            // hold, as the row was stored: what the page made of them
+            // meanwhile (a length its rule moved into X, a drag) is a change
+            // not added, and the row's formula counts them as stored.
+            std::map<int, std::unique_ptr<CCeliangLine>> stored;
+            for (auto& e : ManageFile(m_strAppFolderA).Access_ReadCL(m_pProject->Db(), m_pDrawing->strName))
+                if (e && std::ranges::find(row->listCL, e->iNum) != row->listCL.end())
+                    stored[e->iNum] = std::move(e);
             PutBack(ctx, record);
+            for (const auto& colour : record.rowElements) {
+                CCeliangLine* e = colour->pElement;
+                const auto was = stored.find(e->iNum);
+                if (was == stored.end())
+                    continue;
+                for (const SettableColumn<CCeliangLine>& column : kSettableElementColumns)
+                    if (column.text && e->*(column.text) != was->second.get()->*(column.text))
+                        ctx.SetElementColumn(e, column.name, was->second.get()->*(column.text));
+                const bool outlined = e->iFlag == element_kind::kArea;
+                ctx.SetGeometry(e, ElementGeometry::Of(*was->second), outlined ? &was->second->listPoints : nullptr,
+                                false);
+            }
             // Each record as its element is now, so that the store and the
             // drawing shown agree; an element deleted since leaves the row
             // and the store, and the row's quantity follows.

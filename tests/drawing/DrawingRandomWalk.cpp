@@ -2374,6 +2374,11 @@ const FoundCase kFound[] = {
     // change by the element map, which holds none of its marks meanwhile.
     {"RuleCommandsRefuseARuleThatCountsNothingOfTheRowInChange",
      "BatchCount 1 0; ModifySelectedRow 0; BatchModify 0 3;", nullptr},
+    // Seed 7018: a 长度 row taken out by 修改选中行, the page's rule typed
+    // "X" (its line's length read into X), the window closed without 添加:
+    // the line was stored with its length in X under the row's 长度.
+    {"ClosingWithARowInChangeKeepsItsLineAsStored",
+     "TypePageRule 0; MeasureLine 0 1; AddThePage 0; ModifySelectedRow 0; TypePageRule 1; CloseAndReopen;", nullptr},
     // Seed 206: the lamps counted, a line pasted, the rows' rule changed by
     // 批量修改, a row taken out by 修改选中行 and added back over a new
     // line, 设置比例, then elements with rows copied and pasted: the copy

@@ -423,6 +423,30 @@ TEST_F(RowInChangeTest, OneUndoGivesBackTheRowAndTheLengthItsRuleMoved)
     EXPECT_EQ(rows[0].quantity, 10) << rows[0];
 }
 
+// 踢脚 (长度, 5 m) in change, the page's rule typed "X", which reads the
+// line's length into X; the window closed without 添加: the line is stored
+// as it was (X 1), so that 重新计算 after the window opens again counts
+// 5 m, not 5 × 5.
+TEST_F(RowInChangeTest, ClosingWithoutAddingKeepsTheRowsLineAsStored)
+{
+    Measure({0, 4000}, {5000, 4000});
+    AddRow("踢脚", "长度");
+    ASSERT_EQ(StoredRows("踢脚"), (Stored{{"长度", "5.00=5.00", 1, 5}}));
+    OnLine(RowNamed("踢脚"), cmd::ID_TABLE_MODIFY_SELECTED);
+    TypePageRule("X");
+    ASSERT_EQ(cad->CurrentElements().size(), 1u);
+    ASSERT_EQ(cad->CurrentElements()[0]->strX.substr(0, 1), "5");
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    m_mainFrame->CloseChildWindow(frame);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return FindFrame() == nullptr; }, 5s));
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE strX='1'"), 1);
+    Command(frame, cmd::ID_RECALCULATE);
+    const Stored rows = StoredRows("踢脚");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].quantity, 5) << rows[0];
+}
+
 // Two circuit labels counted as "回路标注" (rule X, formula "2"), a lamp
 // mark placed by hand, then 修改选中行 of the label row: the row's "2"
 // counts its own two marks only, so over three it is not offered; the page
