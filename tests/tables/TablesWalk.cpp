@@ -1289,9 +1289,10 @@ protected:
         if (!view || view->m_iLastFillMode != 1 || view->FindViewColumnByHeader(wxString::FromUTF8("项目位置")) >= 0 ||
             m_leftOut[kSummaryTable].Any())
             return {};
-        // A summary linked to the submitted project takes no workbook: its
-        // links are cleared first (清除对量), as the message asks.
-        if (view->m_iReconcileMode == 1) {
+        // A summary linked to the submitted project takes no workbook, and
+        // links and correspondences made before would link the new rows
+        // too: 清除对量 first, so the walk knows every link.
+        if (view->m_iReconcileMode != 0) {
             Command(view, cmd::ID_CLEAR_RECONCILIATION);
             testsupport::RunEventLoopFor(30ms);
         }
@@ -2265,6 +2266,14 @@ const FoundCase kFound[] = {
     // the calculation detail) with only its third box ticked stayed out
     // after 所有数据汇总, which a fresh window shows.
     {"AllDataSummedWithTheThirdBoxAlone", "Begin 1 1; SummaryMode 1 1 0 1 0; FilterPanel 2 2 6 0;", nullptr},
+    // Seeds 5007, 5009: a submitted row without a unit linked to 灯具 (套)
+    // showed on 灯具 (m) once 踢脚线 was renamed 灯具; 灯具 (套) renamed
+    // took the row along in the store, while the open window still showed
+    // it on 灯具 (m).
+    {"ARenamedLineTakesARowShownOnItsNamesOtherUnit",
+     "Begin 2 1; ImportOwnWorkbook 0 4 4 1 4 2 1 3 2 2 2 1 0; ImportOwnWorkbook 2 4 2 0 3 2 3 4 3 4 4 1 1; Mark 1 0; "
+     "MergeInSummary 2 1 2; SortByTitle 0 8 2; RenameInSummary 1 0;",
+     nullptr},
     {"APanelSystemLeavesOutNamesOnly", "Begin 1 1; SummaryMode 0 1 0 1 0; RenameInDrawing 1 1 1 2 2; FilterPanel 0 1 6 2;",
      nullptr},
 };
