@@ -594,6 +594,35 @@ TEST_F(RecycleBinTest, TheInformationRowsShowNothingOfADeletedDrawing)
     }
 }
 
+// A deletion that closed the project's table window says so before the
+// command ends: behind that message the information rows already show the
+// project without the drawing, not the drawing's figures.
+TEST_F(RecycleBinTest, BehindTheMessageOfAClosedTableTheRowsShowNothingOfTheDeletedDrawing)
+{
+    const std::string a = MakeBinProject("A", "A", {{"一层"}, {"二层"}});
+    WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+    StartOpen();
+    DoubleClick(Find({"A", "工程量汇总表"}));
+    m_manager->Activate();
+    testsupport::RunEventLoopFor(100ms);
+
+    std::vector<std::string> behindMessage;
+    platform::MessageHandler recorder;
+    recorder = platform::SetMessageHandler([&](const platform::ShownMessage& message) {
+        if (message.text.Contains(U("已经关闭")))
+            behindMessage = Rows();
+        return recorder(message);
+    });
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    RightClick({"A", "一层"}, CManageTreeWnd::ID_DELETE_DRAWING);
+    platform::SetMessageHandler(recorder);
+
+    ASSERT_EQ(FindProject("A")->FindDrawing("一层"), nullptr);
+    const std::vector<std::string> project{"1|工程路径|" + a, "2|图纸数量|1"};
+    EXPECT_EQ(behindMessage, project);
+    EXPECT_EQ(Rows(), project);
+}
+
 // Input queued behind a deletion would run inside its progress dialog while
 // the worker moves the drawing out: a click on a table node and a
 // double-click on the drawing itself are dropped, so no other node becomes
@@ -692,3 +721,4 @@ TEST_F(RecycleBinTest, AMoveKilledAtAnyStepLeavesTheDrawingInExactlyOnePlace)
         EXPECT_EQ(ReadAll(file), m_entityBytes.at(name + "/一层"));
     }
 }
+
