@@ -1956,8 +1956,10 @@ protected:
     const StepList& UndoList() const { return view->m_pChexiao->UndoList(0); }
     const StepList& RedoList() const { return view->m_pChexiao->RedoList(0); }
 
-    // Checks one action's effect on the history; the faults found.
-    std::vector<std::string> HistoryFaults(const std::vector<const CBu*>& undoBefore,
+    // Checks one action's effect on the history; the faults found. Only 撤销
+    // and 重复 move a step between the lists: a new step may be made where
+    // the redo list's step was just freed, at its address, and is no redo.
+    std::vector<std::string> HistoryFaults(const Named& action, const std::vector<const CBu*>& undoBefore,
                                            const std::vector<const CBu*>& redoBefore, const std::string& before,
                                            const std::string& after)
     {
@@ -1981,10 +1983,11 @@ protected:
         for (const CBu* step : undoBefore)
             if (!held(step))
                 m_startReachable = false;
-        const bool undone = !undoBefore.empty() && undo.size() + 1 == undoBefore.size() &&
-                            redo.size() == redoBefore.size() + 1 && redo.front() == undoBefore.front();
-        const bool redone = !redoBefore.empty() && redo.size() + 1 == redoBefore.size() && !undo.empty() &&
-                            undo.front() == redoBefore.front();
+        const bool undone = action.act == &DrawingWalk::Undo && !undoBefore.empty() &&
+                            undo.size() + 1 == undoBefore.size() && redo.size() == redoBefore.size() + 1 &&
+                            redo.front() == undoBefore.front();
+        const bool redone = action.act == &DrawingWalk::Redo && !redoBefore.empty() &&
+                            redo.size() + 1 == redoBefore.size() && !undo.empty() && undo.front() == redoBefore.front();
         if (undone) {
             const auto found = m_steps.find(redo.front());
             if (found != m_steps.end() && found->second.valid &&
@@ -2171,7 +2174,7 @@ protected:
         const std::string after = State();
         // In another window the history is that window's.
         if (view == viewBefore)
-            for (std::string& f : HistoryFaults(undoBefore, redoBefore, before, after))
+            for (std::string& f : HistoryFaults(action, undoBefore, redoBefore, before, after))
                 faults.push_back(std::move(f));
         // The page shows the elements its formula takes in the one colour
         // of the current measurement: a rule typed with no step (nothing to
