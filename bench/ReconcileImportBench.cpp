@@ -36,7 +36,7 @@
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <wx/listbox.h>
-#include <wx/timer.h>
+#include <wx/eventfilter.h>
 #include <xlsxwriter.h>
 
 #include <array>
@@ -209,6 +209,40 @@ void WriteHostileWorkbook(const fs::path& path)
     zipClose(zip, nullptr);
 }
 
+// Answers the sheet choice (the first sheet) and the rows dialog (导入数据)
+// once each shows modal.
+class DialogAnswers : public wxEventFilter {
+public:
+    DialogAnswers() { wxEvtHandler::AddFilter(this); }
+    ~DialogAnswers() override { wxEvtHandler::RemoveFilter(this); }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown())
+            if (auto* dialog = dynamic_cast<wxDialog*>(event.GetEventObject());
+                dialog && (dynamic_cast<CDuiliangDaoruSelect*>(dialog) || dynamic_cast<CDuiliangDaoru*>(dialog)))
+                Answer(dialog);
+        return Event_Skip;
+    }
+
+private:
+    // Queued: the dialog's modal loop runs it (again, should the dialog not
+    // be modal yet).
+    static void Answer(wxDialog* dialog)
+    {
+        dialog->CallAfter([dialog] {
+            if (!dialog->IsModal()) {
+                Answer(dialog);
+            } else if (auto* select = dynamic_cast<CDuiliangDaoruSelect*>(dialog)) {
+                select->GetSheetList()->SetSelection(0);
+                select->OnClickedOk();
+            } else {
+                static_cast<CDuiliangDaoru*>(dialog)->OnImportRows();
+            }
+        });
+    }
+};
+
 int ReadHostileWorkbook(const fs::path& work)
 {
     const fs::path path = work / "hostile.xlsx";
@@ -264,22 +298,10 @@ int main(int argc, char** argv)
             view->RefreshTableGrid();
             RunPending(loop);
 
-            // Both dialogs are answered as soon as they show.
-            wxTimer answer;
-            answer.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-                for (wxWindow* top : wxTopLevelWindows) {
-                    if (auto* select = dynamic_cast<CDuiliangDaoruSelect*>(top); select && select->IsModal()) {
-                        select->GetSheetList()->SetSelection(0);
-                        select->OnClickedOk();
-                        return;
-                    }
-                    if (auto* rows = dynamic_cast<CDuiliangDaoru*>(top); rows && rows->IsModal()) {
-                        rows->OnImportRows();
-                        return;
-                    }
-                }
-            });
-            answer.Start(2);
+            // Both dialogs are answered as soon as they show, from their own
+            // show: a timer polling for them would wake the window's loop all
+            // through the import and be timed with it.
+            DialogAnswers answers;
             std::vector<double> floorTimes, parseTimes, storeTimes, readTimes, importTimes, importProcessor;
             for (int run = 0; run < runs; ++run) {
                 const FloorTimes parts = Floor(workbook, opened.Db(), sheetRows);
@@ -306,7 +328,6 @@ int main(int argc, char** argv)
                     throw std::runtime_error("the import did not take every row and room");
                 RunPending(loop);
             }
-            answer.Stop();
             floor = Median(floorTimes);
             floorParse = Median(parseTimes);
             floorStore = Median(storeTimes);

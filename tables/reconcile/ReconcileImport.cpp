@@ -484,11 +484,6 @@ void TakeSubmittedRows(std::vector<std::unique_ptr<DUILIANG_ROW>>& rows, int mod
         row->fGong = calc::ReadNumber(row->strGongchengliang);
 }
 
-// Submitted rows made ahead, side by side on threads of their own, while
-// the rows dialog is built and shown: a row is some 440 bytes, and a sheet's
-// hundred thousand rows made only once the dialog closes cost more in fresh
-// pages than in their texts. The rows are plain memory; no thread but the
-// caller's sees the dialog. Going out of scope it waits for the threads.
 // Why an import took no row, as the user is told: a row comes in by its
 // 项目名称 or 规格型号, found under a header row of the sheet's first row or
 // chosen in the import dialog's kind row.
@@ -501,6 +496,11 @@ std::string NothingImportedText(bool nameColumns)
     return "没有导入任何数据：“项目名称”“规格型号”列中没有一行有文字。原有的对量数据没有改变。";
 }
 
+// Submitted rows made ahead, side by side on threads of their own, while
+// the rows dialog is built and shown: a row is some 440 bytes, and a sheet's
+// hundred thousand rows made only once the dialog closes cost more in fresh
+// pages than in their texts. The rows are plain memory; no thread but the
+// caller's sees the dialog. Going out of scope it waits for the threads.
 class SubmittedRowsMadeAhead {
 public:
     explicit SubmittedRowsMadeAhead(std::size_t count)
