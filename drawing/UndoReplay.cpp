@@ -683,6 +683,15 @@ void ReplayContext::SetRowColumn(RowData& row, std::string_view column, const st
     SetRowColumns(row, {&one, 1});
 }
 
+void ReplayContext::MoveRowOrder(const CHEXIAO_SHUNXU_ROW& order, bool undo)
+{
+    RowData& row = RequireRow(order.pRow);
+    Require(IsLive(&row), "row not in the table");
+    const int by = undo ? order.iOldShunxu - order.iNewShunxu : order.iNewShunxu - order.iOldShunxu;
+    if (by != 0)
+        SetRowColumn(row, "iShunxu", std::to_string(row.iShunxu + by));
+}
+
 void ReplayContext::SetRowColumns(RowData& row, std::span<const ColumnValue> values)
 {
     Require(IsLive(&row), "row not in the table");
@@ -1134,7 +1143,7 @@ void RedoEmptyRows(ReplayContext& ctx, CBu& step)
     UndoAddPayload& p = ReplayContext::RequirePayload<UndoAddPayload>(step);
     RaiseRowCountOver(ctx, p.rows);
     for (const CHEXIAO_SHUNXU_ROW& order : p.orders)
-        ctx.SetRowColumn(ReplayContext::RequireRow(order.pRow), "iShunxu", std::to_string(order.iNewShunxu));
+        ctx.MoveRowOrder(order, false);
     for (RowData* row : p.rows)
         ctx.BringRowBack(ReplayContext::RequireRow(row), false);
     ctx.NoteTable();
@@ -1148,7 +1157,7 @@ void UndoEmptyRows(ReplayContext& ctx, CBu& step)
     for (RowData* row : p.rows)
         ctx.TakeRowOut(ReplayContext::RequireRow(row));
     for (const CHEXIAO_SHUNXU_ROW& order : p.orders)
-        ctx.SetRowColumn(ReplayContext::RequireRow(order.pRow), "iShunxu", std::to_string(order.iOldShunxu));
+        ctx.MoveRowOrder(order, true);
     ctx.NoteTable();
 }
 

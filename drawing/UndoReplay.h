@@ -255,6 +255,11 @@ public:
     // Several, set in turn, stored by one statement; a column outside the
     // table throws std::invalid_argument before anything changes.
     void SetRowColumns(RowData& row, std::span<const ColumnValue> values);
+    // A row's order number moved by what the step changed it by (its redo
+    // adds new - old, its undo takes it away), from where the row stands
+    // now: the other drawing's window may have numbered the rows anew since
+    // the step, and its undo followed by its redo must give that order back.
+    void MoveRowOrder(const CHEXIAO_SHUNXU_ROW& order, bool undo);
     // The row's mark (strFlag) in memory and in its record.
     void SetRowFlag(RowData& row, const std::string& flag);
     // The drawing's two scale texts ("drawing:real") in memory and in its record.

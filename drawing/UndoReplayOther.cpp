@@ -48,14 +48,11 @@ void RedoCurrent(ReplayContext& ctx, CBu& step)
 // (held by the step), the locator copies (in the pool, unstored) and, in
 // place, the table's new numbering, and the redo makes them the project's.
 
-// Each renumbered row's order number before (`undo`) or after the split.
+// Each renumbered row moved back (`undo`) or on by the split's renumbering.
 void SetSplitOrders(ReplayContext& ctx, const CHEXIAO_CAIFEN_CL& first, bool undo)
 {
-    for (const CHEXIAO_SHUNXU_ROW& order : first.orders) {
-        RowData& row = ReplayContext::RequireRow(order.pRow);
-        ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
-        ctx.SetRowColumn(row, "iShunxu", std::to_string(undo ? order.iOldShunxu : order.iNewShunxu));
-    }
+    for (const CHEXIAO_SHUNXU_ROW& order : first.orders)
+        ctx.MoveRowOrder(order, undo);
 }
 
 // In place the table lists its rows in their new order, each new row after
@@ -167,11 +164,8 @@ void RedoSplit(ReplayContext& ctx, CBu& step)
 
 void SetOrders(ReplayContext& ctx, CBu& step, bool undo)
 {
-    for (const auto& record : ReplayContext::RequirePayload<UndoOrderPayload>(step)) {
-        RowData& row = ReplayContext::RequireRow(record->pRow);
-        ReplayContext::Require(ctx.IsLive(&row), "row not in the table");
-        ctx.SetRowColumn(row, "iShunxu", std::to_string(undo ? record->iOldShunxu : record->iNewShunxu));
-    }
+    for (const auto& record : ReplayContext::RequirePayload<UndoOrderPayload>(step))
+        ctx.MoveRowOrder(*record, undo);
     ctx.NoteTable();
 }
 

@@ -2459,6 +2459,16 @@ const FoundCase kFound[] = {
     // into X beside its L after the step, and 撤销 left it so.
     {"ExtendingADuctLeavesTheOtherLinesAlone",
      "TypePageRule 0; MeasureLine 4 0; MeasureLine 2; TypePageRule 1; ExtendDuct 0 1; Undo;", nullptr},
+    // Seed 8105: a split in place (拆分工程量, 放在原行之后) in the first
+    // floor's window numbers every row anew, the second floor's rows among
+    // them; there two rows are cut and pasted in another order; back in the
+    // first window a lamp row added, then everything undone and redone: the
+    // split's 撤销 and 重复 set the numbers it had worked out, and the
+    // second floor's rows came back in the order they had before the paste.
+    {"RedoOfASplitKeepsTheOtherWindowsOrder",
+     "BatchCount 0 0; OtherWindow; BatchCount 0 0; BatchCount 1 0; OtherWindow; SplitQuantities 0 0 0 0 0; "
+     "OtherWindow; PasteRows 0 1 1; OtherWindow; TypePageRule 2; MarkALamp 0; AddThePage 1;",
+     nullptr},
 };
 
 class FoundSequence : public DrawingWalk, public ::testing::WithParamInterface<FoundCase> {};
