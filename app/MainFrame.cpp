@@ -755,10 +755,7 @@ void CMainFrame::SetStatusPaneText(const wxString& text, const wxWindow* from)
     // Another window's text waits until that window is active again.
     if (owner && m_statusShown && owner != m_statusShown.get())
         return;
-    if (wxStatusBar* status = GetStatusBar()) {
-        status->SetStatusText(text, 0);
-        status->Update();
-    }
+    ShowStatusText(text, 0);
 }
 
 wxString CMainFrame::StatusPaneTextOf(const wxWindow* from) const
@@ -773,9 +770,7 @@ wxString CMainFrame::StatusPaneTextOf(const wxWindow* from) const
 void CMainFrame::ShowStatusOf(wxMDIChildFrame* child)
 {
     m_statusShown = child;
-    const wxString text = StatusPaneTextOf(child);
-    if (wxStatusBar* status = GetStatusBar())
-        status->SetStatusText(text, 0);
+    ShowStatusText(StatusPaneTextOf(child), 0);
 }
 
 void CMainFrame::EraseStatusText(const wxMDIChildFrame* child)
@@ -792,8 +787,29 @@ void CMainFrame::ForgetStatusOf(const wxWindow* from)
     if (m_statusShown.get() != child)
         return;
     m_statusShown = nullptr;
-    if (wxStatusBar* status = GetStatusBar())
-        status->SetStatusText(wxString(), 0);
+    ShowStatusText(wxString(), 0);
+}
+
+void CMainFrame::SetPointerText(const wxString& text)
+{
+    ShowStatusText(text, 1);
+}
+
+void CMainFrame::ShowStatusText(const wxString& text, int pane)
+{
+    wxStatusBar* status = GetStatusBar();
+    if (!status || pane >= status->GetFieldsCount() || status->GetStatusText(pane) == text)
+        return;
+    status->SetStatusText(text, pane);
+    // The bar repaints only the pane's inner rectangle, but a font taller
+    // than the bar was sized for (Chinese glyphs from a fallback font, a
+    // desktop font enlarged while the program runs) draws past it onto the
+    // bar's edges: a shorter text would leave those parts of the longer one
+    // there. The pane is repainted over the bar's whole height.
+    wxRect rect;
+    if (status->GetFieldRect(pane, rect))
+        status->RefreshRect(wxRect(rect.x, 0, rect.width, status->GetClientSize().y));
+    status->Update();
 }
 
 int CMainFrame::RightButtonFilter::FilterEvent(wxEvent& event)

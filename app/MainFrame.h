@@ -59,6 +59,7 @@ public:
     wxString StatusPaneTextOf(const wxWindow* from) const override;
     void ShowStatusOf(wxMDIChildFrame* child) override;
     void ForgetStatusOf(const wxWindow* from) override;
+    void SetPointerText(const wxString& text) override;
 
     // The child frames in the order they were opened.
     std::vector<wxMDIChildFrame*> ChildFrames() const override;
@@ -125,6 +126,8 @@ private:
     wxWeakRef<wxMDIChildFrame> m_statusShown;
     wxMDIChildFrame* StatusOwner(const wxWindow* from) const;
     void EraseStatusText(const wxMDIChildFrame* child);
+    // Every text of the status bar goes through here.
+    void ShowStatusText(const wxString& text, int pane);
     int m_iOwnLook = 0;  // the look when the program's application object is not running
     platform::Worker m_supportWorker;
     platform::Worker m_updateWorker;

@@ -14,7 +14,6 @@
 #include "platform/WxText.h"
 
 #include <wx/settings.h>
-#include <wx/statusbr.h>
 
 #include <exception>
 #include <string>
@@ -87,10 +86,7 @@ bool CVeltranoView::OnCreate(wxDocument* doc, long flags)
                       platform::ToWx("查找记录未能保存"), m_wndCad);
     });
     // The pointer's drawing coordinates in the main frame's second status pane.
-    m_wndCad->SetStatusSink([mainFrame](const wxString& text) {
-        if (wxStatusBar* status = mainFrame->GetStatusBar())
-            status->SetStatusText(text, 1);
-    });
+    m_wndCad->SetStatusSink([mainFrame](const wxString& text) { mainFrame->SetPointerText(text); });
     // The next step of a tool of several steps, and what a command did, in
     // the first pane.
     m_wndCad->SetPromptSink([mainFrame, frame](const wxString& text) { mainFrame->SetStatusPaneText(text, frame); });

@@ -326,4 +326,10 @@ void CDialogHuizong::RunSwitchesForKind(const std::string& tableKind)
         OnLocationSwitch();
     if (!floor && !room && !third)
         OnFloorSwitch();
+    // The third box alone lists no floors or rooms and leaves the names as
+    // they were; the names come from the keys as the other boxes give them,
+    // or a name unticked here would stay out after 所有数据汇总.
+    const CTableView* view = View();
+    if (third && !floor && !room && view)
+        FillList(NameList(), PanelListSetOf(view->m_KeySets.names.Ticked()).Passing(PatternOf(m_namePattern)));
 }

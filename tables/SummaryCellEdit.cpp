@@ -247,6 +247,7 @@ bool CTableView::ApplyCellEdit(long line, long col, bool* regroup, std::string* 
     // every one of them, in the store with the rows, so that the table
     // opened again keeps the links.
     std::vector<DUILIANG_ROW*> linked;
+    std::string oldLinkKey;  // the line's own key before the edit
     std::string ReconcileRowRecord::*linkField =
         title == "项目名称" ? &ReconcileRowRecord::strGLMingcheng : &ReconcileRowRecord::strGLGuige;
     if (!bill && (title == "项目名称" || title == "项目位置") && mode <= 4 && m_iReconcileSummaryMode == mode) {
@@ -255,6 +256,7 @@ bool CTableView::ApplyCellEdit(long line, long col, bool* regroup, std::string* 
             linked.push_back(shown);
         const bool withLocation = m_iNameWithLocation == 1;
         const std::string ownKey = ReconcileOwnKey(first, mode, withLocation);
+        oldLinkKey = ownKey;
         for (const auto& submitted : m_listDuiliangRow)
             if (submitted->iFlag == 1 && std::find(linked.begin(), linked.end(), submitted.get()) == linked.end() &&
                 ReconcileUnitsMeet(submitted->strDanwei, first.strDanwei) &&
@@ -332,6 +334,17 @@ bool CTableView::ApplyCellEdit(long line, long col, bool* regroup, std::string* 
             if (const auto* shown = other == line ? nullptr : m_Grid.CellGetItemPtr<HUIZONG_VAL>(other, 1);
                 shown && shown != entry && !shown->listRow.empty())
                 relink = ReconcileOwnKey(*shown->listRow.front(), mode, withLocation) == ownKey;
+        // A submitted row that meets another line of the old name and
+        // location too (one of the two without a unit) may show on that
+        // line, and follows the rename all the same: the links show as
+        // the table opened again shows them only after a refill.
+        for (long other = 1; !relink && !linked.empty() && other < m_Grid.RowGetCount(); ++other)
+            if (const auto* shown = other == line ? nullptr : m_Grid.CellGetItemPtr<HUIZONG_VAL>(other, 1);
+                shown && shown != entry && !shown->listRow.empty() &&
+                ReconcileOwnKey(*shown->listRow.front(), mode, withLocation) == oldLinkKey)
+                relink = std::any_of(linked.begin(), linked.end(), [&](const DUILIANG_ROW* submitted) {
+                    return ReconcileUnitsMeet(submitted->strDanwei, shown->listRow.front()->strDanwei);
+                });
     }
     if (regroup && ((bill && field == &RowData::strQingdanCode) || joined || relink))
         *regroup = true;

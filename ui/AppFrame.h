@@ -42,6 +42,8 @@ public:
     // The child window that holds `from` is closing: its text goes, from
     // the pane too when it shows there.
     virtual void ForgetStatusOf(const wxWindow* from) = 0;
+    // The status bar's second pane: where the pointer is on the drawing.
+    virtual void SetPointerText(const wxString& text) = 0;
     // Right-button releases inside the frame reach only the direct children
     // of windows allowed here (the data grids); all others are dropped, so no
     // context menu appears on bars and panes.

@@ -99,6 +99,10 @@ void ForgetDeletedDrawing(CManageTreeWnd* pane, Project& project, Drawing& drawi
     drawings.erase(std::remove_if(drawings.begin(), drawings.end(),
                                   [&](const std::unique_ptr<Drawing>& d) { return d.get() == &drawing; }),
                    drawings.end());
+    // The information rows follow at once: whatever is said next (the table
+    // windows the deletion closed) is read beside them.
+    if (pane)
+        pane->ShowCurrentNodeInfo();
 }
 
 void DeleteDrawingThread(JinduState& progress, Project& project, const std::string& name,

@@ -38,5 +38,6 @@ void DeleteDrawingThread(JinduState& progress, Project& project, const std::stri
 
 // Takes a drawing that left its project's database out of memory: its rows
 // from the row table, its tree node, the copy slots and the pane's current
-// node, and finally the project's list (which frees it).
+// node, and finally the project's list (which frees it); the pane's
+// information rows then show its current node as it now is.
 void ForgetDeletedDrawing(CManageTreeWnd* pane, Project& project, Drawing& drawing);

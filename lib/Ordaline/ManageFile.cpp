@@ -725,14 +725,38 @@ void ManageFile::Access_UpdataRowsCodes(platform::Database& db, std::span<const 
     // midway; the cache grows only as far as it is used.
     db.Execute("PRAGMA temp.cache_size = -65536");
     {
-        auto insert = db.Prepare("INSERT INTO temp.RowCodesToStore VALUES(?, ?, ?, ?, ?)");
-        for (size_t i = 0; i < order.size(); ++i) {
-            const Keyed& keyed = order[i];
-            if (i + 1 < order.size() && sameRow(keyed, order[i + 1]))
-                continue;
-            const RowCodes& codes = rows[keyed.index];
-            insert.BindAll(keyed.child ? 1 : 0, keyed.iCount, *keyed.drawName, codes.normCode, codes.billCode).Run();
-            ++wanted[keyed.child ? 1 : 0];
+        // Many rows a statement: SQLite's work per statement run, not the
+        // rows' own, is most of what a row-by-row insert costs.
+        constexpr std::size_t kRowsPerInsert = 64;
+        const auto insertOf = [&db](std::size_t count) {
+            std::string sql = "INSERT INTO temp.RowCodesToStore VALUES";
+            for (std::size_t i = 0; i < count; ++i)
+                sql += i == 0 ? "(?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?)";
+            return db.Prepare(sql);
+        };
+        std::vector<const Keyed*> kept;
+        kept.reserve(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            if (i + 1 == order.size() || !sameRow(order[i], order[i + 1]))
+                kept.push_back(&order[i]);
+        auto insert = insertOf(kRowsPerInsert);
+        for (std::size_t first = 0; first < kept.size(); first += kRowsPerInsert) {
+            const std::size_t count = std::min(kRowsPerInsert, kept.size() - first);
+            if (count < kRowsPerInsert)
+                insert = insertOf(count);
+            insert.Reset();
+            for (std::size_t i = first; i < first + count; ++i) {
+                const Keyed& keyed = *kept[i];
+                const RowCodes& codes = rows[keyed.index];
+                const int at = static_cast<int>(5 * (i - first));
+                insert.Bind(at + 1, keyed.child ? 1 : 0);
+                insert.Bind(at + 2, keyed.iCount);
+                insert.Bind(at + 3, *keyed.drawName);
+                insert.Bind(at + 4, codes.normCode);
+                insert.Bind(at + 5, codes.billCode);
+                ++wanted[keyed.child ? 1 : 0];
+            }
+            insert.Run();
         }
     }
     for (const int child : {0, 1}) {

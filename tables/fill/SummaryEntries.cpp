@@ -275,12 +275,40 @@ void KeySet::Clear()
 
 namespace {
 
-bool TakesPart(const RowData& row, const KeySets& keys)
-{
-    return keys.drawings.Tick(row.strDrawName) != 0 && keys.floors.Tick(row.strFenbu) == 1 &&
-           keys.rooms.Tick(row.strBuwei) == 1 && keys.systems.Tick(row.strXitong) == 1 &&
-           keys.names.Tick(row.strMingcheng) == 1;
-}
+// Whether rows take part by their drawing, floor, room, system and name. Rows
+// in order mostly repeat the texts of the row before (a related row its main
+// row's, a drawing's rows their floor and room): a text equal to the last one
+// a set was asked about takes the last answer without a lookup.
+class PartTest {
+public:
+    explicit PartTest(const KeySets& keys)
+        : m_drawings{keys.drawings}, m_floors{keys.floors}, m_rooms{keys.rooms}, m_systems{keys.systems},
+          m_names{keys.names}
+    {
+    }
+    bool TakesPart(const RowData& row)
+    {
+        return m_drawings.Tick(row.strDrawName) != 0 && m_floors.Tick(row.strFenbu) == 1 &&
+               m_rooms.Tick(row.strBuwei) == 1 && m_systems.Tick(row.strXitong) == 1 &&
+               m_names.Tick(row.strMingcheng) == 1;
+    }
+
+private:
+    struct Last {
+        const KeySet& set;
+        const std::string* value = nullptr;
+        int tick = 0;
+        int Tick(const std::string& text)
+        {
+            if (!value || *value != text) {
+                tick = set.Tick(text);
+                value = &text;
+            }
+            return tick;
+        }
+    };
+    Last m_drawings, m_floors, m_rooms, m_systems, m_names;
+};
 
 }  // namespace
 
@@ -296,9 +324,10 @@ std::vector<RowData*> ScopeRowsOf(const TableClass& table, const KeySets& keys)
     platform::RunSideBySide(count, [&](std::size_t index) {
         const std::size_t end = mainRows * (index + 1) / count;
         std::vector<RowData*>& rows = stretches[index];
+        PartTest test(keys);
         for (std::size_t i = mainRows * index / count; i < end; ++i)
             ForEachRowPart(*table.listRow[i], [&](RowData& part) {
-                if (TakesPart(part, keys))
+                if (test.TakesPart(part))
                     rows.push_back(&part);
             });
     });
@@ -397,11 +426,16 @@ std::vector<QuerenliangKey> QuerenliangKeysOf(int mode, const HUIZONG_VAL& entry
 
 void MarkUnitlessConfirmedLines(SummaryMaps& maps, int mode, const std::vector<RowData*>& rows)
 {
+    // The rows' places are wanted only where two lines of units share a key
+    // without one, which few tables have: they are indexed on the first such
+    // meeting, not on every fill.
     std::unordered_map<const RowData*, std::size_t> place;
-    place.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        place.emplace(rows[i], i);
-    const auto placeOf = [&place](const HUIZONG_VAL& entry) {
+    const auto placeOf = [&place, &rows](const HUIZONG_VAL& entry) {
+        if (place.empty()) {
+            place.reserve(rows.size());
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                place.emplace(rows[i], i);
+        }
         const auto found = place.find(entry.listRow.front());
         return found == place.end() ? SIZE_MAX : found->second;
     };

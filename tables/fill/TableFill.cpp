@@ -90,6 +90,13 @@ public:
     std::optional<double> Quantity(const RowData& row)
     {
         const bool deleted = m_review && row.iDelFlag == 1;
+        // A related row mostly repeats its main row's texts, a copied row the
+        // row before it: the same texts as the last row's need no key.
+        if (m_last && (m_review && m_last->iDelFlag == 1) == deleted && m_last->strDian == row.strDian &&
+            m_last->strXishu == row.strXishu &&
+            (deleted || (m_last->strGong == row.strGong && m_last->strDinge == row.strDinge &&
+                         m_last->strQingdan == row.strQingdan)))
+            return m_lastQuantity;
         m_key.assign(deleted ? "1" : "0");
         // A row counts with its own decimals: they are part of the set.
         AppendKeyPart(m_key, row.strDian);
@@ -102,11 +109,18 @@ public:
         auto [it, added] = m_quantities.try_emplace(m_key);
         if (added)
             it->second = SummaryRowQuantity(row, m_variables, m_increments, m_review);
+        m_last = &row;
+        m_lastQuantity = it->second;
         return it->second;
     }
     double OldQuantity(const RowData& row)
     {
         const bool added = row.iDelFlag == 2;
+        if (m_lastOld && (m_lastOld->iDelFlag == 2) == added && m_lastOld->strDian == row.strDian &&
+            (added || (m_lastOld->strOldBeishu == row.strOldBeishu &&
+                       m_lastOld->strOldJisuanshi == row.strOldJisuanshi && m_lastOld->strDinge == row.strDinge &&
+                       m_lastOld->strQingdan == row.strQingdan)))
+            return m_lastOldQuantity;
         m_key.assign(added ? "1" : "0");
         AppendKeyPart(m_key, row.strDian);
         if (!added) {
@@ -118,6 +132,8 @@ public:
         auto [it, fresh] = m_oldQuantities.try_emplace(m_key, 0.0);
         if (fresh)
             it->second = calc::PreReviewQuantity(m_variables, m_increments, row);
+        m_lastOld = &row;
+        m_lastOldQuantity = it->second;
         return it->second;
     }
 
@@ -128,6 +144,11 @@ private:
     std::string m_key;
     std::unordered_map<std::string, std::optional<double>> m_quantities;
     std::unordered_map<std::string, double> m_oldQuantities;
+    // The last row each quantity was found for, and that quantity.
+    const RowData* m_last = nullptr;
+    std::optional<double> m_lastQuantity;
+    const RowData* m_lastOld = nullptr;
+    double m_lastOldQuantity = 0;
 };
 
 // What a fill takes from one scope row.
@@ -174,15 +195,23 @@ void GroupStretch(const FillSnapshot& s, const ListedTest& listed, const GroupKe
     std::string key;
     out.rows.reserve(rows.size());
     int unstepped = 0;
+    // Rows in order often fall in the group of the row before: the same key
+    // needs no lookup.
+    std::string lastKey;
+    std::uint32_t lastGroup = 0;
     for (const RowData* row : rows) {
         keyOf(*row, key);
-        const auto [known, added] = groups.try_emplace(key, static_cast<std::uint32_t>(out.firstRows.size()));
-        if (added) {
-            out.firstRows.push_back(row);
-            out.listed.push_back(listed(*row) ? 1 : 0);
+        if (out.firstRows.empty() || key != lastKey) {
+            const auto [known, added] = groups.try_emplace(key, static_cast<std::uint32_t>(out.firstRows.size()));
+            if (added) {
+                out.firstRows.push_back(row);
+                out.listed.push_back(listed(*row) ? 1 : 0);
+            }
+            lastGroup = known->second;
+            lastKey.swap(key);
         }
         RowPart& part = out.rows.emplace_back();
-        part.group = known->second;
+        part.group = lastGroup;
         if (out.listed[part.group]) {
             part.marked = !row->strFlag.empty();
             if (const std::optional<double> quantity = quantities.Quantity(*row))

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,62 @@ TEST_F(StoreTest, CodesOfManyRowsAreStoredTogetherOrNotAtAll)
     auto stranger = MakeRow(99, "无");
     const RowCodes withStranger[] = {{first.get(), "X", "X"}, {stranger.get(), "X", "X"}};
     EXPECT_THROW(store.Access_UpdataRowsCodes(Db(), withStranger), platform::DbError);
+    EXPECT_EQ(stored(), after);
+}
+
+// More rows than one statement writes: each row gets its own codes, a row
+// given twice its later ones, wherever the batches split them; a stranger
+// in the last batch still fails the whole write.
+TEST_F(StoreTest, CodesOfRowsBeyondOneStatementLandOnTheirOwnRows)
+{
+    constexpr int kRows = 150;
+    std::vector<std::unique_ptr<RowData>> rows;
+    {
+        platform::Transaction tx(Db());
+        for (int id = 1; id <= kRows; ++id) {
+            rows.push_back(MakeRow(id, "行"));
+            rows.back()->AddChild(MakeRow(1000 + id, "子"));
+            store.Access_AddRow(Db(), *rows.back());
+        }
+        tx.Commit();
+    }
+    // The codes' texts outlive the write: RowCodes only views them.
+    std::vector<std::string> texts, bills;
+    for (int id = 1; id <= kRows; ++id) {
+        texts.push_back(std::to_string(id));
+        bills.push_back("主" + texts.back());
+    }
+    std::vector<RowCodes> codes;
+    for (int i = kRows - 1; i >= 0; --i) {
+        codes.push_back({rows[i].get(), texts[i], bills[i]});
+        codes.push_back({rows[i]->listChild[0].get(), "旧", "旧"});
+    }
+    static const std::string kChild = "子";
+    for (int i = 0; i < kRows; ++i)
+        codes.push_back({rows[i]->listChild[0].get(), texts[i], kChild});
+    store.Access_UpdataRowsCodes(Db(), codes);
+
+    const auto stored = [&] {
+        TableClass table;
+        store.Access_ReadRows(Db(), table);
+        std::vector<std::string> read;
+        for (const auto& row : table.listRow)
+            for (const RowData* r : {row.get(), row->listChild.at(0).get()})
+                read.push_back(std::to_string(r->iCount) + ":" + r->strDingeCode + "/" + r->strQingdanCode);
+        return read;
+    };
+    std::vector<std::string> expected;
+    for (int id = 1; id <= kRows; ++id) {
+        expected.push_back(std::to_string(id) + ":" + texts[id - 1] + "/主" + texts[id - 1]);
+        expected.push_back(std::to_string(1000 + id) + ":" + texts[id - 1] + "/子");
+    }
+    const std::vector<std::string> after = stored();
+    EXPECT_EQ(after, expected);
+
+    auto stranger = MakeRow(5000, "无");
+    codes.push_back({stranger.get(), "X", "X"});
+    codes.front().normCode = "X";
+    EXPECT_THROW(store.Access_UpdataRowsCodes(Db(), codes), platform::DbError);
     EXPECT_EQ(stored(), after);
 }
 

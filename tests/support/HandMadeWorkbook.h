@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <minizip/zip.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -59,6 +60,32 @@ inline void WriteHandMadeWorkbook(const std::filesystem::path& path, const std::
                     {"xl/_rels/workbook.xml.rels", kWorkbookRels},
                     {"xl/worksheets/a.xml", sheet},
                     {"xl/strings.xml", strings}});
+}
+
+// A workbook of one sheet of submitted rows: a header row 项目名称, 规格型号,
+// 单位, 工程量 (unless `header` is false) and the given rows under it, their
+// 工程量 number cells.
+inline void WriteSheet(const std::filesystem::path& path, const std::vector<std::array<std::string, 4>>& rows,
+                       bool header = true)
+{
+    auto cell = [](char column, int row, const std::string& text) {
+        return std::string("<c r=\"") + column + std::to_string(row) + "\" t=\"inlineStr\"><is><t>" + text +
+               "</t></is></c>";
+    };
+    std::string xml;
+    std::vector<std::array<std::string, 4>> all;
+    if (header)
+        all.push_back({"项目名称", "规格型号", "单位", "工程量"});
+    all.insert(all.end(), rows.begin(), rows.end());
+    for (size_t r = 0; r < all.size(); ++r) {
+        const int number = static_cast<int>(r) + 1;
+        xml += "<row r=\"" + std::to_string(number) + "\">";
+        for (int c = 0; c < 4; ++c)
+            xml += (r > 0 || !header) && c == 3 ? std::string("<c r=\"D") + std::to_string(number) + "\"><v>" + all[r][c] + "</v></c>"
+                                   : cell(static_cast<char>('A' + c), number, all[r][c]);
+        xml += "</row>";
+    }
+    WriteHandMadeWorkbook(path, SheetXml(xml));
 }
 
 }  // namespace testsupport

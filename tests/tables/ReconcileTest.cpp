@@ -612,33 +612,7 @@ TEST(ReconcileImportDialogTest, TheFirstRowIsAHeaderByItsScoreAndItsTextsGiveThe
     EXPECT_EQ(DuiliangKindList(4), (Kinds{"房号", "项目名称", "规格型号", "单位", "工程量", "---删除---"}));
 }
 
-namespace {
-
-// A workbook of one sheet: a header row 项目名称, 规格型号, 单位, 工程量
-// (unless `header` is false) and the given rows under it.
-void WriteSheet(const fs::path& path, const std::vector<std::array<const char*, 4>>& rows, bool header = true)
-{
-    auto cell = [](char column, int row, const char* text) {
-        return std::string("<c r=\"") + column + std::to_string(row) + "\" t=\"inlineStr\"><is><t>" + text +
-               "</t></is></c>";
-    };
-    std::string xml;
-    std::vector<std::array<const char*, 4>> all;
-    if (header)
-        all.push_back({"项目名称", "规格型号", "单位", "工程量"});
-    all.insert(all.end(), rows.begin(), rows.end());
-    for (size_t r = 0; r < all.size(); ++r) {
-        const int number = static_cast<int>(r) + 1;
-        xml += "<row r=\"" + std::to_string(number) + "\">";
-        for (int c = 0; c < 4; ++c)
-            xml += (r > 0 || !header) && c == 3 ? std::string("<c r=\"D") + std::to_string(number) + "\"><v>" + all[r][c] + "</v></c>"
-                                   : cell(static_cast<char>('A' + c), number, all[r][c]);
-        xml += "</row>";
-    }
-    testsupport::WriteHandMadeWorkbook(path, testsupport::SheetXml(xml));
-}
-
-}  // namespace
+using testsupport::WriteSheet;
 
 // An own item in three locations, summed by name alone (项目位置参与汇总 off),
 // is compared with the submitted rows of all three, by folder and by
@@ -710,7 +684,7 @@ TEST_F(ReconcileTest, AWorkbookThatGivesNoRowKeepsTheEarlierImportAndSaysWhy)
     struct Case {
         const char* what;
         bool header;
-        std::vector<std::array<const char*, 4>> rows;
+        std::vector<std::array<std::string, 4>> rows;
         const char* told;  // in the message
     };
     const Case cases[] = {

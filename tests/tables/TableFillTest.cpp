@@ -4,6 +4,7 @@
 #include "tables/fill/TableFill.h"
 
 #include "calc/Formula.h"
+#include "calc/ReviewQuantity.h"
 
 #include "ui/DialogJindu.h"
 #include "Ordaline/ManageFile.h"
@@ -190,6 +191,54 @@ TEST_F(TableFillTest, RowsSharingTextsCountEachByTheirOwn)
     // Without a saved order lights come before switches.
     EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{{"灯具", "30.00", "15.00", "8.00"},
                                                             {"开关", "18.00", "0.00", ""}}));
+}
+
+// Two rows in a row that differ in one text each count by their own texts,
+// now and before the review, whatever the row before them counted.
+TEST_F(TableFillTest, ARowCountsByItsOwnTextsBesideARowThatDiffersInOne)
+{
+    struct Case {
+        const char* what;
+        void (*change)(RowData&);
+    };
+    const Case cases[] = {
+        {"decimals", [](RowData& r) { r.strDian = "3"; }},
+        {"no decimals", [](RowData& r) { r.strDian = "0"; }},
+        {"multiple", [](RowData& r) { r.strXishu = "3"; }},
+        {"formula", [](RowData& r) { r.strGong = "2*4.0045"; }},
+        {"increment", [](RowData& r) { r.strDinge = "1"; }},
+        {"deduction", [](RowData& r) { r.strQingdan = "1"; }},
+        {"deleted in review", [](RowData& r) { r.iDelFlag = 1; }},
+        {"added in review", [](RowData& r) { r.iDelFlag = 2; }},
+        {"formula before review", [](RowData& r) { r.strOldJisuanshi = "6.0045"; }},
+        {"multiple before review", [](RowData& r) { r.strOldBeishu = "1"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        project.pTable->listRow.clear();
+        for (int i = 0; i < 3; ++i) {
+            RowData& row = Add({"灯具", "2*3.0045", "", "", "2"});
+            row.strOldJisuanshi = "5.0045";
+            row.strOldBeishu = "2";
+            // The same texts before and after the changed row.
+            if (i == 1)
+                c.change(row);
+        }
+        FillSnapshot s = Snapshot(1);
+        s.review = true;
+        const FillResult result = Fill(s);
+        ASSERT_EQ(result.rows.size(), 1u);
+        double quantity = 0;
+        double before = 0;
+        for (const auto& row : project.pTable->listRow) {
+            quantity = calc::AddQuantity(
+                quantity, SummaryRowQuantity(*row, &project.m_mapVariables, IncrementVariables(), true).value_or(0));
+            before = calc::AddQuantity(before,
+                                       calc::PreReviewQuantity(&project.m_mapVariables, IncrementVariables(), *row));
+        }
+        EXPECT_EQ(result.rows[0].entry->dbQuantity, quantity);
+        EXPECT_EQ(result.rows[0].entry->dbOldQuantity, before);
+    }
 }
 
 // A large scope is grouped in stretches side by side: every entry still

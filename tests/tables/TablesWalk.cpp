@@ -6,17 +6,22 @@
 // backup, marks lines, types a confirmed quantity or a feature, switches the summary mode and 名称+位置, filters (数据过滤, the
 // panel's lists), links a line by hand in the match tree,
 // sorts by a title or by the saved order, cuts and pastes lines, links the
-// submitted project or its workbook and unlinks a line, and writes 带明细导出,
-// 所有数据分页输出 and 计价格式导出, each through the command the user gives.
+// submitted project, its workbook or a workbook of its own and unlinks a
+// line, writes 带明细导出, 所有数据分页输出 and 计价格式导出 and prints (打印),
+// each through the command the user gives.
 //
-// After every action each open table's lines and totals are held against
-// sums the walk makes itself from the stored rows (tables/RowSums.h: a
-// plain read of table Row, its own evaluator and rounding, each row at its
-// own decimals), a filtered table against the rows its filter keeps; each
-// open table, once activated, shows the lines a freshly opened window of its
-// kind and mode shows (which then takes its place); a workbook written as
-// shown right then holds its grid; and an export an action writes is read
-// back against the grid and the stored rows.
+// After every action each open table, activated, has its lines and totals
+// held against sums the walk makes itself from the stored rows
+// (tables/RowSums.h: a plain read of table Row, its own evaluator and
+// rounding, each row at its own decimals), a filtered table against the
+// rows its filter keeps; a summary linked to the walk's own workbook shows
+// the submitted figures, differences and ratios the walk works out from
+// what it wrote. Every few actions, after those that may leave an open
+// window apart from a fresh one and at the end (the listed action Fresh),
+// each open table also shows the lines a freshly opened window of its kind
+// and mode shows (which then takes its place), and a workbook written as
+// shown right then holds its grid. An export or print an action makes is
+// read back against the grid and the stored rows.
 //
 // Every question is answered (Yes) by the action's own recorder; a dialog
 // the action did not expect is ended after a few seconds and fails the
@@ -25,10 +30,13 @@
 // replay as a case of their own below.
 //
 // BREVANTA_WALK_SEEDS=first:count and BREVANTA_WALK_STEPS=n choose the
-// seeds and the length of each walk (scripts/walk-tables.sh);
-// BREVANTA_WALK_TIMES=1 prints what each action and its checks took.
+// seeds and the length of each walk (scripts/walk-tables.sh),
+// BREVANTA_WALK_FRESH_EVERY=n how many actions at most go between two
+// comparisons with fresh windows (8); BREVANTA_WALK_TIMES=1 prints what each
+// action and its checks took.
 #include "tables/WorkbookExportFixture.h"
 
+#include "tables/PrintToPdf.h"
 #include "tables/RowSums.h"
 
 #include "app/manager/ManageTreeWnd.h"
@@ -41,6 +49,7 @@
 #include "platform/Message.h"
 #include "platform/WxText.h"
 #include "support/DataTableInput.h"
+#include "support/HandMadeWorkbook.h"
 #include "support/NormLibraryFile.h"
 #include "support/OnModalDialog.h"
 #include "support/WalkDraws.h"
@@ -400,6 +409,8 @@ protected:
     // rows of these floors, systems and names count in no line.
     struct LeftOut {
         std::set<std::string> floors, rooms, systems, names, drawings;
+        // The systems unticked in the panel's list, which leave out names only.
+        std::set<std::string> panelSystems;
         bool Any() const
         {
             return !floors.empty() || !rooms.empty() || !systems.empty() || !names.empty() || !drawings.empty();
@@ -427,6 +438,18 @@ protected:
     {
         ReopenTwo(d);
         return "open " + Text(Kinds());
+    }
+    // No action: its check compares the open tables with fresh windows too
+    // (the walk takes it every few actions, after those that may leave an
+    // open window apart from a fresh one, and at its end).
+    std::string Fresh(Draws&) { return "compared with fresh windows"; }
+    static bool MayLeaveWindowsApart(const std::string& action)
+    {
+        // The actions that gave a line another key while windows stayed
+        // open: each fault an open window kept from a fresh one came after one.
+        static const std::set<std::string> apart = {"RenameInSummary", "MergeInSummary", "UnitInSummary",
+                                                    "RenameInDrawing", "UnitInDrawing"};
+        return apart.count(action) > 0;
     }
     std::string OpenTable(Draws& d)
     {
@@ -486,6 +509,7 @@ protected:
             const Cells cells = GridCells(view->m_Grid);
             const int mode = view->m_iLastFillMode;
             const Key key = LineKeys(cells, mode, kind == std::string(kBillSummaryTable))[static_cast<std::size_t>(line)];
+            m_confirmedInModeOne = m_confirmedInModeOne || (kind == std::string(kSummaryTable) && mode == 1);
             std::erase_if(m_typed, [&](const TypedConfirmed& t) { return t.kind == kind && t.mode == mode && t.key == key; });
             m_typed.push_back({kind, mode, key, typed});
         });
@@ -988,8 +1012,33 @@ protected:
         Send(list, EVT_VURAVO_CELL_CHECKBOX_CHECKED, line, 1);
         testsupport::RunEventLoopFor(30ms);
         PressResummarize(view);
+        // The panel's lists narrow the ones below them: a floor unticked
+        // lists the names (and systems) of the floors left, all ticked; a
+        // system unticked, by floor, the names with a row on a floor and a
+        // system left, all ticked, and without the floor box all names the
+        // table keeps. Only the names and floors reach the rows.
         LeftOut& out = m_leftOut[kind];
-        (floors ? out.floors : systems ? out.systems : out.names).insert(value);
+        if (floors) {
+            out.floors.insert(value);
+            out.names.clear();
+            out.panelSystems.clear();
+        } else if (systems) {
+            out.panelSystems.insert(value);
+            out.names.clear();
+            if (panel.FloorSwitch()->GetValue()) {
+                std::set<std::string> listed, all;
+                for (const rowsums::StoredRow& row : StoredRows().rows) {
+                    all.insert(row.name);
+                    if (!out.floors.count(row.floor) && !out.panelSystems.count(row.system))
+                        listed.insert(row.name);
+                }
+                for (const std::string& name : all)
+                    if (!listed.count(name))
+                        out.names.insert(name);
+            }
+        } else {
+            out.names.insert(value);
+        }
         return std::string("panel of ") + kind + " leaves out " + (floors ? "floor" : systems ? "system" : "name") +
             " \"" + value + "\"";
     }
@@ -1150,10 +1199,150 @@ protected:
         return "导入送审Excel汇总表 of the summary as written";
     }
 
+    // The stored rows the filter of a table (by kind) keeps.
+    rowsums::StoredProject KeptRows(const std::string& kind)
+    {
+        rowsums::StoredProject kept = StoredRows();
+        const LeftOut& leftOut = m_leftOut[kind];
+        std::erase_if(kept.rows, [&](const rowsums::StoredRow& row) { return !leftOut.Keeps(row); });
+        return kept;
+    }
+    // 打印 of an open table to the toolkit's file printer: the lines the
+    // pages were laid out from (the print grid) against the walk's sums of
+    // the rows the table keeps, and each of them in the PDF's text, its
+    // name and figure on one printed line.
+    std::string PrintTable(Draws& d)
+    {
+        CTableView* view = AnyOpen(d);
+        if (!view)
+            return {};
+        const std::string kind = view->TableKind();
+        const fs::path pdf = out.Path() / ("printed" + std::to_string(++m_books) + ".pdf");
+        int presses = 0;
+        if (!printtest::ChooseFilePrinter(pdf, presses)) {
+            m_actionFault += "打印: the file printer cannot be chosen\n";
+            return "打印";
+        }
+        Command(view, 33084);
+        const bool printed = testsupport::RunEventLoopUntil([&] { return printtest::PdfPages(pdf) > 0; }, 20s);
+        platform::SharedGridPrinterSetup() = platform::GridPrinterSetup();
+        if (presses != 1 || !printed) {
+            m_actionFault += "打印 of " + kind + " printed nothing (" + std::to_string(presses) + " presses)\n";
+            return "打印 of " + kind;
+        }
+        const Cells print = GridCells(view->PrintGrid());
+        if (const std::string wrong = AgainstRows(view, print, KeptRows(kind)); !wrong.empty())
+            m_actionFault += "打印 of " + kind + " against the stored rows:\n" + wrong;
+        m_actionFault += PrintedLines(print, printtest::PdfText(pdf), "打印 of " + kind);
+        return "打印 of " + kind + ", " + std::to_string(printtest::PdfPages(pdf)) + " pages";
+    }
+    // Each line of the print grid with a name and a figure in the printed
+    // text: the figure after the name on one printed line where the name
+    // prints whole (a narrow column wraps it), and every figure printed as
+    // often as the lines hold it.
+    static std::string PrintedLines(const Cells& print, const std::string& text, const std::string& what)
+    {
+        const long name = Col(print, "项目名称");
+        long figure = Col(print, "工程量");
+        if (figure < 0)
+            figure = Col(print, "合计");
+        if (name < 0 || figure < 0)
+            return {};
+        std::vector<std::string> lines;
+        std::map<std::string, int> tokens;
+        for (std::istringstream in(text); std::getline(in, lines.emplace_back());) {
+            std::istringstream words(lines.back());
+            for (std::string word; words >> word;)
+                ++tokens[word];
+        }
+        std::map<std::string, int> wanted;
+        std::string found;
+        for (std::size_t r = 1; r < print.size(); ++r) {
+            const std::string shownName = At(print, r, name);
+            const std::string shownFigure = Figure(print[0][static_cast<std::size_t>(figure)], At(print, r, figure));
+            if (shownName.empty() || shownFigure.empty())
+                continue;
+            ++wanted[shownFigure];
+            bool whole = false, beside = false;
+            for (const std::string& line : lines)
+                if (const std::size_t at = line.find(shownName); at != std::string::npos) {
+                    whole = true;
+                    beside = beside || line.find(" " + shownFigure, at + shownName.size()) != std::string::npos;
+                }
+            if (whole && !beside)
+                found += what + ": line " + std::to_string(r) + " " + shownName + " prints without " + shownFigure + "\n";
+        }
+        for (const auto& [number, count] : wanted)
+            if (tokens[number] < count)
+                found += what + ": " + number + " is printed " + std::to_string(tokens[number]) + " times, " +
+                    std::to_string(count) + " lines show it\n";
+        return found.empty() ? found : found + "printed:\n" + text;
+    }
+
+    // 导入送审Excel汇总表 of a workbook the walk writes itself, into the
+    // quantity summary by name: for each line (name and unit) of the stored
+    // rows none, one or two submitted rows of figures it draws, one without
+    // a unit, or one of the line's own sum; now and then a name no line has.
+    std::string ImportOwnWorkbook(Draws& d)
+    {
+        CTableView* view = InFront(kSummaryTable, d);
+        if (!view || view->m_iLastFillMode != 1 || view->FindViewColumnByHeader(wxString::FromUTF8("项目位置")) >= 0 ||
+            m_leftOut[kSummaryTable].Any())
+            return {};
+        // A summary linked to the submitted project takes no workbook, and
+        // links and correspondences made before would link the new rows
+        // too: 清除对量 first, so the walk knows every link.
+        if (view->m_iReconcileMode != 0) {
+            Command(view, cmd::ID_CLEAR_RECONCILIATION);
+            testsupport::RunEventLoopFor(30ms);
+        }
+        std::map<std::pair<std::string, std::string>, rowsums::Units> lines;
+        for (const rowsums::StoredRow& row : StoredRows().rows)
+            if (!row.name.empty())
+                lines[{row.name, row.unit}] += row.quantity;
+        const char* const figures[] = {"12.5", "7", "0", "100.25", "3.14"};
+        std::vector<SubmittedRow> rows;
+        const auto add = [&](const std::string& name, const std::string& unit, const std::string& text) {
+            rows.push_back({name, unit, *rowsums::Rounded(std::strtod(text.c_str(), nullptr), 5), text});
+        };
+        for (const auto& [line, sum] : lines) {
+            const auto& [name, unit] = line;
+            switch (d.Below(5)) {
+            case 1:
+                add(name, unit, figures[d.Below(std::size(figures))]);
+                break;
+            case 2:
+                add(name, unit, figures[d.Below(std::size(figures))]);
+                add(name, unit, figures[d.Below(std::size(figures))]);
+                break;
+            case 3:
+                add(name, "", figures[d.Below(std::size(figures))]);
+                break;
+            case 4:
+                add(name, unit, rowsums::Shown(sum, 2));
+                break;
+            default:
+                break;
+            }
+        }
+        if (d.Below(2))
+            add("送审另列", "m", "5");
+        std::vector<std::array<std::string, 4>> sheet;
+        for (const SubmittedRow& row : rows)
+            sheet.push_back({row.name, "", row.unit, row.text});
+        const fs::path book = out.Path() / ("own-submitted" + std::to_string(++m_books) + ".xlsx");
+        testsupport::WriteSheet(book, sheet);
+        ImportWorkbook(view, book);
+        testsupport::RunEventLoopFor(50ms);
+        m_submitted = rows;
+        return "导入送审Excel汇总表 of the walk's own workbook, " + std::to_string(rows.size()) + " rows";
+    }
+
     static const std::vector<Named>& Actions()
     {
         static const std::vector<Named> actions = {
             {"Begin", 0, &TablesWalk::Begin},
+            {"Fresh", 0, &TablesWalk::Fresh},
             {"OpenTable", 4, &TablesWalk::OpenTable},
             {"CloseTable", 2, &TablesWalk::CloseTable},
             {"RenameInSummary", 4, &TablesWalk::RenameInSummary},
@@ -1190,6 +1379,8 @@ protected:
             {"ExportPricing", 1, &TablesWalk::ExportPricing},
             {"ImportSubmittedWorkbook", 1, &TablesWalk::ImportSubmittedWorkbook},
             {"LinkByHand", 2, &TablesWalk::LinkByHand},
+            {"PrintTable", 1, &TablesWalk::PrintTable},
+            {"ImportOwnWorkbook", 2, &TablesWalk::ImportOwnWorkbook},
         };
         return actions;
     }
@@ -1431,6 +1622,123 @@ protected:
         return found;
     }
 
+    // ---- the submitted workbook the walk wrote ----
+
+    // A row of it: name, unit, its 工程量 in hundred-thousandths and as written.
+    struct SubmittedRow {
+        std::string name, unit;
+        rowsums::Units quantity;
+        std::string text;
+    };
+    // The rows of the workbook the walk imported last, while every link is
+    // still the import's; unknown after any action that may link again.
+    std::optional<std::vector<SubmittedRow>> m_submitted;
+    // Once a 确认量 is typed on the quantity summary in mode 1, a line may
+    // compare it instead of its 工程量.
+    bool m_confirmedInModeOne = false;
+    // The actions after which each submitted row stays linked to the line
+    // it was: none renames, parts, joins, links or unlinks a line.
+    static bool KeepsSubmittedLinks(const std::string& action)
+    {
+        static const std::set<std::string> keeping = {
+            "OpenTable", "CloseTable", "Resummarize", "SortByTitle", "OrderCommand", "Mark", "ClearMarks",
+            "ExportWithDetails", "ExportPaged", "ExportPricing", "PrintTable", "DecimalsInDrawing",
+            "IncrementInDrawing", "MultipleInDrawing", "FeatureInDrawing", "FeatureInSummary", "PickBillCode",
+            "TypeBillCode", "PickNorm", "AutoAssign", "ConfirmQuantity", "Fresh", "ImportOwnWorkbook"};
+        return keeping.count(action) > 0;
+    }
+    // A name correspondence recorded in the store (own name, submitted name).
+    std::set<std::pair<std::string, std::string>> NameCorrespondences() const
+    {
+        std::set<std::pair<std::string, std::string>> pairs;
+        auto db = platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"), platform::OpenMode::ReadOnly);
+        auto query = db.Prepare("SELECT strMing, strMingS FROM DL_MingGui");
+        while (query.Step())
+            pairs.insert({query.GetText(0), query.GetText(1)});
+        return pairs;
+    }
+    // A difference against its base as the reconciliation shows it: none
+    // within 0.003, else two decimals, and its ratio to the base in
+    // hundredths of a percent ("新增" over 0), each rounded half away from
+    // zero on the decimal value.
+    static std::pair<std::string, std::string> Compared(rowsums::Units difference, rowsums::Units base)
+    {
+        if (std::llabs(difference) <= 300)
+            return {};
+        if (base == 0)
+            return {rowsums::Shown(difference, 2), "新增"};
+        // The ratio in hundred-thousandths of a percent, then shown to two places.
+        const long double ratio = static_cast<long double>(difference) * 100.0L * rowsums::kUnit / base;
+        const rowsums::Units units = std::llround(ratio);
+        return {rowsums::Shown(difference, 2), rowsums::Shown(units, 2) + "%"};
+    }
+    // The quantity summary by name linked to the walk's workbook: each line
+    // that meets submitted rows of no other line shows their sum, its
+    // difference and ratio, their name and unit; a line that meets none
+    // shows no link. A submitted row meets a line of its name (or of a name
+    // a correspondence gives it) whose unit is its own, or either has none.
+    std::string SubmittedShown(CTableView* view, const Cells& cells, const rowsums::StoredProject& stored) const
+    {
+        if (!m_submitted || view->TableKind() != kSummaryTable || view->m_iLastFillMode != 1 ||
+            Col(cells, "项目位置") >= 0 || view->m_iFiltered != 0)
+            return {};
+        using Line = std::pair<std::string, std::string>;
+        std::map<Line, rowsums::Units> own;
+        for (const rowsums::StoredRow& row : stored.rows)
+            own[{row.name, row.unit}] += row.quantity;
+        const std::set<std::pair<std::string, std::string>> pairs = NameCorrespondences();
+        std::map<Line, std::vector<const SubmittedRow*>> linked;
+        std::set<Line> unsure;
+        for (const SubmittedRow& row : *m_submitted) {
+            std::vector<Line> meets;
+            for (const auto& [line, sum] : own)
+                if ((line.first == row.name || pairs.count({line.first, row.name})) &&
+                    (line.second == row.unit || line.second.empty() || row.unit.empty()))
+                    meets.push_back(line);
+            if (meets.size() == 1)
+                linked[meets[0]].push_back(&row);
+            else
+                unsure.insert(meets.begin(), meets.end());
+        }
+        const long name = Col(cells, "项目名称"), unit = Col(cells, "单位"), quantity = Col(cells, "(送审)工程量"),
+                   change = Col(cells, "审核增减量"), ratio = Col(cells, "审核增减比例"),
+                   submittedName = Col(cells, "(送审)名称"), submittedUnit = Col(cells, "(送审)单位");
+        if (quantity < 0 || change < 0 || ratio < 0 || submittedName < 0 || submittedUnit < 0)
+            return "the quantity summary linked to the walk's workbook shows no (送审) columns\n";
+        std::string found;
+        for (std::size_t r = 1; r < cells.size(); ++r) {
+            const Line line{At(cells, r, name), At(cells, r, unit)};
+            if (line.first.empty() || unsure.count(line) || !own.count(line))
+                continue;
+            std::vector<std::string> want(5);
+            if (const auto it = linked.find(line); it != linked.end()) {
+                rowsums::Units submitted = 0;
+                std::set<std::string> units;
+                for (const SubmittedRow* row : it->second) {
+                    submitted += row->quantity;
+                    units.insert(row->unit);
+                }
+                // The own figure at the sheet's precision, two decimals here.
+                const rowsums::Units ownShown =
+                    *rowsums::Rounded(std::strtod(rowsums::Shown(own.at(line), 2).c_str(), nullptr), 5);
+                const auto [difference, percent] = Compared(ownShown - submitted, submitted);
+                want = {rowsums::Shown(submitted, 2), difference, percent, it->second.front()->name,
+                        units.size() == 1 ? *units.begin() : At(cells, r, submittedUnit)};
+                if (m_confirmedInModeOne) {
+                    want[1] = At(cells, r, change);
+                    want[2] = At(cells, r, ratio);
+                }
+            }
+            const std::vector<std::string> shown = {At(cells, r, quantity), At(cells, r, change), At(cells, r, ratio),
+                                                    At(cells, r, submittedName), At(cells, r, submittedUnit)};
+            if (shown != want)
+                found += "quantity summary line " + std::to_string(r) + " " + line.first + " " + line.second +
+                    " (own " + rowsums::Shown(own.at(line), 2) + ") shows (送审)工程量, 审核增减量, 比例, 名称, 单位 " +
+                    Text(shown) + " where the walk's workbook gives " + Text(want) + "\n";
+        }
+        return found;
+    }
+
     // A group's column title in the statistics: its value, "空" for none.
     static std::string GroupTitle(const std::string& value) { return value.empty() ? "空" : value; }
 
@@ -1661,10 +1969,13 @@ protected:
         return {};
     }
 
-    // Each open table activated against a fresh window of its kind, which
-    // then stays open in its place; one drawn table's workbook against its
-    // grid. Empty when all agree.
-    std::string Check(Draws& d)
+    // Each open table activated and held against the walk's own sums of the
+    // stored rows, what it typed and the submitted figures it knows; with
+    // `fresh`, also against a fresh window of its kind, which then stays
+    // open in its place, and one drawn table's workbook against its grid.
+    // Empty when all agree. The drawn table is drawn either way, so a list
+    // replays whichever steps it compared with fresh windows.
+    std::string Check(Draws& d, bool fresh)
     {
         const std::vector<std::string> kinds = Kinds();
         if (kinds.size() < 2 || kinds.size() > 4)
@@ -1681,9 +1992,8 @@ protected:
             Cells shown = GridCells(view->m_Grid);
             // A filtered table against the rows its filter keeps, then
             // against them all after 所有数据汇总.
-            rowsums::StoredProject kept = stored;
+            const rowsums::StoredProject kept = KeptRows(kind);
             const LeftOut leftOut = m_leftOut[kind];
-            std::erase_if(kept.rows, [&](const rowsums::StoredRow& row) { return !leftOut.Keeps(row); });
             if (const std::string wrong = AgainstRows(view, shown, kept); !wrong.empty())
                 found += kind + " against the stored rows" + (leftOut.Any() ? " its filter keeps" : "") + ":\n" +
                     wrong + Difference(Lines(shown), {}) + "\n";
@@ -1697,18 +2007,21 @@ protected:
                         Difference(Lines(shown), {}) + "\n";
             }
             found += TypedConfirmedShown(view, shown);
+            found += SubmittedShown(view, shown, leftOut.Any() ? stored : kept);
+            if (!fresh)
+                continue;
             if (k == exported)
                 found += ExportDifference(view, shown);
             const std::array<bool, 3> ticks = Ticks(view);
             Shut(view);
-            CTableView* fresh = Open(kind.c_str());
-            if (!fresh)
+            CTableView* opened = Open(kind.c_str());
+            if (!opened)
                 return found + kind + " does not open again\n";
             // The fresh window in the mode the shown one was in.
-            if (Ticks(fresh) != ticks)
-                SetBoxes(fresh, ticks);
+            if (Ticks(opened) != ticks)
+                SetBoxes(opened, ticks);
             const bool summary = kind == kSummaryTable;
-            if (const std::string difference = Difference(Lines(shown, summary), Lines(GridCells(fresh->m_Grid), summary));
+            if (const std::string difference = Difference(Lines(shown, summary), Lines(GridCells(opened->m_Grid), summary));
                 !difference.empty())
                 found += kind + ": " + difference + "\n";
         }
@@ -1729,6 +2042,9 @@ protected:
     int m_fresh = 0;  // names and units given so far
     std::map<std::string, std::pair<int, int>> m_made;  // per action: made, tried
     std::string m_actionFault;  // what an action's own read-back found wrong
+    // A list without Fresh (written before the walk compared with fresh
+    // windows only now and then) compares after every action.
+    bool m_freshEveryStep = false;
 
     // What the walk made of each action it tried, "Name made/tried".
     std::string MadeText() const
@@ -1780,13 +2096,18 @@ protected:
             ++tried;
             if (!did.empty() && !KeepsTypedConfirmed(action.name))
                 m_typed.clear();
+            if (!did.empty() && !KeepsSubmittedLinks(action.name))
+                m_submitted.reset();
         }
-        ++m_actions;
+        const bool compareOnly = std::string(action.name) == "Fresh";
+        const bool fresh = m_freshEveryStep || compareOnly;
+        if (!compareOnly)
+            ++m_actions;
         const auto checking = std::chrono::steady_clock::now();
         {
             platform::MessageRecorder answers(platform::MessageAnswer::Yes);
             if (!unchanged)
-                found = Check(draws);
+                found = Check(draws, fresh);
             if (std::getenv("BREVANTA_WALK_TIMES"))
                 std::fprintf(stderr, "[ times ] %s %lld ms, check %lld ms\n", action.name,
                              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(checking - started).count()),
@@ -1816,6 +2137,13 @@ protected:
         Draws first(&random);
         if (!Step(*ActionNamed("Begin"), first, watchdog))
             return;
+        const std::size_t every = testsupport::WalkNumber("BREVANTA_WALK_FRESH_EVERY", 8);
+        std::size_t sinceFresh = 0;
+        const auto compareFresh = [&] {
+            sinceFresh = 0;
+            Draws draws(&random);
+            return Step(*ActionNamed("Fresh"), draws, watchdog);
+        };
         for (std::size_t n = 0; n < steps; ++n) {
             const Named* chosen = &testsupport::PickWeighted(Actions(), random);
             if (chosen->knownAs && !testsupport::WalkKnownFaults())
@@ -1823,7 +2151,11 @@ protected:
             Draws draws(&random);
             if (!Step(*chosen, draws, watchdog))
                 return;
+            if ((++sinceFresh >= every || MayLeaveWindowsApart(chosen->name)) && !compareFresh())
+                return;
         }
+        if (sinceFresh > 0)
+            compareFresh();
     }
 
     // A list "Name d d;" as a failure printed it, replayed.
@@ -1831,7 +2163,10 @@ protected:
     {
         StartProgram();
         Watchdog watchdog;
-        for (testsupport::ListedAction& listed : testsupport::ReadWalkList(actions)) {
+        std::vector<testsupport::ListedAction> list = testsupport::ReadWalkList(actions);
+        m_freshEveryStep = std::none_of(list.begin(), list.end(),
+                                        [](const testsupport::ListedAction& a) { return a.name == "Fresh"; });
+        for (testsupport::ListedAction& listed : list) {
             const Named* action = ActionNamed(listed.name);
             ASSERT_NE(action, nullptr) << listed.name;
             Draws draws(std::move(listed.draws));
@@ -1923,6 +2258,24 @@ const FoundCase kFound[] = {
     // of the old unit, which the table opened again did not.
     {"ALinkedLineGivenAnotherUnit",
      "Begin 2 1; CutAndPaste 2 1 4 1; ImportSubmittedWorkbook 1; UnitInSummary 1 0;", nullptr},
+    // Seed 4301, the walk's own: a system unticked in the panel of the
+    // summary by floor and location leaves out the names with no row on a
+    // floor and system left, not the rows of that system (踢脚线's row of
+    // 2F renamed 灯具 stays on 灯具's line of 2F).
+    // Seeds 4400, 4401: a name unticked in the panel of the statistics (or
+    // the calculation detail) with only its third box ticked stayed out
+    // after 所有数据汇总, which a fresh window shows.
+    {"AllDataSummedWithTheThirdBoxAlone", "Begin 1 1; SummaryMode 1 1 0 1 0; FilterPanel 2 2 6 0;", nullptr},
+    // Seeds 5007, 5009: a submitted row without a unit linked to 灯具 (套)
+    // showed on 灯具 (m) once 踢脚线 was renamed 灯具; 灯具 (套) renamed
+    // took the row along in the store, while the open window still showed
+    // it on 灯具 (m).
+    {"ARenamedLineTakesARowShownOnItsNamesOtherUnit",
+     "Begin 2 1; ImportOwnWorkbook 0 4 4 1 4 2 1 3 2 2 2 1 0; ImportOwnWorkbook 2 4 2 0 3 2 3 4 3 4 4 1 1; Mark 1 0; "
+     "MergeInSummary 2 1 2; SortByTitle 0 8 2; RenameInSummary 1 0;",
+     nullptr},
+    {"APanelSystemLeavesOutNamesOnly", "Begin 1 1; SummaryMode 0 1 0 1 0; RenameInDrawing 1 1 1 2 2; FilterPanel 0 1 6 2;",
+     nullptr},
 };
 
 class FoundTablesSequence : public TablesWalk, public testing::WithParamInterface<FoundCase> {};
@@ -1936,5 +2289,24 @@ TEST_P(FoundTablesSequence, EveryOpenTableShowsWhatAFreshOneShows)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FoundTablesSequence, testing::ValuesIn(kFound),
                          [](const testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
+
+// BREVANTA_WALK_REPLAY="Begin 1 0; Link 1;" replays the actions given, as a
+// failing walk printed them, while they are shortened by hand.
+std::vector<std::string> GivenActions()
+{
+    const char* text = std::getenv("BREVANTA_WALK_REPLAY");
+    return text && *text ? std::vector<std::string>{text} : std::vector<std::string>{};
+}
+
+class GivenTablesSequence : public TablesWalk, public testing::WithParamInterface<std::string> {};
+
+TEST_P(GivenTablesSequence, EveryOpenTableShowsWhatAFreshOneShows)
+{
+    Replay(GetParam());
+}
+
+// Without actions given there is nothing to replay.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GivenTablesSequence);
+INSTANTIATE_TEST_SUITE_P(Replay, GivenTablesSequence, testing::ValuesIn(GivenActions()));
 
 }  // namespace

@@ -556,8 +556,9 @@ TEST_F(RecycleBinTest, TheInformationRowsFollowTheCurrentNodeThroughEveryChange)
     EXPECT_EQ(FindProject("甲")->strFolder, renamed);
 }
 
-// Whichever node showed its rows before, a deleted drawing's figures leave
-// the information rows with it: the project's rows count what it has left.
+// Whichever node showed its rows before, and with the drawing's window open
+// or not, a deleted drawing's figures leave the information rows with it:
+// the project's rows count what it has left, and so do its table's.
 TEST_F(RecycleBinTest, TheInformationRowsShowNothingOfADeletedDrawing)
 {
     const std::string a = MakeBinProject("A", "A", {{"一层"}, {"二层"}, {"三层"}, {"四层"}, {"五层"}, {"六层"}});
@@ -568,17 +569,25 @@ TEST_F(RecycleBinTest, TheInformationRowsShowNothingOfADeletedDrawing)
         std::string deleted;
         std::string file;  // the deleted drawing's entity file
         bool fromMenu;     // the command chosen from the drawing's menu, or run on the clicked node
+        bool windowOpen;   // the deleted drawing's window open beside the manager
     };
     const Case cases[] = {
-        {{"A", "一层"}, "一层", "YZN1", false},
-        {{"A", "二层"}, "二层", "YZN2", true},
-        {{"A", "四层"}, "三层", "YZN3", true},
-        {{"A"}, "四层", "YZN4", true},
-        {{"A", "工程量汇总表"}, "五层", "YZN5", true},
+        {{"A", "一层"}, "一层", "YZN1", false, false},
+        {{"A", "二层"}, "二层", "YZN2", true, true},
+        {{"A", "四层"}, "三层", "YZN3", true, false},
+        {{"A"}, "四层", "YZN4", true, true},
+        {{"A", "工程量汇总表"}, "五层", "YZN5", true, false},
     };
     int left = 6;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.deleted);
+        if (c.windowOpen) {
+            DoubleClick(Find({"A", c.deleted}));
+            ASSERT_TRUE(testsupport::RunEventLoopUntil(
+                [&] { return WindowsShowing(FindProject("A")->FindDrawing(c.deleted)) == 1; }, 10s));
+            m_manager->Activate();
+            testsupport::RunEventLoopFor(100ms);
+        }
         Click(Find(c.clickedFirst));
         m_messages.Answer(platform::MessageAnswer::Yes);
         if (c.fromMenu)
@@ -591,7 +600,40 @@ TEST_F(RecycleBinTest, TheInformationRowsShowNothingOfADeletedDrawing)
         EXPECT_EQ(Rows(), (std::vector<std::string>{"1|工程路径|" + a, "2|图纸数量|" + std::to_string(left)}));
         for (const std::string& row : Rows())
             EXPECT_EQ(row.find(c.file), std::string::npos) << row;
+        // Each drawing has two main rows, each with a related row.
+        Click(Find({"A", "工程量汇总表"}));
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"1|工程量组数|" + std::to_string(2 * left),
+                                                    "2|工程量条数|" + std::to_string(4 * left)}));
     }
+}
+
+// A deletion that closed the project's table window says so before the
+// command ends: behind that message the information rows already show the
+// project without the drawing, not the drawing's figures.
+TEST_F(RecycleBinTest, BehindTheMessageOfAClosedTableTheRowsShowNothingOfTheDeletedDrawing)
+{
+    const std::string a = MakeBinProject("A", "A", {{"一层"}, {"二层"}});
+    WriteRegister([&](platform::Database& db) { AddRoot(db, a); });
+    StartOpen();
+    DoubleClick(Find({"A", "工程量汇总表"}));
+    m_manager->Activate();
+    testsupport::RunEventLoopFor(100ms);
+
+    std::vector<std::string> behindMessage;
+    platform::MessageHandler recorder;
+    recorder = platform::SetMessageHandler([&](const platform::ShownMessage& message) {
+        if (message.text.Contains(U("已经关闭")))
+            behindMessage = Rows();
+        return recorder(message);
+    });
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    RightClick({"A", "一层"}, CManageTreeWnd::ID_DELETE_DRAWING);
+    platform::SetMessageHandler(recorder);
+
+    ASSERT_EQ(FindProject("A")->FindDrawing("一层"), nullptr);
+    const std::vector<std::string> project{"1|工程路径|" + a, "2|图纸数量|1"};
+    EXPECT_EQ(behindMessage, project);
+    EXPECT_EQ(Rows(), project);
 }
 
 // Input queued behind a deletion would run inside its progress dialog while
@@ -692,3 +734,4 @@ TEST_F(RecycleBinTest, AMoveKilledAtAnyStepLeavesTheDrawingInExactlyOnePlace)
         EXPECT_EQ(ReadAll(file), m_entityBytes.at(name + "/一层"));
     }
 }
+

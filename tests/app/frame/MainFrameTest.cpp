@@ -886,3 +886,68 @@ TEST_F(MainFrameTest, AShorterStatusTextLeavesNothingOfTheLongerOnTheScreen)
         }
     }
 }
+
+// A font taller than the bar was sized for draws past a pane's inner
+// rectangle onto the bar's edges (Chinese glyphs from a fallback font, a
+// desktop font enlarged while the program runs). A shorter text leaves
+// nothing of the longer there either: the bar as the screen holds it is
+// the bar painted afresh, whichever way the text came.
+TEST_F(MainFrameTest, AShorterStatusTextLeavesNothingOfATallerFontOnTheBarsEdges)
+{
+    CMainFrame* frame = OpenFrame();
+    frame->SetSize(900, 600);
+    auto* measuring = new TestDrawingWindow(frame, false);
+    auto* other = new TestDrawingWindow(frame, false);
+    testsupport::RunEventLoopFor(100ms);
+    wxStatusBar* status = frame->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    status->SetFont(status->GetFont().Scaled(1.4f));
+    const wxString longer = wxString::FromUTF8("指定下一点，或按右键结束本次测量，按ESC键取消测量");
+    const wxString shorter = wxString::FromUTF8("指定起点");
+    const auto screen = [&] {
+        testsupport::RunEventLoopFor(150ms);
+        return ScreenImageOf(*status);
+    };
+    // Any exposure of the bar (a menu or a dialog closing over it) paints
+    // it whole, the parts past the panes too.
+    const auto repainted = [&] {
+        status->Refresh();
+        status->Update();
+        return screen();
+    };
+    const auto differing = [](const wxImage& shown, const wxImage& fresh) {
+        int count = 0;
+        for (int y = 0; y < shown.GetHeight(); ++y)
+            for (int x = 0; x < shown.GetWidth(); ++x)
+                count += Near(wxColour(shown.GetRed(x, y), shown.GetGreen(x, y), shown.GetBlue(x, y)),
+                              wxColour(fresh.GetRed(x, y), fresh.GetGreen(x, y), fresh.GetBlue(x, y)), 24)
+                             ? 0
+                             : 1;
+        return count;
+    };
+    const struct {
+        const char* way;
+        std::function<void()> showLonger, showShorter;
+    } ways[] = {
+        {"the window's own text", [&] { frame->SetStatusPaneText(longer, measuring); },
+         [&] { frame->SetStatusPaneText(shorter, measuring); }},
+        {"the pointer's pane", [&] { frame->SetPointerText(longer); }, [&] { frame->SetPointerText(shorter); }},
+        {"another window's text, then the window brought forward",
+         [&] {
+             frame->SetStatusPaneText(longer, other);
+             frame->ShowStatusOf(other);
+         },
+         [&] { frame->ShowStatusOf(measuring); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        frame->ShowStatusOf(measuring);
+        frame->SetStatusPaneText(wxString(), measuring);
+        way.showLonger();
+        ASSERT_TRUE(repainted().IsOk()) << "the screen cannot be read";
+        frame->SetStatusPaneText(shorter, measuring);
+        way.showShorter();
+        const wxImage shown = screen();
+        EXPECT_EQ(differing(shown, repainted()), 0);
+    }
+}
