@@ -9,6 +9,8 @@
 
 #include <list>
 #include <memory>
+#include <optional>
+#include <string>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -100,6 +102,13 @@ public:
     // point at rows; a row listed there but not held here still belongs to
     // the table and is never freed by the step.
     std::vector<std::unique_ptr<RowData>> m_ownedRows;
+    // The rule the data-add page's measurement followed when the step was
+    // made (none in a window without the page): its lines hold their
+    // lengths in X under a rule without a quantity keyword, in L under one
+    // with. A replay that brings elements back into the measurement gives
+    // the page this rule again, so that a rule chosen meanwhile with
+    // nothing measured does not read a length in X as a factor of L.
+    std::optional<std::string> m_followedRule;
 };
 
 using StepList = std::list<std::unique_ptr<CBu>>;   // newest step at the front

@@ -2,6 +2,7 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/DrawingEvents.h"
 #include "drawing/VeltranoView.h"
+#include "drawing/panes/PropertiesWnd.h"
 
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
@@ -271,6 +272,8 @@ CBu* CVeltranoView::PushUndoStep(std::unique_ptr<CBu> step)
         frame->m_iUndoEnabled = 1;
         frame->m_iRedoEnabled = 0;
     }
+    if (frame && frame->m_wndAddPage)
+        step->m_followedRule = frame->m_wndAddPage->m_followedRule;
     CChexiao& history = *m_pChexiao;
     StepList& undo = history.Steps(history.m_iMode, true);
     undo.push_front(std::move(step));

@@ -232,6 +232,16 @@ void ReplayContext::PutCurrent(CCeliangLine* e)
     m_cad.AddToCurrentMeasurement(e);
     Journal([this, e] { m_cad.RemoveFromCurrentMeasurement(*e); });
     m_elementsChanged = true;
+    m_broughtCurrent = true;
+}
+
+void ReplayContext::GivePageTheStepsRule()
+{
+    const CChildFrame* frame = m_view.GetChildFrame();
+    if (!m_broughtCurrent || m_pageRule || !m_step.m_followedRule || !frame || !frame->m_wndAddPage)
+        return;
+    if (frame->m_wndAddPage->m_followedRule != *m_step.m_followedRule)
+        m_pageRule = *m_step.m_followedRule;
 }
 
 void ReplayContext::TakeCurrent(CCeliangLine* e)
@@ -1666,6 +1676,7 @@ void PlayNewest(CVeltranoView& view, bool undo)
         platform::ShowFailure(frame, wxString::FromUTF8(kFailed[undo ? 1 : 0]), e);
         return;
     }
+    ctx->GivePageTheStepsRule();
     history.MoveNewest(mode, undo);
     step.m_iUndone = undo ? 1 : 0;
     if (frame) {

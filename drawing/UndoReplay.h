@@ -289,6 +289,10 @@ public:
     // shows none) as the rule the current measurement follows, without
     // following it again: the replay set the values that follow it.
     void SetPageRule(const std::string& rule) { m_pageRule = rule; }
+    // After an undo or a redo that brought elements back into the current
+    // measurement, unless the replay set the page's rule itself: the rule
+    // they followed when the step was made, where the page follows another.
+    void GivePageTheStepsRule();
 
     // ---- panes, after the commit ----------------------------------------
     void NoteTable() { m_refreshTable = true; }
@@ -342,6 +346,7 @@ private:
     // measurement and each element's extent: only a change of those makes it
     // stale (a store-only commit arrives once per moved element).
     bool m_elementsChanged = false;
+    bool m_broughtCurrent = false;   // an element put into the current measurement
     std::vector<RowData*> m_rowLines;
     std::vector<RowData*> m_appendedRows;   // lines to append, see BringRowsBackAtEnd
     std::vector<std::pair<RowData*, bool>> m_pipeRows;

@@ -38,6 +38,24 @@
 
 namespace {
 
+// A child frame just made is brought forward, and its menu bar shown in the
+// main frame, in the main frame's first and second idle time (wxGTK). The
+// menu bar then takes its height from the main frame's client area after
+// the child has been laid out, and often painted: for a drawing window
+// another layout and another drawing of its whole plan. Done now, the
+// child's first size already leaves the bar its room.
+void ShowAsActiveChild(wxMDIChildFrame& child)
+{
+#ifdef __WXGTK__
+    if (wxMDIParentFrame* main = child.GetMDIParent()) {
+        main->OnInternalIdle();
+        main->OnInternalIdle();
+    }
+#else
+    child.Activate();
+#endif
+}
+
 constexpr const char* kManagerTitle = "工程管理器";
 // After the name of every window of a project in review: the estimator sees
 // that the changes made there are kept apart as review changes.
@@ -337,6 +355,8 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
     view->m_iXiugaiXian = app.AppSettings.m_setTongbu.iXiugaiXian;
     view->m_iSelect = app.AppSettings.m_setSelectCL.iSelect;
     view->ReadCeliangChicun();
+    if (CChildFrame* frame = view->GetChildFrame())
+        ShowAsActiveChild(*frame);
     // A drawing that cannot be read leaves an empty window behind its message.
     const bool shown = view->ShowDrawing();
     // The page's increment variables and related items, then the data table's columns and

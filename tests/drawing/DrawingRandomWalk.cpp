@@ -2464,10 +2464,22 @@ const FoundCase kFound[] = {
      nullptr},
     // Seed 7050: an area and a line measured under 面积 (the line not taken,
     // in the colour drawn), 添加, the page's rule typed 长度 with nothing
-    // measured (no step), 撤销: the line is back in its colour and the page
-    // shows it taken, as its rule now reads it; only that is new.
+    // measured (no step), 撤销: the line is back in its colour, and the page
+    // under 面积 again, the rule it was measured by.
     {"UndoOfAddUnderAnotherPageRule",
      "TypePageRule 3; MeasureArea 0; MeasureLine 0 1; AddThePage 0; TypePageRule 0; Undo;", nullptr},
+    // A line's length moved into X by the page's rule typed "X" (or "2")
+    // after measuring, the measurement emptied (添加, 读取管件), a keyword
+    // rule chosen with nothing measured (typed, as seed 8390 empties it to
+    // 面积; picked from the item tree, seed 8172; taken from a row by 提取,
+    // seed 8356), 撤销 of the emptying, 添加: the row of the keyword rule
+    // stored the line with its length in X as well as in L.
+    {"UndoOfAddAfterAnEmptyRuleTyped",
+     "MeasureArea 2; DrawArc 1; TypePageRule 6; AddThePage 3; TypePageRule 5; Undo; AddThePage 1;", nullptr},
+    {"UndoOfReadFittingsAfterARulePicked",
+     "MeasureLine 0 1; TypePageRule 1; ReadFittings; PickRule 1; Undo; AddThePage 0;", nullptr},
+    {"UndoOfAddAfterARuleExtracted",
+     "FireWiring 3 1; MeasureLine 4 2; TypePageRule 1; AddThePage 0; ExtractRow 0; Undo; AddThePage 1;", nullptr},
     // Seeds 109 and 1006: in review, Delete of a row's last element flags
     // the row deleted with its formula emptied in memory and kept in the store.
     {"DeleteInReviewKeepsMemoryAndStoreAlike",

@@ -393,6 +393,30 @@ TEST_F(RuleAfterMeasuringTest, UndoOfARuleThatMovedTheLengthGivesThePageItsRuleB
     EXPECT_EQ(view->m_pProject->pTable->listRow.back()->strGong, formulaOfX);
 }
 
+// The page's rule "X", a 5 m line, X值取长度 (X 5), 添加; then 长度 typed
+// into the page with nothing measured, and 撤销 of the add: the line comes
+// back with the rule it was measured by, "X", its formula 5, and 添加
+// stores 5 (the page had read the line under 长度, its X 5 a factor of
+// its L 5, and stored 25).
+TEST_F(RuleAfterMeasuringTest, AnUndoneAddGivesThePageTheRuleItsLineWasMeasuredBy)
+{
+    CCeliangLine* line = nullptr;
+    ASSERT_NO_FATAL_FAILURE(MeasureIntoXUnderRuleX(line));
+    const std::string formulaOfX = PageFormula();
+    ASSERT_EQ(formulaOfX, "5.00=5.00");
+    ASSERT_NE(AddRow("墙"), nullptr);
+    TypePageRule("长度");
+
+    Command(frame, cmd::ID_UNDO);
+    EXPECT_EQ(page->PropertyText(page->m_propRule), "X");
+    EXPECT_EQ(PageFormula(), formulaOfX);
+    RowData* row = AddRow("墙");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->strXGongshi, "X");
+    EXPECT_EQ(StoredFormula(row->iCount), formulaOfX);
+    EXPECT_TRUE(m_messages.Shown().empty());
+}
+
 // One drawing, one scale. A wall's bottom edge measured and added (墙线
 // 1.20), its equal top edge added, an equal skirting line measured and
 // left pending; then 设置比例 on the top edge with its real 12 m: both

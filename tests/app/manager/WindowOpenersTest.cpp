@@ -29,6 +29,7 @@
 #include <thread>
 
 #include <wx/eventfilter.h>
+#include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
@@ -292,6 +293,56 @@ TEST_F(WindowOpenersTest, AReopenedDrawingDrawsItsPlanOnce)
         ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return !open; }, 5s));
         drawing.pCadManage.reset();
     }
+}
+
+// A drawing window may open while the main frame shows no menu bar (one
+// opened right as the window before it is deleted, before the idle time that
+// shows the manager's bar again). The new window's bar takes its room from
+// the main frame's client area: it has it already when the window gets its
+// first size and lays out its docks, so that the plan is not drawn at a size
+// the bar takes away afterwards.
+TEST_F(WindowOpenersTest, ADrawingOpenedWithNoMenuBarShownIsLaidOutWithItsBar)
+{
+    WriteDrawingOf(a, "一层", "YZN1", 5000);
+    Start();
+    wxMenuBar* managerBar = m_manager->GetMenuBar();
+    ASSERT_NE(managerBar, nullptr);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return managerBar->IsShown(); }, 5s));
+    ASSERT_FALSE(m_mainFrame->GetMenuBar() && m_mainFrame->GetMenuBar()->IsShown());
+    // The bar hidden as the double click that opens the window arrives; the
+    // new window's bar noted at the window's first full size.
+    class Watch : public ScopedFilter {
+    public:
+        explicit Watch(wxMenuBar& bar) : m_bar(bar) {}
+        int FilterEvent(wxEvent& event) override
+        {
+            if (event.GetEventType() == wxEVT_LEFT_DCLICK)
+                m_bar.Show(false);
+            auto* frame = event.GetEventType() == wxEVT_SIZE ? dynamic_cast<CChildFrame*>(event.GetEventObject())
+                                                             : nullptr;
+            if (frame && !sized && frame->GetClientSize().x >= 400 && frame->GetClientSize().y >= 300) {
+                sized = true;
+                barShown = frame->GetMenuBar() && frame->GetMenuBar()->IsShown();
+            }
+            return Event_Skip;
+        }
+        bool sized = false, barShown = false;
+
+    private:
+        wxMenuBar& m_bar;
+    } watch(*managerBar);
+
+    DoubleClick(Find({"A", "一层"}));
+    ASSERT_EQ(Frames<CChildFrame>().size(), 1u);
+    CChildFrame* frame = Frames<CChildFrame>()[0];
+    COrdaline* cad = frame->GetCadControl();
+    ASSERT_NE(cad, nullptr);
+    testsupport::RunEventLoopFor(600ms);
+    ASSERT_TRUE(watch.sized);
+    EXPECT_TRUE(watch.barShown);
+    EXPECT_TRUE(frame->GetMenuBar() && frame->GetMenuBar()->IsShown());
+    EXPECT_TRUE(cad->BasePictureCurrent());
+    EXPECT_EQ(cad->BaseRenderCount(), 1u);
 }
 
 // A paint may come between a drawing window's first layout of its docks and
