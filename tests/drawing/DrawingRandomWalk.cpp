@@ -2503,6 +2503,12 @@ const FoundCase kFound[] = {
      "BatchCount 0 0; OtherWindow; BatchCount 0 0; BatchCount 1 0; OtherWindow; SplitQuantities 0 0 0 0 0; "
      "OtherWindow; PasteRows 0 1 1; OtherWindow; TypePageRule 2; MarkALamp 0; AddThePage 1;",
      nullptr},
+    // Seeds 10152 and 10154: 修改选中行 on a row of two lines under 长度,
+    // the row's rule typed "2", 添加: the rule moved the lines' lengths into
+    // X though the page's measurement held them, and the page's 长度 added
+    // them with a length in X beside the one in L.
+    {"RuleTypedIntoTheRowInChangeLeavesThePagesLines",
+     "FireWiring 2 1; ModifySelectedRow 0; TypeRowRule 0 6; AddThePage 0;", nullptr},
 };
 
 class FoundSequence : public DrawingWalk, public ::testing::WithParamInterface<FoundCase> {};
