@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -147,19 +146,6 @@ bool RecomputeAfterRuleChange(CVeltranoView& view, RowDrafts& drafts, RowData& r
     }
     const auto lock = cad->LockData();
     const bool keyword = !FormulaKeyword(DrawingWindowRule(main.strXGongshi)).empty();
-    // The row in change has lent its elements to the page's measurement,
-    // which reads them by the page's rule until the change is added: the
-    // row counts them as its own rule would, on copies, and leaves their
-    // values to the page. Moved for the row, a length in X would be
-    // multiplied by L when the page's keyword rule adds them.
-    const RowData* inChange = cad->RowInChange();
-    const bool lent = inChange && (&main == inChange || drafts.Copies(main, *inChange));
-    std::deque<CCeliangLine> lentCopies;
-    const auto writable = [&](CCeliangLine& found) -> CCeliangLine& {
-        if (!lent)
-            return drafts.OfElement(found);
-        return lentCopies.emplace_back(*drafts.Current(&found));
-    };
     // The group's elements as the change leaves them.
     calc::ElementMap elements;
     for (const int number : main.listCL) {
@@ -168,14 +154,14 @@ bool RecomputeAfterRuleChange(CVeltranoView& view, RowDrafts& drafts, RowData& r
             continue;
         CCeliangLine* e = drafts.Current(found);
         if (keyword && view.LengthHeldInX(*e)) {
-            e = &writable(*found);
+            e = &drafts.OfElement(*found);
             TakeLengthOutOfX(*e);
         } else if (!keyword) {
             // A rule without a keyword reads a line's length from X, where
             // 重新计算 measures it: the row counts what was measured now,
             // not the factor X held under a keyword rule.
             if (const std::optional<std::string> length = view.LengthTextForX(*e); length && *length != e->strX) {
-                e = &writable(*found);
+                e = &drafts.OfElement(*found);
                 e->strX = *length;
             }
         }

@@ -2504,11 +2504,15 @@ const FoundCase kFound[] = {
      "OtherWindow; PasteRows 0 1 1; OtherWindow; TypePageRule 2; MarkALamp 0; AddThePage 1;",
      nullptr},
     // Seeds 10152 and 10154: 修改选中行 on a row of two lines under 长度,
-    // the row's rule typed "2", 添加: the rule moved the lines' lengths into
-    // X though the page's measurement held them, and the page's 长度 added
-    // them with a length in X beside the one in L.
-    {"RuleTypedIntoTheRowInChangeLeavesThePagesLines",
-     "FireWiring 2 1; ModifySelectedRow 0; TypeRowRule 0 6; AddThePage 0;", nullptr},
+    // the row's rule typed "2", 添加: the rule moves the lines' lengths into
+    // X though the page's measurement holds them, and the page's 长度 adds
+    // them with a length in X beside the one in L. Counting the row on
+    // copies instead would break the tables' rule commands, which store the
+    // row in change under "X" with its lengths read into X; 添加 has to move
+    // them back out under the page's rule within its step.
+    {"RuleTypedIntoTheRowInChangeThenAdded",
+     "FireWiring 2 1; ModifySelectedRow 0; TypeRowRule 0 6; AddThePage 0;",
+     "添加 leaves a length in X that a rule typed into the row in change moved there"},
 };
 
 class FoundSequence : public DrawingWalk, public ::testing::WithParamInterface<FoundCase> {};
