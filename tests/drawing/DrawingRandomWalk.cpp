@@ -2520,6 +2520,11 @@ const FoundCase kFound[] = {
      "BatchCount 0 0; OtherWindow; BatchCount 0 0; BatchCount 1 0; OtherWindow; SplitQuantities 0 0 0 0 0; "
      "OtherWindow; PasteRows 0 1 1; OtherWindow; TypePageRule 2; MarkALamp 0; AddThePage 1;",
      nullptr},
+    // Seed 10033: a row of rule X out of 根据输入文字数数量, a lamp marked
+    // (red, counted by no rule), the row taken out by 修改选中行, 撤销: the
+    // mark stayed green, the colour of what the row's "X" takes.
+    {"UndoOfModifySelectedRowGivesTheMarksBesideItTheirColour",
+     "CountTexts 0; MarkALamp 2; ModifySelectedRow 0; Undo;", nullptr},
 };
 
 class FoundSequence : public DrawingWalk, public ::testing::WithParamInterface<FoundCase> {};
