@@ -16,7 +16,8 @@
 //   - 修改勾选行 and 批量修改 refuse a rule for the groups it would leave
 //     counting nothing, telling so, and give it the others; a message
 //     those actions did not expect fails the seed;
-//   - no block or text is counted by two live rows of the same item;
+//   - no block or text is counted by two live rows of the same item (a
+//     row the user named anew aside);
 //   - an undo gives the state before its step and a redo the state after
 //     it, unless a change the history does not take back came between; and
 //     at the end the steps are undone and redone so.
@@ -353,7 +354,10 @@ protected:
     // The page's item named, then 添加数据到工程.
     void AddThePage(Draws& d)
     {
-        page->SetPropertyText(page->m_propName, wxString::FromUTF8(kNames[d.Below(std::size(kNames))]));
+        const char* name = kNames[d.Below(std::size(kNames))];
+        if (const RowData* inChange = cad->RowInChange(); inChange && inChange->strMingcheng != name)
+            m_renamed.insert(inChange->iCount);
+        page->SetPropertyText(page->m_propName, wxString::FromUTF8(name));
         Command(frame, cmd::ID_ADD_DATA);
     }
     // Elements of the drawing and of the current measurement, in number order.
@@ -938,6 +942,8 @@ protected:
                     ->GetWindow());
             if (!editor)
                 return;
+            if (std::string(typed[0]) == "项目名称" && row->strMingcheng != typed[1])
+                m_renamed.insert(row->iCount);
             editor->SetValue(wxString::FromUTF8(typed[1]));
             target = editor;
         }
@@ -1540,7 +1546,7 @@ protected:
             counted[{row->strMingcheng, std::lround(e->dbPosX), std::lround(e->dbPosY)}].insert(row->iCount);
         }
         for (const auto& [where, rows] : counted) {
-            if (rows.size() < 2)
+            if (std::ranges::count_if(rows, [this](int id) { return m_renamed.count(id) == 0; }) < 2)
                 continue;
             std::string key = std::get<0>(where);
             for (int id : rows)
@@ -2296,6 +2302,11 @@ protected:
     // A replay shows the state after each action (while a sequence is
     // shortened by hand).
     bool m_showStates = false;
+    // Rows the user named anew (a cell's 项目名称, or the page's name on
+    // 添加 of the row in change): the counting tools pass over a block an
+    // item's row counts, but a name typed is the user's word, kept as typed
+    // even where another row of that item counts the same blocks.
+    std::set<int> m_renamed;
 };
 
 class DrawingRandomWalk : public DrawingWalk, public ::testing::WithParamInterface<std::uint64_t> {};
@@ -2363,6 +2374,12 @@ const FoundCase kFound[] = {
     // The lamps counted, the row taken out by 修改选中行, the lamps counted
     // again, the row added back: each lamp counted by two rows.
     {"RowInChangeCountsItsMarksOnce", "BatchCount 1 0; ModifySelectedRow 0; BatchCount 1 0; AddThePage 2;", nullptr},
+    // Seeds 10215 and 10038: the lamps counted under 筒灯 and under 灯具,
+    // the 筒灯 row taken out by 修改选中行 and added under 灯具. The user
+    // named the row so; the walk took the two 灯具 rows for a count made
+    // twice (its model was wrong).
+    {"RowInChangeNamedAsAnotherItemsRow", "BatchCount 2 1; BatchCount 0 2; ModifySelectedRow 0; AddThePage 1;",
+     nullptr},
     // Seeds 7000, 7002, 7016, 7028 and 7032: a row taken out by 修改选中行,
     // then one of its marks deleted from the measurement (seed 7017: its
     // line replaced by 通风管道延伸). The row stays stored as it was, the
