@@ -302,6 +302,7 @@ void TakenOutRows(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
     // back is shown (and coloured) under the rule it had.
     if (p.pageRule)
         ctx.SetPageRule(undo ? p.pageRule->before : p.pageRule->after);
+    Colours(ctx, p, undo);
     ctx.NoteFormula();
     ctx.NoteRepaint();
     ctx.NoteTable();

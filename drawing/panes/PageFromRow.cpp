@@ -281,8 +281,18 @@ void COutputWnd::OnModifySelectedRow()
         for (const auto& colour : record->rowElements)
             measured.push_back(colour->pElement);
         for (CCeliangLine* e : cad.CurrentElements())
-            if (e && !view->FindRowOfElement(*e) && std::ranges::find(record->currentBefore, e) == record->currentBefore.end())
+            if (e && !view->FindRowOfElement(*e) && std::ranges::find(record->currentBefore, e) == record->currentBefore.end()) {
                 measured.push_back(e);
+                // The row's rule colours what its formula takes and never
+                // takes a colour back: each element staying measured beside
+                // the row keeps the colour it had, for the undo to give back.
+                auto colour = std::make_unique<CHEXIAO_XIUGAI_YANSE>();
+                colour->oldRed = colour->newRed = e->color.red;
+                colour->oldGreen = colour->newGreen = e->color.green;
+                colour->oldBlue = colour->newBlue = e->color.blue;
+                colour->pElement = e;
+                payload->colourRecords.push_back(std::move(colour));
+            }
         payload->elementRecords = view->LengthMovesUnder(row->strXGongshi, measured);
     }
     payload->takenOutRows.push_back(std::move(record));

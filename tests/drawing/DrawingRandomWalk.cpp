@@ -16,7 +16,8 @@
 //   - 修改勾选行 and 批量修改 refuse a rule for the groups it would leave
 //     counting nothing, telling so, and give it the others; a message
 //     those actions did not expect fails the seed;
-//   - no block or text is counted by two live rows of the same item;
+//   - no block or text is counted by two live rows of the same item (a
+//     row the user named anew aside);
 //   - an undo gives the state before its step and a redo the state after
 //     it, unless a change the history does not take back came between; and
 //     at the end the steps are undone and redone so.
@@ -353,7 +354,10 @@ protected:
     // The page's item named, then 添加数据到工程.
     void AddThePage(Draws& d)
     {
-        page->SetPropertyText(page->m_propName, wxString::FromUTF8(kNames[d.Below(std::size(kNames))]));
+        const char* name = kNames[d.Below(std::size(kNames))];
+        if (const RowData* inChange = cad->RowInChange(); inChange && inChange->strMingcheng != name)
+            m_renamed.insert(inChange->iCount);
+        page->SetPropertyText(page->m_propName, wxString::FromUTF8(name));
         Command(frame, cmd::ID_ADD_DATA);
     }
     // Elements of the drawing and of the current measurement, in number order.
@@ -703,7 +707,16 @@ protected:
         for (const RowData* row : rows) {
             const RowData& main = row->MainRow();
             const bool counted = ExpectedOf(*row) && FormulaValue(FormulaPart(row->strGong));
-            refusedGroups[&main] |= counted && !ExpectedOf(*row, rule.c_str());
+            // Counting nothing is also a value shown as 0 at the row's
+            // decimals (a line under 1 m read into X at 0 decimals).
+            const std::optional<Expected> after = ExpectedOf(*row, rule.c_str());
+            const std::optional<int> decimals = RowDecimals(row->strDian);
+            const bool shownZero =
+                after && decimals && Number(RowValueText(after->value, *decimals)).value_or(1) == 0 &&
+                std::ranges::all_of(after->terms, [&](const auto& term) {
+                    return Number(RowValueText(term.first * term.second, *decimals)).value_or(1) == 0;
+                });
+            refusedGroups[&main] |= counted && (!after || shownZero);
         }
         m_expectTold = std::vector<std::string>{};
         std::size_t refused = 0;
@@ -929,6 +942,8 @@ protected:
                     ->GetWindow());
             if (!editor)
                 return;
+            if (std::string(typed[0]) == "项目名称" && row->strMingcheng != typed[1])
+                m_renamed.insert(row->iCount);
             editor->SetValue(wxString::FromUTF8(typed[1]));
             target = editor;
         }
@@ -1531,7 +1546,7 @@ protected:
             counted[{row->strMingcheng, std::lround(e->dbPosX), std::lround(e->dbPosY)}].insert(row->iCount);
         }
         for (const auto& [where, rows] : counted) {
-            if (rows.size() < 2)
+            if (std::ranges::count_if(rows, [this](int id) { return m_renamed.count(id) == 0; }) < 2)
                 continue;
             std::string key = std::get<0>(where);
             for (int id : rows)
@@ -1728,7 +1743,9 @@ protected:
             for (const CCeliangLine* e : elements) {
                 // A mark of no factor counts nothing here (the keyword form
                 // counts it one).
-                const std::optional<double> x = Number(e->strX);
+                // A rule given afresh measures a line's length into X, as
+                // the program's drafts of the rule do.
+                const std::optional<double> x = under && IsLength(*e) ? LengthOf(*e) : Number(e->strX);
                 if (!x)
                     continue;
                 std::string one = rule;
@@ -2285,6 +2302,11 @@ protected:
     // A replay shows the state after each action (while a sequence is
     // shortened by hand).
     bool m_showStates = false;
+    // Rows the user named anew (a cell's 项目名称, or the page's name on
+    // 添加 of the row in change): the counting tools pass over a block an
+    // item's row counts, but a name typed is the user's word, kept as typed
+    // even where another row of that item counts the same blocks.
+    std::set<int> m_renamed;
 };
 
 class DrawingRandomWalk : public DrawingWalk, public ::testing::WithParamInterface<std::uint64_t> {};
@@ -2352,6 +2374,12 @@ const FoundCase kFound[] = {
     // The lamps counted, the row taken out by 修改选中行, the lamps counted
     // again, the row added back: each lamp counted by two rows.
     {"RowInChangeCountsItsMarksOnce", "BatchCount 1 0; ModifySelectedRow 0; BatchCount 1 0; AddThePage 2;", nullptr},
+    // Seeds 10215 and 10038: the lamps counted under 筒灯 and under 灯具,
+    // the 筒灯 row taken out by 修改选中行 and added under 灯具. The user
+    // named the row so; the walk took the two 灯具 rows for a count made
+    // twice (its model was wrong).
+    {"RowInChangeNamedAsAnotherItemsRow", "BatchCount 2 1; BatchCount 0 2; ModifySelectedRow 0; AddThePage 1;",
+     nullptr},
     // Seeds 7000, 7002, 7016, 7028 and 7032: a row taken out by 修改选中行,
     // then one of its marks deleted from the measurement (seed 7017: its
     // line replaced by 通风管道延伸). The row stays stored as it was, the
@@ -2502,6 +2530,19 @@ const FoundCase kFound[] = {
     {"RedoOfASplitKeepsTheOtherWindowsOrder",
      "BatchCount 0 0; OtherWindow; BatchCount 0 0; BatchCount 1 0; OtherWindow; SplitQuantities 0 0 0 0 0; "
      "OtherWindow; PasteRows 0 1 1; OtherWindow; TypePageRule 2; MarkALamp 0; AddThePage 1;",
+     nullptr},
+    // Seed 10033: a row of rule X out of 根据输入文字数数量, a lamp marked
+    // (red, counted by no rule), the row taken out by 修改选中行, 撤销: the
+    // mark stayed green, the colour of what the row's "X" takes.
+    {"UndoOfModifySelectedRowGivesTheMarksBesideItTheirColour",
+     "CountTexts 0; MarkALamp 2; ModifySelectedRow 0; Undo;", nullptr},
+    // Seed 10004: a 给水管 row of 0 decimals over one line, the drawing
+    // enlarged until the line is under 1 m, 批量修改 to "X": the rule reads
+    // the line's length into X, which shows as 0, and is refused; the walk
+    // judged it by the X the line held (1) and did not expect the refusal.
+    {"BatchModifyToXJudgesTheLengthItReads",
+     "MeasureArea 0; AddThePage 2; DrawArc 2; CommonGroup 2; AddThePage 4; MeasureLine 5 5; AddThePage 4; "
+     "Enlarge 1; Enlarge 1; BatchModify 2 1;",
      nullptr},
     // Seeds 10152 and 10154: 修改选中行 on a row of two lines under 长度,
     // the row's rule typed "2", 添加: the rule moves the lines' lengths into
