@@ -707,7 +707,16 @@ protected:
         for (const RowData* row : rows) {
             const RowData& main = row->MainRow();
             const bool counted = ExpectedOf(*row) && FormulaValue(FormulaPart(row->strGong));
-            refusedGroups[&main] |= counted && !ExpectedOf(*row, rule.c_str());
+            // Counting nothing is also a value shown as 0 at the row's
+            // decimals (a line under 1 m read into X at 0 decimals).
+            const std::optional<Expected> after = ExpectedOf(*row, rule.c_str());
+            const std::optional<int> decimals = RowDecimals(row->strDian);
+            const bool shownZero =
+                after && decimals && Number(RowValueText(after->value, *decimals)).value_or(1) == 0 &&
+                std::ranges::all_of(after->terms, [&](const auto& term) {
+                    return Number(RowValueText(term.first * term.second, *decimals)).value_or(1) == 0;
+                });
+            refusedGroups[&main] |= counted && (!after || shownZero);
         }
         m_expectTold = std::vector<std::string>{};
         std::size_t refused = 0;
@@ -1734,7 +1743,9 @@ protected:
             for (const CCeliangLine* e : elements) {
                 // A mark of no factor counts nothing here (the keyword form
                 // counts it one).
-                const std::optional<double> x = Number(e->strX);
+                // A rule given afresh measures a line's length into X, as
+                // the program's drafts of the rule do.
+                const std::optional<double> x = under && IsLength(*e) ? LengthOf(*e) : Number(e->strX);
                 if (!x)
                     continue;
                 std::string one = rule;
@@ -2531,6 +2542,14 @@ const FoundCase kFound[] = {
     // mark stayed green, the colour of what the row's "X" takes.
     {"UndoOfModifySelectedRowGivesTheMarksBesideItTheirColour",
      "CountTexts 0; MarkALamp 2; ModifySelectedRow 0; Undo;", nullptr},
+    // Seed 10004: a 给水管 row of 0 decimals over one line, the drawing
+    // enlarged until the line is under 1 m, 批量修改 to "X": the rule reads
+    // the line's length into X, which shows as 0, and is refused; the walk
+    // judged it by the X the line held (1) and did not expect the refusal.
+    {"BatchModifyToXJudgesTheLengthItReads",
+     "MeasureArea 0; AddThePage 2; DrawArc 2; CommonGroup 2; AddThePage 4; MeasureLine 5 5; AddThePage 4; "
+     "Enlarge 1; Enlarge 1; BatchModify 2 1;",
+     nullptr},
 };
 
 class FoundSequence : public DrawingWalk, public ::testing::WithParamInterface<FoundCase> {};
