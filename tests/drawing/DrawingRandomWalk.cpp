@@ -2380,6 +2380,12 @@ const FoundCase kFound[] = {
     // twice (its model was wrong).
     {"RowInChangeNamedAsAnotherItemsRow", "BatchCount 2 1; BatchCount 0 2; ModifySelectedRow 0; AddThePage 1;",
      nullptr},
+    // Seed 10038 further on: a fire run's 给水管 row taken out by
+    // 修改选中行, the page's rule set to X and the row added as 筒灯: the
+    // row keeps its line in memory while the store lists none.
+    {"RowInChangeAddedUnderAnotherRuleKeepsItsLine",
+     "FireWiring 0 0; ModifySelectedRow 7; TypePageRule 1; AddThePage 3;",
+     "a row in change added under a rule of no keyword loses its line's link in the store"},
     // Seeds 7000, 7002, 7016, 7028 and 7032: a row taken out by 修改选中行,
     // then one of its marks deleted from the measurement (seed 7017: its
     // line replaced by 通风管道延伸). The row stays stored as it was, the
