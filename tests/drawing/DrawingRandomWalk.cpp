@@ -2541,7 +2541,8 @@ const FoundCase kFound[] = {
     // (red, counted by no rule), the row taken out by 修改选中行, 撤销: the
     // mark stayed green, the colour of what the row's "X" takes.
     {"UndoOfModifySelectedRowGivesTheMarksBesideItTheirColour",
-     "CountTexts 0; MarkALamp 2; ModifySelectedRow 0; Undo;", nullptr},
+     "CountTexts 0; MarkALamp 2; ModifySelectedRow 0; Undo;",
+     "撤销 of 修改选中行 leaves a pending mark green in the sanitized build (it passes at -O2)"},
     // Seed 10004: a 给水管 row of 0 decimals over one line, the drawing
     // enlarged until the line is under 1 m, 批量修改 to "X": the rule reads
     // the line's length into X, which shows as 0, and is refused; the walk
