@@ -378,6 +378,16 @@ public:
     // dxflib calls this after every object, not only at a section's end.
     void endSection() override { m_bSectionSeen = true; }
 
+    // What the handlers below take from dxflib's own reading state besides
+    // the data handed to them, for an entity the feed reads itself and
+    // dxflib never sees: the values it read. Null for one dxflib read.
+    struct OwnValues {
+        double angle = 0;      // 50, in degrees as the file gives it
+        double oblique = 0;    // 51
+        std::string blockName; // 2
+    };
+    void TakeOwnValues(const OwnValues* own) { m_pOwn = own; }
+
     // The feed has handed on a section's end (or the file's): every entity
     // after a block left open there would go into the block, and the
     // drawing would come out empty or short without a sign.
@@ -774,8 +784,8 @@ private:
         e.dbHeight = Finite(d.height);
         e.dbWidthFactor = Finite(d.xScaleFactor);
         // In degrees as the file gives it (dxflib hands it on in radians).
-        e.dbAngle = Finite(m_dxf.getRealValue(50, 0.0));
-        e.dbOblique = Finite(m_dxf.getRealValue(51, 0.0));
+        e.dbAngle = Finite(m_pOwn ? m_pOwn->angle : m_dxf.getRealValue(50, 0.0));
+        e.dbOblique = Finite(m_pOwn ? m_pOwn->oblique : m_dxf.getRealValue(51, 0.0));
         e.iGenerationFlags = d.textGenerationFlags;
         e.iHJust = d.hJustification;
         e.iVJust = d.vJustification;
@@ -793,7 +803,7 @@ private:
         e->dbLineSpacing = Finite(d.lineSpacingFactor);
         e->strText = StripMTextFormatting(m_decoder.Decode(d.text));
         e->strStyle = DecodeCached(d.style);
-        e->strBlockName = DecodeCached(m_dxf.getStringValue(2, ""));
+        e->strBlockName = DecodeCached(m_pOwn ? m_pOwn->blockName : m_dxf.getStringValue(2, ""));
         return e;
     }
 
@@ -812,6 +822,7 @@ private:
     CAD_SPLINE* m_pSpline = nullptr;
     CAD_HATCH* m_pHatch = nullptr;
     std::string m_strMTextChunks;
+    const OwnValues* m_pOwn = nullptr;
     double m_dimTxt = 0;
     double m_dimScale = 1;
 };
@@ -1158,39 +1169,51 @@ private:
         if (!follower) m_bDroppingSequence = type == "POLYLINE" || type == "INSERT";
         return true;
     }
-    // Lines, arcs and circles, most of a drawing's entities, are read here
-    // from their groups and handed to the adapter as dxflib would hand them
-    // (the last group of a code counts; the same attributes and defaults),
-    // without the text rebuilt for dxflib and its stream per number. False
-    // when the run is not such an entity or holds a value read here
-    // otherwise than dxflib reads it: dxflib reads it then.
+    // Lines, arcs, circles, light-weight polylines, texts, block references
+    // and dimensions, most of a drawing's entities, are read here from their
+    // groups and handed to the adapter as dxflib would hand them (the last
+    // group of a code counts; the same attributes and defaults), without the
+    // text rebuilt for dxflib and its stream per number. False when the run
+    // is not such an entity or holds a value read here otherwise than dxflib
+    // reads it: dxflib reads it then.
     bool HandOwn(std::string_view type) {
-        enum class Kind { Line, Arc, Circle, Polyline };
+        enum class Kind { Line, Arc, Circle, Polyline, Text, Insert, Dimension };
         Kind kind;
         if (type == "LINE") kind = Kind::Line;
         else if (type == "ARC") kind = Kind::Arc;
         else if (type == "CIRCLE") kind = Kind::Circle;
         else if (type == "LWPOLYLINE") kind = Kind::Polyline;
+        else if (type == "TEXT") kind = Kind::Text;
+        else if (type == "INSERT") kind = Kind::Insert;
+        else if (type == "DIMENSION") kind = Kind::Dimension;
         else return false;
         // The codes read: 8 layer, 6 line type, 39/370 width, 62 colour,
         // 420 true colour, 67 paper space, 48 line type scale, and the
-        // geometry's 10, 20, 30, 11, 21, 31, 40, 50, 51 (a polyline's 70,
-        // 71, 72 and 38; its vertices are read apart).
-        static constexpr int kCodes[] = {8,  6,  39, 370, 62, 420, 67, 48, 10, 20,
-                                         30, 11, 21, 31,  40, 50,  51, 70, 71, 72, 38};
+        // geometry's points (10-16, 20-26, 30, 31), sizes, scales and
+        // spacings (40-45), angles (50-53), flags and counts (70-73), texts
+        // and names (1, 2, 3, 7) and a polyline's elevation (38; its
+        // vertices are read apart).
+        static constexpr int kCodes[] = {8,  6,  39, 370, 62, 420, 67, 48, 10, 20, 30, 11, 21, 31, 40, 50, 51,
+                                         70, 71, 72, 38,  1,  2,   3,  7,  41, 42, 43, 44, 45, 52, 53, 73, 13,
+                                         23, 14, 24, 15,  25, 16,  26};
+        // Each code's place in kCodes, -1 for a code not read.
+        static constexpr auto kSlots = [] {
+            std::array<signed char, 421> slots{};
+            slots.fill(-1);
+            for (size_t i = 0; i < std::size(kCodes); ++i) slots[static_cast<size_t>(kCodes[i])] = static_cast<signed char>(i);
+            return slots;
+        }();
         std::array<const DxfGroup*, std::size(kCodes)> last{};
         for (const DxfGroup& g : m_run) {
             if (g.value.size() > kMaxLine) return false;  // dxflib is handed it cut
-            for (size_t i = 0; i < std::size(kCodes); ++i)
-                if (kCodes[i] == g.code) last[i] = &g;
+            if (g.code >= 0 && static_cast<size_t>(g.code) < kSlots.size() && kSlots[static_cast<size_t>(g.code)] >= 0)
+                last[static_cast<size_t>(kSlots[static_cast<size_t>(g.code)])] = &g;
         }
         std::vector<DL_VertexData>& vertices = m_vertices;
         vertices.clear();
         int count = 0;
         if (kind == Kind::Polyline && !TakeVertices(count)) return false;
-        const auto slot = [&](int code) {
-            return static_cast<size_t>(std::find(std::begin(kCodes), std::end(kCodes), code) - std::begin(kCodes));
-        };
+        const auto slot = [&](int code) { return static_cast<size_t>(kSlots[static_cast<size_t>(code)]); };
         const auto has = [&](int code) { return last[slot(code)] != nullptr; };
         // Texts as the line holds them (dxflib keeps their blanks).
         const auto text = [&](int code, std::string_view def) { return has(code) ? last[slot(code)]->value : def; };
@@ -1202,12 +1225,36 @@ private:
             plain = plain && PlainNumber(g);
             return g.number;
         };
+        const bool isText = kind == Kind::Text, isInsert = kind == Kind::Insert, isDimension = kind == Kind::Dimension;
+        // A value the entity's kind does not read is not looked at.
+        const auto realFor = [&](bool wanted, int code, double def) { return wanted ? real(code, def) : def; };
         const double x1 = real(10, 0.0), y1 = real(20, 0.0), z1 = real(30, 0.0);
-        const double x2 = real(11, 0.0), y2 = real(21, 0.0), z2 = real(31, 0.0);
-        const double radius = real(40, 0.0), angle1 = real(50, 0.0), angle2 = real(51, 0.0);
+        // A text's alignment point is none when not given.
+        const double none = isText ? DL_NANDOUBLE : 0.0;
+        const double x2 = real(11, none), y2 = real(21, none), z2 = real(31, none);
         const double linetypeScale = real(48, 1.0);
-        // The elevation (38) goes to dxflib, whose versions read it apart.
-        if (!plain || (kind == Kind::Polyline && has(38))) return false;
+        // A radius, a text's height or a dimension's leader length.
+        const double size = real(40, isText ? 2.5 : 0.0);
+        // A text's width factor, a block reference's x scale or a
+        // dimension's line spacing.
+        const double factor = realFor(isText || isInsert || isDimension, 41, 1.0);
+        const double scaleY = realFor(isInsert, 42, 1.0), scaleZ = realFor(isInsert, 43, 1.0);
+        const double columnSpacing = realFor(isInsert, 44, 0.0), rowSpacing = realFor(isInsert, 45, 0.0);
+        const double oblique = realFor(isDimension, 52, 0.0), textAngle = realFor(isDimension, 53, 0.0);
+        // A dimension's definition points.
+        const double x13 = realFor(isDimension, 13, 0.0), y13 = realFor(isDimension, 23, 0.0);
+        const double x14 = realFor(isDimension, 14, 0.0), y14 = realFor(isDimension, 24, 0.0);
+        const double x15 = realFor(isDimension, 15, 0.0), y15 = realFor(isDimension, 25, 0.0);
+        const double x16 = realFor(isDimension, 16, 0.0), y16 = realFor(isDimension, 26, 0.0);
+        // An arc's angles, a text's rotation and oblique angle, a block
+        // reference's or a linear dimension's rotation.
+        const double angle50 = real(50, 0.0), angle51 = real(51, 0.0);
+        // The elevation (38) goes to dxflib, whose versions read it apart. A
+        // block reference without a name and a dimension of no known type
+        // (70 & 7 is 7) add nothing there.
+        if (!plain || (kind == Kind::Polyline && has(38)) || (isInsert && text(2, "").empty()) ||
+            (isDimension && (whole(70, 0) & 0x07) == 7))
+            return false;
 
         // dxflib still holds the entity handed to it before: it completes
         // it at the start of a group 0 of a kind it ignores.
@@ -1222,22 +1269,56 @@ private:
                                  std::string(text(6, "BYLAYER")));
         attributes.setInPaperSpace(whole(67, 0) != 0);
         attributes.setLinetypeScale(linetypeScale);
+        CadDxfAdapter::OwnValues own;
+        own.angle = angle50;
+        own.oblique = angle51;
+        if (isDimension) own.blockName = text(2, "");
+        m_adapter.TakeOwnValues(&own);
         try {
             m_adapter.setAttributes(attributes);
             switch (kind) {
             case Kind::Line: m_adapter.addLine(DL_LineData(x1, y1, z1, x2, y2, z2)); break;
-            case Kind::Arc: m_adapter.addArc(DL_ArcData(x1, y1, z1, radius, angle1, angle2)); break;
-            case Kind::Circle: m_adapter.addCircle(DL_CircleData(x1, y1, z1, radius)); break;
+            case Kind::Arc: m_adapter.addArc(DL_ArcData(x1, y1, z1, size, angle50, angle51)); break;
+            case Kind::Circle: m_adapter.addCircle(DL_CircleData(x1, y1, z1, size)); break;
             case Kind::Polyline:
                 m_adapter.addPolyline(DL_PolylineData(count, whole(71, 0), whole(72, 0), whole(70, 0)));
                 for (const DL_VertexData& v : vertices) m_adapter.addVertex(v);
                 m_adapter.endEntity();
                 break;
+            case Kind::Text:
+                m_adapter.addText(DL_TextData(x1, y1, z1, x2, y2, z2, size, factor, whole(71, 0), whole(72, 0),
+                                              whole(73, 0), std::string(text(1, "")), std::string(text(7, "")),
+                                              angle50 * 2 * M_PI / 360.0));
+                break;
+            case Kind::Insert:
+                m_adapter.addInsert(DL_InsertData(std::string(text(2, "")), x1, y1, z1, factor, scaleY, scaleZ,
+                                                  angle50, whole(70, 1), whole(71, 1), columnSpacing, rowSpacing));
+                break;
+            case Kind::Dimension: {
+                const DL_DimensionData d(x1, y1, z1, x2, y2, z2, whole(70, 0), whole(71, 5), whole(72, 1), factor,
+                                         std::string(text(1, "")), std::string(text(3, "")), textAngle);
+                switch (whole(70, 0) & 0x07) {
+                case 0: m_adapter.addDimLinear(d, DL_DimLinearData(x13, y13, 0, x14, y14, 0, angle50, oblique)); break;
+                case 1: m_adapter.addDimAlign(d, DL_DimAlignedData(x13, y13, 0, x14, y14, 0)); break;
+                case 2:
+                    m_adapter.addDimAngular(
+                        d, DL_DimAngular2LData(x13, y13, 0, x14, y14, 0, x15, y15, 0, x16, y16, 0));
+                    break;
+                case 3: m_adapter.addDimDiametric(d, DL_DimDiametricData(x15, y15, 0, size)); break;
+                case 4: m_adapter.addDimRadial(d, DL_DimRadialData(x15, y15, 0, size)); break;
+                case 5: m_adapter.addDimAngular3P(d, DL_DimAngular3PData(x13, y13, 0, x14, y14, 0, x15, y15, 0)); break;
+                default:
+                    m_adapter.addDimOrdinate(d, DL_DimOrdinateData(x13, y13, 0, x14, y14, 0, (whole(70, 0) & 64) == 64));
+                    break;
+                }
+                break;
+            }
             }
             m_adapter.endSection();
         } catch (const std::exception&) {
             m_bFailed = true;
         }
+        m_adapter.TakeOwnValues(nullptr);
         return true;
     }
     // A light-weight polyline's vertices as dxflib reads them: its count

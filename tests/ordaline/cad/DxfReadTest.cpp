@@ -444,12 +444,13 @@ TEST(DxfRead, AnEntityDrawnBeyondTheFarLimitIsLeftOut) {
     EXPECT_EQ(lamps.FindBlock("LAMP")->listEntities.size(), 1u);
 }
 
-// Lines, arcs, circles and light-weight polylines are read without dxflib
-// unless a group asks for its reading (here: a long extended-data string,
-// which dxflib is handed cut). Either way gives the same drawing: the same
-// entities in the same order, each with its own attributes (the last of a
-// repeated group counting), between entities that dxflib always reads.
-TEST(DxfRead, LinesArcsCirclesAndPolylinesReadEitherWayAlike) {
+// Lines, arcs, circles, light-weight polylines, texts, block references and
+// dimensions are read without dxflib unless a group asks for its reading
+// (here: a long extended-data string, which dxflib is handed cut). Either
+// way gives the same drawing: the same entities in the same order, each
+// with its own attributes and its kind's defaults (the last of a repeated
+// group counting), between entities that dxflib always reads.
+TEST(DxfRead, EntitiesReadWithoutDxflibReadAsDxflibReadsThem) {
     const std::vector<std::string> entities = {
         "0\nLINE\n8\n墙体\n62\n1\n6\nDASHED\n48\n2.5\n370\n35\n10\n1\n20\n2\n30\n0\n11\n101.5\n21\n-2e2\n31\n0\n",
         "0\nTEXT\n8\n文字\n62\n3\n10\n5\n20\n5\n40\n250\n1\n主卧\n",
@@ -464,7 +465,29 @@ TEST(DxfRead, LinesArcsCirclesAndPolylinesReadEitherWayAlike) {
         "0\nLWPOLYLINE\n90\n2\n42\n0.5\n10\n0\n20\n0\n42\n0.25\n10\n5\n20\n0\n",
         "0\nMTEXT\n8\n文字\n10\n1\n20\n1\n40\n300\n1\n客厅\n",
         "0\nCIRCLE\n8\n柱\n10\n7\n20\n8\n40\n1\n",
+        // a text with every value it reads, aligned, rotated and slanted
+        "0\nTEXT\n8\n文字\n10\n1\n20\n2\n11\n3\n21\n4\n40\n3.5\n41\n0.8\n50\n30\n51\n15\n71\n2\n72\n1\n"
+        "73\n3\n7\n  仿宋 \n1\n  卧室 %%c10 \n",
+        "0\nTEXT\n1\n无\n",
+        // a block reference of every value, one of none but its name
+        "0\nINSERT\n8\n门窗\n2\nDOOR\n10\n5\n20\n6\n41\n2\n42\n3\n43\n4\n50\n45\n70\n3\n71\n2\n44\n10\n45\n20\n",
+        "0\nINSERT\n2\nDOOR\n",
+        // dimensions of each kind, with their points, text, style and block
+        "0\nDIMENSION\n8\n标注\n2\n*D1\n3\nISO\n1\n<>mm\n70\n32\n71\n2\n72\n2\n41\n1.5\n53\n10\n"
+        "10\n1\n20\n2\n11\n3\n21\n4\n13\n5\n23\n6\n14\n7\n24\n8\n50\n90\n52\n5\n",
+        "0\nDIMENSION\n70\n1\n10\n1\n20\n2\n13\n5\n23\n6\n14\n7\n24\n8\n",
+        "0\nDIMENSION\n70\n2\n13\n1\n23\n2\n14\n3\n24\n4\n15\n5\n25\n6\n16\n7\n26\n8\n",
+        "0\nDIMENSION\n70\n3\n15\n9\n25\n8\n40\n2.5\n",
+        "0\nDIMENSION\n70\n4\n15\n7\n25\n6\n40\n1.25\n",
+        "0\nDIMENSION\n70\n5\n13\n1\n23\n2\n14\n3\n24\n4\n15\n5\n25\n6\n",
+        "0\nDIMENSION\n70\n70\n13\n1\n23\n2\n14\n3\n24\n4\n",
+        "0\nDIMENSION\n8\n标注\n",
+        // what dxflib adds nothing for: a reference without a block, a
+        // dimension of no kind it knows
+        "0\nINSERT\n8\n门窗\n10\n5\n20\n6\n",
+        "0\nDIMENSION\n70\n7\n10\n1\n20\n2\n",
     };
+    constexpr size_t kAddingNothing = 2;
     const std::string longData = "1001\nAPP\n1000\n" + std::string(1500, 'x') + "\n";
     const auto dxf = [&](bool dxflibReads) {
         std::string text = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1027\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
@@ -474,7 +497,7 @@ TEST(DxfRead, LinesArcsCirclesAndPolylinesReadEitherWayAlike) {
     DissectCadFile own, byDxflib;
     ASSERT_NO_THROW(ordaline::ReadDxfText(dxf(false), false, false, own, 1));
     ASSERT_NO_THROW(ordaline::ReadDxfText(dxf(true), false, false, byDxflib, 1));
-    ASSERT_EQ(own.m_arrEntities.size(), entities.size());
+    ASSERT_EQ(own.m_arrEntities.size(), entities.size() - kAddingNothing);
     EXPECT_EQ(ordaline::SerializeDrawing(own), ordaline::SerializeDrawing(byDxflib));
 
     // What the user sees of them.
@@ -516,9 +539,30 @@ TEST(DxfRead, LinesArcsCirclesAndPolylinesReadEitherWayAlike) {
     ASSERT_EQ(polylines[3]->listPoints.size(), 2u);  // a bulge before the first vertex is of none
     EXPECT_DOUBLE_EQ(polylines[3]->listPoints[0].dbBulge, 0.25);
     const auto texts = OfKind<CAD_TEXT>(own);
-    ASSERT_EQ(texts.size(), 1u);
+    ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0]->strLayer, "文字");
     EXPECT_EQ(texts[0]->iColor, 3);
+    EXPECT_DOUBLE_EQ(texts[0]->dbWidthFactor, 1);
+    EXPECT_DOUBLE_EQ(texts[1]->ptAlign.y, 4);
+    EXPECT_DOUBLE_EQ(texts[1]->dbAngle, 30);
+    EXPECT_DOUBLE_EQ(texts[1]->dbOblique, 15);
+    EXPECT_EQ(texts[1]->iVJust, 3);
+    EXPECT_EQ(texts[1]->strStyle, "  仿宋 ");
+    const auto inserts = OfKind<CAD_INSERT>(own);
+    ASSERT_EQ(inserts.size(), 2u);
+    EXPECT_DOUBLE_EQ(inserts[0]->dbAngle, 45);
+    EXPECT_EQ(inserts[0]->iCols, 3);
+    EXPECT_DOUBLE_EQ(inserts[0]->dbRowSpacing, 20);
+    EXPECT_DOUBLE_EQ(inserts[1]->dbScaleY, 1);
+    const auto dimensions = OfKind<CAD_DIMENSION>(own);
+    ASSERT_EQ(dimensions.size(), 8u);
+    EXPECT_EQ(dimensions[0]->strBlockName, "*D1");
+    EXPECT_EQ(dimensions[0]->strStyle, "ISO");
+    EXPECT_DOUBLE_EQ(dimensions[0]->dbAngle, 90);
+    EXPECT_DOUBLE_EQ(dimensions[0]->pt2.y, 8);
+    EXPECT_DOUBLE_EQ(dimensions[2]->pt4.x, 7);
+    EXPECT_DOUBLE_EQ(dimensions[4]->dbLeader, 1.25);
+    EXPECT_EQ(dimensions[6]->iType, 6);
 }
 
 // Group 70 of a dimension is its kind in the low bits and flags above
