@@ -345,6 +345,22 @@ bool CTableView::ApplyCellEdit(long line, long col, bool* regroup, std::string* 
                 relink = std::any_of(linked.begin(), linked.end(), [&](const DUILIANG_ROW* submitted) {
                     return ReconcileUnitsMeet(submitted->strDanwei, shown->listRow.front()->strDanwei);
                 });
+        // A link stays stored under the key its line had when it was made,
+        // though the line's rows were renamed in a drawing window since: a
+        // line given that key again shows it in the table opened again.
+        // Against a submitted project a line without a link is linked by its
+        // texts (and the recorded correspondences) at every fill, so a
+        // rename that leaves it without one refills while a submitted row
+        // of its unit is free.
+        for (const auto& submitted : m_listDuiliangRow) {
+            if (relink)
+                break;
+            if (std::find(linked.begin(), linked.end(), submitted.get()) != linked.end() ||
+                !ReconcileUnitsMeet(submitted->strDanwei, renamed.strDanwei))
+                continue;
+            relink = submitted->iFlag == 1 ? ReconcileLinkedKey(*submitted, mode, withLocation) == ownKey
+                                           : submitted->iFlag == 0 && m_iReconcileMode == 1 && linked.empty();
+        }
     }
     if (regroup && ((bill && field == &RowData::strQingdanCode) || joined || relink))
         *regroup = true;

@@ -11,6 +11,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/WxText.h"
 #include "support/DamagedDatabase.h"
+#include "support/DataTableInput.h"
 #include "support/HandMadeWorkbook.h"
 #include "support/ProcessEnds.h"
 #include "support/StandInXlsReader.h"
@@ -750,6 +751,30 @@ TEST_F(ReconcileTest, OneComparisonRuleForTheReviewAndTheReconciliation)
     Close(view);
 }
 
+namespace {
+
+// The row of item `from` in the project's data table of 一层 renamed `to`,
+// as typed there.
+bool RenameInDrawing(CMainFrame* frame, Project* project, const char* from, const char* to)
+{
+    auto* drawing = dynamic_cast<CChildFrame*>(OpenDrawingWindow(frame, project->FindDrawing("一层"), nullptr));
+    if (!drawing)
+        return false;
+    testsupport::RunEventLoopFor(50ms);
+    COutputWnd& table = *drawing->m_wndOutput;
+    const long name = table.FindColumnByHeader(wxString::FromUTF8("项目名称"));
+    long found = -1;
+    for (long line = 1; line < table.Grid().RowGetCount(); ++line)
+        if (platform::ToUtf8(table.Grid().CellGetValue(line, name)) == from)
+            found = line;
+    if (found < 0)
+        return false;
+    testsupport::EndCellEdit(table, found, name, to);
+    return true;
+}
+
+}  // namespace
+
 // Two lines linked to the submitted project joined into one by a rename in
 // the summary: the one line compares with both submitted rows it was linked
 // to, in the open window, after 重新汇总 and opened again; a row renamed in
@@ -789,23 +814,7 @@ TEST_F(ReconcileTest, ALineMovedByARenameKeepsOrMakesItsLinksAsATableOpenedAgain
 
     // 灯具's row renamed 筒灯 in the drawing window: the new line meets the
     // submitted 筒灯 once the summary is in front again.
-    auto* drawing =
-        dynamic_cast<CChildFrame*>(OpenDrawingWindow(m_mainFrame, FindProject("A")->FindDrawing("一层"), nullptr));
-    ASSERT_NE(drawing, nullptr);
-    testsupport::RunEventLoopFor(50ms);
-    COutputWnd& table = *drawing->m_wndOutput;
-    const long name = table.FindColumnByHeader(wxString::FromUTF8("项目名称"));
-    long lamp = -1;
-    for (long line = 1; line < table.Grid().RowGetCount(); ++line)
-        if (platform::ToUtf8(table.Grid().CellGetValue(line, name)) == "灯具")
-            lamp = line;
-    ASSERT_GT(lamp, 0);
-    table.Grid().CellSetValue(lamp, name, wxString::FromUTF8("筒灯"));
-    CVuRaVOEvent typed(EVT_VURAVO_CELL_END_EDIT, COutputWnd::kGridId);
-    typed.nRow = lamp;
-    typed.nCol = name;
-    typed.nType = 1;
-    table.GetEventHandler()->ProcessEvent(typed);
+    ASSERT_TRUE(RenameInDrawing(m_mainFrame, FindProject("A"), "灯具", "筒灯"));
     FrameOf(view)->Activate();
     testsupport::RunEventLoopFor(100ms);
     const std::vector<std::string> lamps{"2.00", "4.00", "-2.00", "-50.00%"};
@@ -827,4 +836,60 @@ TEST_F(ReconcileTest, ALineMovedByARenameKeepsOrMakesItsLinksAsATableOpenedAgain
     EXPECT_EQ(figures("筒灯"), unlinked);
     EXPECT_EQ(figures("地砖"), joined);
     EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// A line's rows renamed in a drawing window leave its link stored under the
+// line's name: the line renamed back in the summary shows the link again,
+// as the table opened again does (from the stored link of a workbook, or by
+// its name against a submitted project); a line renamed onto the name of a
+// submitted row not linked yet meets it against a submitted project only.
+TEST_F(ReconcileTest, ALineRenamedBackInTheSummaryShowsItsLinkAsATableOpenedAgain)
+{
+    StoreRows({Own("地砖", "", "54"), Own("灯具", "", "2"), Own("开关", "", "1")});
+    StoreRows({Own("地砖", "", "54"), Own("灯具", "", "4"), Own("插座", "", "3")}, submitted);
+    const fs::path sheet = Folder() / "submitted-lamps.xlsx";
+    WriteSheet(sheet, {{"地砖", "", "", "54"}, {"灯具", "", "", "4"}, {"插座", "", "", "3"}});
+    ProjectCommandChoosers choosers;
+    choosers.chooseFolder = [this](wxWindow*, const wxString&) { return fs::path(submitted); };
+    SetProjectCommandChoosers(choosers);
+    const std::initializer_list<const char*> titles = {"工程量", "(送审)工程量", "审核增减量", "审核增减比例"};
+    for (const bool byFolder : {true, false}) {
+        SCOPED_TRACE(byFolder ? "folder" : "workbook");
+        CTableView* view = OpenSummary();
+        ASSERT_NE(view, nullptr);
+        if (byFolder)
+            Command(view, 37504);
+        else
+            ImportWorkbook(view, sheet);
+        ASSERT_TRUE(m_messages.Texts().empty()) << m_messages.Texts()[0];
+        const auto figures = [&](const char* line) { return Row(view->m_Grid, SummaryLine(view, line), titles); };
+        const std::vector<std::string> lamps{"2.00", "4.00", "-2.00", "-50.00%"};
+        ASSERT_EQ(figures("灯具"), lamps);
+
+        ASSERT_TRUE(RenameInDrawing(m_mainFrame, FindProject("A"), "灯具", "筒灯"));
+        FrameOf(view)->Activate();
+        testsupport::RunEventLoopFor(100ms);
+        ASSERT_EQ(figures("筒灯"), (std::vector<std::string>{"2.00", "", "", ""}));
+        wxCommandEvent editState(wxEVT_MENU, cmd::ID_EDIT_STATE);
+        FrameOf(view)->GetEventHandler()->ProcessEvent(editState);
+        Edit(view, SummaryLine(view, "筒灯"), "项目名称", "灯具");
+        Edit(view, SummaryLine(view, "开关"), "项目名称", "插座");
+        const std::vector<std::string> sockets =
+            byFolder ? std::vector<std::string>{"1.00", "3.00", "-2.00", "-66.67%"}
+                     : std::vector<std::string>{"1.00", "", "", ""};
+        EXPECT_EQ(figures("灯具"), lamps);
+        EXPECT_EQ(figures("插座"), sockets);
+        Close(view);
+        view = OpenSummary();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(figures("灯具"), lamps);
+        EXPECT_EQ(figures("插座"), sockets);
+        EXPECT_TRUE(m_messages.Texts().empty());
+
+        // The next round begins from the rows as stored at first.
+        Command(view, 37525);
+        Close(view);
+        ASSERT_TRUE(RenameInDrawing(m_mainFrame, FindProject("A"), "插座", "开关"));
+        m_messages.Clear();
+    }
 }

@@ -1877,23 +1877,27 @@ protected:
             norms.Unseen("bill summary norm") + unbilled.Unseen("bill summary unbilled");
     }
 
-    // The statistics: a line per name and unit with its 合计 and, by floor
-    // (mode 4) or room (mode 2), a column per group; a 合计 line per unit.
+    // The statistics: a line per name, location and unit with its 合计 and,
+    // by floor (mode 4) or room (mode 2), a column per group; a 合计 line per
+    // unit.
     static std::string StatisticsAgainstRows(const Cells& cells, int mode, const rowsums::StoredProject& stored)
     {
-        const long name = Col(cells, "项目名称"), unit = Col(cells, "单位"), total = Col(cells, "合计");
-        if (name < 0 || unit < 0 || total < 0)
-            return "the statistics has no 项目名称, 单位 or 合计\n";
+        const long name = Col(cells, "项目名称"), location = Col(cells, "项目位置"), unit = Col(cells, "单位"),
+                   total = Col(cells, "合计");
+        if (name < 0 || location < 0 || unit < 0 || total < 0)
+            return "the statistics has no 项目名称, 项目位置, 单位 or 合计\n";
         Expected lines, units, cellsByGroup;
         for (const rowsums::StoredRow& row : stored.rows) {
-            lines.sums[{row.name, row.unit}].Add(row);
+            lines.sums[{row.name, row.location, row.unit}].Add(row);
             units.sums[{row.unit}].Add(row);
             if (mode == 4 || mode == 2)
-                cellsByGroup.sums[{row.name, row.unit, GroupTitle(mode == 4 ? row.floor : row.room)}].Add(row);
+                cellsByGroup.sums[{row.name, row.location, row.unit, GroupTitle(mode == 4 ? row.floor : row.room)}]
+                    .Add(row);
         }
         // The foot's figures take the most decimals of their lines'.
         for (std::size_t r = 1; r < cells.size(); ++r) {
-            const std::string shownName = At(cells, r, name), shownUnit = At(cells, r, unit);
+            const std::string shownName = At(cells, r, name), shownLocation = At(cells, r, location),
+                              shownUnit = At(cells, r, unit);
             if (shownName.empty() && shownUnit.empty())
                 continue;
             if (shownName == "合计") {
@@ -1902,15 +1906,17 @@ protected:
                     units.Line(r, {shownUnit}, At(cells, r, total), "statistics 合计");
                 continue;
             }
-            lines.Line(r, {shownName, shownUnit}, At(cells, r, total), "statistics");
+            const Key shownKey{shownName, shownLocation, shownUnit};
+            lines.Line(r, shownKey, At(cells, r, total), "statistics");
             for (std::size_t c = 0; c < cells[0].size(); ++c) {
                 const std::string& title = cells[0][c];
-                if (static_cast<long>(c) == total || static_cast<long>(c) == name || static_cast<long>(c) == unit ||
-                    c == 0 || At(cells, r, static_cast<long>(c)).empty() || (mode != 4 && mode != 2))
+                if (static_cast<long>(c) == total || static_cast<long>(c) == name ||
+                    static_cast<long>(c) == location || static_cast<long>(c) == unit || c == 0 ||
+                    At(cells, r, static_cast<long>(c)).empty() || (mode != 4 && mode != 2))
                     continue;
                 // A cell shows the decimals of its line.
-                const auto cell = cellsByGroup.sums.find({shownName, shownUnit, title});
-                const auto line = lines.sums.find({shownName, shownUnit});
+                const auto cell = cellsByGroup.sums.find({shownName, shownLocation, shownUnit, title});
+                const auto line = lines.sums.find(shownKey);
                 if (cell == cellsByGroup.sums.end() || line == lines.sums.end())
                     continue;
                 if (const std::string want = rowsums::Shown(cell->second.units, line->second.decimals);
@@ -2173,6 +2179,9 @@ protected:
             if (!Step(*action, draws, watchdog))
                 return;
         }
+        // BREVANTA_WALK_SHOW=1 prints what the actions did, while a list is shortened.
+        if (std::getenv("BREVANTA_WALK_SHOW"))
+            std::printf("%s", LogText().c_str());
     }
 };
 
@@ -2258,10 +2267,6 @@ const FoundCase kFound[] = {
     // of the old unit, which the table opened again did not.
     {"ALinkedLineGivenAnotherUnit",
      "Begin 2 1; CutAndPaste 2 1 4 1; ImportSubmittedWorkbook 1; UnitInSummary 1 0;", nullptr},
-    // Seed 4301, the walk's own: a system unticked in the panel of the
-    // summary by floor and location leaves out the names with no row on a
-    // floor and system left, not the rows of that system (踢脚线's row of
-    // 2F renamed 灯具 stays on 灯具's line of 2F).
     // Seeds 4400, 4401: a name unticked in the panel of the statistics (or
     // the calculation detail) with only its third box ticked stayed out
     // after 所有数据汇总, which a fresh window shows.
@@ -2274,7 +2279,23 @@ const FoundCase kFound[] = {
      "Begin 2 1; ImportOwnWorkbook 0 4 4 1 4 2 1 3 2 2 2 1 0; ImportOwnWorkbook 2 4 2 0 3 2 3 4 3 4 4 1 1; Mark 1 0; "
      "MergeInSummary 2 1 2; SortByTitle 0 8 2; RenameInSummary 1 0;",
      nullptr},
+    // Seed 4301, the walk's own: a system unticked in the panel of the
+    // summary by floor and location leaves out the names with no row on a
+    // floor and system left, not the rows of that system (踢脚线's row of
+    // 2F renamed 灯具 stays on 灯具's line of 2F).
     {"APanelSystemLeavesOutNamesOnly", "Begin 1 1; SummaryMode 0 1 0 1 0; RenameInDrawing 1 1 1 2 2; FilterPanel 0 1 6 2;",
+     nullptr},
+    // Seeds 6000, 6001, 6033, the walk's own: the statistics gives a line to
+    // each location of a name and unit (地砖楼地面's 800*800 renamed
+    // 乳胶漆墙面, then one row's unit taken away, stands beside 乳胶漆墙面
+    // without a location), where the walk added them up on one line.
+    {"TheStatisticsKeepsANamesLocationsApart", "Begin 1 0; MergeInSummary 3 2; UnitInDrawing 3 0 0;", nullptr},
+    // Seed 6051: in a summary linked to its own workbook, 灯具's rows
+    // renamed 吊顶 in the drawing windows left 灯具's link stored; the line
+    // renamed 灯具 again in the summary showed no link where the table
+    // opened again showed it.
+    {"ALineRenamedBackOntoAStoredLink",
+     "Begin 0 0; ImportSubmittedWorkbook 0; RenameInDrawing 0 2 1 4; RenameInDrawing 1 2 1 4; MergeInSummary 2 2;",
      nullptr},
 };
 
@@ -2291,7 +2312,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FoundTablesSequence, testing::ValuesIn(kFound),
                          [](const testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 // BREVANTA_WALK_REPLAY="Begin 1 0; Link 1;" replays the actions given, as a
-// failing walk printed them, while they are shortened by hand.
+// failing walk printed them, while they are shortened by hand
+// (BREVANTA_WALK_SHOW=1 prints what they did when none failed).
 std::vector<std::string> GivenActions()
 {
     const char* text = std::getenv("BREVANTA_WALK_REPLAY");
