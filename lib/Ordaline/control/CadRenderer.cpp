@@ -7,7 +7,8 @@
 // ends every later drawing call.
 //
 // Speed: entities are culled by their extent boxes, entities under a pixel
-// become one pixel, strokes of one colour and width are gathered and
+// become one pixel, lines and curves a few pixels across whole pixels along
+// their outline, texts too low to read a stroke, strokes of one colour and width are gathered and
 // stroked together after the fills, texts come last, and text layouts are
 // kept per entity. A large paint is traversed in parts, stroked in bands and
 // its new texts laid out side by side (see DrawInParts, StrokeInBands and
@@ -64,7 +65,11 @@ constexpr int kBandMargin = 2;  // rows a band's paths run on beyond it
 constexpr size_t kKeptBatches = 256;  // colours and widths whose batches are kept between paints
 constexpr double kLayoutEm = 100;     // font size of the text layouts, layout units
 constexpr double kCapUnits = 80;      // a text's height (its capitals) in layout units
-constexpr double kGreekPx = 2;        // texts lower than this are drawn as a stroke
+constexpr double kGreekPx = 4;        // texts lower than this (unreadable) are drawn as a stroke
+// Lines and curves whose box is under this many pixels each way are drawn
+// as whole pixels along their outline, flattened this many times coarser.
+constexpr double kSketchPx = 4;
+constexpr double kSketchFlatten = 2;
 constexpr double kPathTextPx = 1024;  // texts higher than this are filled as clipped outlines
 constexpr char kFontFamily[] = "Noto Sans CJK SC";
 constexpr std::uint32_t kPickedRgb = 0xFF9900;
@@ -790,6 +795,8 @@ struct RendererImpl {
         std::uint32_t rgb = 0xFFFFFF;
     };
     std::unordered_map<std::string_view, LayerInfo> layers;
+    std::string_view lastLayerName;
+    const LayerInfo* lastLayer = nullptr;  // in `layers`
 
     struct TextJob {
         const void* key;
@@ -917,6 +924,7 @@ struct RendererImpl {
         blockStack.clear();
         blockVisits = kBlockVisits;
         layers.clear();
+        lastLayer = nullptr;
         fillPoints.clear();
         fills.clear();
     }
@@ -1317,14 +1325,29 @@ struct RendererImpl {
         cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
     }
 
+    // Neighbouring entities mostly share their layer: the last one found is
+    // compared first.
     const LayerInfo& Layer(const std::string& name) {
+        if (lastLayer && name == lastLayerName) return *lastLayer;
         auto it = layers.find(name);
-        if (it != layers.end()) return it->second;
-        LayerInfo info;
-        const CAD_LAYER* layer = d->FindLayer(name);
-        info.visible = !layer || (layer->bOn && !layer->bFrozen);
-        info.rgb = LayerRgb(layer);
-        return layers.emplace(std::string_view(name), info).first->second;
+        if (it == layers.end()) {
+            LayerInfo info;
+            const CAD_LAYER* layer = d->FindLayer(name);
+            info.visible = !layer || (layer->bOn && !layer->bFrozen);
+            info.rgb = LayerRgb(layer);
+            it = layers.emplace(std::string_view(name), info).first;
+        }
+        lastLayerName = it->first;
+        lastLayer = &it->second;
+        return it->second;
+    }
+
+    // A top-level entity, when the drawing shows it (not hidden, its layer
+    // on and thawed: DissectCadFile::IsShown through the layers met).
+    void DrawShown(const CAD_META& meta, const Frame& f) {
+        const CAD_ENTITY* e = meta.pEntity.get();
+        if (!e || e->m_bHidden || !Layer(e->strLayer).visible) return;
+        DrawEntity(meta, f);
     }
 
     // The colour as painted: picked and grey colours win; white (colour 7)
@@ -1388,6 +1411,7 @@ struct RendererImpl {
                 Dot(Shown(rgb), (sb.x1 + sb.x2) / 2, (sb.y1 + sb.y2) / 2);
                 return;
             }
+            if (std::max(sb.Width(), sb.Height()) < kSketchPx && !outline && Sketch(*e, kind, f.m, Shown(rgb))) return;
         }
 
         switch (kind) {
@@ -1433,6 +1457,79 @@ struct RendererImpl {
         default:
             break;
         }
+    }
+
+    // A line or curve a few pixels across: its outline as whole pixels,
+    // flattened coarser and without antialiasing. Its shape at that size is
+    // the same, and a plan seen whole has tens of thousands of them, which
+    // cairo's stroker takes many times as long over as pixels written.
+    // False for what is drawn otherwise (fills, texts, references, wide polylines).
+    bool Sketch(const CAD_ENTITY& e, int kind, const Affine2& m, std::uint32_t rgb) {
+        const double tol = Tolerance(m) * kSketchFlatten;
+        pts.clear();
+        switch (kind) {
+        case CAD_KIND_LINE:
+        case CAD_KIND_ELLIPSE:
+        case CAD_KIND_SPLINE:
+            EntityPath(e, kind, tol, pts);
+            break;
+        case CAD_KIND_ARC: {
+            const auto& a = static_cast<const CAD_ARC&>(e);
+            if (!IsFinite(a.ptCenter) || !std::isfinite(a.dbRadius) || !std::isfinite(a.dbStartAngle) ||
+                !std::isfinite(a.dbEndAngle))
+                return true;
+            AppendArc(pts, a.ptCenter, std::fabs(a.dbRadius), a.dbStartAngle, a.dbEndAngle, tol);
+            break;
+        }
+        case CAD_KIND_CIRCLE: {
+            const auto& c = static_cast<const CAD_CIRCLE&>(e);
+            if (!IsFinite(c.ptCenter) || !std::isfinite(c.dbRadius)) return true;
+            AppendArc(pts, c.ptCenter, std::fabs(c.dbRadius), 0, 360, tol);
+            break;
+        }
+        case CAD_KIND_LWPOLYLINE: {
+            const auto& p = static_cast<const CAD_LWPOLYLINE&>(e);
+            if (p.dbWidth * m.ScaleFactor() > 1) return false;
+            for (const auto& v : p.listPoints)
+                if (v.dbStartWidth * m.ScaleFactor() > 1 || v.dbEndWidth * m.ScaleFactor() > 1) return false;
+            AppendPolyline(pts, p, tol);
+            break;
+        }
+        default:
+            return false;
+        }
+        std::vector<RunPoint>& dots = BatchOf(rgb, 1, true).dots;
+        // Each segment stepped pixel by pixel along its longer side (its
+        // ends' pixels included), each pixel once after the one before.
+        bool pen = false;
+        int px = 0, py = 0;
+        const auto put = [&](int x, int y) {
+            if (!dots.empty() && pen && x == px && y == py) return;
+            px = x, py = y;
+            if (cull.Contains(x + 0.5, y + 0.5)) dots.push_back({double(x), double(y)});
+        };
+        CadPoint from{};
+        for (const CadPoint& p : pts) {
+            const CadPoint q = std::isnan(p.x) ? p : m.Apply(p);
+            if (!IsFinite(q)) {
+                pen = false;
+                continue;
+            }
+            const int x1 = static_cast<int>(std::floor(q.x)), y1 = static_cast<int>(std::floor(q.y));
+            if (!pen) {
+                put(x1, y1);
+                pen = true;
+                from = q;
+                continue;
+            }
+            const int x0 = static_cast<int>(std::floor(from.x)), y0 = static_cast<int>(std::floor(from.y));
+            const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+            for (int i = 1; i <= n; ++i)
+                put(x0 + static_cast<int>(std::lround(double(x1 - x0) * i / n)),
+                    y0 + static_cast<int>(std::lround(double(y1 - y0) * i / n)));
+            from = q;
+        }
+        return true;
     }
 
     // An arc or circle. Far in, a circle may be millions of pixels across:
@@ -1669,7 +1766,7 @@ struct RendererImpl {
             RendererImpl& part = *parts[k];
             part.BeginPart(*this);
             for (size_t i = order.size() * k / n, end = order.size() * (k + 1) / n; i < end && !part.serialOnly; ++i)
-                if (d->IsShown(first[order[i]])) part.DrawEntity(first[order[i]], top);
+                part.DrawShown(first[order[i]], top);
         });
         // One traversal stops drawing block contents after kBlockVisits in
         // all; the parts together must not have come near it.
@@ -2413,8 +2510,7 @@ void CadRenderer::DrawBase(cairo_t* cr, const DissectCadFile& d, const ViewTrans
             for (size_t i = 0; i < count; ++i) im.order.push_back(i);
         }
         if (!im.DrawInParts(first, im.order, top))
-            for (const size_t i : im.order)
-                if (d.IsShown(first[i])) im.DrawEntity(first[i], top);
+            for (const size_t i : im.order) im.DrawShown(first[i], top);
         im.SnapHairlines();
         im.FillsAndStrokes();
         im.DrawTexts();

@@ -351,7 +351,8 @@ TEST(CadRender, MirroredTextsLieOnTheOtherSideOfTheirPoint) {
 }
 
 // A text's layout is kept between paints and made again when its text
-// changes; a text under two pixels is a stroke inside its box.
+// changes; a text too low to read (under four pixels) is a stroke inside its
+// box, one or two rows high.
 TEST(CadRender, TextLayoutsFollowChangesAndTinyTextsAreStrokes) {
     DissectCadFile d;
     CAD_TEXT& t = Add<CAD_TEXT>(d);
@@ -376,16 +377,75 @@ TEST(CadRender, TextLayoutsFollowChangesAndTinyTextsAreStrokes) {
     r.DrawBase(second.cr(), d, View(300, 100), BaseStyle{});
     EXPECT_GT(rightmost(second), rightmost(first) + 60);
 
-    t.dbHeight = 1.5;
-    CadPoint corners[4];
-    MeasureText(t, corners);
-    Canvas tiny(300, 100);
-    r.DrawBase(tiny.cr(), d, View(300, 100), BaseStyle{});
-    const int lit = tiny.CountNot(0);
-    EXPECT_GT(lit, 3);
-    EXPECT_EQ(tiny.Count(static_cast<int>(t.x1) - 1, static_cast<int>(100 - t.y2) - 1, static_cast<int>(t.x2) + 2,
-                         static_cast<int>(100 - t.y1) + 2, [](std::uint32_t p) { return p != 0; }),
-              lit);
+    for (const double height : {1.5, 3.5}) {
+        SCOPED_TRACE(height);
+        t.dbHeight = height;
+        CadPoint corners[4];
+        MeasureText(t, corners);
+        Canvas tiny(300, 100);
+        r.DrawBase(tiny.cr(), d, View(300, 100), BaseStyle{});
+        const int lit = tiny.CountNot(0);
+        EXPECT_GT(lit, 3);
+        EXPECT_EQ(tiny.Count(static_cast<int>(t.x1) - 1, static_cast<int>(100 - t.y2) - 1, static_cast<int>(t.x2) + 2,
+                             static_cast<int>(100 - t.y1) + 2, [](std::uint32_t p) { return p != 0; }),
+                  lit);
+        int rows = 0;
+        for (int y = 0; y < 100; ++y) rows += tiny.Count(0, y, 300, y + 1, [](std::uint32_t p) { return p != 0; }) > 0;
+        EXPECT_LE(rows, 2);
+    }
+}
+
+// Lines and curves a few pixels across are drawn as whole pixels of their
+// colour along their outline, inside their box; larger ones stay smooth
+// (antialiased shades at their edges).
+TEST(CadRender, SmallLinesAndCurvesAreWholePixels) {
+    struct Case {
+        const char* what;
+        double size;  // pixels across
+        bool whole;
+    };
+    const Case cases[] = {{"a small circle", 3, true}, {"a small arc", 3.5, true}, {"a small slanted line", 3, true},
+                          {"a small bulged polyline", 3.5, true}, {"a circle", 24, false}, {"a slanted line", 24, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        DissectCadFile d;
+        const CadPoint c{20.3, 20.6};
+        const std::string what = k.what;
+        if (what.find("circle") != std::string::npos) {
+            CAD_CIRCLE& e = Add<CAD_CIRCLE>(d);
+            e.ptCenter = c;
+            e.dbRadius = k.size / 2;
+            e.iColor = 3;
+        } else if (what.find("arc") != std::string::npos) {
+            CAD_ARC& e = Add<CAD_ARC>(d);
+            e.ptCenter = c;
+            e.dbRadius = k.size / 2;
+            e.dbStartAngle = 10;
+            e.dbEndAngle = 250;
+            e.iColor = 3;
+        } else if (what.find("line") != std::string::npos) {
+            Line(d.m_arrEntities, d, c, {c.x + k.size, c.y + k.size * 0.6}, 3);
+        } else {
+            CAD_LWPOLYLINE& e = Add<CAD_LWPOLYLINE>(d);
+            e.listPoints = {{c.x, c.y, 0.8}, {c.x + k.size, c.y}, {c.x + k.size, c.y + k.size / 2}};
+            e.iColor = 3;
+        }
+        for (CAD_META& meta : d.m_arrEntities) meta.pEntity->strLayer = "0";
+        d.ComputeExtents();
+        Canvas canvas(60, 60);
+        Render(canvas, d, View(60, 60));
+        const CAD_ENTITY& e = *d.m_arrEntities.front().pEntity;
+        const int lit = canvas.CountNot(0);
+        const int green = canvas.Count(0, 0, 60, 60, [](std::uint32_t p) { return p == 0x00FF00; });
+        EXPECT_GT(lit, 3);
+        EXPECT_EQ(canvas.Count(static_cast<int>(std::floor(e.x1)) - 1, static_cast<int>(std::floor(60 - e.y2)) - 1,
+                               static_cast<int>(std::ceil(e.x2)) + 1, static_cast<int>(std::ceil(60 - e.y1)) + 1,
+                               [](std::uint32_t p) { return p != 0; }),
+                  lit)
+            << "pixels outside the box";
+        if (k.whole) EXPECT_EQ(green, lit) << "shades of antialiasing";
+        else EXPECT_LT(green, lit) << "no antialiasing";
+    }
 }
 
 // An INSERT with a 3 × 2 array draws each cell; a cell's block is a small
