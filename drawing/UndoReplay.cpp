@@ -198,14 +198,20 @@ void ReplayContext::DropElementRecord(int number)
     m_store->Access_DelCL(*m_db, record, DrawName());
 }
 
-void ReplayContext::StoreElementRecordOfRow(const CCeliangLine& e, int rowId, const CeliangColor& colour)
+std::vector<std::unique_ptr<CCeliangLine>> ReplayContext::TakeElementRecords(std::span<const int> numbers)
+{
+    auto records = m_store->Access_ReadCLOf(*m_db, DrawName(), numbers);
+    for (const auto& record : records)
+        m_store->Access_DelCL(*m_db, *record, DrawName());
+    return records;
+}
+
+void ReplayContext::PutElementRecords(const std::vector<std::unique_ptr<CCeliangLine>>& records)
 {
     if (!m_writers->elements)
         m_writers->elements.emplace(*m_db);
-    CCeliangLine record = e;
-    record.iRowNum = rowId;
-    record.color = colour;
-    m_writers->elements->Add(record, DrawName());
+    for (const auto& record : records)
+        m_writers->elements->Add(*record, DrawName());
 }
 
 void ReplayContext::StoreElementRecord(const CCeliangLine& e)
@@ -399,12 +405,12 @@ std::vector<std::unique_ptr<RowData>>& HolderOf(CVeltranoView& view, RowData& ro
 }  // namespace
 }  // namespace undo_replay
 
-bool ReplayContext::InChange(const RowData& row) const
+const RowData* ReplayContext::RowInChange() const
 {
     if (m_modifyRow)
-        return *m_modifyRow == &row;
+        return *m_modifyRow;
     const CChildFrame* frame = m_view.GetChildFrame();
-    return frame && frame->m_wndAddPage && frame->m_wndAddPage->m_pRowBeingModified == &row;
+    return frame && frame->m_wndAddPage ? frame->m_wndAddPage->m_pRowBeingModified : nullptr;
 }
 
 void ReplayContext::TakeRowOut(RowData& row)
@@ -674,6 +680,14 @@ void ReplayContext::SetElementColumn(CCeliangLine* e, std::string_view column, c
     m_keep.Keep(*e);
     SetElementColumnValue(*e, column, value);
     if (IsStored(e))
+        m_store->Access_SetElementColumn(*m_db, column, value, e->iNum, DrawName());
+}
+
+void ReplayContext::SetRowsElementColumn(CCeliangLine* e, std::string_view column, const std::string& value)
+{
+    SetElementColumn(e, column, value);
+    if (const RowData* row = RowInChange();
+        row && !IsStored(e) && std::ranges::find(row->listCL, e->iNum) != row->listCL.end())
         m_store->Access_SetElementColumn(*m_db, column, value, e->iNum, DrawName());
 }
 
@@ -1063,9 +1077,8 @@ void RedoPageRow(ReplayContext& ctx, CBu& step)
     // they are now, linked to the row made).
     if (p.pModifiedRow) {
         ctx.SetModifyRow(nullptr);
+        p.modifiedRecords = ctx.TakeElementRecords(p.pModifiedRow->listCL);
         ctx.TakeRowOut(*p.pModifiedRow);
-        for (int number : p.pModifiedRow->listCL)
-            ctx.DropElementRecord(number);
     }
     p.coloursBefore.clear();
     for (CCeliangLine* e : p.elements) {
@@ -1108,13 +1121,13 @@ void UndoPageRow(ReplayContext& ctx, CBu& step)
     }
     ctx.TakeRowOut(row);
     // A row saved over the row in change gives it back to the table and the
-    // store, in change again: its records name those of its elements still
-    // in the drawing, which stay the current measurement.
+    // store, in change again, with its elements' records as the add found
+    // them: what the page made of those elements meanwhile (a length its
+    // rule moved into X) and one it deleted from the measurement stay a
+    // change not added.
     if (RowData* was = p.pModifiedRow) {
         ctx.BringRowBack(*was, false);
-        for (int number : was->listCL)
-            if (const CCeliangLine* e = ctx.View().m_wndCad->CurrentElement(number))
-                ctx.StoreElementRecordOfRow(*e, was->iCount, ColourBeforeChange(ctx.View(), *was, *e));
+        ctx.PutElementRecords(p.modifiedRecords);
         ctx.SetModifyRow(was);
     }
     // What the doing let go of is selected again, the page's elements among

@@ -123,10 +123,12 @@ public:
     // The record of the element of that number out of the store, with its
     // outline (a row in change's element, which the map does not hold).
     void DropElementRecord(int number);
-    // The element's record into the store linked to the row of that id in
-    // that colour, the element staying out of the map (a row in change
-    // again).
-    void StoreElementRecordOfRow(const CCeliangLine& e, int rowId, const CeliangColor& colour);
+    // The records of the elements of those numbers out of the store, as it
+    // held them (a row in change's, which hold the row as it was stored,
+    // not what the page made of its elements since), and back in again
+    // exactly so, the elements staying out of the map.
+    std::vector<std::unique_ptr<CCeliangLine>> TakeElementRecords(std::span<const int> numbers);
+    void PutElementRecords(const std::vector<std::unique_ptr<CCeliangLine>>& records);
     // Into / out of the current measurement.
     void PutCurrent(CCeliangLine* e);
     void TakeCurrent(CCeliangLine* e);
@@ -249,6 +251,12 @@ public:
     // iRowNum (an unlinked stored element has a record too). A column
     // outside the table throws std::invalid_argument before anything changes.
     void SetElementColumn(CCeliangLine* e, std::string_view column, const std::string& value);
+    // The same for a change of the stored rows (cell edits, the rule
+    // commands, 重新计算): an element of the row in change, out of the map
+    // while the page holds it, has its record written too, as the row stays
+    // stored counting the value set. The page's own changes reach the store
+    // only with 添加.
+    void SetRowsElementColumn(CCeliangLine* e, std::string_view column, const std::string& value);
     // A settable column of a row in memory and in its record (RowChild for
     // a related row); the row must be in the table.
     void SetRowColumn(RowData& row, std::string_view column, const std::string& value);
@@ -351,8 +359,10 @@ private:
     std::vector<RowData*> m_appendedRows;   // lines to append, see BringRowsBackAtEnd
     std::vector<std::pair<RowData*, bool>> m_pipeRows;
     std::optional<RowData*> m_modifyRow;   // the page's row, set after the commit
-    // Whether the row is the page's row in change as the replay leaves it.
-    bool InChange(const RowData& row) const;
+    // The page's row in change as the replay leaves it, or null; whether the
+    // row is that one.
+    const RowData* RowInChange() const;
+    bool InChange(const RowData& row) const { return RowInChange() == &row; }
     std::optional<std::string> m_pageRule;   // the page's rule, shown after the commit
     // The held rows by slot, made at the first look-up: a step brings back
     // hundreds of the rows it holds. A row brought back leaves its slot

@@ -194,7 +194,7 @@ void RowValues(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
     RequireRowsAsLeft(p.rowRecords, undo);
     RequireElementsAsLeft(ctx, p.elementRecords, undo);
     for (const auto& record : p.elementRecords)
-        ctx.SetElementColumn(record->pElement, record->strColumn, undo ? record->strOld : record->strNew);
+        ctx.SetRowsElementColumn(record->pElement, record->strColumn, undo ? record->strOld : record->strNew);
     const auto value = [undo](const CHEXIAO_XIUGAI_ROW& record) { return undo ? &record.strOld : &record.strNew; };
     const auto& records = p.rowRecords;
     std::vector<ColumnValue> shown;
@@ -379,9 +379,9 @@ bool CVeltranoView::EndRowChange()
             // meanwhile (a length its rule moved into X, a drag) is a change
             // not added, and the row's formula counts them as stored.
             std::map<int, std::unique_ptr<CCeliangLine>> stored;
-            for (auto& e : ManageFile(m_strAppFolderA).Access_ReadCL(m_pProject->Db(), m_pDrawing->strName))
-                if (e && std::ranges::find(row->listCL, e->iNum) != row->listCL.end())
-                    stored[e->iNum] = std::move(e);
+            for (auto& e :
+                 ManageFile(m_strAppFolderA).Access_ReadCLOf(m_pProject->Db(), m_pDrawing->strName, row->listCL))
+                stored[e->iNum] = std::move(e);
             PutBack(ctx, record);
             for (const auto& colour : record.rowElements) {
                 CCeliangLine* e = colour->pElement;

@@ -975,6 +975,25 @@ std::vector<std::unique_ptr<CCeliangLine>> ManageFile::Access_ReadCL(platform::D
     return lines;
 }
 
+std::vector<std::unique_ptr<CCeliangLine>> ManageFile::Access_ReadCLOf(platform::Database& db,
+                                                                        const std::string& drawName,
+                                                                        std::span<const int> numbers)
+{
+    std::vector<std::unique_ptr<CCeliangLine>> lines;
+    auto q = db.Prepare("SELECT * FROM celiangbiao WHERE strDrawName=? AND iNum=?");
+    auto points = db.Prepare("SELECT fX, fY FROM Mianji WHERE strDrawName=? AND iNum=? ORDER BY iShunxu, iID");
+    for (int number : numbers) {
+        q.BindAll(drawName, number);
+        if (!q.Step())
+            continue;
+        auto& line = lines.emplace_back(ReadClColumns(q));
+        points.BindAll(drawName, number);
+        while (points.Step())
+            line->listPoints.push_back({points.GetDouble(0), points.GetDouble(1)});
+    }
+    return lines;
+}
+
 void ManageFile::Access_ReadCLForRecalc(platform::Database& db, const std::string& drawName,
                                         std::vector<CCeliangLine>& lines)
 {

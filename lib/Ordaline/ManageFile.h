@@ -297,6 +297,10 @@ public:
     void Access_DelCL(platform::Database& db, const CCeliangLine& line, const std::string& drawName);
     // Every element of a drawing in stored order (outlines included), strDrawName set.
     std::vector<std::unique_ptr<CCeliangLine>> Access_ReadCL(platform::Database& db, const std::string& drawName);
+    // The elements of those numbers a drawing stores, as Access_ReadCL reads
+    // them, in the order given; a number without a record is passed over.
+    std::vector<std::unique_ptr<CCeliangLine>> Access_ReadCLOf(platform::Database& db, const std::string& drawName,
+                                                               std::span<const int> numbers);
     // A drawing's elements as a recalculation uses them, ascending by number,
     // into `lines` (emptied first; its storage is reused): iID, iNum, iFlag,
     // iDelFlag, iPointFlag, iLineCount, the geometry (ends, extension points,

@@ -93,6 +93,9 @@ struct UndoAddPayload {
     // The page's row (variant 2) saved over a row taken out for change: that
     // row, which the page holds for change again when the add is undone.
     RowData* pModifiedRow = nullptr;
+    // The records that row's elements held in the store when the redo took
+    // them out with it, which the undo stores again as they were.
+    std::vector<std::unique_ptr<CCeliangLine>> modifiedRecords;
 
     // Elements linked to a row in the colour they take there: the data-add
     // page's new row (variant 2), the current measurement linked to a row

@@ -2380,12 +2380,15 @@ const FoundCase kFound[] = {
     // twice (its model was wrong).
     {"RowInChangeNamedAsAnotherItemsRow", "BatchCount 2 1; BatchCount 0 2; ModifySelectedRow 0; AddThePage 1;",
      nullptr},
-    // Seed 10038 further on: a fire run's 给水管 row taken out by
-    // 修改选中行, the page's rule set to X and the row added as 筒灯: the
-    // row keeps its line in memory while the store lists none.
+    // Seed 10038 further on (and 7012, 10110, 10263, 10337, 11012, 11143,
+    // 11162, 11253): a fire run's row taken out by 修改选中行, the page's
+    // rule set to X (the line's length into X) and the row added as 筒灯,
+    // then 撤销 of each: the undo of 添加 stored the row in change's line as
+    // the page had made it, its length in X, where the store held it as the
+    // row was stored, and once the change ended memory and store parted (a
+    // mark deleted from the measurement meanwhile lost its record so).
     {"RowInChangeAddedUnderAnotherRuleKeepsItsLine",
-     "FireWiring 0 0; ModifySelectedRow 7; TypePageRule 1; AddThePage 3;",
-     "a row in change added under a rule of no keyword loses its line's link in the store"},
+     "FireWiring 0 0; ModifySelectedRow 7; TypePageRule 1; AddThePage 3;", nullptr},
     // Seeds 7000, 7002, 7016, 7028 and 7032: a row taken out by 修改选中行,
     // then one of its marks deleted from the measurement (seed 7017: its
     // line replaced by 通风管道延伸). The row stays stored as it was, the
@@ -2403,6 +2406,12 @@ const FoundCase kFound[] = {
     // copy was not known as the row in change) and refused as counting
     // nothing, where the same row out of the page takes it.
     {"RuleCommandsCountTheLinesOfTheRowInChange", "FireWiring 0 1; ModifySelectedRow 0; BatchModify 0 1;", nullptr},
+    // Seed 10291: a fire run's row (长度) taken out by 修改选中行, 批量修改
+    // to "X", the window closed: the command stored the row counting its
+    // line's length read into X, but not the line's record, and the close
+    // gave the line its stored X back under the row's new formula.
+    {"RuleCommandOnTheRowInChangeStoresWhatItCounts",
+     "FireWiring 0 1; ModifySelectedRow 0; BatchModify 0 1; CloseAndReopen;", nullptr},
     // The lamps counted, their row taken out by 修改选中行, 批量修改 to 面积:
     // refused, as for a row out of the page; the walk judged the row in
     // change by the element map, which holds none of its marks meanwhile.
