@@ -87,11 +87,9 @@ bool CVeltranoView::BackupProject()
         std::tm local{};
         localtime_r(&now, &local);
         const fs::path folder = platform::Utf8Path(m_pProject->strFolder);
-        const fs::path target = platform::PathInside(folder, BackupFileName(local));
-        // A backup of this second holds a state of its own: it is neither
-        // replaced nor joined by a second one under another name.
-        if (platform::PathExists(target) || platform::PathExists(BackupDrawingsFolder(target)))
-            throw std::runtime_error("备份文件已存在：" + BackupFileName(local));
+        // A backup of this second already made holds a state of its own (two
+        // splits within a second each back the project up first): the new
+        // one takes the second's name numbered " (2)", " (3)", ...
         const std::string limit = Program().AppSettings.m_setBeifen.strVal;
         // The database stays open: the copy is SQLite's online backup,
         // checked before it takes its name, and old backups go only once the

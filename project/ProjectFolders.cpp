@@ -179,6 +179,37 @@ std::vector<fs::path> FindProjectFolders(const fs::path& start, int maxDepth,
     return found;
 }
 
+namespace {
+
+// A backup's name without ".bf" and what PutBackupInPlace added to it: the
+// stem without " (n)" and n, or the whole stem and 1.
+struct BackupNameParts {
+    std::string_view stem;
+    int number = 1;
+};
+
+BackupNameParts SplitBackupName(std::string_view name)
+{
+    BackupNameParts parts{name, 1};
+    if (name.ends_with(".bf"))
+        parts.stem = name.substr(0, name.size() - 3);
+    // " (n)" with n from 2: what PutBackupInPlace adds to a name taken.
+    const std::string_view stem = parts.stem;
+    if (!stem.ends_with(')'))
+        return parts;
+    const std::size_t open = stem.rfind(" (");
+    if (open == std::string_view::npos)
+        return parts;
+    const std::string_view digits = stem.substr(open + 2, stem.size() - open - 3);
+    int number = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty() || digits[0] == '0' || number < 2)
+        return parts;
+    return {stem.substr(0, open), number};
+}
+
+}  // namespace
+
 std::vector<std::string> ListBackupFiles(const fs::path& projectFolder)
 {
     std::vector<std::string> names;
@@ -196,7 +227,12 @@ std::vector<std::string> ListBackupFiles(const fs::path& projectFolder)
         if (name.size() >= 4 && name.ends_with(".bf"))
             names.push_back(std::move(name));
     }
-    std::sort(names.begin(), names.end());
+    // Backups of one second in the order they were made: " (2)" after the
+    // plain name, " (10)" after " (9)".
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const BackupNameParts x = SplitBackupName(a), y = SplitBackupName(b);
+        return x.stem != y.stem ? x.stem < y.stem : x.number != y.number ? x.number < y.number : a < b;
+    });
     return names;
 }
 
@@ -687,8 +723,13 @@ int PruneBackupFiles(const fs::path& folder, std::string_view backupLimitText, c
         if (text.length() >= 4 && text.EndsWith(".bf") && (keptName.empty() || name != keptName))
             names.push_back(text);
     }
-    std::stable_sort(names.begin(), names.end(),
-                     [](const wxString& a, const wxString& b) { return a.CmpNoCase(b) < 0; });
+    // Oldest first: backups of one second in the order they were made.
+    std::stable_sort(names.begin(), names.end(), [](const wxString& a, const wxString& b) {
+        const std::string aText = platform::ToUtf8(a), bText = platform::ToUtf8(b);
+        const BackupNameParts x = SplitBackupName(aText), y = SplitBackupName(bText);
+        const int stems = platform::ToWx(std::string(x.stem)).CmpNoCase(platform::ToWx(std::string(y.stem)));
+        return stems != 0 ? stems < 0 : x.number != y.number ? x.number < y.number : a.CmpNoCase(b) < 0;
+    });
 
     int deleted = 0;
     for (std::size_t first = 0; names.size() - first >= static_cast<std::size_t>(limit); ++first) {

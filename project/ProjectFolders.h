@@ -69,7 +69,8 @@ std::vector<std::filesystem::path> FindProjectFolders(
     const std::function<void(const std::filesystem::path&)>& visiting = {});
 
 // The backup files of a project folder: regular files directly in it whose
-// name ends in ".bf", in name order.
+// name ends in ".bf", in name order, a name PutBackupInPlace numbered after
+// the one it was taken for and those numbered before it.
 std::vector<std::string> ListBackupFiles(const std::filesystem::path& projectFolder);
 
 // "备份YYYY-MM-DD HH：MM：SS.bf" (full-width colons; the year as it comes,
@@ -186,7 +187,8 @@ int TidyDrawingFiles(const std::filesystem::path& projectFolder,
 void DiscardBackupRestore(const BackupRestore& restore) noexcept;
 
 // Deletes the oldest backups of folder (regular files whose name ends in
-// ".bf", oldest first by name without regard to case, each with its drawing
+// ".bf", oldest first by name without regard to case (a name numbered
+// " (n)" after the one it was taken for), each with its drawing
 // files) while there are at least as many as the limit, so that the new
 // backup makes the limit: call it just before writing one, or just after with
 // the new backup as `keep`, which is never deleted nor counted.

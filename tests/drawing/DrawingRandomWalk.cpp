@@ -674,7 +674,7 @@ protected:
             for (const RowData* row : ticked)
                 m_rulesAfter[row->iCount] = row->strXGongshi;
         } else if (what != 0) {
-            ExpectRuleRefusals(ticked, rule);
+            ExpectRuleRefusals(ticked, rule, true);
         } else {
             m_expectTold = std::vector<std::string>{};
         }
@@ -700,8 +700,11 @@ protected:
     // The rules rows must hold after a command gives `rows` the rule: a
     // group (a main row and its related rows) of which a row that counted
     // something would count nothing by it keeps its rules, and the command
-    // tells so, one line a group; the other rows take the rule.
-    void ExpectRuleRefusals(const std::vector<const RowData*>& rows, const std::string& rule)
+    // tells so, one line a group; the other rows take the rule. A main row
+    // without elements or formula has nothing to build its formula from
+    // under the rule, which the command tells once (修改勾选行 rebuilds
+    // every row it gives the rule, 批量修改 those whose rule changes).
+    void ExpectRuleRefusals(const std::vector<const RowData*>& rows, const std::string& rule, bool sameRuleRebuilt)
     {
         std::map<const RowData*, bool> refusedGroups;
         for (const RowData* row : rows) {
@@ -728,6 +731,11 @@ protected:
             refused += kept;
         if (refused)
             m_expectTold->push_back(std::to_string(refused) + " × 这一行没有修改！");
+        if (std::ranges::any_of(rows, [&](const RowData* row) {
+                return !row->pParent && row->listCL.empty() && row->strGong.empty() &&
+                       (sameRuleRebuilt || row->strXGongshi != rule);
+            }))
+            m_expectTold->push_back("等参数为空");
     }
     // What an action expects to be told, each message by a piece of its
     // text ("n × piece": one message of n lines each holding it), set by
@@ -798,7 +806,7 @@ protected:
             for (const RowData* shown : ShownRows())
                 if (shown->strMingcheng == row->strMingcheng)
                     named.push_back(shown);
-            ExpectRuleRefusals(named, rule);
+            ExpectRuleRefusals(named, rule, false);
         }
         TableCommand(cmd::ID_TABLE_BATCH_MODIFY);
         CPLXiugaiDlg* dialog = table->m_pBatchModifyDlg;
@@ -2550,8 +2558,7 @@ const FoundCase kFound[] = {
     // (red, counted by no rule), the row taken out by 修改选中行, 撤销: the
     // mark stayed green, the colour of what the row's "X" takes.
     {"UndoOfModifySelectedRowGivesTheMarksBesideItTheirColour",
-     "CountTexts 0; MarkALamp 2; ModifySelectedRow 0; Undo;",
-     "撤销 of 修改选中行 leaves a pending mark green in the sanitized build (it passes at -O2)"},
+     "CountTexts 0; MarkALamp 2; ModifySelectedRow 0; Undo;", nullptr},
     // Seed 10004: a 给水管 row of 0 decimals over one line, the drawing
     // enlarged until the line is under 1 m, 批量修改 to "X": the rule reads
     // the line's length into X, which shows as 0, and is refused; the walk
@@ -2559,6 +2566,14 @@ const FoundCase kFound[] = {
     {"BatchModifyToXJudgesTheLengthItReads",
      "MeasureArea 0; AddThePage 2; DrawArc 2; CommonGroup 2; AddThePage 4; MeasureLine 5 5; AddThePage 4; "
      "Enlarge 1; Enlarge 1; BatchModify 2 1;",
+     nullptr},
+    // Seed 10153: a fire run's row taken out by 修改选中行 and its window
+    // closed keeps no formula and no elements; 批量修改 to "X" gives it the
+    // rule and tells that its formula has nothing to be built from, which
+    // the walk did not expect.
+    {"BatchModifyOfARowWithoutFormulaOrElementsTellsSo",
+     "Enlarge 0; FireWiring 3 0; CopyPasteElements 1 5 0 0 0; DeleteElements 0 1; Undo; MeasureLine 2 2; "
+     "DeleteElements 0 1; ModifySelectedRow 0; Enlarge 1; ExtendDuct 0 1; CloseAndReopen; BatchModify 0 1;",
      nullptr},
     // Seeds 10152 and 10154: 修改选中行 on a row of two lines under 长度,
     // the row's rule typed "2", 添加: the rule moves the lines' lengths into

@@ -9,6 +9,7 @@
 #include <wx/button.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -237,21 +238,53 @@ TEST_F(RestoreBackupTest, BackupWritesANamedCopyThatOpensAsTheProjectThenPrunesO
 TEST_F(RestoreBackupTest, ABackupNeverReplacesOneOfItsNameAndAFailurePrunesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(Open());
-    App().AppSettings.m_setBeifen.strVal = "1";
+    App().AppSettings.m_setBeifen.strVal = "不限";
     const fs::path folder = BackupFolder();
-    // Every name the next seconds can give is taken.
+    // Every name the next seconds can give is taken: the backup goes beside
+    // its second's, numbered.
     std::vector<std::string> taken;
     const std::time_t now = std::time(nullptr);
     for (std::time_t t = now; t <= now + 10; ++t) {
         taken.push_back(RestoreBackupName(t));
         std::ofstream(folder / taken.back()) << "old";
     }
+    const std::vector<std::string> before = ListBackupFiles(folder);
 
+    EXPECT_TRUE(view->BackupProject());
+    EXPECT_TRUE(m_messages.Shown().empty());
+    std::vector<std::string> made;
+    for (const std::string& name : ListBackupFiles(folder))
+        if (std::ranges::find(before, name) == before.end())
+            made.push_back(name);
+    ASSERT_EQ(made.size(), 1u);
+    const std::string numbered = " (2).bf";
+    ASSERT_TRUE(made[0].ends_with(numbered)) << made[0];
+    const std::string plain = made[0].substr(0, made[0].size() - numbered.size()) + ".bf";
+    EXPECT_NE(std::ranges::find(taken, plain), taken.end()) << made[0];
+    // The list shows it after its second's, the order they were made in.
+    const std::vector<std::string> listed = ListBackupFiles(folder);
+    const auto at = std::ranges::find(listed, plain);
+    ASSERT_NE(at, listed.end());
+    ASSERT_NE(at + 1, listed.end());
+    EXPECT_EQ(*(at + 1), made[0]);
+    EXPECT_TRUE(fs::exists(BackupDrawingsFolder(folder / made[0]) / "YZN1"));
+    for (const std::string& name : taken)
+        EXPECT_EQ(RestoreBackupRead(folder / name), "old") << name;
+
+    // The copy cannot be written (where it is written first a folder
+    // stands): the backup fails and prunes nothing.
+    App().AppSettings.m_setBeifen.strVal = "1";
+    m_messages.Clear();
+    const std::vector<std::string> all = ListBackupFiles(folder);
+    for (const std::string& name : taken) {
+        fs::create_directory(folder / (name + ".part"));
+        std::ofstream(folder / (name + ".part") / "x") << "x";
+    }
     EXPECT_FALSE(view->BackupProject());
     ASSERT_EQ(m_messages.Shown().size(), 1u);
     EXPECT_TRUE(m_messages.Shown()[0].text.StartsWith(wxString::FromUTF8("本工程未能备份")))
         << m_messages.Shown()[0].text;
-    EXPECT_EQ(ListBackupFiles(folder), taken);
+    EXPECT_EQ(ListBackupFiles(folder), all);
     for (const std::string& name : taken)
         EXPECT_EQ(RestoreBackupRead(folder / name), "old") << name;
     EXPECT_EQ(StoredRows(), (std::set<int>{10, 11, 12}));

@@ -10,6 +10,9 @@
 #include "drawing/DialogZhantieSet.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "platform/WxText.h"
+#include "Ordaline/ManageFile.h"
+#include "Ordaline/ProjectDatabase.h"
+#include "Ordaline/Records.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -162,6 +165,64 @@ TEST_F(SplitQuantitiesTest, TheElementsMoveIntoNewRowsAndTheStepTakesItBackAndMa
 // it would change the total: it stays with the source row that keeps
 // elements (its related rows' too), and goes to the new row only when the
 // source row leaves the table.
+// A split backs the project up first; a second split within the same
+// second backs up the state the first left, under that second's name
+// numbered, and both backups restore.
+TEST_F(SplitQuantitiesTest, TwoSplitsWithinOneSecondEachKeepABackupThatRestores)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenForSplit());
+    App().AppSettings.m_setBeifen.strVal = "不限";
+    const fs::path folder(a);
+    const auto rowsOf = [&](const std::string& backup) {
+        platform::Database copy = ordaline::OpenProjectDatabase(folder / backup);
+        TableClass rows;
+        ManageFile().Access_ReadRows(copy, rows);
+        std::set<int> ids;
+        for (const auto& row : rows.listRow)
+            ids.insert(row->iCount);
+        return ids;
+    };
+    AnswerDialog({}, wxID_CANCEL);
+    Select({element[2], element[3], element[4]});
+    cad->Send(600);
+    const std::vector<std::string> first = ListBackupFiles(folder);
+    ASSERT_EQ(first.size(), 1u);
+    // However long the first split took, the second falls in a second
+    // whose backup name is taken, as it is within the first's second.
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now; t <= now + 10; ++t) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        const fs::path name = folder / BackupFileName(local);
+        if (!fs::exists(name)) {
+            fs::copy_file(folder / first[0], name);
+            fs::copy(BackupDrawingsFolder(folder / first[0]), BackupDrawingsFolder(name));
+        }
+    }
+    std::set<int> afterFirst;
+    for (const auto& row : view->m_pProject->pTable->listRow)
+        afterFirst.insert(row->iCount);
+    Select({element[3]});
+    cad->Send(600);
+    m_answer.Stop();
+
+    EXPECT_TRUE(m_messages.Shown().empty()) << m_messages.Shown()[0].text;
+    EXPECT_EQ(m_asked, 2);
+    EXPECT_EQ(MadeRows().size(), 3u);
+    std::vector<std::string> numbered;
+    for (const std::string& name : ListBackupFiles(folder))
+        if (name.ends_with(" (2).bf"))
+            numbered.push_back(name);
+    ASSERT_EQ(numbered.size(), 1u);
+    EXPECT_EQ(rowsOf(first[0]), (std::set<int>{10, 11, 12}));
+    EXPECT_EQ(rowsOf(numbered[0]), afterFirst);
+    for (const std::string& backup : {first[0], numbered[0]}) {
+        const BackupRestore restore = PrepareBackupRestore(folder, backup);
+        EXPECT_TRUE(fs::exists(restore.database)) << backup;
+        DiscardBackupRestore(restore);
+    }
+}
+
 TEST_F(SplitQuantitiesTest, TheIncrementAndDeductionStayWithOneRow)
 {
     ASSERT_NO_FATAL_FAILURE(OpenForSplit([](Project& project) {
@@ -457,15 +518,17 @@ TEST_F(SplitQuantitiesTest, AFailedBackupOrARefusedWriteChangesNothing)
     const int elementCounter = Plan().m_iCeliangNum;
     AnswerDialog({}, wxID_CANCEL);
 
-    // Every backup name of the next seconds is taken: the split stops
-    // before it asks anything.
-    std::vector<fs::path> taken;
+    // The backup of none of the next seconds can be written (a folder
+    // stands where its copy is written first): the split stops before it
+    // asks anything.
+    std::vector<fs::path> blocked;
     const std::time_t now = std::time(nullptr);
     for (std::time_t t = now; t <= now + 10; ++t) {
         std::tm local{};
         localtime_r(&t, &local);
-        taken.push_back(fs::path(a) / BackupFileName(local));
-        std::ofstream(taken.back()) << "old";
+        blocked.push_back(fs::path(a) / (BackupFileName(local) + ".part"));
+        fs::create_directory(blocked.back());
+        std::ofstream(blocked.back() / "x") << "x";
     }
     Command(frame, 37364);
     ASSERT_EQ(m_messages.Shown().size(), 1u);
@@ -473,8 +536,9 @@ TEST_F(SplitQuantitiesTest, AFailedBackupOrARefusedWriteChangesNothing)
         << m_messages.Shown()[0].text;
     EXPECT_EQ(m_asked, 0);
     EXPECT_EQ(Dump(), before);
-    for (const fs::path& file : taken)
-        fs::remove(file);
+    EXPECT_EQ(Backups(), 0u);
+    for (const fs::path& folder : blocked)
+        fs::remove_all(folder);
 
     // The new rows cannot be stored: one message, nothing changed.
     m_messages.Clear();

@@ -16,7 +16,9 @@
 #include <chrono>
 #include <fstream>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -89,6 +91,18 @@ TEST_F(PruneBackups, KeepsOneLessThanTheLimitOldestFirstWithTheirDrawings)
             expected.insert(name + ".图纸");
         EXPECT_EQ(Left(), expected);
     }
+}
+
+// Backups of one second numbered " (n)" (the second's name was taken) come
+// after it in the order they were made, in the list and for pruning.
+TEST_F(PruneBackups, ANumberedBackupFollowsItsSecondsName)
+{
+    const std::string second = "备份2020-01-01 10：00：00", next = "备份2020-01-01 10：00：01.bf";
+    Make({(second + " (10).bf").c_str(), (second + " (2).bf").c_str(), (second + ".bf").c_str(), next.c_str()});
+    EXPECT_EQ(ListBackupFiles(m_folder.Path()),
+              (std::vector<std::string>{second + ".bf", second + " (2).bf", second + " (10).bf", next}));
+    EXPECT_EQ(PruneBackupFiles(m_folder.Path(), "3"), 2);
+    EXPECT_EQ(Left(), (std::set<std::string>{second + " (10).bf", next}));
 }
 
 // Only regular files ending in lower-case ".bf" are backups, and they are
