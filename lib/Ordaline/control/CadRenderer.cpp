@@ -1325,6 +1325,19 @@ struct RendererImpl {
         cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
     }
 
+    // The curves' tolerance for a transform: the last one's kept, which the
+    // entities of a frame share (its two square roots cost more than
+    // flattening most of them).
+    Affine2 tolFor{std::numeric_limits<double>::quiet_NaN(), 0, 0, 0, 0, 0};  // none yet
+    double tolKept = 0;
+    double Tol(const Affine2& m) {
+        if (m.a != tolFor.a || m.b != tolFor.b || m.c != tolFor.c || m.d != tolFor.d) {
+            tolFor = m;
+            tolKept = Tolerance(m);
+        }
+        return tolKept;
+    }
+
     // Neighbouring entities mostly share their layer: the last one found is
     // compared first.
     const LayerInfo& Layer(const std::string& name) {
@@ -1419,7 +1432,7 @@ struct RendererImpl {
         case CAD_KIND_ELLIPSE:
         case CAD_KIND_SPLINE:
             pts.clear();
-            EntityPath(*e, kind, Tolerance(f.m), pts);
+            EntityPath(*e, kind, Tol(f.m), pts);
             StrokeLocal(pts, f.m, Shown(rgb));
             break;
         case CAD_KIND_ARC: {
@@ -1465,7 +1478,7 @@ struct RendererImpl {
     // cairo's stroker takes many times as long over as pixels written.
     // False for what is drawn otherwise (fills, texts, references, wide polylines).
     bool Sketch(const CAD_ENTITY& e, int kind, const Affine2& m, std::uint32_t rgb) {
-        const double tol = Tolerance(m) * kSketchFlatten;
+        const double tol = Tol(m) * kSketchFlatten;
         pts.clear();
         switch (kind) {
         case CAD_KIND_LINE:
@@ -1537,7 +1550,7 @@ struct RendererImpl {
     void DrawArc(CadPoint c, double r, double startDeg, double endDeg, const Affine2& m, std::uint32_t rgb) {
         if (!IsFinite(c) || !std::isfinite(r) || !std::isfinite(startDeg) || !std::isfinite(endDeg)) return;
         r = std::fabs(r);
-        const double tol = Tolerance(m);
+        const double tol = Tol(m);
         pts.clear();
         const double la = std::hypot(m.a, m.b), lc = std::hypot(m.c, m.d);
         const bool similar = std::fabs(la - lc) <= 1e-9 * la && std::fabs(m.a * m.c + m.b * m.d) <= 1e-9 * la * lc;
@@ -1590,7 +1603,7 @@ struct RendererImpl {
         if (width > 0 && std::isfinite(width) && !outline) px = std::max(1.0, width * m.ScaleFactor());
         if (!std::isfinite(px)) px = 1;
         pts.clear();
-        AppendPolyline(pts, p, Tolerance(m));
+        AppendPolyline(pts, p, Tol(m));
         StrokeLocal(pts, m, rgb, px);
     }
 
@@ -1609,7 +1622,7 @@ struct RendererImpl {
 
     void DrawHatch(const CAD_HATCH& h, const Affine2& m, std::uint32_t rgb) {
         pts.clear();
-        const double tol = Tolerance(m);
+        const double tol = Tol(m);
         for (const auto& loop : h.listLoops) {
             AppendHatchLoop(pts, loop, tol);
             pts.push_back(kBreak);
