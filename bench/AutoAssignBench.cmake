@@ -1,8 +1,9 @@
-# 自动套清单定额 (37449) on 20,000 summary rows of 100,000 rows, 300 rules in
-# 3 categories, a norm library of 50,000 sizes, beside the same code pairs
-# written by a prepared UPDATE per row and by a temporary table with one
-# UPDATE … FROM per table: bench_auto_assign [runs] (opens the main window:
-# run under Xvfb).
+# 自动套清单定额 (37449) on 20,000 summary rows of 300,000 rows, 300 rules in
+# 3 categories, a norm library of 50,000 sizes, each row's codes new, beside
+# the same code pairs written by a prepared UPDATE per row and by a
+# temporary table with one UPDATE … FROM per table; then once more with the
+# same rules, nothing to write: bench_auto_assign [runs] (opens the main
+# window: run under Xvfb).
 add_executable(bench_auto_assign ${CMAKE_CURRENT_LIST_DIR}/AutoAssignBench.cpp
                ${CMAKE_SOURCE_DIR}/tests/support/ProgramFiles.cpp)
 brevanta_target(bench_auto_assign)

@@ -11,6 +11,9 @@
 // three with a fixed norm code, the others searching a chapter of a norm
 // library of 10 volumes × 10 chapters × 50 items × 10 sizes (50,000 sizes)
 // with the condition "C<=d" (the row's size against the size of the norm).
+// The run and the floors start from rows without codes (cleared, stored and
+// in memory, before the clock starts), so that each of the 300,000 rows
+// takes new codes, as in a project's first run:
 //
 //   per row  the same code pairs written into Row and RowChild by one
 //            prepared UPDATE each, in one transaction (what a row-by-row
@@ -19,6 +22,9 @@
 //            by one UPDATE … FROM per table, in one transaction
 //   run      37449 after the chooser (limit 1 s, ratio to the floor aimed
 //            under 1.5)
+//   again    37449 once more with the same rules on the rows as the run
+//            left them: no code changes, so nothing is written (limit 1 s;
+//            its floor writes nothing)
 //
 // The result is checked: every summary row assigned, and each row's codes
 // the ones its rule and size give.
@@ -45,6 +51,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -190,6 +198,45 @@ size_t Shape(Project& project, int mainRows)
     return rows;
 }
 
+// The rows without codes, stored and in memory, as before a project's
+// first run; outside the clock.
+void ClearCodes(platform::Database& db, const TableClass& table)
+{
+    platform::Transaction tx(db);
+    db.Execute("UPDATE Row SET strDingeCode='', strQingdanCode=''");
+    db.Execute("UPDATE RowChild SET strDingeCode='', strQingdanCode=''");
+    tx.Commit();
+    for (const auto& row : table.listRow) {
+        row->strDingeCode.clear();
+        row->strQingdanCode.clear();
+        for (const auto& child : row->listChild) {
+            child->strDingeCode.clear();
+            child->strQingdanCode.clear();
+        }
+    }
+}
+
+// Clears the stored codes (outside the clock) and times `write` storing the
+// ones `table` holds in memory, which stay.
+template <class Write>
+double FromClearedCodes(platform::Database& db, const TableClass& table, Write write)
+{
+    std::vector<std::pair<std::string, std::string>> codes;
+    for (const auto& row : table.listRow) {
+        codes.emplace_back(row->strDingeCode, row->strQingdanCode);
+        for (const auto& child : row->listChild)
+            codes.emplace_back(child->strDingeCode, child->strQingdanCode);
+    }
+    ClearCodes(db, table);
+    size_t i = 0;
+    for (const auto& row : table.listRow) {
+        std::tie(row->strDingeCode, row->strQingdanCode) = codes[i++];
+        for (const auto& child : row->listChild)
+            std::tie(child->strDingeCode, child->strQingdanCode) = codes[i++];
+    }
+    return write(db, table);
+}
+
 double RowFloor(platform::Database& db, const TableClass& table)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -269,6 +316,7 @@ int main(int argc, char** argv)
         double rowFloor = 0;
         double floor = 0;
         double seconds = 0;
+        double again = 0;
         size_t rows = 0;
         long summaryRows = 0;
         RunInDrawingWindow(project, work, argv[0], [&](Project& opened, CVeltranoView&, DissectCadFile&,
@@ -284,25 +332,36 @@ int main(int argc, char** argv)
             // The norm library is read by the first run, as by the first
             // command of a window; the median leaves it out.
             std::vector<double> times;
+            std::vector<double> againTimes;
             int assigned = 0;
-            for (int run = 0; run < runs + 1; ++run) {
+            const auto assign = [&, view = view] {
                 const auto start = std::chrono::steady_clock::now();
                 platform::Database db = OpenAutoAssignDatabase(AutoAssignDatabasePath());
                 const std::vector<ZIDONG_QD_DE> rules =
                     ReadAutoAssignRules(db, {"类别0", "类别1", "类别2"});
                 assigned = view->ApplyAutoAssignRules(rules);
                 view->m_Grid.GetWindow()->Update();
-                if (run > 0)
-                    times.push_back(Seconds(start));
+                const double seconds = Seconds(start);
                 RunPending(loop);
+                return seconds;
+            };
+            for (int run = 0; run < runs + 1; ++run) {
+                ClearCodes(*view->m_Database, *opened.pTable);
+                const double time = assign();
+                if (run > 0)
+                    times.push_back(time);
+                Check(*opened.pTable, assigned);
             }
             seconds = Median(times);
+            for (int run = 0; run < runs; ++run)
+                againTimes.push_back(assign());
+            again = Median(againTimes);
             Check(*opened.pTable, assigned);
             std::vector<double> rowFloorTimes;
             std::vector<double> floorTimes;
             for (int run = 0; run < runs; ++run) {
-                rowFloorTimes.push_back(RowFloor(*view->m_Database, *opened.pTable));
-                floorTimes.push_back(SetFloor(*view->m_Database, *opened.pTable));
+                rowFloorTimes.push_back(FromClearedCodes(*view->m_Database, *opened.pTable, RowFloor));
+                floorTimes.push_back(FromClearedCodes(*view->m_Database, *opened.pTable, SetFloor));
             }
             rowFloor = Median(rowFloorTimes);
             floor = Median(floorTimes);
@@ -315,6 +374,7 @@ int main(int argc, char** argv)
         std::printf("%-36s %9.3f s\n", "floor (temporary table, UPDATE FROM)", floor);
         benchtiming::Report("chooser's close to the last grid write", seconds, "s", 1.0, "limit 1 s");
         benchtiming::ReportRatio("ratio run/floor", seconds, floor, 1.5);
+        benchtiming::Report("again, no code changing", again, "s", 1.0, "limit 1 s");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_auto_assign: %s\n", e.what());
         status = 1;

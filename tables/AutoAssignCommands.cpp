@@ -180,16 +180,23 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, aut
             }
             if (!m_Database)
                 throw std::runtime_error("无法打开工程数据库。");
+            // Only the rows whose codes change are written: a run again with
+            // the same rules rewrites no record (each one a whole record of
+            // thirty-odd columns to SQLite, most of a large run's time).
             size_t rows = 0;
             for (const autoassign::RowAssignment& a : plan)
                 rows += entries[a.row]->listRow.size();
             std::vector<RowCodes> codes;
             codes.reserve(rows);
             for (std::size_t i = 0; i < plan.size(); ++i)
-                for (const RowData* row : entries[plan[i].row]->listRow)
-                    codes.push_back({row, normCodeOf(plan[i], *row), billCodes[i]});
+                for (const RowData* row : entries[plan[i].row]->listRow) {
+                    const std::string& norm = normCodeOf(plan[i], *row);
+                    if (norm != row->strDingeCode || billCodes[i] != row->strQingdanCode)
+                        codes.push_back({row, norm, billCodes[i]});
+                }
             platform::Transaction transaction(*m_Database);
-            ManageFile().Access_UpdataRowsCodes(*m_Database, codes);
+            if (!codes.empty())
+                ManageFile().Access_UpdataRowsCodes(*m_Database, codes);
             stopped = state.CancelRequested();
             if (stopped)
                 return;
@@ -212,14 +219,19 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, aut
     std::vector<RowData*> changed;
     for (std::size_t i = 0; i < plan.size(); ++i)
         for (RowData* row : entries[plan[i].row]->listRow) {
-            row->strDingeCode = normCodeOf(plan[i], *row);
+            const std::string& norm = normCodeOf(plan[i], *row);
+            if (norm == row->strDingeCode && billCodes[i] == row->strQingdanCode)
+                continue;
+            row->strDingeCode = norm;
             row->strQingdanCode = billCodes[i];
             changed.push_back(row);
         }
     // The codes were stored in one bulk write above, not as a table change;
     // the project's windows hear of them as of one: its drawing windows show
-    // the rows again and its other open tables refill.
-    ShowTableChange(*project, changed, GetTableFrame());
+    // the rows again and its other open tables refill. A run that changed
+    // no code changed nothing they show.
+    if (!changed.empty())
+        ShowTableChange(*project, changed, GetTableFrame());
     const int assigned = static_cast<int>(plan.size());
     if (billSummary) {
         // The bill summary groups by the codes: only a refill puts the rows

@@ -28,6 +28,7 @@
 #include "ui/ProGridButton.h"
 #include "ui/TickList.h"
 
+#include <sqlite3.h>
 #include <wx/config.h>
 #include <wx/treectrl.h>
 
@@ -609,6 +610,28 @@ TEST_F(AutoAssignWindowTest, TheRunReportsItsCountsAndWhyARuleGaveNoNormCode)
     EXPECT_EQ(rows.at(1), (std::array<std::string, 3>{"", "2-1001", "031001001001"}));
     EXPECT_EQ(rows.at(2), (std::array<std::string, 3>{"", "OLD", "031003001001"}));
     EXPECT_EQ(rows.at(3), (std::array<std::string, 3>{"", "OLD", "031001006001"}));
+}
+
+// A run again with the same rules finds every row holding the codes it
+// gives: it reports them as before and writes no record.
+TEST_F(AutoAssignWindowTest, ARunAgainWithTheSameRulesWritesNoRow)
+{
+    StoreRows({{"镀锌钢管", "DN25", ""}, {"阀门", "", ""}});
+    WriteTemplates({{"给水", {Rule("阀门", "031003001"), Rule("镀锌钢管;DN", "031001001", "", "2-1001")}}});
+    Start();
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    RunTicking(*view, "给水");
+    const std::vector<wxString> told = m_messages.Texts();
+    const auto rows = StoredCodes("Row");
+    ASSERT_EQ(rows.at(1), (std::array<std::string, 3>{"", "2-1001", "031001001001"}));
+    const int written = sqlite3_total_changes(view->m_Database->Handle());
+
+    m_messages.Clear();
+    RunTicking(*view, "给水");
+    EXPECT_EQ(m_messages.Texts(), told);
+    EXPECT_EQ(sqlite3_total_changes(view->m_Database->Handle()), written);
+    EXPECT_EQ(StoredCodes("Row"), rows);
 }
 
 // Run in the bill summary, which groups by the codes: it refills at once,
