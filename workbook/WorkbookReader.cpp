@@ -1292,13 +1292,10 @@ private:
                        XML_STATUS_OK &&
                    handler.failure.empty();
         };
-        // A worker for every processor: this thread only cuts the runs and
-        // hands their cells on, and the parse is most of the read, so two
-        // processors already parse two runs at once.
         std::unique_ptr<RowsSideBySide> runs;
         if (beside && info.uncompressed_size >= 4 * RowsSideBySide::kRunBytes)
             runs = std::make_unique<RowsSideBySide>(beside->shared, beside->maxCellBytes,
-                                                    std::min(platform::UsableProcessors(), 4u), parse,
+                                                    std::min(platform::UsableProcessors() - 1, 4u), parse,
                                                     beside->replay);
         for (;;) {
             const char* bytes = nullptr;

@@ -9,6 +9,7 @@
 #include "support/WorkbookDump.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SideBySide.h"
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
@@ -30,7 +31,6 @@
 #include <utility>
 #include <vector>
 
-#include <sched.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -312,30 +312,17 @@ TEST(WorkbookReaderTest, LargeSheetsReadWholeAndTellTheirFaultsWhereTheyAre)
              return r % 1000 == 0 ? "<row x=\" r=&quot;1&quot;\">" + plainRow(r) : std::string();
          }},
     };
-    // A sheet as Excel writes it, its prolog's declaration included, is
-    // read side by side as soon as there are two processors: confined to the
-    // first two this process may use, it still is.
-    cpu_set_t all;
-    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu)
-        if (CPU_ISSET(cpu, &all))
-            CPU_SET(cpu, &two);
     for (const auto& sheet : sheets) {
         SCOPED_TRACE(sheet.name);
         Workbook book(HandMade(dir, "many.xlsx", SheetXml(ManyRows(kRows, sheet.row)), strings));
-        const bool onTwo = std::string_view(sheet.name) == "every row named" && CPU_COUNT(&two) == 2;
-        if (onTwo) {
-            ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
-        }
         const SheetRange range = book.ReadSheet("表一");
-        if (onTwo) {
-            ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
-            EXPECT_GT(book.RowRunsReadSideBySide(), 0u);
-        }
         ASSERT_EQ(range.Rows(), kRows);
         ASSERT_EQ(range.Columns(), 3);
+        // A sheet as Excel writes it, its prolog's declaration included, is
+        // read side by side where there are processors to spare.
+        if (std::string_view(sheet.name) == "every row named" && platform::UsableProcessors() >= 3) {
+            EXPECT_GT(book.RowRunsReadSideBySide(), 0u);
+        }
         for (int r = 0; r < kRows; ++r) {
             ASSERT_EQ(range.Text(r, 0), std::to_string(r + 1)) << "row " << r + 1;
             ASSERT_EQ(range.Text(r, 1), "名称") << "row " << r + 1;
