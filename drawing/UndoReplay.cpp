@@ -1080,6 +1080,7 @@ void RedoPageRow(ReplayContext& ctx, CBu& step)
         p.modifiedRecords = ctx.TakeElementRecords(p.pModifiedRow->listCL);
         ctx.TakeRowOut(*p.pModifiedRow);
     }
+    SetElementValues(ctx, p.lengthMoves, false);
     p.coloursBefore.clear();
     for (CCeliangLine* e : p.elements) {
         p.coloursBefore.push_back(e->color);
@@ -1119,6 +1120,7 @@ void UndoPageRow(ReplayContext& ctx, CBu& step)
         ctx.PutCurrent(e);
         SetRowNumAndColour(ctx, e, -1, k < p.coloursBefore.size() ? &p.coloursBefore[k] : &kCurrentColour);
     }
+    SetElementValues(ctx, p.lengthMoves, true);
     ctx.TakeRowOut(row);
     // A row saved over the row in change gives it back to the table and the
     // store, in change again, with its elements' records as the add found

@@ -409,6 +409,11 @@ void FlagRowsDeletedInReview(ReplayContext& ctx, const UndoDeletePayload& p);
 // The changed values, geometry, colours and taken-out rows (kind 3,
 // UndoReplayModify.cpp).
 void RegisterModifyReplays(ReplayTable& table);
+// The elements' values as the records leave them (their old values for an
+// undo), refused as stale when an element no longer holds what the records
+// found (UndoReplayModify.cpp).
+void SetElementValues(ReplayContext& ctx, const std::vector<std::unique_ptr<CHEXIAO_XIUGAI_TUYUAN>>& records,
+                      bool undo);
 // The colour the element had in the table before the step still in the
 // window's history took its row into the data-add page for change; its
 // colour now when no such step holds it.

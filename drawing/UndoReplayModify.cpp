@@ -82,9 +82,7 @@ void RequireElementsAsLeft(const ReplayContext& ctx, const std::vector<std::uniq
 // from them) is rebuilt after the commit.
 void Values(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
 {
-    RequireElementsAsLeft(ctx, p.elementRecords, undo);
-    for (const auto& record : p.elementRecords)
-        ctx.SetElementColumn(record->pElement, record->strColumn, undo ? record->strOld : record->strNew);
+    SetElementValues(ctx, p.elementRecords, undo);
     Recompute(ctx, p.rowsToRecompute);
     // Lengths the page's rule moved out of X: the page shows the rule they
     // follow on either side of the step.
@@ -332,6 +330,14 @@ const CHEXIAO_XIUGAI_SHUJUHANG* TakeOutRecordOf(const CVeltranoView& view, const
 
 }  // namespace
 }  // namespace modify_replay
+
+void SetElementValues(ReplayContext& ctx, const std::vector<std::unique_ptr<CHEXIAO_XIUGAI_TUYUAN>>& records,
+                      bool undo)
+{
+    modify_replay::RequireElementsAsLeft(ctx, records, undo);
+    for (const auto& record : records)
+        ctx.SetElementColumn(record->pElement, record->strColumn, undo ? record->strOld : record->strNew);
+}
 
 bool CVeltranoView::EndRowChange()
 {

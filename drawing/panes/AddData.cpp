@@ -14,6 +14,7 @@
 #include "drawing/VeltranoView.h"
 #include "libraries/records/LibraryRecords.h"
 #include "libraries/records/NormLibrary.h"
+#include "Ordaline/ColumnSetters.h"
 #include "Ordaline/ProjectReads.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/UndoPayloads.h"
@@ -108,6 +109,7 @@ struct CPropertiesWnd::AddDataRun {
     std::vector<std::unique_ptr<RowData>> children;
     RowData* modified = nullptr;
     RowData* added = nullptr;   // the row made, once its step holds it
+    std::vector<std::unique_ptr<CHEXIAO_XIUGAI_TUYUAN>> lengthMoves;
     bool itemAdded = false;
 };
 
@@ -126,6 +128,7 @@ void CPropertiesWnd::OnAddDataToProject()
     const auto lock = cad.LockData();
     const SettingsBlock& settings = Program().AppSettings;
     AddDataRun run{project, cad, settings};
+    FollowPageRuleOnAdd(*view, run);
     ReadAddedRow(*view, run);
     if (!AddedRowAccepted(run))
         return;
@@ -135,6 +138,32 @@ void CPropertiesWnd::OnAddDataToProject()
         !StoreAddedRow(run))
         return;
     ShowAddedRow(*view, run);
+}
+
+// The row in change's elements follow the page's rule, whatever rule the
+// data table gave the stored row meanwhile (it reads their lengths into X
+// for its own rule): the moves are made by the add's step, and the page's
+// formula is built over the values they leave, so that the row stores what
+// its rule reads and never a length in X beside the one in L.
+void CPropertiesWnd::FollowPageRuleOnAdd(CVeltranoView& view, AddDataRun& run)
+{
+    if (!m_pRowBeingModified)
+        return;
+    const std::vector<int>& numbers = m_pRowBeingModified->listCL;
+    std::vector<CCeliangLine*> ofTheRow;
+    for (CCeliangLine* e : run.cad.CurrentElements())
+        if (e && std::ranges::find(numbers, e->iNum) != numbers.end())
+            ofTheRow.push_back(e);
+    run.lengthMoves = view.LengthMovesUnder(PropertyText(m_propRule), ofTheRow);
+    if (run.lengthMoves.empty())
+        return;
+    const auto set = [&run](bool moved) {
+        for (const auto& move : run.lengthMoves)
+            SetElementColumnValue(*move->pElement, move->strColumn, moved ? move->strNew : move->strOld);
+    };
+    set(true);
+    view.RefreshAddPageFormula();
+    set(false);
 }
 
 // The row as the page gives it, with the elements measured for it.
@@ -428,6 +457,7 @@ bool CPropertiesWnd::StoreAddedRow(AddDataRun& run)
     auto payload =
         UndoAddPayload::Linking(add_variant::kPageRow, row.get(), run.elements, {colour.red, colour.green, colour.blue});
     payload->pModifiedRow = run.modified;
+    payload->lengthMoves = std::move(run.lengthMoves);
     step->m_payload = std::move(payload);
     run.added = row.get();
     step->m_ownedRows.push_back(std::move(row));

@@ -509,6 +509,7 @@ private:
     // The steps of OnAddDataToProject (AddData.cpp); a step that returns
     // false has shown its message and the add stops there.
     struct AddDataRun;
+    void FollowPageRuleOnAdd(CVeltranoView& view, AddDataRun& run);
     void ReadAddedRow(const CVeltranoView& view, AddDataRun& run);
     bool AddedRowAccepted(AddDataRun& run);
     void TakeAddedRowSize(AddDataRun& run);

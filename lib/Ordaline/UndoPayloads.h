@@ -58,6 +58,11 @@ inline constexpr int kRisers = 8;            // risers at tray risers linked to 
 }  // namespace add_variant
 
 // Kind 1: elements, rows or child rows added.
+struct CHEXIAO_XIUGAI_TUYUAN {
+    std::string strColumn, strOld, strNew;
+    CCeliangLine* pElement = nullptr;
+};
+
 struct UndoAddPayload {
     int iVariant = 0;   // an add_variant
     UndoElements elements;
@@ -96,6 +101,12 @@ struct UndoAddPayload {
     // The records that row's elements held in the store when the redo took
     // them out with it, which the undo stores again as they were.
     std::vector<std::unique_ptr<CCeliangLine>> modifiedRecords;
+    // The page's row (variant 2): the lengths the page's rule moves into or
+    // out of X as the row takes its elements. A rule the data table gave
+    // the row in change moved them for that rule, not the page's; its redo
+    // sets them before the elements are stored with the row, its undo gives
+    // them back.
+    std::vector<std::unique_ptr<CHEXIAO_XIUGAI_TUYUAN>> lengthMoves;
 
     // Elements linked to a row in the colour they take there: the data-add
     // page's new row (variant 2), the current measurement linked to a row
@@ -214,11 +225,6 @@ struct CHEXIAO_XIUGAI_WEIZHI {
         after = ElementGeometry::Of(e);
         outlineAfter = e.listPoints;
     }
-};
-
-struct CHEXIAO_XIUGAI_TUYUAN {
-    std::string strColumn, strOld, strNew;
-    CCeliangLine* pElement = nullptr;
 };
 
 struct CHEXIAO_XIUGAI_ROW {

@@ -2575,16 +2575,14 @@ const FoundCase kFound[] = {
      "Enlarge 0; FireWiring 3 0; CopyPasteElements 1 5 0 0 0; DeleteElements 0 1; Undo; MeasureLine 2 2; "
      "DeleteElements 0 1; ModifySelectedRow 0; Enlarge 1; ExtendDuct 0 1; CloseAndReopen; BatchModify 0 1;",
      nullptr},
-    // Seeds 10152 and 10154: 修改选中行 on a row of two lines under 长度,
-    // the row's rule typed "2", 添加: the rule moves the lines' lengths into
-    // X though the page's measurement holds them, and the page's 长度 adds
-    // them with a length in X beside the one in L. Counting the row on
-    // copies instead would break the tables' rule commands, which store the
-    // row in change under "X" with its lengths read into X; 添加 has to move
-    // them back out under the page's rule within its step.
+    // Seeds 10152, 10154, 11010, 11063, 11096, 11114, 11152, 11153, 11179
+    // and 11195: 修改选中行 on a row of two lines under 长度, the row's rule
+    // typed "2" in the data table, which reads the lines' lengths into X,
+    // 添加: the page's 长度 added them with a length in X beside the one in
+    // L.
     {"RuleTypedIntoTheRowInChangeThenAdded",
      "FireWiring 2 1; ModifySelectedRow 0; TypeRowRule 0 6; AddThePage 0;",
-     "添加 leaves a length in X that a rule typed into the row in change moved there"},
+     nullptr},
 };
 
 class FoundSequence : public DrawingWalk, public ::testing::WithParamInterface<FoundCase> {};
