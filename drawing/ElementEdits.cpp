@@ -398,6 +398,13 @@ void CVeltranoView::EnlargeDrawing(double factor)
     DissectCadFile* d = control ? control->Dissect() : nullptr;
     if (!d || !m_pProject || !m_pProject->pTable || !m_pDrawing)
         return;
+    // A row in change ends its change first, its elements back among the
+    // drawing's as their records hold them: the enlargement then scales
+    // and stores them with the rest. Kept in change, only the page's
+    // copies would grow, and the change's end would put their records'
+    // old size and values back under the enlarged plan.
+    if (!EndRowChange())
+        return;
     Drawing& record = *m_pDrawing;
     RecalcOutcome outcome;
     const bool done = Commit(

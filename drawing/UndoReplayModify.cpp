@@ -383,7 +383,10 @@ bool CVeltranoView::EndRowChange()
             // The elements take back the values and geometry their records
             // hold, as the row was stored: what the page made of them
             // meanwhile (a length its rule moved into X, a drag) is a change
-            // not added, and the row's formula counts them as stored.
+            // not added. The row's formula follows them: an edit of the row
+            // in the table meanwhile (its rule, its decimals) worked it out
+            // over the page's values.
+            bool valuesBack = false;
             std::map<int, std::unique_ptr<CCeliangLine>> stored;
             for (auto& e :
                  ManageFile(m_strAppFolderA).Access_ReadCLOf(m_pProject->Db(), m_pDrawing->strName, row->listCL))
@@ -395,8 +398,10 @@ bool CVeltranoView::EndRowChange()
                 if (was == stored.end())
                     continue;
                 for (const SettableColumn<CCeliangLine>& column : kSettableElementColumns)
-                    if (column.text && e->*(column.text) != was->second.get()->*(column.text))
+                    if (column.text && e->*(column.text) != was->second.get()->*(column.text)) {
                         ctx.SetElementColumn(e, column.name, was->second.get()->*(column.text));
+                        valuesBack = true;
+                    }
                 const bool outlined = e->iFlag == element_kind::kArea;
                 ctx.SetGeometry(e, ElementGeometry::Of(*was->second), outlined ? &was->second->listPoints : nullptr,
                                 false);
@@ -410,7 +415,7 @@ bool CVeltranoView::EndRowChange()
                 ctx.Unlink(*row, number);
                 ctx.DropElementRecord(number);
             }
-            if (!gone.empty())
+            if (!gone.empty() || valuesBack)
                 ctx.RecomputeAndStore(*row);
             ctx.NoteFormula();
             ctx.NoteRepaint();

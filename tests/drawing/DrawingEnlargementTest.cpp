@@ -10,6 +10,7 @@
 #include "drawing/ChildFrame.h"
 #include "drawing/VeltranoView.h"
 #include "drawing/panes/OutputWnd.h"
+#include "drawing/panes/PropertiesWnd.h"
 #include "Ordaline/CadEntities.h"
 #include "Ordaline/EntityFile.h"
 #include "Ordaline/control/Ordaline.h"
@@ -187,6 +188,35 @@ TEST_F(DrawingEnlargementTest, EnlargingScalesEverythingTogetherAndUndoTakesNoth
     EXPECT_EQ(BaseLine(0).ptEnd.x, 10000);
     EXPECT_EQ(Total(Row()->strGong), "10.00");
     EXPECT_EQ(std::get<0>(StoredLineAndRow()), 10000);
+}
+
+// The wall's row taken into the page by 修改选中行, then the drawing
+// enlarged: the change ends first, so the wall's line is enlarged as a
+// stored element, its record and the row with it. Kept in change, only the
+// page's copy grew; the record stayed at 5 m, and ending the change put the
+// line back at its old size under the enlarged plan.
+TEST_F(DrawingEnlargementTest, EnlargingEndsTheChangeOfARowAndEnlargesItsElements)
+{
+    COutputWnd& table = *frame->m_wndOutput;
+    table.Grid().GridSelectRow(table.LineOfRow(Row()));
+    wxCommandEvent modify(wxEVT_MENU, cmd::ID_TABLE_MODIFY_SELECTED);
+    table.GetEventHandler()->ProcessEvent(modify);
+    ASSERT_EQ(frame->m_wndAddPage->m_pRowBeingModified, Row());
+    ASSERT_EQ(cad->Dissect()->m_mapCeliang.count(kWallLine), 0u);
+
+    Enlarge("2");
+    EXPECT_EQ(frame->m_wndAddPage->m_pRowBeingModified, nullptr);
+    EXPECT_TRUE(cad->CurrentElements().empty());
+    ASSERT_EQ(cad->Dissect()->m_mapCeliang.count(kWallLine), 1u);
+    const CCeliangLine& line = *cad->Dissect()->m_mapCeliang.at(kWallLine);
+    EXPECT_EQ(line.iRowNum, kWallRow);
+    EXPECT_EQ(line.dbEx, 10000);
+    EXPECT_EQ(line.strL, "10.000000");
+    EXPECT_EQ(Total(Row()->strGong), "10.00") << Row()->strGong;
+    const auto [storedEnd, storedLength, storedFormula] = StoredLineAndRow();
+    EXPECT_EQ(storedEnd, 10000);
+    EXPECT_EQ(storedLength, "10.000000");
+    EXPECT_EQ(Total(storedFormula), "10.00") << storedFormula;
 }
 
 // A store that refuses the writes, and an entity file that cannot be

@@ -1545,16 +1545,25 @@ protected:
             });
         };
         std::map<std::tuple<std::string, long, long>, std::set<int>> counted;
-        for (const auto& [n, e] : map) {
-            if (e->iFlag != element_kind::kCount || e->iDelFlag == 1 || e->iRowNum == -1 || !onOne(*e))
-                continue;
-            const RowData* row = view->m_pProject->pTable->FindRow(e->iRowNum);
-            if (!row || row->iDelFlag == 1)
-                continue;
-            counted[{row->strMingcheng, std::lround(e->dbPosX), std::lround(e->dbPosY)}].insert(row->iCount);
-        }
-        for (const auto& [where, rows] : counted) {
-            if (std::ranges::count_if(rows, [this](int id) { return m_renamed.count(id) == 0; }) < 2)
+        const auto count = [&](const CCeliangLine& e, const RowData* row) {
+            if (e.iFlag != element_kind::kCount || e.iDelFlag == 1 || !row || row->iDelFlag == 1 || !onOne(e))
+                return;
+            counted[{row->strMingcheng, std::lround(e.dbPosX), std::lround(e.dbPosY)}].insert(row->iCount);
+        };
+        for (const auto& [n, e] : map)
+            if (e->iRowNum != -1)
+                count(*e, view->m_pProject->pTable->FindRow(e->iRowNum));
+        // The row in change counts its marks the page holds meanwhile: a
+        // name it is given then (a paste onto its line) is the user's word
+        // from that action on, not from the 添加 that brings the marks back.
+        for (const auto& [n, e] : cad->CurrentMeasurement())
+            if (OfRowInChange(n))
+                count(*e, InChange());
+        for (auto& [where, rows] : counted) {
+            // A row the user named so counts by the user's word, also where
+            // it joins rows that counted a block twice before.
+            std::erase_if(rows, [this](int id) { return m_renamed.count(id) != 0; });
+            if (rows.size() < 2)
                 continue;
             std::string key = std::get<0>(where);
             for (int id : rows)
@@ -2387,6 +2396,31 @@ const FoundCase kFound[] = {
     // named the row so; the walk took the two 灯具 rows for a count made
     // twice (its model was wrong).
     {"RowInChangeNamedAsAnotherItemsRow", "BatchCount 2 1; BatchCount 0 2; ModifySelectedRow 0; AddThePage 1;",
+     nullptr},
+    // Seeds 11074, 11177 and 11209: the lamps counted under 筒灯 and under
+    // 灯具, the 筒灯 row taken out by 修改选中行, the 灯具 row copied and
+    // pasted onto its line, the row added as 灯具. The paste named it so;
+    // the walk, blind to the marks the page held meanwhile, took the
+    // 添加 for a count made twice.
+    {"RowInChangeNamedByAPaste", "BatchCount 2 0; BatchCount 0 0; ModifySelectedRow 0; PasteRows 1 0 0; AddThePage 1;",
+     nullptr},
+    // Seed 11074 further on: a row renamed by a paste counts the lamps
+    // twice with another, then the 筒灯 row is taken out by 修改选中行 and
+    // added as 灯具, a third row over them: the walk judged the rows the
+    // user named apart only where no two others counted the lamps before.
+    {"RenamedRowJoinsRowsThatCountedTwice",
+     "BatchCount 2 0; BatchCount 0 0; PasteRows 1 0 0; BatchCount 2 1; ModifySelectedRow 2; AddThePage 1;", nullptr},
+    // Seeds 11124 and 11004: a row taken out by 修改选中行 given the rule
+    // "X" in its rule cell (which reads the page's copy of its arc into X
+    // and counts it), then the window closed without 添加: the arc came
+    // back with its stored X, the row kept the formula of the copy.
+    {"ClosingRecountsARowWhoseRuleWasTypedInChange",
+     "TypePageRule 0; DrawArc 1; AddThePage 4; ModifySelectedRow 0; TypeRowRule 0 1; CloseAndReopen;", nullptr},
+    // Seed 11146: an area's row taken out by 修改选中行, the drawing
+    // enlarged, the row's decimals typed (counting the enlarged copy), the
+    // window closed: the area came back at its old size and value.
+    {"EnlargingEndsTheChangeOfARow",
+     "TypePageRule 3; MeasureArea 0; AddThePage 1; ModifySelectedRow 0; Enlarge 0; TypeRowCell 0 3 1; CloseAndReopen;",
      nullptr},
     // Seed 10038 further on (and 7012, 10110, 10263, 10337, 11012, 11143,
     // 11162, 11253): a fire run's row taken out by 修改选中行, the page's
