@@ -2411,9 +2411,9 @@ const FoundCase kFound[] = {
     {"RenamedRowJoinsRowsThatCountedTwice",
      "BatchCount 2 0; BatchCount 0 0; PasteRows 1 0 0; BatchCount 2 1; ModifySelectedRow 2; AddThePage 1;", nullptr},
     // Seeds 11124 and 11004: a row taken out by 修改选中行 given the rule
-    // "X" in its rule cell (which reads the page's copy of its arc into X
-    // and counts it), then the window closed without 添加: the arc came
-    // back with its stored X, the row kept the formula of the copy.
+    // "X" in its rule cell (which reads its arc into X and counts it), then
+    // the window closed without 添加: the arc's record kept its old X under
+    // the row's new formula.
     {"ClosingRecountsARowWhoseRuleWasTypedInChange",
      "TypePageRule 0; DrawArc 1; AddThePage 4; ModifySelectedRow 0; TypeRowRule 0 1; CloseAndReopen;", nullptr},
     // Seed 11146: an area's row taken out by 修改选中行, the drawing

@@ -447,29 +447,6 @@ TEST_F(RowInChangeTest, ClosingWithoutAddingKeepsTheRowsLineAsStored)
     EXPECT_EQ(rows[0].quantity, 5) << rows[0];
 }
 
-// 踢脚 (长度, 5 m) in change, its rule cell typed "X" in the data table:
-// the rule reads the page's copy of the line into X (5) and the row counts
-// it. The window closed without 添加 gives the line its stored X (1) back,
-// and the row's formula follows it, so the store holds no formula its
-// line does not give.
-TEST_F(RowInChangeTest, ClosingWithoutAddingRecountsARowWhoseRuleWasTypedMeanwhile)
-{
-    Measure({0, 4000}, {5000, 4000});
-    AddRow("踢脚", "长度");
-    OnLine(RowNamed("踢脚"), cmd::ID_TABLE_MODIFY_SELECTED);
-    ASSERT_NO_FATAL_FAILURE(TypeRuleCell(RowNamed("踢脚"), "X"));
-    ASSERT_EQ(StoredRows("踢脚").at(0).quantity, 5);
-    m_messages.Answer(platform::MessageAnswer::Yes);
-    m_mainFrame->CloseChildWindow(frame);
-    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return FindFrame() == nullptr; }, 5s));
-    ASSERT_NO_FATAL_FAILURE(Reopen());
-    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE strX='1'"), 1);
-    const Stored rows = StoredRows("踢脚");
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].rule, "X");
-    EXPECT_EQ(rows[0].quantity, 1) << rows[0];
-}
-
 // Two circuit labels counted as "回路标注" (rule X, formula "2"), a lamp
 // mark placed by hand, then 修改选中行 of the label row: the row's "2"
 // counts its own two marks only, so over three it is not offered; the page
