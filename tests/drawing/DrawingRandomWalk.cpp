@@ -1339,7 +1339,10 @@ protected:
         std::ostringstream out;
         std::string formula = r.strGong;
         if (formulaByValue) {
-            const std::optional<double> value = FormulaValue(formula);
+            // A formula stored without its value counts at the row's
+            // decimals, as one stored with it does: the two forms of one
+            // quantity compare alike.
+            const std::optional<double> value = FormulaValue(formula, RowDecimals(r.strDian).value_or(5));
             formula = value ? Fixed(*value) : "no value";
         }
         out << r.iCount << " order " << r.iShunxu << " deleted " << r.iDelFlag << " colour " << r.iRowColor << '|'
@@ -1492,14 +1495,14 @@ protected:
     }
 
     // The value a formula gives: the text after its "=", else the
-    // expression evaluated.
-    static std::optional<double> FormulaValue(const std::string& formula)
+    // expression evaluated at `decimals`.
+    static std::optional<double> FormulaValue(const std::string& formula, int decimals = 5)
     {
         const std::size_t equals = formula.rfind('=');
         std::string value = equals == std::string::npos ? std::string() : formula.substr(equals + 1);
         if (equals == std::string::npos && !formula.empty())
             if (const std::optional<double> evaluated = Arithmetic::Evaluate(formula))
-                value = RowValueText(*evaluated, 5);
+                value = RowValueText(*evaluated, decimals);
         if (value.empty())
             return std::nullopt;
         char* end = nullptr;
@@ -2616,6 +2619,14 @@ const FoundCase kFound[] = {
     // L.
     {"RuleTypedIntoTheRowInChangeThenAdded",
      "FireWiring 2 1; ModifySelectedRow 0; TypeRowRule 0 6; AddThePage 0;",
+     nullptr},
+    // Seed 12248: a 个数 row of 0 decimals over a line, a riser of X 1.5
+    // and an outline, added as "1+1*1.5+1=3"; 拆分工程量, 撤销: the row gets
+    // its formula back recomputed, without the "=3", which the walk valued
+    // at 5 decimals (3.5) where the row counts 3.
+    {"UndoOfASplitGivesAFormulaWithoutItsValue",
+     "DrawArc 0; ElectricWiring 1 0 1; ModifySelectedRow 0; CommonGroup 2; MeasureArea 1; AddThePage 1; "
+     "DeleteElements 0 0 0; ModifySelectedRow 0; ReadFittings; AddThePage 0; SplitQuantities 0 0 0 2; Undo;",
      nullptr},
 };
 
