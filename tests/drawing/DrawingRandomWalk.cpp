@@ -105,6 +105,7 @@
 #include <string>
 #include <tuple>
 #include <typeinfo>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -979,9 +980,22 @@ protected:
 
     // 数据设置 answered: as it came, the multiple doubled, or the name
     // given a suffix, and (for a split) the rows put after the split one.
+    // Work under a progress dialog before it (拆分工程量's backup on a loaded
+    // machine) serves the answer in that dialog's loop: it looks again a
+    // moment later until the work has ended (a call queued at once would be
+    // served in the same round, the dialog's loop never getting back).
     static void AnswerDataSettings(int how, bool after)
     {
         wxTheApp->CallAfter([how, after] {
+            if (IsJinduRunning()) {
+                auto* later = new wxTimer;
+                later->Bind(wxEVT_TIMER, [later, how, after](wxTimerEvent&) {
+                    wxTheApp->CallAfter([later] { delete later; });
+                    AnswerDataSettings(how, after);
+                });
+                later->StartOnce(50);
+                return;
+            }
             for (wxWindow* window : wxTopLevelWindows)
                 if (auto* dialog = dynamic_cast<CDialogZhantieSet*>(window); dialog && dialog->IsModal()) {
                     if (how == 1) {
@@ -2641,6 +2655,17 @@ TEST_P(FoundSequence, KeepsTheInvariants)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FoundSequence, ::testing::ValuesIn(kFound),
                          [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
+
+// Seeds 12037 and 12214: on a loaded machine 拆分工程量's backup outlasted
+// the progress dialog's delay, and that dialog's loop served the answer
+// queued for 数据设置 before it showed; 数据设置 came up after it unanswered.
+// A backup slowed past the delay gives the progress dialog every time.
+TEST_F(DrawingWalk, SplitAfterABackupLongEnoughToShowItsProgress)
+{
+    auto previousHook = SetJinduWorkerHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
+    Replay("TypePageRule 4; MeasureLine 0 1; AddThePage 1; SplitQuantities 0 1 0 2;");
+    SetJinduWorkerHook(std::move(previousHook));
+}
 
 // BREVANTA_WALK_REPLAY="MeasureLine 2 0 1; Undo;" replays the actions given,
 // as a failing walk printed them, while they are shortened by hand;
