@@ -182,16 +182,27 @@ void CTableView::ShowReconcileLinks()
     // A linked row shows on the line of its very unit when there is one,
     // so that the order of a name's lines of several units does not decide
     // where a row without a unit shows.
+    // Without a line of its unit, it shows on the line of the least unit
+    // it meets: a line moved in the open window (or placed by the saved
+    // order in one opened again) takes no row from another.
     std::unordered_set<const DUILIANG_ROW*> ofItsUnit;
+    std::unordered_map<const DUILIANG_ROW*, std::string> leastUnit;
     for (long row = 1; row < m_Grid.RowGetCount(); ++row) {
         const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(row, 1);
         if (!entry || entry->listRow.empty())
             continue;
         const RowData& own = *entry->listRow.front();
         if (const auto link = linkOf.find(ReconcileOwnKey(own, mode, withLocation)); link != linkOf.end())
-            for (const DUILIANG_ROW* submitted : link->second)
+            for (const DUILIANG_ROW* submitted : link->second) {
                 if (submitted->strDanwei == own.strDanwei)
                     ofItsUnit.insert(submitted);
+                if (!ReconcileUnitsMeet(submitted->strDanwei, own.strDanwei))
+                    continue;
+                if (const auto least = leastUnit.find(submitted); least == leastUnit.end())
+                    leastUnit.emplace(submitted, own.strDanwei);
+                else if (own.strDanwei < least->second)
+                    least->second = own.strDanwei;
+            }
     }
     std::unordered_set<const DUILIANG_ROW*> shown;
     for (long row = 1; row < m_Grid.RowGetCount(); ++row) {
@@ -217,7 +228,8 @@ void CTableView::ShowReconcileLinks()
         for (const DUILIANG_ROW* submitted : link->second)
             if (!shown.count(submitted) &&
                 (submitted->strDanwei == own.strDanwei ||
-                 (ReconcileUnitsMeet(submitted->strDanwei, own.strDanwei) && !ofItsUnit.count(submitted))))
+                 (ReconcileUnitsMeet(submitted->strDanwei, own.strDanwei) && !ofItsUnit.count(submitted) &&
+                  leastUnit[submitted] == own.strDanwei)))
                 links.push_back(submitted);
         for (const DUILIANG_ROW* submitted : links)
             shown.insert(submitted);

@@ -2297,6 +2297,23 @@ const FoundCase kFound[] = {
     {"ALineRenamedBackOntoAStoredLink",
      "Begin 0 0; ImportSubmittedWorkbook 0; RenameInDrawing 0 2 1 4; RenameInDrawing 1 2 1 4; MergeInSummary 2 2;",
      nullptr},
+    // Seed 7014: a submitted row without a unit, linked to a name whose
+    // lines all have other units, showed on whichever of them came first:
+    // the open window, its lines moved by a cut and paste, showed it on
+    // another line than a fresh one.
+    {"ARowWithoutAUnitKeepsItsLineWhateverTheOrder",
+     "Begin 2 1; FeatureInSummary 1 0 1 2; UnitInSummary 2 2; Fresh 0; ExportPaged; "
+     "DeleteInDrawing 0 2 1; IncrementInDrawing 2 0 0 1; Fresh 0; UnitInSummary 2 1; Fresh 2; "
+     "OpenTable 1; RestoreBackup 2 0; OpenTable 3; AutoAssign 1 0; PrintTable 0 2; ReviewOnOff 1; "
+     "TypeBillCode 2 0 2; SummaryMode 2 1 1 0 0; Fresh 1; DeleteInDrawing 0 3 0; CloseTable 2 1; "
+     "PickBillCode 3 1 1; Resummarize 0 2; Unlink; ImportSubmittedWorkbook 2; SummaryMode 2 1 0 0 2; "
+     "CloseTable 0 1; Fresh 0; UnitInDrawing 2 0 4 1; Fresh 0; MergeInSummary 3 2 0; Fresh 2; "
+     "OrderCommand 0 2 1; Link 2; UnitInSummary 1 2; Fresh 0; PrintTable 2 2; ExportWithDetails 1 0; "
+     "PickBillCode 7 1 2; OpenTable 2 3; AutoAssign 1 3; FilterRows 1 2 6 2; CloseTable 2 2; "
+     "ImportSubmittedWorkbook 0; Fresh 1; OpenTable 0; UnitInSummary 2 3; Fresh 2; OrderCommand 0 2 1; "
+     "UnitInSummary 1 1; Fresh 1; Link 3; OpenTable 1; OpenTable 2; ReviewOnOff 2 0; LinkByHand; "
+     "CutAndPaste 0 1 2 0; PrintTable 0 0; RenameInSummary 1 0; Fresh 1;",
+     nullptr},
 };
 
 class FoundTablesSequence : public TablesWalk, public testing::WithParamInterface<FoundCase> {};
