@@ -128,6 +128,18 @@ protected:
             return {};
         return {q.GetDouble(0), q.GetText(1), q.GetText(2)};
     }
+    // The wall's 5 m line at twice its size, in memory and in the store,
+    // and its row counting 10 m in both.
+    void ExpectWallLineDoubled(const CCeliangLine& line)
+    {
+        EXPECT_EQ(line.dbEx, 10000);
+        EXPECT_EQ(line.strL, "10.000000");
+        EXPECT_EQ(Total(Row()->strGong), "10.00") << Row()->strGong;
+        const auto [storedEnd, storedLength, storedFormula] = StoredLineAndRow();
+        EXPECT_EQ(storedEnd, 10000);
+        EXPECT_EQ(storedLength, "10.000000");
+        EXPECT_EQ(Total(storedFormula), "10.00") << storedFormula;
+    }
     double StoredDrawingMaxX()
     {
         auto q = view->m_pProject->Db().Prepare("SELECT dbMaxX FROM Drawing WHERE strName='一层'");
@@ -162,13 +174,7 @@ TEST_F(DrawingEnlargementTest, EnlargingScalesEverythingTogetherAndUndoTakesNoth
     EXPECT_EQ(EnlargedFileBytes(EntityFile()), ordaline::SerializeDrawing(*cad->Dissect()));
 
     const CCeliangLine& stored = *cad->Dissect()->m_mapCeliang.at(kWallLine);
-    EXPECT_EQ(stored.dbEx, 10000);
-    EXPECT_EQ(stored.strL, "10.000000");
-    EXPECT_EQ(Total(Row()->strGong), "10.00") << Row()->strGong;
-    const auto [storedEnd, storedLength, storedFormula] = StoredLineAndRow();
-    EXPECT_EQ(storedEnd, 10000);
-    EXPECT_EQ(storedLength, "10.000000");
-    EXPECT_EQ(Total(storedFormula), "10.00") << storedFormula;
+    ExpectWallLineDoubled(stored);
     COutputWnd& table = *frame->m_wndOutput;
     const long line = table.LineOfRow(Row());
     ASSERT_GE(line, 1);
@@ -210,13 +216,7 @@ TEST_F(DrawingEnlargementTest, EnlargingEndsTheChangeOfARowAndEnlargesItsElement
     ASSERT_EQ(cad->Dissect()->m_mapCeliang.count(kWallLine), 1u);
     const CCeliangLine& line = *cad->Dissect()->m_mapCeliang.at(kWallLine);
     EXPECT_EQ(line.iRowNum, kWallRow);
-    EXPECT_EQ(line.dbEx, 10000);
-    EXPECT_EQ(line.strL, "10.000000");
-    EXPECT_EQ(Total(Row()->strGong), "10.00") << Row()->strGong;
-    const auto [storedEnd, storedLength, storedFormula] = StoredLineAndRow();
-    EXPECT_EQ(storedEnd, 10000);
-    EXPECT_EQ(storedLength, "10.000000");
-    EXPECT_EQ(Total(storedFormula), "10.00") << storedFormula;
+    ExpectWallLineDoubled(line);
 }
 
 // A store that refuses the writes, and an entity file that cannot be
