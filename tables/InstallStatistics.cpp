@@ -13,6 +13,7 @@
 #include "platform/WxText.h"
 #include "tables/DialogGrid.h"
 #include "tables/TableView.h"
+#include "tables/fill/TableFill.h"
 #include "ui/CommandIds.h"
 
 #include <algorithm>
@@ -153,7 +154,7 @@ std::string DuctSizeClass(int size)
     return {};
 }
 
-std::unique_ptr<RowData> MakeDuctRow(const RowData& row)
+std::unique_ptr<RowData> MakeDuctRow(const RowData& row, const IncrementVariables& increments, bool review)
 {
     const std::string& name = row.strMingcheng;
     if (name.find("风") == std::string::npos || name.find("管") == std::string::npos)
@@ -169,7 +170,7 @@ std::unique_ptr<RowData> MakeDuctRow(const RowData& row)
     duct->strXishu = row.strXishu;
     duct->strDian = row.strDian;
     duct->strDanwei = "m2";
-    duct->strGong = row.strGong;
+    duct->strGong = SummaryRowFormula(row, increments, review);
     return duct;
 }
 
@@ -278,8 +279,12 @@ void CTableView::FillInstallationStatistics()
 
 void CTableView::FillDuctSizeStatistics()
 {
+    const TableClass* table = GetTable();
+    const Project* project = table ? table->pProject : nullptr;
+    const IncrementVariables& increments = PaneIncrementsOf(project);
+    const bool review = project && project->iShenji == 1;
     for (const RowData* row : m_ScopeRows)
-        if (std::unique_ptr<RowData> duct = MakeDuctRow(*row))
+        if (std::unique_ptr<RowData> duct = MakeDuctRow(*row, increments, review))
             m_StatRows.push_back(std::move(duct));
     const std::vector<StatisticsLine> lines = GroupStatisticsRows(m_StatRows, VariablesOf(*this), true);
     m_StatRows.clear();

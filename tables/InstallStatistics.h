@@ -11,6 +11,7 @@
 #pragma once
 
 #include "VeltranoMfc/Expression.h"
+#include "calc/IncrementVariables.h"
 #include "calc/RowFormula.h"
 
 #include <memory>
@@ -59,7 +60,9 @@ std::string DuctSizeClass(int size);
 // The duct statistics row of a table row whose name holds 风 and 管, or null
 // when it is no duct of a readable size up to 4000: a circular duct (圆 in
 // the name) has one number in name and location, a rectangular one two.
-std::unique_ptr<RowData> MakeDuctRow(const RowData& row);
+// It counts the row's formula with its increment and deduction, as every
+// table counts the row (`review`: a row deleted in review counts 0).
+std::unique_ptr<RowData> MakeDuctRow(const RowData& row, const IncrementVariables& increments, bool review);
 
 // One grid line of a statistic.
 struct StatisticsLine {

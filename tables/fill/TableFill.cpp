@@ -950,12 +950,17 @@ std::vector<TableColumn> DetailLayout(int style)
     return columns;
 }
 
+std::string SummaryRowFormula(const RowData& row, const IncrementVariables& increments, bool review)
+{
+    return review && row.iDelFlag == 1
+        ? std::string("0")
+        : FormulaWithIncrements(increments, CutFormula(row.strGong), row.strDinge, row.strQingdan);
+}
+
 std::optional<double> SummaryRowQuantity(const RowData& row, const CValueMap* variables,
                                          const IncrementVariables& increments, bool review)
 {
-    const std::string formula = review && row.iDelFlag == 1
-        ? std::string("0")
-        : FormulaWithIncrements(increments, CutFormula(row.strGong), row.strDinge, row.strQingdan);
+    const std::string formula = SummaryRowFormula(row, increments, review);
     double value = 0;
     if (EvaluateValue(variables, formula, 1.0, value) != kEvalOk)
         return std::nullopt;
@@ -981,10 +986,8 @@ DetailAmounts DetailRowAmounts(const RowData& row, const CValueMap* variables, c
         amounts.subtotal = std::move(errors);
         return amounts;
     }
-    const calc::RowAmounts shown = calc::ShownRowAmounts(
-        variables,
-        deleted ? std::string("0") : FormulaWithIncrements(increments, CutFormula(row.strGong), row.strDinge, row.strQingdan),
-        row.strXishu, row.strDian);
+    const calc::RowAmounts shown =
+        calc::ShownRowAmounts(variables, SummaryRowFormula(row, increments, review), row.strXishu, row.strDian);
     amounts.subtotal = shown.subtotal;
     amounts.total = shown.total;
     return amounts;

@@ -136,6 +136,10 @@ std::vector<FilledRow> FillDetailRowsByRoom(int style, const std::vector<RowData
 // keeps the formula it had, says so before it ("（已删除）4").
 std::string ListedFormula(std::string formula, bool deletedInReview);
 
+// The formula of one calculation row as every table counts it: its formula
+// (cut at "=") with increment and deduction, "0" for a row deleted in review.
+std::string SummaryRowFormula(const RowData& row, const IncrementVariables& increments, bool review);
+
 // The quantity of one calculation row as every table adds it: its formula
 // with increment and deduction ("0" for a row deleted in review) times its
 // multiple (calc::RowMultiple), counted with the row's own decimals as its

@@ -1048,6 +1048,68 @@ TEST_F(TablesAddUp, TheStatisticsByFloorByRoomAndPlainAddUpOnceToTheRowsQuantiti
     }
 }
 
+// 风管规格统计 counts each duct row as the summary does: with its increment
+// and deduction, a row deleted in review 0, at the row's own decimals.
+TEST_F(TablesAddUp, TheDuctStatisticsCountEachDuctRowAsTheSummaryDoes)
+{
+    StoreProject(folder,
+                 {{"矩形风管", "m2", "10", "1F", "客厅", "500×320", "", "", 0, "1", "0.5"},
+                  {"矩形风管", "m2", "4.25", "2F", "卧室", "600*400", "", "", 0},
+                  {"圆形风管", "m2", "3", "1F", "客厅", "D400", "", "", 0, "", "", "", 1},
+                  {"圆形风管", "m2", "1.5", "2F", "卧室", "D400", "", "", 0, "0.25"},
+                  {"圆形风管", "m2", "2.005", "1F", "客厅", "D300", "", "", 0, "", "", "3"}},
+                 100);
+    // 10 + 1 − 0.5 + 4.25; 1.5 + 0.25 (the deleted row 0); 2.005.
+    const std::map<Key, long> classes = {{{"矩形风管", "450 < D(b) <= 630"}, 14750},
+                                         {{"圆形风管", "320 < D(b) <= 450"}, 1750},
+                                         {{"圆形风管", "D(b) <= 320"}, 2005}};
+    CTableView* view = Open(kSummaryTable);
+    ASSERT_NE(view, nullptr);
+    Command(view, cmd::ID_DUCT_STATISTICS);
+    ASSERT_NE(view->m_pGridDialog, nullptr);
+    const Table lines = FromGrid(view->m_pGridDialog->m_wndGrid);
+    const long name = lines.Col("项目名称"), location = lines.Col("项目位置"), quantity = lines.Col("工程量");
+    std::map<Key, int> seen;
+    std::map<std::string, long> byKind;
+    for (std::size_t r = 1; r < lines.rows.size(); ++r) {
+        const Key key{lines.At(r, name), lines.At(r, location)};
+        const auto found = classes.find(key);
+        if (found == classes.end()) {
+            ADD_FAILURE() << "line " << r << " " << Joined(key) << " belongs to no duct rows";
+            continue;
+        }
+        ++seen[key];
+        byKind[key[0]] += Milli(lines.At(r, quantity));
+        EXPECT_TRUE(ShowsQuantity(lines.At(r, quantity), found->second)) << Joined(key) << " " << lines.At(r, quantity);
+    }
+    ExpectEachSeenOnce(classes, seen);
+
+    // The summary's line of each duct kind shows what its classes add up to.
+    const Table summary = FromGrid(view->m_Grid);
+    for (const auto& entry : byKind) {
+        const std::string& kind = entry.first;
+        const long milli = entry.second;
+        const int line = [&] {
+            for (std::size_t r = 1; r < summary.rows.size(); ++r)
+                if (summary.At(r, summary.Col("项目名称")) == kind)
+                    return static_cast<int>(r);
+            return 0;
+        }();
+        ASSERT_GT(line, 0) << kind;
+        EXPECT_TRUE(ShowsQuantity(summary.At(line, summary.Col("工程量")), milli)) << kind;
+    }
+
+    chosen = out.Path() / "ducts.xlsx";
+    wxCommandEvent command(wxEVT_MENU, cmd::ID_GRID_EXPORT);
+    view->m_pGridDialog->GetEventHandler()->ProcessEvent(command);
+    ASSERT_TRUE(fs::exists(chosen));
+    // The workbook leaves out the grid's fixed first column.
+    Table shown = lines;
+    for (auto& row : shown.rows)
+        row.erase(row.begin());
+    ExpectAsShown(shown, ReadBack(chosen));
+}
+
 TEST_F(TablesAddUp, TheCalculationDetailShowsEachRowsQuantityInEveryStyleAndExport)
 {
     CTableView* view = Open(kDetailTable);
