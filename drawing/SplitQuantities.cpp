@@ -282,7 +282,9 @@ void MakeSplitRows(CVeltranoView& view, SplitRun& run, int base)
 }
 
 // In place, each new row takes its source's place in the order (an
-// emptied source leaves it) and every row of the table is numbered anew.
+// emptied source leaves it) and every row of the table is numbered anew,
+// in the order the table shows: a row added back after 修改选中行 stands
+// last in the list with its old number.
 void OrderSplitRows(SplitRun& run)
 {
     if (!run.inPlace)
@@ -290,12 +292,18 @@ void OrderSplitRows(SplitRun& run)
     std::map<const RowData*, SplitWork*> bySource;
     for (SplitWork& work : run.works)
         bySource[work.source] = &work;
+    std::vector<RowData*> shown;
+    shown.reserve(run.table.listRow.size());
+    for (const auto& row : run.table.listRow)
+        shown.push_back(row.get());
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const RowData* l, const RowData* r) { return l->iShunxu < r->iShunxu; });
     int number = 0;
-    for (const auto& row : run.table.listRow) {
-        const auto it = bySource.find(row.get());
+    for (RowData* row : shown) {
+        const auto it = bySource.find(row);
         if (it == bySource.end() || !it->second->emptied) {
             ++number;
-            run.orders.push_back({row.get(), row->iShunxu, number});
+            run.orders.push_back({row, row->iShunxu, number});
         }
         if (it != bySource.end())
             it->second->made->iShunxu = ++number;

@@ -1546,6 +1546,30 @@ protected:
         return points;
     }
 
+    // The names of the rows the user named so, by the elements they link.
+    std::map<int, std::string> NamedByTheUser() const
+    {
+        std::map<int, std::string> named;
+        for (const auto& row : view->m_pProject->pTable->listRow)
+            if (m_renamed.count(row->iCount) != 0)
+                for (int n : row->listCL)
+                    named.emplace(n, row->strMingcheng);
+        return named;
+    }
+    // A row an action made from elements of a row the user named, under
+    // that name (拆分工程量 moves marks into a copy of their row), keeps
+    // the user's word.
+    void KeepTheUsersNames(const std::map<int, std::string>& namedBefore)
+    {
+        for (const auto& row : view->m_pProject->pTable->listRow)
+            if (m_renamed.count(row->iCount) == 0 &&
+                std::any_of(row->listCL.begin(), row->listCL.end(), [&](int n) {
+                    const auto found = namedBefore.find(n);
+                    return found != namedBefore.end() && found->second == row->strMingcheng;
+                }))
+                m_renamed.insert(row->iCount);
+    }
+
     // Where a block or text is counted by more than one live row of an
     // item: by the item and the rows, which stay when 放大底图 moves the
     // block, the place said ("筒灯 at 1000,1000 counted by 2 rows"). A mark
@@ -2199,6 +2223,7 @@ protected:
                        });
             });
         };
+        const std::map<int, std::string> namedBefore = NamedByTheUser();
         LookForStrayDialogs();
         const std::size_t toldBefore = m_messages.Texts().size();
         const CVeltranoView* viewBefore = view;
@@ -2224,6 +2249,8 @@ protected:
         for (const std::string& raised : Assertions())
             faults.push_back("a framework assertion: " + raised);
         Assertions().clear();
+        if (view == viewBefore)
+            KeepTheUsersNames(namedBefore);
         // In another window the drawing is another one, counted as it was.
         if (!action.renames && view == viewBefore)
             for (const auto& [where, said] : DoubleCounts())
@@ -2427,6 +2454,12 @@ const FoundCase kFound[] = {
     // user named apart only where no two others counted the lamps before.
     {"RenamedRowJoinsRowsThatCountedTwice",
      "BatchCount 2 0; BatchCount 0 0; PasteRows 1 0 0; BatchCount 2 1; ModifySelectedRow 2; AddThePage 1;", nullptr},
+    // Seeds 14059 and 14139: the lamps counted under 筒灯 and under 灯具,
+    // the 筒灯 row added as 灯具 by 修改选中行, one of its marks split off
+    // (拆分工程量): the new row is a copy of the one the user named, under
+    // the user's word too; the walk took it for a count made twice.
+    {"SplitOffARowTheUserNamed",
+     "BatchCount 2 1; BatchCount 0 2; ModifySelectedRow 0; AddThePage 1; SplitQuantities 1 0 0 1;", nullptr},
     // Seeds 11124 and 11004: a row taken out by 修改选中行 given the rule
     // "X" in its rule cell (which reads its arc into X and counts it), then
     // the window closed without 添加: the arc's record kept its old X under

@@ -23,6 +23,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -83,6 +84,15 @@ protected:
             });
         m_answerBound = true;
         m_answer.Start(20);
+    }
+
+    // 拆分工程量 over the selection, "数据设置" answered once by `act` and 确定.
+    void SplitAnswering(std::function<void(CDialogZhantieSet&)> act)
+    {
+        AnswerDialog(std::move(act), wxID_OK);
+        Command(frame, 37364);
+        m_answer.Stop();
+        ASSERT_EQ(m_asked, 1);
     }
 
     static void Tick(CDialogZhantieSet& dialog, int id) { EXPECT_TRUE(testsupport::ClickCheckBox(dialog, id)) << id; }
@@ -283,23 +293,17 @@ TEST_F(SplitQuantitiesTest, ReSetValuesGoToTheNewRowsWhichFollowTheirSourcesRenu
         wall.listChild[0]->strQingdanCode = "030801001";
     }));
     Select({element[2]});
-    AnswerDialog(
-        [](CDialogZhantieSet& dialog) {
-            // 楼层 re-set to nothing, the multiple multiplied by 2, a date,
-            // and the new rows after their sources.
-            Tick(dialog, CDialogZhantieSet::IDC_USE_FLOOR);
-            Tick(dialog, CDialogZhantieSet::IDC_USE_MULTIPLE);
-            Type(dialog, CDialogZhantieSet::IDC_MULTIPLE, "2");
-            Tick(dialog, CDialogZhantieSet::IDC_MULTIPLY_MULTIPLE);
-            Tick(dialog, CDialogZhantieSet::IDC_USE_NAME);
-            Type(dialog, CDialogZhantieSet::IDC_NAME, "二");
-            Tick(dialog, CDialogZhantieSet::IDC_APPEND_AFTER);
-        },
-        wxID_OK);
-    Command(frame, 37364);
-    m_answer.Stop();
-
-    ASSERT_EQ(m_asked, 1);
+    ASSERT_NO_FATAL_FAILURE(SplitAnswering([](CDialogZhantieSet& dialog) {
+        // 楼层 re-set to nothing, the multiple multiplied by 2, a date,
+        // and the new rows after their sources.
+        Tick(dialog, CDialogZhantieSet::IDC_USE_FLOOR);
+        Tick(dialog, CDialogZhantieSet::IDC_USE_MULTIPLE);
+        Type(dialog, CDialogZhantieSet::IDC_MULTIPLE, "2");
+        Tick(dialog, CDialogZhantieSet::IDC_MULTIPLY_MULTIPLE);
+        Tick(dialog, CDialogZhantieSet::IDC_USE_NAME);
+        Type(dialog, CDialogZhantieSet::IDC_NAME, "二");
+        Tick(dialog, CDialogZhantieSet::IDC_APPEND_AFTER);
+    }));
     EXPECT_TRUE(m_messages.Shown().empty());
     const std::vector<RowData*> made = MadeRows();
     ASSERT_EQ(made.size(), 1u);
@@ -322,6 +326,36 @@ TEST_F(SplitQuantitiesTest, ReSetValuesGoToTheNewRowsWhichFollowTheirSourcesRenu
     for (const auto& r : view->m_pProject->pTable->listRow)
         orders.push_back(std::to_string(r->iShunxu) + "/" + StoredText("Row", "iShunxu", r->iCount));
     EXPECT_EQ(orders, (std::vector<std::string>{"1/1", "2/2", "3/3", "4/4"}));
+}
+
+// 墙面 taken out by 修改选中行 and added back, then split in place: the
+// other rows keep their places, the new row follows 墙面; 撤销 gives the
+// old numbers back.
+TEST_F(SplitQuantitiesTest, InPlaceAfterARowWasModifiedTheOthersKeepTheirPlaces)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenForSplit());
+    table->Grid().GridSelectRow(table->LineOfRow(Row(10)));
+    TableCommand(cmd::ID_TABLE_MODIFY_SELECTED);
+    ASSERT_EQ(frame->m_wndAddPage->m_pRowBeingModified, Row(10));
+    Command(frame, cmd::ID_ADD_DATA);
+    ASSERT_EQ(frame->m_wndAddPage->m_pRowBeingModified, nullptr);
+    const std::vector<std::string> before = Lines();
+    ASSERT_EQ(before, (std::vector<std::string>{"1 墙面", "1.1 踢脚", "2 地面", "3 顶棚", "3.1 清理", "3.2 找平"}));
+
+    Select({element[2]});
+    ASSERT_NO_FATAL_FAILURE(SplitAnswering([](CDialogZhantieSet& dialog) {
+        Tick(dialog, CDialogZhantieSet::IDC_USE_NAME);
+        Type(dialog, CDialogZhantieSet::IDC_NAME, "二");
+        Tick(dialog, CDialogZhantieSet::IDC_APPEND_AFTER);
+    }));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 墙面", "1.1 踢脚", "2 墙面二", "2.1 踢脚二", "3 地面", "4 顶棚",
+                                                 "4.1 清理", "4.2 找平"}));
+    std::map<int, std::string> stored;
+    for (const int id : {10, 11, 12})
+        stored[id] = StoredText("Row", "iShunxu", id);
+    EXPECT_EQ(stored, (std::map<int, std::string>{{10, "1"}, {11, "3"}, {12, "4"}}));
+    UndoCommand();
+    EXPECT_EQ(Lines(), before);
 }
 
 // 倍数 ticked with its box left empty re-sets nothing: the new rows keep
