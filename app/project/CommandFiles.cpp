@@ -8,6 +8,7 @@
 #include "ui/FileChoosers.h"
 #include "app/manager/ManageTreeWnd.h"
 #include "project/ProjectNames.h"
+#include "libraries/records/ItemTemplates.h"
 #include "libraries/records/TemplateFile.h"
 #include "Ordaline/ManageFile.h"
 #include "Ordaline/ProjectDatabase.h"
@@ -16,6 +17,7 @@
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WxText.h"
+#include "settings/store/ProgramState.h"
 
 #include <wx/utils.h>
 
@@ -122,6 +124,7 @@ void ImportItemTemplate(CManageTreeWnd& pane)
         ShowFailure(&pane, platform::ToWx("模板文件导入失败，模板没有改变：") + platform::PathToWx(chosen), e);
         return;
     }
+    Program().ItemTemplates().Replaced();
     platform::Inform(platform::ToWx("模板文件导入完毕"), &pane);
 }
 

@@ -322,3 +322,10 @@ void ItemTemplateOwner::Write(const LibraryMap& read, const LibraryMap& edited)
     Keep(m_file, std::move(after));
     m_told.Tell();
 }
+
+void ItemTemplateOwner::Replaced()
+{
+    m_known = false;
+    Current();
+    m_told.Tell();
+}

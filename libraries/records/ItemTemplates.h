@@ -70,6 +70,11 @@ public:
     // the owner are then as they were.
     void Write(const LibraryMap& read, const LibraryMap& edited);
 
+    // The file was replaced whole (导入模板文件): its content is read now
+    // and every listener told, so each window shows it at once, its own
+    // unsaved edits made on it again.
+    void Replaced();
+
     int Listen(std::function<void()> listener) { return m_told.Listen(std::move(listener)); }
     void Forget(int id) { m_told.Forget(id); }
 

@@ -7,6 +7,8 @@
 #include "support/WxTestUtil.h"
 #include "drawing/DrawingWindowFixture.h"
 #include "app/VeltranoApp.h"
+#include "app/manager/ManageTreeWnd.h"
+#include "app/project/ProjectCommands.h"
 #include "drawing/panes/PropertiesWnd.h"
 #include "libraries/DialogAddedItems.h"
 #include "libraries/DialogChangyong.h"
@@ -20,6 +22,7 @@
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
 #include "settings/DialogPeizhi.h"
+#include "ui/FileChoosers.h"
 #include "ui/TickList.h"
 
 #include <wx/grid.h>
@@ -194,22 +197,28 @@ public:
         return platform::ToUtf8(table.Grid().CellGetValue(line, column));
     }
 
-    // The item templates as another program leaves them: the type 装修 with
-    // the categories A and B; each window takes them as when it opens, its
-    // editor open on them.
-    void WriteTemplates()
+    // Item templates of the type 装修 with these categories.
+    static LibraryMap Categories(std::initializer_list<const char*> names)
     {
         LibraryMap library;
         auto type = std::make_unique<FENLEI>();
         type->strName = "装修";
-        for (const char* name : {"A", "B"}) {
+        for (const char* name : names) {
             auto category = std::make_unique<LEIBIE>();
             category->strName = name;
             category->pFenlei = type.get();
             type->listLeibie.push_back(std::move(category));
         }
         library["装修"] = std::move(type);
-        SaveItemTemplateLibrary(Folder() / fs::path(u8"模板.de35"), library);
+        return library;
+    }
+
+    // The item templates as another program leaves them: the type 装修 with
+    // the categories A and B; each window takes them as when it opens, its
+    // editor open on them.
+    void WriteTemplates()
+    {
+        SaveItemTemplateLibrary(Folder() / fs::path(u8"模板.de35"), Categories({"A", "B"}));
         for (int w = 0; w < 3; ++w) {
             LoadItemTemplateFile(*frames[w]);
             Open<CDialogMoban>(w, 33006, &CPropertiesWnd::m_pDlgMoban).FillTemplateTree();
@@ -564,6 +573,32 @@ TEST_F(SharedRecordsTest, EachWindowsSaveKeepsWhatTheOtherSaved)
     for (const int w : {0, 1}) {
         EXPECT_EQ(Shown(w, "小计"), "12.00") << "window " << w;
         EXPECT_EQ(Shown(w, "合计"), "12.00") << "window " << w;
+    }
+}
+
+// 导入模板文件 reaches every open window of every project at once: each
+// template editor shows the imported categories, with no save or reopen.
+TEST_F(SharedRecordsTest, AnImportedTemplateFileReachesEveryOpenWindowAtOnce)
+{
+    WriteTemplates();
+    const fs::path file = Folder() / "in.mb";
+    SaveItemTemplateLibrary(file, Categories({"C", "D"}));
+
+    RegisterProjectCommands();
+    const ProjectCommandChoosers previous =
+        SetProjectCommandChoosers({[&](wxWindow*, const wxString&) { return file; }, {}, {}, {}});
+    const bool chosen = ChooseTreeCommand(Tree()->GetRootItem(), CManageTreeWnd::ID_IMPORT_TEMPLATE);
+    SetProjectCommandChoosers(previous);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(m_messages.Texts(), std::vector<wxString>{U("模板文件导入完毕")});
+    for (int w = 0; w < 3; ++w) {
+        Texts names;
+        wxTreeCtrl& tree = *dynamic_cast<CDialogMoban&>(*Page(w).m_pDlgMoban).m_pTree;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId c = tree.GetFirstChild(tree.GetRootItem(), cookie); c.IsOk();
+             c = tree.GetNextChild(tree.GetRootItem(), cookie))
+            names.push_back(platform::ToUtf8(tree.GetItemText(c)));
+        EXPECT_EQ(names, (Texts{"C", "D"})) << "window " << w;
     }
 }
 
