@@ -16,6 +16,7 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -684,96 +685,156 @@ void ManageFile::Access_UpdataRowFlag(platform::Database& db, const RowData& row
     RequireOneChange(db, RowKeyText(row, row.strDrawName));
 }
 
-void ManageFile::Access_UpdataRowsCodes(platform::Database& db, std::span<const RowCodes> rows)
-{
-    // A statement per row costs more in SQLite's per-statement work than in
-    // the writing itself on a project of 100,000s of rows: the codes go
-    // into a temporary table first and one UPDATE per table joins them in.
-    // In key order the UPDATE walks the row index and the pages forward
-    // instead of jumping about, at twice the speed; of a row given twice the
-    // later codes win, as they did written one by one. Each key is sorted
-    // with its place in `rows`, so that sorting reads no row and the later
-    // of two equal keys stays last.
-    struct Keyed {
-        bool child;
-        int iCount;
-        const std::string* drawName;
-        size_t index;
-    };
-    std::vector<Keyed> order;
-    order.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        order.push_back({rows[i].row->pParent != nullptr, rows[i].row->iCount, &rows[i].row->strDrawName, i});
-    auto sameRow = [](const Keyed& a, const Keyed& b) {
-        return a.child == b.child && a.iCount == b.iCount && *a.drawName == *b.drawName;
-    };
-    std::sort(order.begin(), order.end(), [](const Keyed& a, const Keyed& b) {
-        if (a.child != b.child)
-            return a.child < b.child;
-        if (a.iCount != b.iCount)
-            return a.iCount < b.iCount;
-        if (const int c = a.drawName->compare(*b.drawName))
-            return c < 0;
-        return a.index < b.index;
-    });
-    std::array<int, 2> wanted{};  // rows of Row, of RowChild
-    platform::Transaction tx(db);
-    // The table lives inside the transaction, so a failure takes it along.
-    db.Execute("CREATE TEMP TABLE RowCodesToStore (bChild INTEGER NOT NULL, iCount INTEGER NOT NULL, "
-               "strDrawName TEXT NOT NULL, strDingeCode TEXT NOT NULL, strQingdanCode TEXT NOT NULL)");
-    // The temporary cache's default (2 MB) would spill the table to a file
-    // midway; the cache grows only as far as it is used.
-    db.Execute("PRAGMA temp.cache_size = -65536");
+namespace {
+
+// The codes to store for the rows of one table, found by a stored row's key
+// while SQLite walks the table: keys chained by a hash of iCount in one
+// array, a node-based map's allocations costing more than the lookups; of a
+// row given twice the later codes win.
+class CodesByKey {
+public:
+    CodesByKey(std::span<const RowCodes> rows, bool child) : m_rows(rows)
     {
-        // Many rows a statement: SQLite's work per statement run, not the
-        // rows' own, is most of what a row-by-row insert costs.
-        constexpr std::size_t kRowsPerInsert = 64;
-        const auto insertOf = [&db](std::size_t count) {
-            std::string sql = "INSERT INTO temp.RowCodesToStore VALUES";
-            for (std::size_t i = 0; i < count; ++i)
-                sql += i == 0 ? "(?, ?, ?, ?, ?)" : ", (?, ?, ?, ?, ?)";
-            return db.Prepare(sql);
-        };
-        std::vector<const Keyed*> kept;
-        kept.reserve(order.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            if (i + 1 == order.size() || !sameRow(order[i], order[i + 1]))
-                kept.push_back(&order[i]);
-        auto insert = insertOf(kRowsPerInsert);
-        for (std::size_t first = 0; first < kept.size(); first += kRowsPerInsert) {
-            const std::size_t count = std::min(kRowsPerInsert, kept.size() - first);
-            if (count < kRowsPerInsert)
-                insert = insertOf(count);
-            insert.Reset();
-            for (std::size_t i = first; i < first + count; ++i) {
-                const Keyed& keyed = *kept[i];
-                const RowCodes& codes = rows[keyed.index];
-                const int at = static_cast<int>(5 * (i - first));
-                insert.Bind(at + 1, keyed.child ? 1 : 0);
-                insert.Bind(at + 2, keyed.iCount);
-                insert.Bind(at + 3, *keyed.drawName);
-                insert.Bind(at + 4, codes.normCode);
-                insert.Bind(at + 5, codes.billCode);
-                ++wanted[keyed.child ? 1 : 0];
+        std::size_t capacity = 16;
+        while (capacity < 2 * rows.size())
+            capacity *= 2;
+        m_slots.assign(capacity, kNone);
+        m_keys.reserve(rows.size());
+        for (std::uint32_t i = 0; i < rows.size(); ++i) {
+            const RowData& row = *rows[i].row;
+            if ((row.pParent != nullptr) != child)
+                continue;
+            std::uint32_t* link = &m_slots[SlotOf(row.iCount)];
+            while (*link != kNone && !Same(m_keys[*link], row.iCount, row.strDrawName))
+                link = &m_keys[*link].next;
+            if (*link != kNone) {
+                m_keys[*link].index = i;
+                continue;
             }
-            insert.Run();
+            *link = static_cast<std::uint32_t>(m_keys.size());
+            m_keys.push_back({i, kNone, false});
         }
     }
-    for (const int child : {0, 1}) {
-        const std::string table = child ? "RowChild" : "Row";
-        db.Prepare("UPDATE " + table +
-                   " SET strDingeCode=c.strDingeCode, strQingdanCode=c.strQingdanCode FROM temp.RowCodesToStore c "
-                   "WHERE c.bChild=? AND " + table + ".iCount=c.iCount AND " + table + ".strDrawName=c.strDrawName")
-            .BindAll(child)
-            .Run();
-        if (db.Changes() == wanted[child])
-            continue;
-        auto missing = db.Prepare("SELECT iCount, strDrawName FROM temp.RowCodesToStore c WHERE bChild=? AND NOT EXISTS "
-                                  "(SELECT 1 FROM " + table + " r WHERE r.iCount=c.iCount AND r.strDrawName=c.strDrawName)");
-        missing.BindAll(child);
-        NotFound(missing.Step() ? RowKeyText(table, missing.GetInt(0), missing.GetText(1)) : table);
+
+    std::size_t Size() const { return m_keys.size(); }
+
+    // The codes of the stored row (iCount, drawName), null for a row not given.
+    const RowCodes* Find(std::int64_t iCount, std::string_view drawName)
+    {
+        if (m_last && m_lastCount == iCount && m_lastName == drawName)
+            return m_last;
+        if (iCount != static_cast<int>(iCount))
+            return nullptr;
+        for (std::uint32_t k = m_slots[SlotOf(static_cast<int>(iCount))]; k != kNone; k = m_keys[k].next) {
+            const RowCodes& codes = m_rows[m_keys[k].index];
+            if (Same(m_keys[k], static_cast<int>(iCount), drawName)) {
+                m_keys[k].found = true;
+                m_last = &codes;
+                m_lastCount = iCount;
+                m_lastName = codes.row->strDrawName;
+                return m_last;
+            }
+        }
+        return nullptr;
     }
-    db.Execute("DROP TABLE temp.RowCodesToStore");
+
+    // A row given that no stored row matched, null if each one did.
+    const RowData* Missing() const
+    {
+        for (const Key& key : m_keys)
+            if (!key.found)
+                return m_rows[key.index].row;
+        return nullptr;
+    }
+
+private:
+    static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+    struct Key {
+        std::uint32_t index;  // into m_rows
+        std::uint32_t next;   // the next key of the same slot
+        bool found;
+    };
+    std::size_t SlotOf(int iCount) const
+    {
+        return (static_cast<std::uint32_t>(iCount) * 0x9E3779B1u) & (m_slots.size() - 1);
+    }
+    bool Same(const Key& key, int iCount, std::string_view drawName) const
+    {
+        const RowData& row = *m_rows[key.index].row;
+        return row.iCount == iCount && row.strDrawName == drawName;
+    }
+
+    std::span<const RowCodes> m_rows;
+    std::vector<std::uint32_t> m_slots;  // the first key of each hash, chained on
+    std::vector<Key> m_keys;
+    const RowCodes* m_last = nullptr;
+    std::int64_t m_lastCount = 0;
+    std::string_view m_lastName;
+};
+
+// brevanta_row_codes(iCount, strDrawName, which): which -1 asks whether the row is
+// given (1 or 0), 0 its norm code, 1 its bill code.
+void RowCodesFunction(sqlite3_context* context, int, sqlite3_value** args)
+{
+    auto& codes = *static_cast<CodesByKey*>(sqlite3_user_data(context));
+    const auto* text = sqlite3_value_text(args[1]);
+    const RowCodes* found =
+        text ? codes.Find(sqlite3_value_int64(args[0]),
+                          std::string_view(reinterpret_cast<const char*>(text),
+                                           static_cast<std::size_t>(sqlite3_value_bytes(args[1]))))
+             : nullptr;
+    const int which = sqlite3_value_int(args[2]);
+    if (which < 0) {
+        sqlite3_result_int(context, found ? 1 : 0);
+        return;
+    }
+    if (!found) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const std::string_view code = which == 0 ? found->normCode : found->billCode;
+    // The codes outlive the statement: SQLite copies them into the record.
+    sqlite3_result_text(context, code.data(), static_cast<int>(code.size()), SQLITE_STATIC);
+}
+
+}  // namespace
+
+void ManageFile::Access_UpdataRowsCodes(platform::Database& db, std::span<const RowCodes> rows)
+{
+    // Most of a large run's rows take new codes: SQLite walks each table
+    // once in its stored order and rewrites the records given, their codes
+    // looked up in memory by the row's key. A statement per row, or a
+    // temporary table of the codes joined in by the row index, costs more in
+    // filling and in the index's lookups than the records' own writing. The
+    // function lives only for the statement, its codes on this stack.
+    platform::Transaction tx(db);
+    for (const bool child : {false, true}) {
+        CodesByKey codes(rows, child);
+        if (codes.Size() == 0)
+            continue;
+        const std::string table = child ? "RowChild" : "Row";
+        sqlite3* handle = db.Handle();
+        if (sqlite3_create_function_v2(handle, "brevanta_row_codes", 3, SQLITE_UTF8, &codes, RowCodesFunction,
+                                       nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw platform::DbError(sqlite3_errcode(handle), sqlite3_errmsg(handle));
+        struct Unregister {
+            sqlite3* handle;
+            ~Unregister()
+            {
+                sqlite3_create_function_v2(handle, "brevanta_row_codes", 3, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                           nullptr, nullptr);
+            }
+        } unregister{handle};
+        db.Prepare("UPDATE " + table +
+                   " SET strDingeCode=brevanta_row_codes(iCount, strDrawName, 0), "
+                   "strQingdanCode=brevanta_row_codes(iCount, strDrawName, 1) "
+                   "WHERE brevanta_row_codes(iCount, strDrawName, -1)")
+            .Run();
+        if (static_cast<std::size_t>(db.Changes()) == codes.Size())
+            continue;
+        const RowData* missing = codes.Missing();
+        NotFound(missing ? RowKeyText(*missing, missing->strDrawName) : table);
+    }
     tx.Commit();
 }
 

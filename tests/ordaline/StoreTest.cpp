@@ -258,9 +258,9 @@ TEST_F(StoreTest, CodesOfManyRowsAreStoredTogetherOrNotAtAll)
     EXPECT_EQ(stored(), after);
 }
 
-// More rows than one statement writes: each row gets its own codes, a row
-// given twice its later ones, wherever the batches split them; a stranger
-// in the last batch still fails the whole write.
+// Many rows, whose keys share the lookup's hash slots: each row gets its own
+// codes, a row given twice its later ones; a stranger given last still fails
+// the whole write.
 TEST_F(StoreTest, CodesOfRowsBeyondOneStatementLandOnTheirOwnRows)
 {
     constexpr int kRows = 150;
