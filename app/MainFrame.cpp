@@ -63,9 +63,7 @@ std::vector<wxString> CloseQuestions(const wxMDIChildFrame* child)
     if (!holder)
         return questions;
     if (const std::string row = holder->RowInChangeName(); !row.empty())
-        questions.push_back(wxString::FromUTF8("数据行" + row +
-                                               "正在修改，没有添加到工程。工程中此行保持修改前的样子，"
-                                               "所作修改不保留。是否继续退出图形窗口？"));
+        questions.push_back(wxString::FromUTF8(RowInChangeQuestion(row, "退出图形窗口")));
     if (holder->HoldsPendingMeasurement())
         questions.push_back(wxString::FromUTF8(kPendingQuestion));
     return questions;

@@ -32,6 +32,7 @@
 #include "drawing/RowUpdates.h"
 #include "drawing/panes/OutputWnd.h"
 #include "platform/Message.h"
+#include "ui/PendingMeasurement.h"
 #include "platform/NumberFormat.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
@@ -402,7 +403,13 @@ void CVeltranoView::EnlargeDrawing(double factor)
     // drawing's as their records hold them: the enlargement then scales
     // and stores them with the rest. Kept in change, only the page's
     // copies would grow, and the change's end would put their records'
-    // old size and values back under the enlarged plan.
+    // old size and values back under the enlarged plan. What the page made
+    // of the row is lost then, so the user is asked first.
+    if (CChildFrame* frame = GetChildFrame()) {
+        const std::string row = frame->RowInChangeName();
+        if (!row.empty() && !platform::AskYesNo(wxString::FromUTF8(RowInChangeQuestion(row, "放大底图")), frame))
+            return;
+    }
     if (!EndRowChange())
         return;
     Drawing& record = *m_pDrawing;

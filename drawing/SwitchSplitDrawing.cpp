@@ -20,6 +20,7 @@
 #include "Ordaline/Records.h"
 #include "Ordaline/control/Ordaline.h"
 #include "platform/Message.h"
+#include "ui/PendingMeasurement.h"
 #include "platform/WxText.h"
 
 #include <wx/app.h>
@@ -206,10 +207,7 @@ void CChildFrame::OnDrawingBox(wxCommandEvent& event)
     // row in change stays as stored, a pending measurement is dropped.
     const std::string row = RowInChangeName();
     const bool goOn =
-        (row.empty() || platform::AskYesNo(wxString::FromUTF8("数据行" + row +
-                                                              "正在修改，没有添加到工程。工程中此行保持修改前的样子，"
-                                                              "所作修改不保留。是否继续切换图纸？"),
-                                           this)) &&
+        (row.empty() || platform::AskYesNo(wxString::FromUTF8(RowInChangeQuestion(row, "切换图纸")), this)) &&
         (!HoldsPendingMeasurement() ||
          platform::AskYesNo(wxString::FromUTF8("图形区还存在当前测量图元没有添加到工程，是否继续切换图纸？"), this));
     if (goOn)

@@ -23,3 +23,11 @@ public:
 protected:
     ~CPendingMeasurementHolder() = default;
 };
+
+// The question before a command that ends the change of the row `row`
+// (named as RowInChangeName names it), what the page made of it lost;
+// `going` says what the command goes on to do ("退出图形窗口").
+inline std::string RowInChangeQuestion(const std::string& row, const std::string& going)
+{
+    return "数据行" + row + "正在修改，没有添加到工程。工程中此行保持修改前的样子，所作修改不保留。是否继续" + going + "？";
+}

@@ -210,6 +210,21 @@ TEST_F(DrawingEnlargementTest, EnlargingEndsTheChangeOfARowAndEnlargesItsElement
     ASSERT_EQ(frame->m_wndAddPage->m_pRowBeingModified, Row());
     ASSERT_EQ(cad->Dissect()->m_mapCeliang.count(kWallLine), 0u);
 
+    // The change would be lost: the user is asked, and 否 changes nothing.
+    const std::string formula = Row()->strGong;
+    m_messages.Clear();
+    m_messages.Answer(platform::MessageAnswer::No);
+    Enlarge("2");
+    ASSERT_EQ(m_messages.Texts().size(), 1u);
+    EXPECT_EQ(m_messages.Texts().front(),
+              wxString::FromUTF8("数据行“墙”（" + formula +
+                                 "）正在修改，没有添加到工程。工程中此行保持修改前的样子，所作修改不保留。"
+                                 "是否继续放大底图？"));
+    EXPECT_EQ(frame->m_wndAddPage->m_pRowBeingModified, Row());
+    EXPECT_EQ(BaseLine(0).ptEnd.x, 5000);
+    EXPECT_EQ(Row()->strGong, formula);
+
+    m_messages.Answer(platform::MessageAnswer::Yes);
     Enlarge("2");
     EXPECT_EQ(frame->m_wndAddPage->m_pRowBeingModified, nullptr);
     EXPECT_TRUE(cad->CurrentElements().empty());

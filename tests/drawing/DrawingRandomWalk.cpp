@@ -539,6 +539,8 @@ protected:
     }
     // 放大底图及底图上的测量图元 by a factor typed. A factor whose result no
     // reader takes is refused and asked for again: the user cancels then.
+    // With a row in change, the question whether to end its change first is
+    // answered Yes (No changes nothing).
     void Enlarge(Draws& d)
     {
         static const char* const kFactors[] = {"2", "0.5", "1e300"};
@@ -548,6 +550,8 @@ protected:
             text = kFactors[which];
             return ++asked == 1;
         });
+        if (which != 2 && page->m_pRowBeingModified)
+            m_messages.Answer(platform::MessageAnswer::Yes);
         Command(frame, cmd::ID_ENLARGE_BASE);
     }
     // The review switched on as the project tree's command does; it stays
