@@ -1550,6 +1550,34 @@ protected:
         return points;
     }
 
+    // The main rows' order numbers, by row id.
+    std::map<int, int> Orders() const
+    {
+        std::map<int, int> orders;
+        for (const auto& row : view->m_pProject->pTable->listRow)
+            orders[row->iCount] = row->iShunxu;
+        return orders;
+    }
+    // Rows there before and after an action keep their order (a new row
+    // may come between them).
+    static std::vector<std::string> OrderFaults(const std::map<int, int>& before, const std::map<int, int>& after)
+    {
+        std::vector<std::pair<int, int>> kept;
+        for (const auto& [id, order] : before)
+            if (after.count(id) != 0)
+                kept.emplace_back(order, id);
+        std::sort(kept.begin(), kept.end());
+        std::vector<std::string> faults;
+        for (std::size_t k = 1; k < kept.size(); ++k) {
+            const auto& [order0, id0] = kept[k - 1];
+            const auto& [order1, id1] = kept[k];
+            if (order0 < order1 && after.at(id0) > after.at(id1))
+                faults.push_back("rows " + std::to_string(id0) + " and " + std::to_string(id1) +
+                                 " changed places: order " + std::to_string(order0) + ", " + std::to_string(order1) +
+                                 " became " + std::to_string(after.at(id0)) + ", " + std::to_string(after.at(id1)));
+        }
+        return faults;
+    }
     // The names of the rows the user named so, by the elements they link.
     std::map<int, std::string> NamedByTheUser() const
     {
@@ -2228,6 +2256,7 @@ protected:
             });
         };
         const std::map<int, std::string> namedBefore = NamedByTheUser();
+        const std::map<int, int> ordersBefore = Orders();
         LookForStrayDialogs();
         const std::size_t toldBefore = m_messages.Texts().size();
         const CVeltranoView* viewBefore = view;
@@ -2253,6 +2282,11 @@ protected:
         for (const std::string& raised : Assertions())
             faults.push_back("a framework assertion: " + raised);
         Assertions().clear();
+        // Rows cut and pasted move (and 撤销 or 重复 of that).
+        if (action.act != &DrawingWalk::PasteRows && action.act != &DrawingWalk::Undo &&
+            action.act != &DrawingWalk::Redo)
+            for (std::string& moved : OrderFaults(ordersBefore, Orders()))
+                faults.push_back(std::move(moved));
         if (view == viewBefore)
             KeepTheUsersNames(namedBefore);
         // In another window the drawing is another one, counted as it was.
@@ -2461,7 +2495,9 @@ const FoundCase kFound[] = {
     // Seeds 14059 and 14139: the lamps counted under 筒灯 and under 灯具,
     // the 筒灯 row added as 灯具 by 修改选中行, one of its marks split off
     // (拆分工程量): the new row is a copy of the one the user named, under
-    // the user's word too; the walk took it for a count made twice.
+    // the user's word too; the walk took it for a count made twice. The
+    // split, in place, numbered the rows in the table's list, where the row
+    // added back stood last: the two rows changed places.
     {"SplitOffARowTheUserNamed",
      "BatchCount 2 1; BatchCount 0 2; ModifySelectedRow 0; AddThePage 1; SplitQuantities 1 0 0 1;", nullptr},
     // Seeds 11124 and 11004: a row taken out by 修改选中行 given the rule
