@@ -73,7 +73,7 @@ int MeasureDefaultRowHeight(const wxFont& font)
 }
 
 // The leading number of a text, as the C library's atof reads it.
-double LeadingNumber(const std::string& text)
+double LeadingNumber(std::string_view text)
 {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
@@ -86,7 +86,7 @@ double LeadingNumber(const std::string& text)
 }
 
 // The text as a number, if it is one through and through.
-bool WholeNumber(const std::string& text, double& value)
+bool WholeNumber(std::string_view text, double& value)
 {
     size_t begin = 0, end = text.size();
     while (begin < end && text[begin] == ' ')
@@ -200,7 +200,7 @@ short CVuRaVO::CellSetText(long nRow, long nCol, std::string_view utf8)
         window->FinishEditingAt(nRow, nCol);
     // A refresh writes every cell again; one that holds the text already
     // needs neither fitting nor repainting.
-    if (d.rows[static_cast<std::size_t>(nRow)].cells[static_cast<std::size_t>(nCol)] == utf8)
+    if (d.CellText(static_cast<int>(nRow), static_cast<int>(nCol)) == utf8)
         return 1;
     d.SetText(nRow, nCol, utf8);
     if (window) {
@@ -220,8 +220,7 @@ wxString CVuRaVO::CellGetValue(long nRow, long nCol) const
 std::string_view CVuRaVO::CellGetText(long nRow, long nCol) const
 {
     const GridData& d = *m_impl->data;
-    return d.ValidCell(nRow, nCol) ? std::string_view(d.rows[static_cast<std::size_t>(nRow)].cells[static_cast<std::size_t>(nCol)])
-                                   : std::string_view();
+    return d.ValidCell(nRow, nCol) ? d.CellText(static_cast<int>(nRow), static_cast<int>(nCol)) : std::string_view();
 }
 
 short CVuRaVO::CellSetBackColor(long nRow, long nCol, GridColour clColor)
@@ -471,6 +470,35 @@ short CVuRaVO::RowSetCount(long nRows)
 long CVuRaVO::RowGetCount() const
 {
     return m_impl->data->RowCount();
+}
+
+short CVuRaVO::RowAppendLines(long nFirstLine, long nCount, std::function<std::string_view(long line, long col)> texts)
+{
+    CheckUiThread();
+    GridData& d = *m_impl->data;
+    if (nCount < 0 || nFirstLine < 0 || !texts)
+        return 0;
+    // Rows showing the lines of an earlier `texts` keep them as their own.
+    if (d.lineTexts)
+        for (int r = 0; r < d.RowCount(); ++r)
+            d.OwnTexts(r);
+    d.lineTexts = std::move(texts);
+    if (nCount == 0)
+        return 1;
+    const int old = d.RowCount();
+    GridWindow* window = m_impl->Window();
+    if (window)
+        window->BeforeCountsChange(old + static_cast<int>(nCount), d.cols);
+    d.AppendLines(nFirstLine, static_cast<int>(nCount));
+    if (window)
+        window->RowsInserted(old, static_cast<int>(nCount));
+    return 1;
+}
+
+long CVuRaVO::RowGetLine(long nRow) const
+{
+    const GridData& d = *m_impl->data;
+    return d.ValidRow(static_cast<int>(nRow)) ? d.rows[static_cast<std::size_t>(nRow)].line : -1;
 }
 
 short CVuRaVO::RowSetFixedCount(long nFixedRows)
@@ -934,13 +962,13 @@ short CVuRaVO::GridSortColumn(long nCol, short bAsc)
     struct SortKey {
         double number = 0;
         bool isNumber = false;
-        const std::string* text = nullptr;
+        std::string_view text;
     };
     const int type = d.columns[nCol].sortType;
     std::vector<SortKey> keys(n);
     for (int i = 0; i < n; ++i) {
-        const std::string& text = d.rows[first + i].cells[nCol];
-        keys[i].text = &text;
+        const std::string_view text = d.CellText(first + i, static_cast<int>(nCol));
+        keys[i].text = text;
         if (type == 1) {
             keys[i].number = LeadingNumber(text);
             keys[i].isNumber = true;
@@ -954,7 +982,7 @@ short CVuRaVO::GridSortColumn(long nCol, short bAsc)
             return a.isNumber;  // numbers before texts
         if (a.isNumber)
             return a.number < b.number;
-        return *a.text < *b.text;
+        return a.text < b.text;
     };
     std::vector<long> order(n);
     std::iota(order.begin(), order.end(), static_cast<long>(first));
@@ -1049,7 +1077,7 @@ void CVuRaVO::GridSetAllowDraw(short bDraw)
             GridWindow::RowFitter fitter(*window);
             for (int row = 0; row < d.RowCount(); ++row) {
                 for (int col = 0; col < d.cols; ++col) {
-                    if (!d.rows[row].cells[col].empty() && d.Wraps(row, col)) {
+                    if (!d.CellText(row, col).empty() && d.Wraps(row, col)) {
                         d.rows[row].height = fitter.Height(row);
                         break;
                     }

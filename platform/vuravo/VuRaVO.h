@@ -46,6 +46,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -271,6 +272,17 @@ public:
     // --- rows
     short RowSetCount(long nRows);
     long RowGetCount() const;
+    // Appends nCount rows showing the texts of the owner's lines nFirstLine,
+    // nFirstLine + 1, ...: `texts(line, col)` gives a line's text in a
+    // column ("" past its columns). The grid copies no text of such a row
+    // until one of its texts is set, so a large table is shown at the cost
+    // of a few numbers a row; the owner keeps the lines, and `texts` with
+    // them, while the grid shows them. Lines come from one `texts`, the
+    // last given.
+    short RowAppendLines(long nFirstLine, long nCount, std::function<std::string_view(long line, long col)> texts);
+    // The owner's line the row was appended as, wherever it has moved since;
+    // -1 for a row made otherwise.
+    long RowGetLine(long nRow) const;
     short RowSetFixedCount(long nFixedRows);
     // Makes the fixed row count fit the rows there are again (after
     // GridDeleteAllCells: none).

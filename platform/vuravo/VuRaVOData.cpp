@@ -112,12 +112,24 @@ CellExtra& GridData::Extra(int r, int c)
 
 wxString GridData::Text(int r, int c) const
 {
-    return FromUtf8(rows[r].cells[c]);
+    return FromUtf8(CellText(r, c));
+}
+
+std::vector<std::string>& GridData::OwnTexts(int r)
+{
+    Row& row = rows[r];
+    if (!row.ownTexts) {
+        row.cells.resize(cols);
+        for (int c = 0; c < cols; ++c)
+            row.cells[c].assign(lineTexts(row.line, c));
+        row.ownTexts = true;
+    }
+    return row.cells;
 }
 
 void GridData::SetText(int r, int c, const wxString& text)
 {
-    ToUtf8Into(text, rows[r].cells[c]);
+    ToUtf8Into(text, OwnTexts(r)[c]);
 }
 
 int GridData::LayoutHeight(int r) const
@@ -148,6 +160,16 @@ void GridData::InsertRows(int pos, int count)
     }
 }
 
+void GridData::AppendLines(long first, int count)
+{
+    rows.reserve(rows.size() + static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        Row& row = rows.emplace_back();
+        row.ownTexts = false;
+        row.line = static_cast<int>(first + i);
+    }
+}
+
 void GridData::DeleteRows(int pos, int count)
 {
     rows.erase(rows.begin() + pos, rows.begin() + pos + count);
@@ -162,6 +184,10 @@ void GridData::DeleteRows(int pos, int count)
 
 void GridData::SetColumnCount(int count)
 {
+    // A line's texts stay in the columns they showed in: the rows showing
+    // lines take them as their own first, and new columns start empty.
+    for (int r = 0; r < RowCount(); ++r)
+        OwnTexts(r);
     for (Row& row : rows) {
         row.cells.resize(count);
         if (row.extras && count < cols)
@@ -177,6 +203,8 @@ void GridData::SetColumnCount(int count)
 
 void GridData::DeleteColumns(int pos, int count)
 {
+    for (int r = 0; r < RowCount(); ++r)
+        OwnTexts(r);
     for (Row& row : rows) {
         row.cells.erase(row.cells.begin() + pos, row.cells.begin() + pos + count);
         if (row.extras) {
@@ -211,6 +239,7 @@ void GridData::Clear()
     fixedCols = 0;
     merges.clear();
     trees.clear();
+    lineTexts = nullptr;
 }
 
 const Merge* GridData::FindMerge(int r, int c) const

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +59,11 @@ struct Row {
     short treeCol = -1;        // the column of that tree
     bool expanded = true;      // tree node open
     bool hidden = false;       // below a closed tree node
+    // A row appended as one of the owner's lines (GridData::lineTexts) shows
+    // that line's texts and holds none of its own (`cells` empty) until one
+    // of its texts is set; `line` stays its line's number either way.
+    bool ownTexts = true;
+    int line = -1;
 };
 
 struct Column {
@@ -129,6 +135,9 @@ struct GridData {
     std::vector<std::unique_ptr<CDiDaTree>> trees;
     std::map<wxString, std::shared_ptr<const CellControl>> markups;
     PrintSettings print;
+    // The texts of the owner's lines that rows without texts of their own
+    // show: column c of line l.
+    std::function<std::string_view(long l, long c)> lineTexts;
 
     bool ValidRow(int r) const { return r >= 0 && r < static_cast<int>(rows.size()); }
     bool ValidCell(int r, int c) const { return ValidRow(r) && c >= 0 && c < cols; }
@@ -141,9 +150,17 @@ struct GridData {
     // The cell's record, made when missing.
     CellExtra& Extra(int r, int c);
 
+    // The cell's text, the row's own or its line's.
+    std::string_view CellText(int r, int c) const
+    {
+        const Row& row = rows[r];
+        return row.ownTexts ? std::string_view(row.cells[c]) : lineTexts(row.line, c);
+    }
     wxString Text(int r, int c) const;
     void SetText(int r, int c, const wxString& text);
-    void SetText(int r, int c, std::string_view utf8) { rows[r].cells[c].assign(utf8); }
+    void SetText(int r, int c, std::string_view utf8) { OwnTexts(r)[c].assign(utf8); }
+    // The row's own texts, its line's copied in first if it showed a line.
+    std::vector<std::string>& OwnTexts(int r);
 
     // Height in layout: 0 for a hidden row.
     int LayoutHeight(int r) const;
@@ -152,6 +169,8 @@ struct GridData {
 
     // Rows, columns and what is keyed by their positions.
     void InsertRows(int pos, int count);
+    // `count` rows at the end showing lines first, first + 1, ...
+    void AppendLines(long first, int count);
     void DeleteRows(int pos, int count);
     void SetColumnCount(int count);
     void DeleteColumns(int pos, int count);
@@ -185,7 +204,7 @@ struct GridData {
 
 // Text kept as UTF-8, and back.
 void ToUtf8Into(const wxString& text, std::string& out);
-inline wxString FromUtf8(const std::string& text)
+inline wxString FromUtf8(std::string_view text)
 {
     return wxString::FromUTF8(text.data(), text.size());
 }

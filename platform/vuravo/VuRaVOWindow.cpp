@@ -291,7 +291,7 @@ public:
 
     bool IsEmptyCell(int row, int col) override
     {
-        return !m_data->ValidCell(row, col) || m_data->rows[row].cells[col].empty();
+        return !m_data->ValidCell(row, col) || m_data->CellText(row, col).empty();
     }
 
     wxString GetValue(int row, int col) override
@@ -1065,7 +1065,7 @@ int GridWindow::RowFitter::Height(int row)
     GridData& d = *m_window.m_data;
     int height = d.defaultRowHeight;
     for (int col = 0; col < d.cols; ++col) {
-        const std::string& utf8 = d.rows[row].cells[col];
+        const std::string_view utf8 = d.CellText(row, col);
         if (utf8.empty())
             continue;
         const bool wrap = d.Wraps(row, col);
@@ -1582,8 +1582,8 @@ void GridWindow::ClearSelectedTexts()
     for (const wxGridBlockCoords& block : SelectionBlocks()) {
         for (int row = std::max(0, block.GetTopRow()); row <= block.GetBottomRow() && row < d.RowCount(); ++row) {
             for (int col = std::max(0, block.GetLeftCol()); col <= block.GetRightCol() && col < d.cols; ++col) {
-                if (!d.TextReadOnly(row, col) && !d.rows[row].cells[col].empty()) {
-                    d.rows[row].cells[col].clear();
+                if (!d.TextReadOnly(row, col) && !d.CellText(row, col).empty()) {
+                    d.OwnTexts(row)[col].clear();
                     changed = true;
                 }
             }

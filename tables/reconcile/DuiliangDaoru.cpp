@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -128,7 +129,7 @@ void CDuiliangDaoruSelect::OnClickedOk()
 
 // ---- 汇总数据导入 ---------------------------------------------------------------
 
-CDuiliangDaoru::CDuiliangDaoru(wxWindow* parent, const reconcile::SheetRange& sheet, int summaryMode)
+CDuiliangDaoru::CDuiliangDaoru(wxWindow* parent, reconcile::SheetRange sheet, int summaryMode)
     : wxDialog(parent, IDD, wxString::FromUTF8("汇总数据导入"), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_iSummaryMode(summaryMode)
@@ -164,39 +165,38 @@ CDuiliangDaoru::CDuiliangDaoru(wxWindow* parent, const reconcile::SheetRange& sh
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDeleteCheckedRows(); }, IDC_DELETE_CHECKED);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, IDC_CANCEL);
     SetEscapeId(IDC_CANCEL);
-    FillGrid(sheet);
+    FillGrid(std::make_shared<const reconcile::SheetRange>(std::move(sheet)));
     platform::CentreOnOwner(*this);
 }
 
-void CDuiliangDaoru::FillGrid(const reconcile::SheetRange& sheet)
+void CDuiliangDaoru::FillGrid(std::shared_ptr<const reconcile::SheetRange> kept)
 {
+    const reconcile::SheetRange& sheet = *kept;
     const int columns = sheet.Columns();
     std::vector<std::string> first;
     for (int c = 0; c < columns && sheet.Rows() > 0; ++c)
         first.emplace_back(sheet.Text(0, c));
     const bool header = sheet.Rows() > 0 && DuiliangHeaderScore(first) > 1;
     m_Grid.GridSetAllowDraw(0);
-    // The columns first: each new row is then made as wide at once.
     m_Grid.ColumnSetCount(columns + 2);
-    m_Grid.RowSetCount(sheet.Rows() - (header ? 1 : 0) + 1);
+    m_Grid.RowSetCount(1);
+    // The grid shows the sheet's rows from the range itself, which it keeps:
+    // a sheet of a hundred thousand rows is copied nowhere, and each row is
+    // its sheet row's line.
+    const int firstRow = header ? 1 : 0;
+    m_Grid.RowAppendLines(firstRow, sheet.Rows() - firstRow, [kept, columns](long line, long col) {
+        return col >= 2 && col < columns + 2 ? kept->Text(static_cast<int>(line), static_cast<int>(col - 2))
+                                             : std::string_view();
+    });
     m_Grid.RowSetFixedCount(1);
     m_Grid.ColumnSetFixedCount(2);
     m_Grid.ColumnSetWidth(1, 22);
     if (header)
         for (int c = 0; c < columns; ++c)
             m_Grid.CellSetText(kKindRow, c + 2, DuiliangKindOfHeader(first[static_cast<size_t>(c)]));
-    // The sheet's texts go in as they are kept, UTF-8: a sheet of a hundred
-    // thousand rows converts nothing.
     const wxString tickBox(platform::kVuRaVOTickBox);
-    long gridRow = 1;
-    for (int r = header ? 1 : 0; r < sheet.Rows(); ++r) {
-        m_Grid.CellSetItemData(gridRow, 0, static_cast<CVuRaVO::ItemData>(r) + 1);
+    for (long gridRow = 1; gridRow < m_Grid.RowGetCount(); ++gridRow)
         m_Grid.CellSetControl(gridRow, 1, tickBox);
-        for (int c = 0; c < columns; ++c)
-            if (const std::string_view text = sheet.Text(r, c); !text.empty())
-                m_Grid.CellSetText(gridRow, c + 2, text);
-        ++gridRow;
-    }
     for (long col = 2; col < m_Grid.ColumnGetCount(); ++col) {
         m_Grid.CellSetControl(kKindRow, col, platform::kVuRaVODropDownButton);
         m_Grid.CellSetReadOnly(kKindRow, col, 1);
@@ -268,11 +268,11 @@ void CDuiliangDaoru::MapRows(const std::function<ReconcileRowRecord&()>& add) co
         if (const auto field = DaoruKindField(std::string(m_Grid.CellGetText(kKindRow, col))))
             fields.emplace_back(col, field);
     for (long row = kKindRow + 1; row < m_Grid.RowGetCount(); ++row) {
-        const CVuRaVO::ItemData number = m_Grid.CellGetItemData(row, 0);
-        if (number <= 0)
+        const long line = m_Grid.RowGetLine(row);
+        if (line < 0)
             continue;
         ReconcileRowRecord& mapped = add();
-        mapped.iNum = static_cast<int>(number);
+        mapped.iNum = static_cast<int>(line) + 1;
         for (const auto& [col, field] : fields)
             (mapped.*field).assign(m_Grid.CellGetText(row, col));
     }

@@ -9,6 +9,7 @@
 #include <wx/dialog.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,9 @@ private:
 // be taken out; 导入数据 maps every kept row's cells to their kinds.
 //
 //   grid row 0 (fixed): the kind of each sheet column, a drop-down button each
-//   grid rows 1 on:     the sheet's rows but its header, a tick box in column 1
-//                       and the row's number in the sheet's rows (from 1) as
-//                       item data of column 0
+//   grid rows 1 on:     the sheet's rows but its header, a tick box in column 1,
+//                       each the line of its row in the sheet's rows
+//                       (CVuRaVO::RowGetLine, from 0)
 //   columns 2 on:       the sheet's columns
 class CDuiliangDaoru : public wxDialog {
 public:
@@ -55,9 +56,9 @@ public:
     enum ControlId { IDC_GRID = 1383, IDC_IMPORT = 1002, IDC_DELETE_CHECKED = 1003, IDC_CANCEL = 1280,
                      IDC_KINDS = 1319 };
 
-    // `sheet`: the sheet's used range; the grid keeps copies of its texts,
-    // so it may go once the dialog is made.
-    CDuiliangDaoru(wxWindow* parent, const reconcile::SheetRange& sheet, int summaryMode);
+    // `sheet`: the sheet's used range, kept by the grid, which shows its
+    // texts without copies.
+    CDuiliangDaoru(wxWindow* parent, reconcile::SheetRange sheet, int summaryMode);
 
     // After 导入数据: each kept row, in the grid's order, into a new
     // submitted row that `add` makes: the texts of its cells under a kind
@@ -80,7 +81,7 @@ public:
     wxListBox* GetKindList() const { return m_pKinds; }
 
 private:
-    void FillGrid(const reconcile::SheetRange& sheet);
+    void FillGrid(std::shared_ptr<const reconcile::SheetRange> sheet);
 
     int m_iSummaryMode;
     wxListBox* m_pKinds = nullptr;

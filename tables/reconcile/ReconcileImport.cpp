@@ -590,9 +590,7 @@ bool CTableView::ImportExcelSummary(const fs::path& path)
     {
         // No more rows than the sheet's can be kept.
         SubmittedRowsMadeAhead madeAhead(static_cast<std::size_t>(sheet.Rows()));
-        CDuiliangDaoru dialog(parent, sheet, mode);
-        // The grid holds the texts now.
-        sheet = reconcile::SheetRange();
+        CDuiliangDaoru dialog(parent, std::move(sheet), mode);
         if (dialog.ShowModal() != wxID_OK)
             return false;
         rows = madeAhead.Take();

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using platform::Rgb;
@@ -238,6 +240,57 @@ TEST(VuRaVODataTest, RowsColumnsAndFixedCountsStayConsistent)
     grid.RowResetFixed();
     EXPECT_EQ(grid.RowGetCount(), 0);
     EXPECT_EQ(grid.ColumnGetCount(), 0);
+}
+
+// Rows appended as the owner's lines show the owner's texts as they are
+// now, keep their line wherever they move, and keep what they showed once a
+// text of theirs is set, a column goes or another owner's lines come.
+TEST(VuRaVODataTest, RowsOfTheOwnersLinesShowItsTextsUntilTheirOwnAreSet)
+{
+    std::vector<std::vector<std::string>> lines = {{"a0", "a1"}, {"b0", "b1"}, {"c0", "c1"}};
+    const auto texts = [&lines](long line, long col) {
+        return col < 2 ? std::string_view(lines[static_cast<size_t>(line)][static_cast<size_t>(col)]) : std::string_view();
+    };
+    CVuRaVO grid;
+    Fill(grid, 1);
+    EXPECT_EQ(grid.RowAppendLines(0, 3, nullptr), 0);
+    EXPECT_EQ(grid.RowAppendLines(-1, 3, texts), 0);
+    ASSERT_EQ(grid.RowAppendLines(0, 3, texts), 1);
+    EXPECT_EQ(Column(grid, 0), (std::vector<wxString>{"h0", "r1", "a0", "b0", "c0"}));
+    EXPECT_EQ(Column(grid, 2), (std::vector<wxString>{"h2", "", "", "", ""}));
+    EXPECT_EQ(grid.CellGetText(3, 1), "b1");
+    lines[2][1] = "c1 now";
+    EXPECT_EQ(grid.CellGetValue(4, 1), "c1 now");
+
+    // A text set: the row holds its line's other texts as its own.
+    ASSERT_EQ(grid.CellSetValue(2, 1, "own"), 1);
+    lines[0][0] = "a0 later";
+    EXPECT_EQ(grid.CellGetValue(2, 0), "a0");
+    EXPECT_EQ(grid.CellGetValue(2, 1), "own");
+
+    // The line goes with its row, deleted above or sorted.
+    ASSERT_EQ(grid.RowDelete(3, 1), 1);
+    grid.GridSortColumn(1, 1);
+    std::vector<long> order;
+    for (long r = 0; r < grid.RowGetCount(); ++r)
+        order.push_back(grid.RowGetLine(r));
+    EXPECT_EQ(order, (std::vector<long>{-1, -1, 2, 0}));
+    EXPECT_EQ(Column(grid, 1), (std::vector<wxString>{"h1", "", "c1 now", "own"}));
+
+    // Columns deleted or added: what each row showed stays in its column,
+    // and a new column starts empty.
+    ASSERT_EQ(grid.ColumnDelete(0, 1), 1);
+    lines[2][1] = "c1 last";
+    ASSERT_EQ(grid.ColumnSetCount(3), 1);
+    EXPECT_EQ(Column(grid, 0), (std::vector<wxString>{"h1", "", "c1 now", "own"}));
+    EXPECT_EQ(Column(grid, 2), (std::vector<wxString>{"", "", "", ""}));
+
+    // Lines of another owner: the rows of the first keep their texts.
+    std::vector<std::string> other = {"x0"};
+    ASSERT_EQ(grid.RowAppendLines(0, 1, [&other](long, long col) { return col == 0 ? std::string_view(other[0]) : std::string_view(); }), 1);
+    lines.clear();
+    EXPECT_EQ(Column(grid, 0), (std::vector<wxString>{"h1", "", "c1 now", "own", "x0"}));
+    EXPECT_EQ(grid.RowGetLine(4), 0);
 }
 
 TEST(VuRaVODataTest, ColoursResolveCellRowColumnAndGrid)

@@ -23,6 +23,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -575,6 +576,23 @@ TEST_F(VuRaVOWindowTest, KeysReachTheOwnerAndDeleteEmptiesEditableCells)
         pressed.push_back(e.nChar);
     EXPECT_NE(std::find(pressed.begin(), pressed.end(), 17), pressed.end());
     EXPECT_NE(std::find(pressed.begin(), pressed.end(), 67), pressed.end());
+
+    // A row showing an owner's line is emptied the same, its other texts
+    // kept.
+    const std::vector<std::string> line = {"1", "", "管", "米", "x"};
+    ASSERT_EQ(m_grid->RowAppendLines(0, 1, [&line](long, long col) {
+        return col < 5 ? std::string_view(line[static_cast<size_t>(col)]) : std::string_view();
+    }), 1);
+    const long last = m_grid->RowGetCount() - 1;
+    window->SetGridCursor(last, 3);
+    window->SelectBlock(last, 3, last, 3);
+    RunEventLoopFor(50ms);
+    const size_t ups = Events(EVT_VURAVO_KEY_UP).size();
+    sim.Char(WXK_DELETE);
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_KEY_UP, ups + 1));
+    EXPECT_EQ(m_grid->CellGetValue(last, 3), "");
+    EXPECT_EQ(m_grid->CellGetValue(last, 2), L"管");
+    EXPECT_EQ(line[3], "米");
 }
 
 TEST_F(VuRaVOWindowTest, DoubleClickReportsTheCellAndOpensNoEditor)
