@@ -18,10 +18,14 @@
 //   per row  the same code pairs written into Row and RowChild by one
 //            prepared UPDATE each, in one transaction (what a row-by-row
 //            write costs, for comparison)
-//   floor    the same code pairs put into a temporary table and written
-//            by one UPDATE … FROM per table, in one transaction
+//   joined   the same code pairs put into a temporary table and written
+//            by one UPDATE … FROM per table, in one transaction (for
+//            comparison: the store's way before)
+//   floor    the same code pairs written by the store itself
+//            (Access_UpdataRowsCodes: one UPDATE per table walking it in
+//            stored order), with nothing chosen or shown
 //   run      37449 after the chooser (limit 1 s, ratio to the floor aimed
-//            under 1.5)
+//            under 1.5, on the clock and in processor seconds)
 //   again    37449 once more with the same rules on the rows as the run
 //            left them: no code changes, so nothing is written (limit 1 s;
 //            its floor writes nothing)
@@ -219,7 +223,7 @@ void ClearCodes(platform::Database& db, const TableClass& table)
 // Clears the stored codes (outside the clock) and times `write` storing the
 // ones `table` holds in memory, which stay.
 template <class Write>
-double FromClearedCodes(platform::Database& db, const TableClass& table, Write write)
+auto FromClearedCodes(platform::Database& db, const TableClass& table, Write write)
 {
     std::vector<std::pair<std::string, std::string>> codes;
     for (const auto& row : table.listRow) {
@@ -255,31 +259,46 @@ double RowFloor(platform::Database& db, const TableClass& table)
     return Seconds(start);
 }
 
-// The least a set-based write can do: the key and codes of every row into a
-// temporary table in the table's order, one UPDATE … FROM per table, in one
-// transaction.
-double SetFloor(platform::Database& db, const TableClass& table)
+// A set-based write joined by the row index: the key and codes of every row
+// into a temporary table in the table's order, one UPDATE … FROM per table,
+// in one transaction.
+benchtiming::Timed JoinedWrite(platform::Database& db, const TableClass& table)
 {
-    const auto start = std::chrono::steady_clock::now();
-    platform::Transaction tx(db);
-    db.Execute("CREATE TEMP TABLE FloorCodes (bChild INTEGER NOT NULL, iCount INTEGER NOT NULL, "
-               "strDrawName TEXT NOT NULL, strDingeCode TEXT NOT NULL, strQingdanCode TEXT NOT NULL)");
-    db.Execute("PRAGMA temp.cache_size = -65536");
-    {
-        auto insert = db.Prepare("INSERT INTO temp.FloorCodes VALUES(?, ?, ?, ?, ?)");
-        for (const auto& row : table.listRow) {
-            insert.BindAll(0, row->iCount, row->strDrawName, row->strDingeCode, row->strQingdanCode).Run();
-            for (const auto& child : row->listChild)
-                insert.BindAll(1, child->iCount, child->strDrawName, child->strDingeCode, child->strQingdanCode).Run();
+    return benchtiming::Time([&] {
+        platform::Transaction tx(db);
+        db.Execute("CREATE TEMP TABLE FloorCodes (bChild INTEGER NOT NULL, iCount INTEGER NOT NULL, "
+                   "strDrawName TEXT NOT NULL, strDingeCode TEXT NOT NULL, strQingdanCode TEXT NOT NULL)");
+        db.Execute("PRAGMA temp.cache_size = -65536");
+        {
+            auto insert = db.Prepare("INSERT INTO temp.FloorCodes VALUES(?, ?, ?, ?, ?)");
+            for (const auto& row : table.listRow) {
+                insert.BindAll(0, row->iCount, row->strDrawName, row->strDingeCode, row->strQingdanCode).Run();
+                for (const auto& child : row->listChild)
+                    insert.BindAll(1, child->iCount, child->strDrawName, child->strDingeCode, child->strQingdanCode).Run();
+            }
         }
-    }
-    db.Execute("UPDATE Row SET strDingeCode=c.strDingeCode, strQingdanCode=c.strQingdanCode FROM temp.FloorCodes c "
-               "WHERE c.bChild=0 AND Row.iCount=c.iCount AND Row.strDrawName=c.strDrawName");
-    db.Execute("UPDATE RowChild SET strDingeCode=c.strDingeCode, strQingdanCode=c.strQingdanCode FROM temp.FloorCodes c "
-               "WHERE c.bChild=1 AND RowChild.iCount=c.iCount AND RowChild.strDrawName=c.strDrawName");
-    db.Execute("DROP TABLE temp.FloorCodes");
-    tx.Commit();
-    return Seconds(start);
+        db.Execute("UPDATE Row SET strDingeCode=c.strDingeCode, strQingdanCode=c.strQingdanCode FROM temp.FloorCodes c "
+                   "WHERE c.bChild=0 AND Row.iCount=c.iCount AND Row.strDrawName=c.strDrawName");
+        db.Execute("UPDATE RowChild SET strDingeCode=c.strDingeCode, strQingdanCode=c.strQingdanCode FROM temp.FloorCodes c "
+                   "WHERE c.bChild=1 AND RowChild.iCount=c.iCount AND RowChild.strDrawName=c.strDrawName");
+        db.Execute("DROP TABLE temp.FloorCodes");
+        tx.Commit();
+    });
+}
+
+// The least the run's write can do: every row's codes from memory through
+// the store, nothing chosen and nothing shown.
+benchtiming::Timed StoreFloor(platform::Database& db, const TableClass& table)
+{
+    return benchtiming::Time([&] {
+        std::vector<RowCodes> codes;
+        for (const auto& row : table.listRow) {
+            codes.push_back({row.get(), row->strDingeCode, row->strQingdanCode});
+            for (const auto& child : row->listChild)
+                codes.push_back({child.get(), child->strDingeCode, child->strQingdanCode});
+        }
+        ManageFile().Access_UpdataRowsCodes(db, codes);
+    });
 }
 
 void Check(const TableClass& table, int assigned)
@@ -314,8 +333,9 @@ int main(int argc, char** argv)
             ? EnsureFixture(platform::ProgramFolder())
             : EnsureGeneratedProject(platform::ProgramFolder(), "quantity", mainRows, 2);
         double rowFloor = 0;
-        double floor = 0;
-        double seconds = 0;
+        benchtiming::Timed joined;
+        benchtiming::Timed floor;
+        benchtiming::Timed first;
         double again = 0;
         size_t rows = 0;
         long summaryRows = 0;
@@ -331,49 +351,58 @@ int main(int argc, char** argv)
             summaryRows = view->m_Grid.RowGetCount() - 1;
             // The norm library is read by the first run, as by the first
             // command of a window; the median leaves it out.
-            std::vector<double> times;
+            std::vector<benchtiming::Timed> times;
             std::vector<double> againTimes;
             int assigned = 0;
             const auto assign = [&, view = view] {
-                const auto start = std::chrono::steady_clock::now();
-                platform::Database db = OpenAutoAssignDatabase(AutoAssignDatabasePath());
-                const std::vector<ZIDONG_QD_DE> rules =
-                    ReadAutoAssignRules(db, {"类别0", "类别1", "类别2"});
-                assigned = view->ApplyAutoAssignRules(rules);
-                view->m_Grid.GetWindow()->Update();
-                const double seconds = Seconds(start);
+                const benchtiming::Timed timed = benchtiming::Time([&] {
+                    platform::Database db = OpenAutoAssignDatabase(AutoAssignDatabasePath());
+                    const std::vector<ZIDONG_QD_DE> rules =
+                        ReadAutoAssignRules(db, {"类别0", "类别1", "类别2"});
+                    assigned = view->ApplyAutoAssignRules(rules);
+                    view->m_Grid.GetWindow()->Update();
+                });
                 RunPending(loop);
-                return seconds;
+                return timed;
             };
             for (int run = 0; run < runs + 1; ++run) {
                 ClearCodes(*view->m_Database, *opened.pTable);
-                const double time = assign();
+                const benchtiming::Timed time = assign();
                 if (run > 0)
                     times.push_back(time);
                 Check(*opened.pTable, assigned);
             }
-            seconds = Median(times);
+            first = Median(times);
             for (int run = 0; run < runs; ++run)
-                againTimes.push_back(assign());
+                againTimes.push_back(assign().wall);
             again = Median(againTimes);
             Check(*opened.pTable, assigned);
             std::vector<double> rowFloorTimes;
-            std::vector<double> floorTimes;
+            std::vector<benchtiming::Timed> joinedTimes;
+            std::vector<benchtiming::Timed> floorTimes;
             for (int run = 0; run < runs; ++run) {
                 rowFloorTimes.push_back(FromClearedCodes(*view->m_Database, *opened.pTable, RowFloor));
-                floorTimes.push_back(FromClearedCodes(*view->m_Database, *opened.pTable, SetFloor));
+                joinedTimes.push_back(FromClearedCodes(*view->m_Database, *opened.pTable, JoinedWrite));
+                floorTimes.push_back(FromClearedCodes(*view->m_Database, *opened.pTable, StoreFloor));
             }
             rowFloor = Median(rowFloorTimes);
+            joined = Median(joinedTimes);
             floor = Median(floorTimes);
-            return seconds;
+            return first.wall;
         });
         std::printf("自动套清单定额 on %ld summary rows of %zu rows, %d rules in 3 categories, "
                     "a norm library of 50,000 sizes\n",
                     summaryRows, rows, kAssignRules);
         std::printf("%-36s %9.3f s\n", "a prepared UPDATE per row", rowFloor);
-        std::printf("%-36s %9.3f s\n", "floor (temporary table, UPDATE FROM)", floor);
-        benchtiming::Report("chooser's close to the last grid write", seconds, "s", 1.0, "limit 1 s");
-        benchtiming::ReportRatio("ratio run/floor", seconds, floor, 1.5);
+        std::printf("%-36s %9.3f s, %.3f s processor\n", "a temporary table, UPDATE FROM", joined.wall,
+                    joined.processor);
+        std::printf("%-36s %9.3f s, %.3f s processor\n", "floor (the store's walk of each table)", floor.wall,
+                    floor.processor);
+        benchtiming::Report("chooser's close to the last grid write", first.wall, "s", 1.0, "limit 1 s");
+        // On a loaded machine the clock says little: the ratio is taken in
+        // processor seconds too.
+        benchtiming::ReportRatio("ratio run/floor", first.wall, floor.wall, 1.5);
+        benchtiming::ReportFloor("run in processor seconds", first, floor, 1.5);
         benchtiming::Report("again, no code changing", again, "s", 1.0, "limit 1 s");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_auto_assign: %s\n", e.what());
