@@ -131,6 +131,11 @@ bool RowGroupHasElements(const RowData& row)
     return !row.MainRow().listCL.empty();
 }
 
+bool ReplayRebuildsFormulas(CVeltranoView& view, const RowData& row)
+{
+    return RowGroupHasElements(row) && !(view.m_wndCad && &row.MainRow() == view.m_wndCad->RowInChange());
+}
+
 bool RecomputeAfterRuleChange(CVeltranoView& view, RowDrafts& drafts, RowData& row)
 {
     if (!view.m_pProject)

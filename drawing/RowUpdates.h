@@ -50,9 +50,16 @@ bool RecomputeAfterRuleChange(CVeltranoView& view, RowDrafts& drafts, RowData& r
 // were typed, as its formula evaluates.
 bool RowGivesQuantity(CVeltranoView& view, const RowData& row, const RowDrafts* drafts = nullptr);
 // Whether the row's group takes its formulas from elements; otherwise its
-// formulas were typed, and the undo replay, which rebuilds a changed rule
-// from elements, needs them recorded even when they stay the same.
+// formulas were typed.
 bool RowGroupHasElements(const RowData& row);
+// Whether the undo replay of a change of the group's rule, decimals or D
+// value, which rebuilds its formulas from what it counts, ends on the
+// formulas the group had: not for a group whose formulas were typed, nor
+// for the row in change, stored counting its elements as their records
+// hold them while the replay counts the page's copies (a rule typed on the
+// page since moved a length out of X). Such a group's formulas are
+// recorded in the step even when they stay the same.
+bool ReplayRebuildsFormulas(CVeltranoView& view, const RowData& row);
 
 // A text field of a row re-set by a dialog's answer (the split's and the
 // paste's): `how` 0 puts the value in place of the old text, 1 before it,

@@ -683,12 +683,23 @@ void ReplayContext::SetElementColumn(CCeliangLine* e, std::string_view column, c
         m_store->Access_SetElementColumn(*m_db, column, value, e->iNum, DrawName());
 }
 
-void ReplayContext::SetRowsElementColumn(CCeliangLine* e, std::string_view column, const std::string& value)
+void ReplayContext::SetRowsElementColumn(CHEXIAO_XIUGAI_TUYUAN& record, bool undo)
 {
-    SetElementColumn(e, column, value);
-    if (const RowData* row = RowInChange();
-        row && !IsStored(e) && std::ranges::find(row->listCL, e->iNum) != row->listCL.end())
-        m_store->Access_SetElementColumn(*m_db, column, value, e->iNum, DrawName());
+    CCeliangLine* e = record.pElement;
+    const std::string& value = undo ? record.strOld : record.strNew;
+    SetElementColumn(e, record.strColumn, value);
+    const RowData* row = RowInChange();
+    if (!row || IsStored(e) || std::ranges::find(row->listCL, e->iNum) == row->listCL.end())
+        return;
+    if (!undo && !record.strRecordOld) {
+        const SettableColumn<CCeliangLine>* column = FindSettableColumn(kSettableElementColumns, record.strColumn);
+        const int number = e->iNum;
+        const auto stored = m_store->Access_ReadCLOf(*m_db, DrawName(), {&number, 1});
+        if (column && column->text && stored.size() == 1)
+            record.strRecordOld = stored.front().get()->*(column->text);
+    }
+    m_store->Access_SetElementColumn(*m_db, record.strColumn, undo ? record.strRecordOld.value_or(value) : value,
+                                     e->iNum, DrawName());
 }
 
 void ReplayContext::SetRowColumn(RowData& row, std::string_view column, const std::string& value)

@@ -254,9 +254,11 @@ public:
     // The same for a change of the stored rows (cell edits, the rule
     // commands, 重新计算): an element of the row in change, out of the map
     // while the page holds it, has its record written too, as the row stays
-    // stored counting the value set. The page's own changes reach the store
-    // only with 添加.
-    void SetRowsElementColumn(CCeliangLine* e, std::string_view column, const std::string& value);
+    // stored counting the value set; the undo gives the record the value it
+    // held before (CHEXIAO_XIUGAI_TUYUAN::strRecordOld), which the page's
+    // copy may not have held. The page's own changes reach the store only
+    // with 添加.
+    void SetRowsElementColumn(CHEXIAO_XIUGAI_TUYUAN& record, bool undo);
     // A settable column of a row in memory and in its record (RowChild for
     // a related row); the row must be in the table.
     void SetRowColumn(RowData& row, std::string_view column, const std::string& value);

@@ -192,7 +192,7 @@ void RowValues(ReplayContext& ctx, const UndoModifyPayload& p, bool undo)
     RequireRowsAsLeft(p.rowRecords, undo);
     RequireElementsAsLeft(ctx, p.elementRecords, undo);
     for (const auto& record : p.elementRecords)
-        ctx.SetRowsElementColumn(record->pElement, record->strColumn, undo ? record->strOld : record->strNew);
+        ctx.SetRowsElementColumn(*record, undo);
     const auto value = [undo](const CHEXIAO_XIUGAI_ROW& record) { return undo ? &record.strOld : &record.strNew; };
     const auto& records = p.rowRecords;
     std::vector<ColumnValue> shown;

@@ -266,10 +266,11 @@ int COutputWnd::WriteBackCell(long line, long at, const wxString& cellText, Cell
     writes.Record(column->name, before, field, real);
     if (row->strXiugai != flagsBefore)
         writes.Record("strXiugai", flagsBefore, row->strXiugai, real);
-    // The replay rebuilds a changed rule or decimals from elements, which a
-    // typed formula does not have: such formulas are recorded even unchanged.
+    // The replay rebuilds a changed rule or decimals from what the group
+    // counts, which may not give back the formulas it had.
+    const bool rebuilt = ReplayRebuildsFormulas(writes.view, *real);
     for (std::size_t i = 0; i < group.size(); ++i)
-        if ((recompute && !fromElements) || group[i]->strGong != formulasBefore[i])
+        if ((recompute && !rebuilt) || group[i]->strGong != formulasBefore[i])
             if (!(column->kind == FieldKind::Formula && group[i] == row))
                 writes.Record("strGong", formulasBefore[i], group[i]->strGong, &writes.drafts.Real(*group[i]));
     return 1;

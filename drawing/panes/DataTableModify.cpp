@@ -112,7 +112,7 @@ bool COutputWnd::RebuildRuleGroups(RowDrafts& drafts, const std::vector<RowData*
         if (refused.count(&real->MainRow()) != 0)
             continue;
         const RowData& draft = drafts.Of(*real);
-        if (draft.strGong != formula || !RowGroupHasElements(draft))
+        if (draft.strGong != formula || !ReplayRebuildsFormulas(*view, *real))
             RecordRowChange(payload, "strGong", formula, draft.strGong, real);
     }
     return built;

@@ -61,6 +61,11 @@ inline constexpr int kRisers = 8;            // risers at tray risers linked to 
 struct CHEXIAO_XIUGAI_TUYUAN {
     std::string strColumn, strOld, strNew;
     CCeliangLine* pElement = nullptr;
+    // For an element of the row in change, which the page holds as a copy
+    // of its own: what the element's record held before the step (the value
+    // the row as stored counts), kept by the step's first redo so that its
+    // undo gives the record that back rather than the page's value.
+    std::optional<std::string> strRecordOld;
 };
 
 struct UndoAddPayload {

@@ -2715,6 +2715,15 @@ const FoundCase kFound[] = {
      "DrawArc 0; ElectricWiring 1 0 1; ModifySelectedRow 0; CommonGroup 2; MeasureArea 1; AddThePage 1; "
      "DeleteElements 0 0 0; ModifySelectedRow 0; ReadFittings; AddThePage 0; SplitQuantities 0 0 0 2; Undo;",
      nullptr},
+    // Seed 14040: a row of rule X over a line whose length X holds (10),
+    // taken out by 修改选中行, the page given 提取's 个数, which moves the
+    // length out of the page's copy (X 1); Delete over the row's 小数点
+    // cell measures the length into X again, and 撤销 recomputed the row
+    // over the copy: 1 where it held 10.
+    {"UndoOfACellDeletedInTheRowInChange",
+     "TypePageRule 1; BatchCount 0 1; MeasureLine 2 5; AddThePage 2; MarkALamp 2; SplitQuantities 0 1 1 0 6; "
+     "SetScale 0 2 1; ModifySelectedRow 1; ExtractRow 3; DeleteCells 4 0 1 3; Undo;",
+     nullptr},
 };
 
 class FoundSequence : public DrawingWalk, public ::testing::WithParamInterface<FoundCase> {};

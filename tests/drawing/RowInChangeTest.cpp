@@ -6,6 +6,7 @@
 // user sees: the rows stored with their marks and quantities, what the
 // window shows when it opens again and the questions and messages.
 #include "drawing/DrawingWindowFixture.h"
+#include "app/VeltranoApp.h"
 #include "app/manager/ManageTreeWnd.h"
 #include "calc/Formula.h"
 #include "drawing/ChildFrame.h"
@@ -23,6 +24,7 @@
 #include "platform/WxText.h"
 #include "platform/vuravo/VuRaVO.h"
 #include "platform/vuravo/VuRaVOSetup.h"
+#include "support/GridClipboard.h"
 #include "support/WxTestUtil.h"
 #include "tables/TableFrame.h"
 #include "tables/TableView.h"
@@ -421,6 +423,57 @@ TEST_F(RowInChangeTest, OneUndoGivesBackTheRowAndTheLengthItsRuleMoved)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].linked, 2);
     EXPECT_EQ(rows[0].quantity, 10) << rows[0];
+}
+
+// 踢脚 of rule X over a line whose length X holds (5 m), taken out by
+// 修改选中行, the page's rule typed 长度, which moves the length out of the
+// page's copy of the line; then the row's 小数点 emptied with Delete in the
+// data table, which counts the length into X again, and 撤销: the row is
+// back in change as it was stored, and so is its line's record.
+TEST_F(RowInChangeTest, UndoingACellDeletedInTheRowInChangeGivesTheStoredRowBack)
+{
+    SetRow& widths = wxGetApp().AppSettings.m_setRow;
+    widths.iDian = 60;
+    Table().SetupColumns();
+    if (!Table().IsEditable())
+        Table().ToggleEditable();
+    TypePageRule("X");
+    CCeliangLine* line = Measure({0, 4000}, {5000, 4000});
+    ASSERT_NE(line, nullptr);
+    ASSERT_NO_FATAL_FAILURE(MeasureIntoXInTheBox(line));
+    AddRow("踢脚", "X");
+    const Stored stored = StoredRows("踢脚");
+    ASSERT_EQ(stored.size(), 1u);
+    ASSERT_EQ(stored[0].quantity, 5) << stored[0];
+    const std::string formula = RowNamed("踢脚")->strGong;
+    const auto storedX = [this, number = line->iNum] {
+        auto q = Db().Prepare("SELECT strX FROM celiangbiao WHERE iNum=?");
+        q.BindAll(number);
+        return q.Step() ? q.GetText(0) : std::string("none");
+    };
+    const std::string xBefore = storedX();
+    ASSERT_EQ(xBefore.substr(0, 1), "5");
+
+    OnLine(RowNamed("踢脚"), cmd::ID_TABLE_MODIFY_SELECTED);
+    TypePageRule("长度");
+    ASSERT_EQ(line->strX, "1");
+    const long row = Table().LineOfRow(RowNamed("踢脚"));
+    const long decimals = platform::FindVuRaVOColumn(Table().Grid(), wxString::FromUTF8("小数点"), 1);
+    ASSERT_GE(decimals, 1);
+    testsupport::SelectGridBlock(*Table().Grid().GetWindow(), row, decimals, row, decimals);
+    for (const wxEventType type : {EVT_VURAVO_KEY_PRESS, EVT_VURAVO_KEY_UP}) {
+        CVuRaVOEvent event(type, COutputWnd::kGridId);
+        event.nChar = 46;   // the grid's code of the Delete key
+        Table().GetEventHandler()->ProcessEvent(event);
+    }
+    ASSERT_EQ(RowNamed("踢脚")->strDian, "");
+
+    Command(frame, cmd::ID_UNDO);
+    EXPECT_EQ(RowNamed("踢脚")->strDian, "2");
+    EXPECT_EQ(RowNamed("踢脚")->strGong, formula);
+    EXPECT_EQ(StoredRows("踢脚"), stored);
+    EXPECT_EQ(storedX(), xBefore);
+    EXPECT_NE(page->m_pRowBeingModified, nullptr);
 }
 
 // 踢脚 (长度, 5 m) in change, the page's rule typed "X", which reads the
