@@ -1334,8 +1334,17 @@ protected:
         testsupport::WriteSheet(book, sheet);
         ImportWorkbook(view, book);
         testsupport::RunEventLoopFor(50ms);
+        const std::string did = "导入送审Excel汇总表 of the walk's own workbook, " + std::to_string(rows.size()) + " rows";
+        // A workbook without a row is refused and leaves the earlier links
+        // as they were: after 清除对量 above, none.
+        if (rows.empty()) {
+            m_submitted.reset();
+            if (view->m_iReconcileMode != 0)
+                m_actionFault += "导入送审Excel汇总表 of a workbook without a row linked the quantity summary\n";
+            return did;
+        }
         m_submitted = rows;
-        return "导入送审Excel汇总表 of the walk's own workbook, " + std::to_string(rows.size()) + " rows";
+        return did;
     }
 
     static const std::vector<Named>& Actions()
@@ -2314,6 +2323,10 @@ const FoundCase kFound[] = {
      "UnitInSummary 1 1; Fresh 1; Link 3; OpenTable 1; OpenTable 2; ReviewOnOff 2 0; LinkByHand; "
      "CutAndPaste 0 1 2 0; PrintTable 0 0; RenameInSummary 1 0; Fresh 1;",
      nullptr},
+    // Seed 9041, the walk's own: its workbook drawn without a row is
+    // refused (the links stay as they were, after its 清除对量 none), where
+    // the walk took the summary for linked to it.
+    {"AWorkbookWithoutARowLinksNothing", "Begin 1 0; ImportOwnWorkbook 0 0 0 0 0 0 0;", nullptr},
 };
 
 class FoundTablesSequence : public TablesWalk, public testing::WithParamInterface<FoundCase> {};
