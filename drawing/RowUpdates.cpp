@@ -87,6 +87,17 @@ void RecomputeRow(CVeltranoView& view, RowData& row)
 
 namespace {
 
+// The row's formula valued again at the row's decimals, its expression kept.
+void RevalueFormula(const Project& project, RowData& row)
+{
+    const std::string expression = row.strGong.substr(0, row.strGong.find('='));
+    std::string value;
+    if (EvaluateExpression(&project.m_mapVariables, expression, 1.0, value, calc::DecimalsForValues(row.strDian)) !=
+        kEvalOk)
+        value.clear();
+    row.strGong = expression + "=" + value;
+}
+
 // The formulas of a group without elements after a change of the row: see
 // RecomputeAfterRuleChange. False when a formula lacks what it is built
 // from (a main row without a formula, a related rule that mixes its main
@@ -109,16 +120,10 @@ bool EvaluateTypedFormulas(const Project& project, RowData& row)
         related(row);
         return built;
     }
-    if (row.strGong.empty()) {
+    if (row.strGong.empty())
         built = false;
-    } else {
-        const std::string expression = row.strGong.substr(0, row.strGong.find('='));
-        std::string value;
-        if (EvaluateExpression(&project.m_mapVariables, expression, 1.0, value,
-                               calc::DecimalsForValues(row.strDian)) != kEvalOk)
-            value.clear();
-        row.strGong = expression + "=" + value;
-    }
+    else
+        RevalueFormula(project, row);
     for (const auto& child : row.listChild)
         related(*child);
     return built;
@@ -171,6 +176,16 @@ bool RecomputeAfterRuleChange(CVeltranoView& view, RowDrafts& drafts, RowData& r
             }
         }
         elements[number] = e;
+    }
+    // None of the group's elements is at hand: the page deleted the lines
+    // of the row in change, which stays stored as it was until its change
+    // is added. Each formula keeps what it counts, valued at its decimals.
+    if (elements.empty()) {
+        ForEachRowPart(main, [&view](RowData& part) {
+            if (!part.strGong.empty())
+                RevalueFormula(*view.m_pProject, part);
+        });
+        return true;
     }
     // The related rows follow their main row, as they do when stored.
     ForEachRowPart(main, [&](RowData& part) { UpdateRowExpression(part, *view.m_pProject, elements); });

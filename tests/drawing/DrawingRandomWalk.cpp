@@ -2509,6 +2509,13 @@ const FoundCase kFound[] = {
     // Seed 11146: an area's row taken out by 修改选中行, the drawing
     // enlarged, the row's decimals typed (counting the enlarged copy), the
     // window closed: the area came back at its old size and value.
+    // Seed 15355: a row ruled "X" taken out by 修改选中行, its only line
+    // deleted from the page, then its 小数点 typed: the formula kept its
+    // value at the old decimals ("3.00=3.00" at 1).
+    {"DecimalsOfARowInChangeWhoseLinesThePageDeleted",
+     "FireWiring 3 0; BatchModify 0 1; TypeRowRule 0 0; Undo; ModifySelectedRow 0; DeleteElements 0 1; "
+     "TypeRowCell 0 3 1;",
+     nullptr},
     {"EnlargingEndsTheChangeOfARow",
      "TypePageRule 3; MeasureArea 0; AddThePage 1; ModifySelectedRow 0; Enlarge 0; TypeRowCell 0 3 1; CloseAndReopen;",
      nullptr},
