@@ -2528,6 +2528,13 @@ const FoundCase kFound[] = {
     // mark deleted from the measurement meanwhile lost its record so).
     {"RowInChangeAddedUnderAnotherRuleKeepsItsLine",
      "FireWiring 0 0; ModifySelectedRow 7; TypePageRule 1; AddThePage 3;", nullptr},
+    // Seed 16163: a fire run's row (长度) taken out by 修改选中行, the page's
+    // rule typed "2" (the line's length read into X), 修改勾选行 to 长度*2,
+    // then 撤销 of each: the undo of 修改勾选行 stored the line's X as the
+    // page had it, where the store held the row's X 1, and once the change
+    // ended memory and store parted.
+    {"UndoOfARuleCommandOverTheRowInChangeStoresItsLineAsItWas",
+     "FireWiring 2 0; ModifySelectedRow 3; TypePageRule 6; ModifyTicked 0 3 1 4 4;", nullptr},
     // Seeds 7000, 7002, 7016, 7028 and 7032: a row taken out by 修改选中行,
     // then one of its marks deleted from the measurement (seed 7017: its
     // line replaced by 通风管道延伸). The row stays stored as it was, the

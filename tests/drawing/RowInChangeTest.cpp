@@ -500,6 +500,32 @@ TEST_F(RowInChangeTest, ClosingWithoutAddingKeepsTheRowsLineAsStored)
     EXPECT_EQ(rows[0].quantity, 5) << rows[0];
 }
 
+// 踢脚 (长度, 5 m) in change, the page's rule typed "X" (the line's length
+// read into X), 修改勾选行 giving the row 长度*2, then 撤销 of each step:
+// the line's record holds X 1 again as the row stored it, not the page's
+// 5, so that 重新计算 after the window opens again counts 5 m.
+TEST_F(RowInChangeTest, UndoingARuleCommandOverTheRowInChangeKeepsItsLineAsStored)
+{
+    Measure({0, 4000}, {5000, 4000});
+    AddRow("踢脚", "长度");
+    OnLine(RowNamed("踢脚"), cmd::ID_TABLE_MODIFY_SELECTED);
+    TypePageRule("X");
+    Tick(RowNamed("踢脚"));
+    ModifyTickedRule("长度*2");
+    const Stored changed = StoredRows("踢脚");
+    ASSERT_EQ(changed.size(), 1u);
+    ASSERT_EQ(changed[0].quantity, 10) << changed[0];
+    for (int step = 0; step < 3; ++step)
+        Command(frame, cmd::ID_UNDO);
+    ASSERT_EQ(page->m_pRowBeingModified, nullptr);
+    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE strX='1'"), 1);
+    m_mainFrame->CloseChildWindow(frame);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return FindFrame() == nullptr; }, 5s));
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    Command(frame, cmd::ID_RECALCULATE);
+    EXPECT_EQ(StoredRows("踢脚"), (Stored{{"长度", "5.00=5.00", 1, 5}}));
+}
+
 // Two circuit labels counted as "回路标注" (rule X, formula "2"), a lamp
 // mark placed by hand, then 修改选中行 of the label row: the row's "2"
 // counts its own two marks only, so over three it is not offered; the page
