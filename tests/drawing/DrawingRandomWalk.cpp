@@ -1020,15 +1020,24 @@ protected:
                 }
         });
     }
-    // 拆分工程量 (Ctrl+B) over one or two selected elements.
+    // 拆分工程量 (Ctrl+B) over one or two selected elements. The rows it
+    // makes under the name given in 数据设置 are named by the user: two
+    // such rows may count one lamp, each split off a row of its own.
     void SplitQuantities(Draws& d)
     {
         const int how = d.Below(3);
         const bool after = d.Below(2) == 0;
         if (!SelectSome(d, false))
             return;
+        std::set<int> before;
+        for (const auto& row : view->m_pProject->pTable->listRow)
+            before.insert(row->iCount);
         AnswerDataSettings(how, after);
         Command(frame, cmd::ID_SPLIT_QUANTITIES);
+        if (how == 2)
+            for (const auto& row : view->m_pProject->pTable->listRow)
+                if (before.count(row->iCount) == 0)
+                    m_renamed.insert(row->iCount);
         SelectTool();
     }
     // Elements copied (Ctrl+C) and pasted (Ctrl+V) at a corner of the room.
@@ -2500,6 +2509,11 @@ const FoundCase kFound[] = {
     // added back stood last: the two rows changed places.
     {"SplitOffARowTheUserNamed",
      "BatchCount 2 1; BatchCount 0 2; ModifySelectedRow 0; AddThePage 1; SplitQuantities 1 0 0 1;", nullptr},
+    // Seed 15088: a lamp counted under 吸顶灯 by two rows (the first split
+    // off under the name 乙吸顶灯 before the second count), each split off
+    // under 乙吸顶灯: two rows the user named so count it.
+    {"TwoRowsSplitOffUnderOneGivenName",
+     "BatchCount 1 2; SplitQuantities 2 0 2 0 0; BatchCount 1 1; SplitQuantities 2 1 6 0 8;", nullptr},
     // Seeds 11124 and 11004: a row taken out by 修改选中行 given the rule
     // "X" in its rule cell (which reads its arc into X and counts it), then
     // the window closed without 添加: the arc's record kept its old X under
