@@ -5,6 +5,7 @@
 // old side of every record, the redo the new side.
 #include "drawing/UndoReplay.h"
 
+#include "calc/RowFormula.h"
 #include "drawing/Chexiao.h"
 #include "drawing/ChildFrame.h"
 #include "drawing/panes/PropertiesWnd.h"
@@ -391,6 +392,14 @@ bool CVeltranoView::EndRowChange()
             for (auto& e :
                  ManageFile(m_strAppFolderA).Access_ReadCLOf(m_pProject->Db(), m_pDrawing->strName, row->listCL))
                 stored[e->iNum] = std::move(e);
+            // A keyword rule typed on the row meanwhile judged the page's
+            // copies of its lines only: a record still holding the length
+            // a rule of X read into it (the page having since put X back)
+            // would count that length as a factor of itself.
+            if (!FormulaKeyword(DrawingWindowRule(row->strXGongshi)).empty())
+                for (auto& [number, was] : stored)
+                    if (LengthHeldInX(*was))
+                        TakeLengthOutOfX(*was);
             PutBack(ctx, record);
             for (const auto& colour : record.rowElements) {
                 CCeliangLine* e = colour->pElement;

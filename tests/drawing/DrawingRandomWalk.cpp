@@ -2520,6 +2520,14 @@ const FoundCase kFound[] = {
     // the row's new formula.
     {"ClosingRecountsARowWhoseRuleWasTypedInChange",
      "TypePageRule 0; DrawArc 1; AddThePage 4; ModifySelectedRow 0; TypeRowRule 0 1; CloseAndReopen;", nullptr},
+    // Seed 15005: a 长度 row ruled "X" by 批量修改 while in change (its
+    // line's length read into X, in the page's copy and the record), the
+    // page's copy left with X 1 after X值取长度, then the row's rule
+    // typed 长度*2 and the window closed: the record came back holding the
+    // length in X under the keyword rule.
+    {"ClosingTakesTheLengthOutOfXOfARowRuledInChange",
+     "FireWiring 3 0; ModifySelectedRow 0; BatchModify 0 1; MeasureIntoX 0 2; TypeRowRule 0 4; CloseAndReopen;",
+     nullptr},
     // Seed 11146: an area's row taken out by 修改选中行, the drawing
     // enlarged, the row's decimals typed (counting the enlarged copy), the
     // window closed: the area came back at its old size and value.

@@ -500,6 +500,36 @@ TEST_F(RowInChangeTest, ClosingWithoutAddingKeepsTheRowsLineAsStored)
     EXPECT_EQ(rows[0].quantity, 5) << rows[0];
 }
 
+// 踢脚 of rule X over a line whose length X holds (5 m), taken out by
+// 修改选中行, the page's rule typed 长度 (which moves the length out of the
+// page's copy of the line only), the row's rule cell typed 长度*2, the
+// window closed without 添加: the row as stored counts its line by the
+// new rule, X a factor of 1, so it stays 10 m after the window opens
+// again, not 5 × 2 × 5.
+TEST_F(RowInChangeTest, ClosingAfterTheRowsRuleWasTypedInChangeTakesTheStoredLengthOutOfX)
+{
+    TypePageRule("X");
+    CCeliangLine* line = Measure({0, 4000}, {5000, 4000});
+    ASSERT_NE(line, nullptr);
+    ASSERT_NO_FATAL_FAILURE(MeasureIntoXInTheBox(line));
+    AddRow("踢脚", "X");
+    ASSERT_EQ(StoredRows("踢脚").at(0).quantity, 5);
+    OnLine(RowNamed("踢脚"), cmd::ID_TABLE_MODIFY_SELECTED);
+    TypePageRule("长度");
+    ASSERT_EQ(line->strX, "1");
+    ASSERT_NO_FATAL_FAILURE(TypeRuleCell(RowNamed("踢脚"), "长度*2"));
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    m_mainFrame->CloseChildWindow(frame);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return FindFrame() == nullptr; }, 5s));
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE strX='1'"), 1);
+    ASSERT_NO_FATAL_FAILURE(ExpectShown("踢脚", "5.00*2", 1));
+    Command(frame, cmd::ID_RECALCULATE);
+    const Stored rows = StoredRows("踢脚");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].quantity, 10) << rows[0];
+}
+
 // 踢脚 (长度, 5 m) in change, the page's rule typed "X" (the line's length
 // read into X), 修改勾选行 giving the row 长度*2, then 撤销 of each step:
 // the line's record holds X 1 again as the row stored it, not the page's
