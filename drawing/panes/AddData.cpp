@@ -3,6 +3,7 @@
 #include "settings/store/SettingsDatabase.h"
 #include "calc/Formula.h"
 #include "calc/IncrementVariables.h"
+#include "calc/RowFormula.h"
 #include "calc/RuleLanguage.h"
 #include "drawing/panes/RowFieldChecks.h"
 #include "drawing/Chexiao.h"
@@ -140,21 +141,24 @@ void CPropertiesWnd::OnAddDataToProject()
     ShowAddedRow(*view, run);
 }
 
-// The row in change's elements follow the page's rule, whatever rule the
-// data table gave the stored row meanwhile (it reads their lengths into X
-// for its own rule): the moves are made by the add's step, and the page's
+// The elements added follow the page's rule: the row in change's whatever
+// rule the data table gave the stored row meanwhile (it reads their lengths
+// into X for its own rule), and a line pasted into the page with the X its
+// source held. The moves are made by the add's step, and the page's
 // formula is built over the values they leave, so that the row stores what
 // its rule reads and never a length in X beside the one in L.
 void CPropertiesWnd::FollowPageRuleOnAdd(CVeltranoView& view, AddDataRun& run)
 {
-    if (!m_pRowBeingModified)
-        return;
-    const std::vector<int>& numbers = m_pRowBeingModified->listCL;
-    std::vector<CCeliangLine*> ofTheRow;
+    // Only the row in change's lines take a length into X: a factor the user
+    // gave another line under a rule without a keyword is what it reads.
+    const std::string rule = PropertyText(m_propRule);
+    const bool keyword = !FormulaKeyword(DrawingWindowRule(rule)).empty();
+    std::vector<CCeliangLine*> moved;
     for (CCeliangLine* e : run.cad.CurrentElements())
-        if (e && std::ranges::find(numbers, e->iNum) != numbers.end())
-            ofTheRow.push_back(e);
-    run.lengthMoves = view.LengthMovesUnder(PropertyText(m_propRule), ofTheRow);
+        if (e && (keyword || (m_pRowBeingModified && std::ranges::find(m_pRowBeingModified->listCL, e->iNum) !=
+                                                         m_pRowBeingModified->listCL.end())))
+            moved.push_back(e);
+    run.lengthMoves = view.LengthMovesUnder(rule, moved);
     if (run.lengthMoves.empty())
         return;
     const auto set = [&run](bool moved) {

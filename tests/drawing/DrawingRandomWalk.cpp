@@ -2528,6 +2528,12 @@ const FoundCase kFound[] = {
     {"ClosingTakesTheLengthOutOfXOfARowRuledInChange",
      "FireWiring 3 0; ModifySelectedRow 0; BatchModify 0 1; MeasureIntoX 0 2; TypeRowRule 0 4; CloseAndReopen;",
      nullptr},
+    // Seed 15065: a line of the row in change whose length the table's
+    // rule "X" read into X copied and pasted into the page, then 添加 under
+    // the page's 长度: the row in change's line gave its length back to L,
+    // the pasted copy kept it in X.
+    {"APastedLineFollowsThePagesKeywordRuleOnAdd",
+     "FireWiring 3 0; ModifySelectedRow 0; BatchModify 0 1; CopyPasteElements 0 0 0; AddThePage 0;", nullptr},
     // Seed 11146: an area's row taken out by 修改选中行, the drawing
     // enlarged, the row's decimals typed (counting the enlarged copy), the
     // window closed: the area came back at its old size and value.

@@ -530,6 +530,34 @@ TEST_F(RowInChangeTest, ClosingAfterTheRowsRuleWasTypedInChangeTakesTheStoredLen
     EXPECT_EQ(rows[0].quantity, 10) << rows[0];
 }
 
+// A line measured under the page's rule "X" with its 5 m read into X by
+// X值取长度 and copied, the page's rule typed 长度 (the line's length goes
+// back to L), the copy pasted into the page and both added: the pasted
+// line counts 5 m under 长度 as its source does, X a factor of 1, not
+// 5 × 5.
+TEST_F(RowInChangeTest, ALinePastedWithItsLengthInXIsAddedAsTheKeywordRuleCountsIt)
+{
+    TypePageRule("X");
+    CCeliangLine* line = Measure({0, 4000}, {5000, 4000});
+    ASSERT_NE(line, nullptr);
+    ASSERT_NO_FATAL_FAILURE(MeasureIntoXInTheBox(line));
+    cad->SelectElements({line}, COrdaline::SelectHow::Replace);
+    view->OnDrawingEvent(301, 0);
+    TypePageRule("长度");
+    ASSERT_EQ(line->strX, "1");
+    cad->SetPickedPoint({0, 0});
+    view->OnDrawingEvent(302, 0);
+    ASSERT_EQ(cad->CurrentElements().size(), 2u);
+    ASSERT_EQ(cad->CurrentElements()[1]->strX.substr(0, 1), "5");
+    SetCell(page->m_propName, "踢脚");
+    Command(frame, cmd::ID_ADD_DATA);
+    const Stored rows = StoredRows("踢脚");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].linked, 2);
+    EXPECT_EQ(rows[0].quantity, 10) << rows[0];
+    EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE strX='1'"), 2);
+}
+
 // 踢脚 (长度, 5 m) in change, the page's rule typed "X" (the line's length
 // read into X), 修改勾选行 giving the row 长度*2, then 撤销 of each step:
 // the line's record holds X 1 again as the row stored it, not the page's
