@@ -81,6 +81,16 @@ protected:
         page = frame->m_wndAddPage;
         ScaleOneToOne(*view);
     }
+    // The window closed by its tab (a question answered 是 when `answer`)
+    // and the drawing opened again.
+    void CloseAndReopen(bool answer)
+    {
+        if (answer)
+            m_messages.Answer(platform::MessageAnswer::Yes);
+        m_mainFrame->CloseChildWindow(frame);
+        ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return FindFrame() == nullptr; }, 5s));
+        ASSERT_NO_FATAL_FAILURE(Reopen());
+    }
 
     void SetCell(wxPGProperty* cell, const std::string& text) { page->SetPropertyText(cell, wxString::FromUTF8(text)); }
     // The page's rule typed and the edit ended, as the user does.
@@ -489,10 +499,7 @@ TEST_F(RowInChangeTest, ClosingWithoutAddingKeepsTheRowsLineAsStored)
     TypePageRule("X");
     ASSERT_EQ(cad->CurrentElements().size(), 1u);
     ASSERT_EQ(cad->CurrentElements()[0]->strX.substr(0, 1), "5");
-    m_messages.Answer(platform::MessageAnswer::Yes);
-    m_mainFrame->CloseChildWindow(frame);
-    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return FindFrame() == nullptr; }, 5s));
-    ASSERT_NO_FATAL_FAILURE(Reopen());
+    ASSERT_NO_FATAL_FAILURE(CloseAndReopen(true));
     EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE strX='1'"), 1);
     Command(frame, cmd::ID_RECALCULATE);
     const Stored rows = StoredRows("踢脚");
@@ -518,10 +525,7 @@ TEST_F(RowInChangeTest, ClosingAfterTheRowsRuleWasTypedInChangeTakesTheStoredLen
     TypePageRule("长度");
     ASSERT_EQ(line->strX, "1");
     ASSERT_NO_FATAL_FAILURE(TypeRuleCell(RowNamed("踢脚"), "长度*2"));
-    m_messages.Answer(platform::MessageAnswer::Yes);
-    m_mainFrame->CloseChildWindow(frame);
-    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return FindFrame() == nullptr; }, 5s));
-    ASSERT_NO_FATAL_FAILURE(Reopen());
+    ASSERT_NO_FATAL_FAILURE(CloseAndReopen(true));
     EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE strX='1'"), 1);
     ASSERT_NO_FATAL_FAILURE(ExpectShown("踢脚", "5.00*2", 1));
     Command(frame, cmd::ID_RECALCULATE);
@@ -577,9 +581,7 @@ TEST_F(RowInChangeTest, UndoingARuleCommandOverTheRowInChangeKeepsItsLineAsStore
         Command(frame, cmd::ID_UNDO);
     ASSERT_EQ(page->m_pRowBeingModified, nullptr);
     EXPECT_EQ(StoredCount("SELECT COUNT(*) FROM celiangbiao WHERE strX='1'"), 1);
-    m_mainFrame->CloseChildWindow(frame);
-    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return FindFrame() == nullptr; }, 5s));
-    ASSERT_NO_FATAL_FAILURE(Reopen());
+    ASSERT_NO_FATAL_FAILURE(CloseAndReopen(false));
     Command(frame, cmd::ID_RECALCULATE);
     EXPECT_EQ(StoredRows("踢脚"), (Stored{{"长度", "5.00=5.00", 1, 5}}));
 }
