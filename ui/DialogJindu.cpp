@@ -8,14 +8,16 @@
 #include "platform/WxText.h"
 
 #include <wx/button.h>
+#include <wx/eventfilter.h>
 #include <wx/stattext.h>
-#include <wx/utils.h>
+#include <wx/toplevel.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -29,6 +31,50 @@ std::function<void()>& WorkerHook()
     static std::function<void()> hook;
     return hook;
 }
+
+bool IsUserInput(wxEventType type)
+{
+    static const std::unordered_set<wxEventType> kInput = {
+        wxEVT_KEY_DOWN,      wxEVT_KEY_UP,        wxEVT_CHAR,         wxEVT_CHAR_HOOK,    wxEVT_LEFT_DOWN,
+        wxEVT_LEFT_UP,       wxEVT_LEFT_DCLICK,   wxEVT_MIDDLE_DOWN,  wxEVT_MIDDLE_UP,    wxEVT_MIDDLE_DCLICK,
+        wxEVT_RIGHT_DOWN,    wxEVT_RIGHT_UP,      wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN,    wxEVT_AUX1_UP,
+        wxEVT_AUX1_DCLICK,   wxEVT_AUX2_DOWN,     wxEVT_AUX2_UP,      wxEVT_AUX2_DCLICK,  wxEVT_MOTION,
+        wxEVT_ENTER_WINDOW,  wxEVT_LEAVE_WINDOW,  wxEVT_MOUSEWHEEL,   wxEVT_MAGNIFY,      wxEVT_CONTEXT_MENU};
+    return kInput.count(type) > 0;
+}
+
+// Keeps the pointer and the keyboard from the top-level windows open when
+// a task's dialog shows, until the worker has ended. The dialog's modal grab
+// already sends the user's own input to the dialog; this drops what still
+// reaches those windows through the toolkit's events. They are left as they
+// look: greying them (a window disabler) had GTK restyle and repaint a main
+// window with its grids and trees as it greyed and again as it came back.
+// Windows opened later, as a question of the work, take input.
+class InputHold final : public wxEventFilter {
+public:
+    explicit InputHold(const wxWindow& taking)
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (top != &taking)
+                m_held.insert(top);
+        wxEvtHandler::AddFilter(this);
+    }
+    ~InputHold() override { wxEvtHandler::RemoveFilter(this); }
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (!IsUserInput(event.GetEventType()))
+            return Event_Skip;
+        auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+        // Processed, so that no native control acts on it either.
+        return window && m_held.count(wxGetTopLevelParent(window)) > 0 ? Event_Processed : Event_Skip;
+    }
+
+private:
+    std::unordered_set<const wxWindow*> m_held;
+};
 
 }  // namespace
 
@@ -258,7 +304,7 @@ void RunWithJindu(wxWindow* parent, JinduState& state, const JinduWork& work, in
         if (!ended.load()) {
             CDialogJindu dialog(parent, state, ended);
             // Only the dialog and what the work asks through take input.
-            wxWindowDisabler disabler(&dialog);
+            InputHold hold(dialog);
             {
                 std::lock_guard lock(mutex);
                 shown = &dialog;

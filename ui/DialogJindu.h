@@ -107,8 +107,9 @@ bool ReplaceFileUnderJindu(wxWindow* parent, const std::string& caption, const s
 
 // While a task runs its worker owns the records it was handed, and the
 // dialog's loop would otherwise serve input meant for the windows that show
-// them. So RunWithJindu disables every other top-level window until the
-// worker has ended; handlers that act on input at once refuse while
+// them. So from the moment the dialog shows until the worker has ended, the
+// top-level windows open before it take no pointer or keyboard input (they
+// are not greyed: that repaints them whole, twice); handlers that act on input at once refuse while
 // IsJinduRunning(); and an action the user started that is deferred to a
 // later event goes through DeferUserAction, which drops it once a task has
 // started after it was queued (its records may have changed meanwhile).

@@ -95,4 +95,19 @@ bool PressButton(wxWindow& parent, int id)
     return true;
 }
 
+bool PointerReaches(wxWindow& window)
+{
+    bool reached = false;
+    const auto note = [&reached](wxMouseEvent& event) {
+        reached = true;
+        event.Skip();
+    };
+    window.Bind(wxEVT_LEFT_DOWN, note);
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetEventObject(&window);
+    window.GetEventHandler()->ProcessEvent(press);
+    window.Unbind(wxEVT_LEFT_DOWN, note);
+    return reached;
+}
+
 }  // namespace testsupport

@@ -45,6 +45,10 @@ bool ClickCheckBox(wxWindow& parent, int id, bool ticked);
 // A press on a button as the user makes it; false when there is none.
 bool PressButton(wxWindow& parent, int id);
 
+// Whether a press of the left button on `window` reaches its handlers, as
+// the toolkit hands it on.
+bool PointerReaches(wxWindow& window);
+
 // A fresh empty folder under the system temp folder, removed with the object.
 class TempFolder {
 public:

@@ -951,7 +951,7 @@ TEST_F(AutoAssignWindowTest, AStoppedOrRefusedRunUnderItsProgressDialogLeavesThe
             view->m_Database->Execute("PRAGMA query_only = ON");
         // The worker waits until the UI thread has served what it posted:
         // the dialog by then shows, and the user answers it.
-        bool dialogShown = false, mainFrameEnabled = true;
+        bool dialogShown = false, pointerReachesMainFrame = true;
         auto previousHook = SetJinduWorkerHook([&] {
             auto served = std::make_shared<std::atomic<bool>>(false);
             platform::PostToUi([&, served] {
@@ -962,7 +962,7 @@ TEST_F(AutoAssignWindowTest, AStoppedOrRefusedRunUnderItsProgressDialogLeavesThe
                             EXPECT_TRUE(testsupport::PressButton(*dialog, CDialogJindu::IDC_STOP));
                         }
                     }
-                mainFrameEnabled = m_mainFrame->IsEnabled();
+                pointerReachesMainFrame = testsupport::PointerReaches(*m_mainFrame);
                 served->store(true);
             });
             for (int wait = 0; wait < 1000 && !served->load(); ++wait)
@@ -973,7 +973,7 @@ TEST_F(AutoAssignWindowTest, AStoppedOrRefusedRunUnderItsProgressDialogLeavesThe
         if (c.refuse)
             view->m_Database->Execute("PRAGMA query_only = OFF");
         EXPECT_TRUE(dialogShown);
-        EXPECT_FALSE(mainFrameEnabled);
+        EXPECT_FALSE(pointerReachesMainFrame);
         ASSERT_EQ(m_messages.Texts().size(), c.messages);
         if (c.messages) {
             EXPECT_TRUE(m_messages.Texts()[0].StartsWith(U("清单定额没有套用，工程数据没有改变")));

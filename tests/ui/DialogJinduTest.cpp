@@ -362,26 +362,43 @@ TEST(Jindu, AQuestionOfTheWorkIsAnsweredUnderTheDialog)
 }
 
 // While a task runs its worker owns records that other windows show: those
-// windows take no input, and actions of the user deferred before or during
-// the task are dropped rather than run inside its wait or on records it has
-// changed. An action deferred after the task runs.
+// windows take no input, neither the user's own click on the screen nor what
+// reaches them through the toolkit, yet are not greyed (greying repaints them
+// whole); actions of the user deferred before or during the task are dropped
+// rather than run inside its wait or on records it has changed. After the
+// task the same click and an action deferred then take effect.
 TEST(Jindu, OtherWindowsTakeNoInputAndDeferredUserActionsAroundATaskAreDropped)
 {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "records");
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "records", wxPoint(40, 40), wxSize(600, 400));
+    auto* button = new wxButton(frame, wxID_ANY, "records", wxPoint(10, 10), wxSize(120, 40));
+    int presses = 0;
+    button->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++presses; });
     frame->Show();
+    testsupport::RunEventLoopFor(200ms);
+    const auto click = [button] {
+        wxUIActionSimulator user;
+        user.MouseMove(button->GetScreenRect().GetPosition() + wxPoint(20, 20));
+        user.MouseClick();
+    };
     std::vector<std::string> ran;
     DeferUserAction(*frame, [&] { ran.push_back("before"); });
     std::atomic<bool> release{false};
     bool runningInside = false;
-    bool frameEnabledInside = true;
+    bool frameEnabledInside = false, pointerReachedInside = true;
+    std::optional<TimerScript::Clock::duration> clicked;
     TimerScript script(
-        [&](TimerScript::Clock::duration) {
+        [&](TimerScript::Clock::duration elapsed) {
             if (!OpenJindu())
                 return false;
+            if (clicked)  // the click's events served by now
+                return elapsed - *clicked > 300ms;
             runningInside = IsJinduRunning();
             frameEnabledInside = frame->IsEnabled();
+            pointerReachedInside = testsupport::PointerReaches(*frame);
             DeferUserAction(*frame, [&] { ran.push_back("during"); });
-            return true;
+            click();
+            clicked = elapsed;
+            return false;
         },
         [&] { release = true; });
     OwnJinduState state;
@@ -389,12 +406,16 @@ TEST(Jindu, OtherWindowsTakeNoInputAndDeferredUserActionsAroundATaskAreDropped)
     script.Finish();
 
     EXPECT_TRUE(runningInside);
-    EXPECT_FALSE(frameEnabledInside);
+    EXPECT_TRUE(frameEnabledInside);
+    EXPECT_FALSE(pointerReachedInside);
+    EXPECT_EQ(presses, 0);
     EXPECT_FALSE(IsJinduRunning());
-    EXPECT_TRUE(frame->IsEnabled());
+    EXPECT_TRUE(testsupport::PointerReaches(*frame));
     DeferUserAction(*frame, [&] { ran.push_back("after"); });
     testsupport::RunEventLoopFor(50ms);
     EXPECT_EQ(ran, std::vector<std::string>{"after"});
+    click();
+    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return presses == 1; }, 2s));
     frame->Destroy();
     testsupport::RunEventLoopFor(20ms);
 }

@@ -442,7 +442,7 @@ TEST_F(WindowOpenersTest, AReopenedDrawingIsReadBesideTheWindowUnderTheProgressD
     // Each task's worker waits until the UI thread has served an event
     // posted from it, which notes what the user would meet then.
     struct Seen {
-        bool drawingWindow = false, dialogShown = false, running = false, mainFrameEnabled = true, modelGiven = true;
+        bool drawingWindow = false, dialogShown = false, running = false, pointerReachesMainFrame = true, modelGiven = true;
     };
     std::vector<Seen> seen;
     auto previousHook = SetJinduWorkerHook([&] {
@@ -454,7 +454,7 @@ TEST_F(WindowOpenersTest, AReopenedDrawingIsReadBesideTheWindowUnderTheProgressD
                 if (dynamic_cast<CDialogJindu*>(window) && window->IsShown())
                     now.dialogShown = true;
             now.running = IsJinduRunning();
-            now.mainFrameEnabled = m_mainFrame->IsEnabled();
+            now.pointerReachesMainFrame = testsupport::PointerReaches(*m_mainFrame);
             now.modelGiven = drawing.pCadManage != nullptr;
             seen.push_back(now);
             served->store(true);
@@ -471,9 +471,9 @@ TEST_F(WindowOpenersTest, AReopenedDrawingIsReadBesideTheWindowUnderTheProgressD
     ASSERT_NE(read, seen.end()) << "the drawing was read on the UI thread";
     EXPECT_TRUE(read->dialogShown);
     EXPECT_TRUE(read->running);
-    EXPECT_FALSE(read->mainFrameEnabled);
+    EXPECT_FALSE(read->pointerReachesMainFrame);
     EXPECT_FALSE(read->modelGiven);
-    EXPECT_TRUE(m_mainFrame->IsEnabled());
+    EXPECT_TRUE(testsupport::PointerReaches(*m_mainFrame));
     EXPECT_TRUE(m_messages.Shown().empty());
 
     // What the window shows is what a read in the call gives, and every
