@@ -48,6 +48,17 @@ void CTableView::PreparePrintGrid()
     const bool statistics = TableKind() == kStatisticsTable;
     print.ColumnSetCount(cols);
     print.RowSetCount(rows);
+    // Every column wraps in the print, set before the texts so that the
+    // grid fits each row to the lines its texts take.
+    for (long col = 0; col < cols; ++col) {
+        long width = m_Grid.ColumnGetWidth(col);
+        const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, col));
+        for (std::string_view narrower : kNarrowerPrintColumns)
+            if (title == narrower)
+                width -= kNarrowerBy;
+        print.ColumnSetWidth(col, width);
+        print.ColumnGetObject(col).SetiTextWrap(1);
+    }
     for (long row = 0; row < rows; ++row) {
         for (long col = 0; col < cols; ++col) {
             print.CellSetBorder(row, col, kAllBorders, 0, kPrintBorderColour, 1);
@@ -60,22 +71,17 @@ void CTableView::PreparePrintGrid()
             // column, titles centred.
             print.CellSetAlign(row, col, m_Grid.CellGetAlign(row, col));
         }
-        print.RowSetHeight(row, m_Grid.RowGetHeight(row));
         // The print keeps the one colour that says something: a row that
         // counts a calculation row 0 for want of a value.
         if (row > 0 && m_Grid.CellGetItemData(row, 0) == kUnevaluatedRowMark)
             print.RowSetBackColor(row, kUnevaluatedBack);
     }
-    for (long col = 0; col < cols; ++col) {
-        long width = m_Grid.ColumnGetWidth(col);
-        const std::string title = platform::ToUtf8(m_Grid.CellGetValue(0, col));
-        for (std::string_view narrower : kNarrowerPrintColumns)
-            if (title == narrower)
-                width -= kNarrowerBy;
-        print.ColumnSetWidth(col, width);
-        print.ColumnGetObject(col).SetiTextWrap(1);
-    }
     print.GridSetAllowDraw(1);
+    // Rows as high as the table shows them, and higher where the print
+    // wraps a text the screen shows on one line: a row left at its screen
+    // height cuts the lines off at its borders.
+    for (long row = 0; row < rows; ++row)
+        print.RowSetHeight(row, m_Grid.RowGetHeight(row));
 }
 
 namespace {

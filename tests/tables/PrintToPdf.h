@@ -9,10 +9,14 @@
 #include <wx/gtk/print.h>
 #include <wx/print.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <vector>
 
 namespace printtest {
 
@@ -47,6 +51,66 @@ inline int PdfPages(const std::filesystem::path& pdf)
 inline std::string PdfText(const std::filesystem::path& pdf)
 {
     return CommandOutput("pdftotext -layout " + Quoted(pdf) + " -");
+}
+
+// A word poppler reads from a page, with its box in points from the page's
+// top left.
+struct PdfWord {
+    int page = 0;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    std::string text;
+};
+
+inline std::vector<PdfWord> PdfWords(const std::filesystem::path& pdf)
+{
+    const std::string boxes = CommandOutput("pdftotext -bbox " + Quoted(pdf) + " -");
+    static const std::regex item(
+        R"re(<page |<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
+    std::vector<PdfWord> words;
+    int page = 0;
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), item); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        if (!m[1].matched) {
+            ++page;
+            continue;
+        }
+        std::string text = m[5];
+        for (const auto& [entity, character] : {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"},
+                                                std::pair{"&quot;", "\""}, std::pair{"&apos;", "'"},
+                                                std::pair{"&amp;", "&"}})
+            for (std::size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+                text.replace(at, std::string(entity).size(), character);
+        words.push_back({page, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), text});
+    }
+    return words;
+}
+
+// The printed lines as a reader follows them: the words of a page whose tops
+// lie within a quarter of a line of each other, left to right. A cell whose
+// text wraps over two lines prints them half a line above and below its
+// row's other cells, which are one line still.
+inline std::vector<std::string> PdfLines(std::vector<PdfWord> words)
+{
+    std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) {
+        return a.page != b.page ? a.page < b.page : a.top < b.top;
+    });
+    std::vector<std::vector<const PdfWord*>> lines;
+    for (const PdfWord& word : words) {
+        const PdfWord* first = lines.empty() ? nullptr : lines.back().front();
+        if (first && first->page == word.page &&
+            std::abs(word.top - first->top) < std::min(first->bottom - first->top, word.bottom - word.top) / 4)
+            lines.back().push_back(&word);
+        else
+            lines.push_back({&word});
+    }
+    std::vector<std::string> texts;
+    for (std::vector<const PdfWord*>& line : lines) {
+        std::sort(line.begin(), line.end(), [](const PdfWord* a, const PdfWord* b) { return a->left < b->left; });
+        std::string& text = texts.emplace_back();
+        for (const PdfWord* word : line)
+            text += (text.empty() ? "" : " ") + word->text;
+    }
+    return texts;
 }
 
 // Presses 打印 in the toolkit's print dialog once it shows with its printer

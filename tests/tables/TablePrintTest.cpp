@@ -29,23 +29,25 @@ namespace {
 
 using testsupport::U;
 
-// Rows of a page rendered in grey at 50 dpi that a dark line crosses for
-// more than half the page's width: the table's horizontal grid lines.
-int RuledLines(const fs::path& pdf, int page, const fs::path& folder)
+// Rows of a page rendered in grey at 100 dpi that a dark line crosses for
+// more than half the page's width: the table's horizontal grid lines, at
+// their heights in points from the page's top.
+std::vector<double> RuledLines(const fs::path& pdf, int page, const fs::path& folder)
 {
+    constexpr int kDpi = 100;
     const fs::path prefix = folder / ("page" + std::to_string(page));
-    CommandOutput("pdftoppm -gray -r 50 -singlefile -f " + std::to_string(page) + " -l " + std::to_string(page) +
-                  " " + Quoted(pdf) + " " + Quoted(prefix));
+    CommandOutput("pdftoppm -gray -r " + std::to_string(kDpi) + " -singlefile -f " + std::to_string(page) + " -l " +
+                  std::to_string(page) + " " + Quoted(pdf) + " " + Quoted(prefix));
     std::ifstream in(prefix.string() + ".pgm", std::ios::binary);
     std::string magic;
     int width = 0, height = 0, maxValue = 0;
     in >> magic >> width >> height >> maxValue;
     in.get();
+    std::vector<double> lines;
     if (magic != "P5" || width <= 0 || height <= 0)
-        return 0;
+        return lines;
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height);
     in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-    int lines = 0;
     for (int y = 0; y < height; ++y) {
         int run = 0, longest = 0;
         for (int x = 0; x < width; ++x) {
@@ -53,7 +55,7 @@ int RuledLines(const fs::path& pdf, int page, const fs::path& folder)
             longest = std::max(longest, run);
         }
         if (longest > width / 2)
-            ++lines;
+            lines.push_back((y + 0.5) * 72.0 / kDpi);
     }
     return lines;
 }
@@ -275,7 +277,7 @@ TEST_F(TablePrintTest, PreviewAndPrintGiveTheSamePagesWithHeaderFooterAndGridLin
     // the second page and every row number.
     EXPECT_EQ(PdfPages(pdf), previewPages);
     for (int page = 1; page <= PdfPages(pdf); ++page)
-        EXPECT_GT(RuledLines(pdf, page, out.Path()), 10) << "page " << page;
+        EXPECT_GT(RuledLines(pdf, page, out.Path()).size(), 10u) << "page " << page;
     const std::string text = PdfText(pdf);
     EXPECT_NE(text.find("工程名称：" + projectName), std::string::npos) << text;
     EXPECT_NE(text.find("2/2"), std::string::npos);
@@ -352,4 +354,35 @@ TEST_F(TablePrintTest, ThePreviewNamesTheTableAndPlacesNumbersAsTheTableShowsThe
         }
         EXPECT_TRUE(m_messages.Texts().empty());
     }
+}
+
+// A text the print wraps where the table shows it on one line (a long name,
+// a unit in a narrow column) makes its printed row as high as its lines: a
+// row left at the table's height cut them off at its borders. The row's
+// other cells stay on one line, the figure beside the name.
+TEST_F(TablePrintTest, ARowPrintsAsHighAsTheTextsItWraps)
+{
+    CTableView* view = OpenThirteenColumns(3);
+    ASSERT_NE(view, nullptr);
+    CVuRaVO& grid = view->m_Grid;
+    grid.ColumnSetWidth(3, 40);
+    grid.CellSetValue(1, 1, U("管道1和它的支架"));
+    grid.CellSetValue(2, 3, U("单位11"));
+
+    testsupport::TempFolder out;
+    const fs::path pdf = out.Path() / "表.pdf";
+    int presses = 0;
+    ASSERT_TRUE(ChooseFilePrinter(pdf, presses));
+    Command(view, 33084);
+    ASSERT_TRUE(testsupport::RunEventLoopUntil([&] { return PdfPages(pdf) > 0; }, 20s));
+
+    const std::vector<PdfWord> words = PdfWords(pdf);
+    const std::vector<double> rules = RuledLines(pdf, 1, out.Path());
+    ASSERT_GT(rules.size(), 4u);
+    for (const PdfWord& word : words)
+        EXPECT_FALSE(std::any_of(rules.begin(), rules.end(),
+                                 [&](double rule) { return rule > word.top + 1 && rule < word.bottom - 1; }))
+            << word.text << " from " << word.top << " to " << word.bottom << " points is crossed by a grid line";
+    const std::vector<std::string> lines = PdfLines(words);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "2 管道2 2.00"), lines.end()) << testing::PrintToString(lines);
 }

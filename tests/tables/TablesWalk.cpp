@@ -1233,14 +1233,15 @@ protected:
         const Cells print = GridCells(view->PrintGrid());
         if (const std::string wrong = AgainstRows(view, print, KeptRows(kind)); !wrong.empty())
             m_actionFault += "打印 of " + kind + " against the stored rows:\n" + wrong;
-        m_actionFault += PrintedLines(print, printtest::PdfText(pdf), "打印 of " + kind);
+        m_actionFault += PrintedLines(print, printtest::PdfWords(pdf), "打印 of " + kind);
         return "打印 of " + kind + ", " + std::to_string(printtest::PdfPages(pdf)) + " pages";
     }
     // Each line of the print grid with a name and a figure in the printed
-    // text: the figure after the name on one printed line where the name
+    // words: the figure after the name on one printed line where the name
     // prints whole (a narrow column wraps it), and every figure printed as
     // often as the lines hold it.
-    static std::string PrintedLines(const Cells& print, const std::string& text, const std::string& what)
+    static std::string PrintedLines(const Cells& print, const std::vector<printtest::PdfWord>& words,
+                                    const std::string& what)
     {
         const long name = Col(print, "项目名称");
         long figure = Col(print, "工程量");
@@ -1248,13 +1249,10 @@ protected:
             figure = Col(print, "合计");
         if (name < 0 || figure < 0)
             return {};
-        std::vector<std::string> lines;
+        const std::vector<std::string> lines = printtest::PdfLines(words);
         std::map<std::string, int> tokens;
-        for (std::istringstream in(text); std::getline(in, lines.emplace_back());) {
-            std::istringstream words(lines.back());
-            for (std::string word; words >> word;)
-                ++tokens[word];
-        }
+        for (const printtest::PdfWord& word : words)
+            ++tokens[word.text];
         std::map<std::string, int> wanted;
         std::string found;
         for (std::size_t r = 1; r < print.size(); ++r) {
@@ -1276,7 +1274,12 @@ protected:
             if (tokens[number] < count)
                 found += what + ": " + number + " is printed " + std::to_string(tokens[number]) + " times, " +
                     std::to_string(count) + " lines show it\n";
-        return found.empty() ? found : found + "printed:\n" + text;
+        if (found.empty())
+            return found;
+        found += "printed:\n";
+        for (const std::string& line : lines)
+            found += line + "\n";
+        return found;
     }
 
     // 导入送审Excel汇总表 of a workbook the walk writes itself, into the
@@ -2327,6 +2330,16 @@ const FoundCase kFound[] = {
     // refused (the links stay as they were, after its 清除对量 none), where
     // the walk took the summary for linked to it.
     {"AWorkbookWithoutARowLinksNothing", "Begin 1 0; ImportOwnWorkbook 0 0 0 0 0 0 0;", nullptr},
+    // Seed 20171: a unit typed as 单位10 wraps in the printed calculation
+    // detail's narrow 单位 column, its two lines half a line above and
+    // below its row's other cells; poppler's layout of the page broke the
+    // row over four lines, the figure apart from the name. (The print also
+    // cut the two lines off at the row's borders.)
+    {"AUnitWrappedInThePrintedDetail",
+     "Begin 2 1; RenameInSummary 0 0; RenameInSummary 0 0; RenameInSummary 0 0; RenameInSummary 0 0; "
+     "RenameInSummary 0 0; RenameInSummary 0 0; RenameInSummary 0 0; RenameInSummary 0 0; RenameInSummary 0 0; "
+     "UnitInSummary 0 1; PrintTable 1;",
+     nullptr},
 };
 
 class FoundTablesSequence : public TablesWalk, public testing::WithParamInterface<FoundCase> {};
