@@ -1254,7 +1254,6 @@ void GridWindow::OnMouseDown(wxMouseEvent& event)
         return;
     }
     GridData& d = *m_data;
-    const wxRect cell(wxPoint(0, 0), hit.cell.GetSize());
     const CellExtra* extra = d.FindExtra(hit.row, hit.col);
     const CellControl* control = extra && extra->control ? extra->control.get() : nullptr;
 
@@ -1274,25 +1273,8 @@ void GridWindow::OnMouseDown(wxMouseEvent& event)
         SetFocus();
         return;
     }
-    if (control && control->kind == CellControl::Kind::Button &&
-        ButtonRect(*control, cell).Contains(hit.inCell)) {
-        m_pressedRow = hit.row;
-        m_pressedCol = hit.col;
-        if (!d.IsFixed(hit.row, hit.col)) {
-            FinishEditing();
-            ClearSelection();
-            SetGridCursor(hit.row, hit.col);
-        }
-        RefreshBlock(hit.row, hit.col, hit.row, hit.col);
-        SetFocus();
-        CVuRaVOEvent ev = MakeEvent(EVT_VURAVO_CELL_BTN_LCLICK_DOWN);
-        ev.nRow = hit.row;
-        ev.nCol = hit.col;
-        ev.nIndex = 0;
-        ev.nState = 1;
-        Post(ev);
+    if (PressCellButton(hit))
         return;
-    }
     if (ToggleTreeBox(hit))
         return;
     if (d.IsFixed(hit.row, hit.col)) {
@@ -1381,14 +1363,44 @@ void GridWindow::OnDoubleClickRaw(wxMouseEvent& event)
     if (hit.row < 0)
         return;
     // wxGTK turns the second press of a quick double click into this event
-    // alone: on a tick box or a tree box it is a second click all the same.
+    // alone: on a tick box, a tree box or a cell's button it is a second
+    // click all the same. Two quick presses on one drop-down button (the
+    // picker closed in between, by a pick or a key) must open it again.
     GridData& d = *m_data;
-    if (d.IsCheckBox(hit.row, hit.col)) {
+    if (XToEdgeOfCol((hit.cell.GetTopLeft() + hit.inCell).x) == wxNOT_FOUND && PressCellButton(hit)) {
+        // The press is the button's, as the first one was.
+        event.Skip(false);
+    } else if (d.IsCheckBox(hit.row, hit.col)) {
         if (d.TickAllowed(hit.row, hit.col))
             ToggleTick(hit.row, hit.col);
     } else {
         ToggleTreeBox(hit);
     }
+}
+
+bool GridWindow::PressCellButton(const Hit& hit)
+{
+    const CellExtra* extra = m_data->FindExtra(hit.row, hit.col);
+    const CellControl* control = extra && extra->control ? extra->control.get() : nullptr;
+    if (!control || control->kind != CellControl::Kind::Button ||
+        !ButtonRect(*control, wxRect(wxPoint(0, 0), hit.cell.GetSize())).Contains(hit.inCell))
+        return false;
+    m_pressedRow = hit.row;
+    m_pressedCol = hit.col;
+    if (!m_data->IsFixed(hit.row, hit.col)) {
+        FinishEditing();
+        ClearSelection();
+        SetGridCursor(hit.row, hit.col);
+    }
+    RefreshBlock(hit.row, hit.col, hit.row, hit.col);
+    SetFocus();
+    CVuRaVOEvent ev = MakeEvent(EVT_VURAVO_CELL_BTN_LCLICK_DOWN);
+    ev.nRow = hit.row;
+    ev.nCol = hit.col;
+    ev.nIndex = 0;
+    ev.nState = 1;
+    Post(ev);
+    return true;
 }
 
 bool GridWindow::ToggleTreeBox(const Hit& hit)

@@ -150,6 +150,9 @@ private:
 
     bool ToggleTick(int row, int col);
     bool ToggleTreeBox(const Hit& hit);
+    // A press on the push button of the hit cell, reported to the owner;
+    // false when the hit misses a button.
+    bool PressCellButton(const Hit& hit);
     void ClearSelectedTexts();
     void SetHot(int row, int col);
     CVuRaVOEvent MakeEvent(wxEventType type) const;

@@ -287,6 +287,14 @@ TEST_F(VuRaVOWindowTest, ButtonsReportTheirCellAndTheTextBesideStaysACell)
     EXPECT_EQ(Events(EVT_VURAVO_CELL_BTN_LCLICK_DOWN)[1].nRow, 7);
     EXPECT_EQ(Events(EVT_VURAVO_CELL_BTN_LCLICK_DOWN)[1].nCol, 4);
 
+    // Both presses of a quick double click press the button, as two clicks
+    // do: wxGTK reports the second one as a double click alone.
+    DoubleClick(CellPoint(2, 2, wxPoint(-5, 8)));
+    ASSERT_TRUE(WaitFor(EVT_VURAVO_CELL_BTN_LCLICK_DOWN, 4));
+    EXPECT_EQ(Events(EVT_VURAVO_CELL_BTN_LCLICK_DOWN)[3].nRow, 2);
+    EXPECT_EQ(Events(EVT_VURAVO_CELL_BTN_LCLICK_DOWN)[3].nCol, 2);
+    EXPECT_TRUE(Events(EVT_VURAVO_DBLCLICK).empty());
+
     // The owner places its picker by the cell's rectangle in the grid window.
     long l = 0, t = 0, r = 0, b = 0;
     ASSERT_EQ(m_grid->CellGetRect(2, 2, &l, &t, &r, &b), 1);
