@@ -126,11 +126,12 @@ struct SubmittedRowIndex {
 };
 
 // The keys of submitted rows an own row may be linked to: those of the rows
-// linked to it before the import (`carried`), and the one its name,
-// location and group give with those that texts corresponding to its own
-// give (`matched`).
+// linked to it before the import (`carried`), those that texts the user
+// recorded as corresponding to its own give (`corresponded`), and the one
+// its own name, location and group give (`matched`).
 struct CandidateKeys {
     std::vector<std::string> carried;
+    std::vector<std::string> corresponded;
     std::vector<std::string> matched;
 };
 CandidateKeys OwnRowCandidateKeys(const RowData& own, const SubmittedRowIndex& index)
@@ -153,7 +154,9 @@ CandidateKeys OwnRowCandidateKeys(const RowData& own, const SubmittedRowIndex& i
         groups.insert(groups.end(), found->second.begin(), found->second.end());
     for (const auto& [name, location] : texts)
         for (const std::string& group : groups)
-            keys.matched.push_back(ReconcileKeyOf(index.mode, index.withLocation, name, location, group));
+            if (std::string corresponding = ReconcileKeyOf(index.mode, index.withLocation, name, location, group);
+                corresponding != key)
+                keys.corresponded.push_back(std::move(corresponding));
     return keys;
 }
 
@@ -164,9 +167,14 @@ CandidateKeys OwnRowCandidateKeys(const RowData& own, const SubmittedRowIndex& i
 // candidate keys, the one whose first row not linked yet comes first in
 // list order, and every row of that key not linked yet, since the own row
 // sums all that its key holds (several rows of a sheet under one name when
-// the location takes no part); a row is linked to one own row only. A
-// row's key never changes with its link, so only the rows under some own
-// row's candidate key are sorted by key at all.
+// the location takes no part); a row is linked to one own row only. What
+// the user recorded comes before a name that merely meets: the keys of
+// corresponding texts are taken first, by every own row, and only then
+// the own rows' own keys, so that a line linked by hand, or renamed with
+// its link, keeps its rows in another mode (where the link itself is not
+// found) against a line that has the submitted name. A row's key never
+// changes with its link, so only the rows under some own row's candidate
+// key are sorted by key at all.
 template <class RowAt>
 void MatchSubmittedRowsByKey(const std::vector<const RowData*>& ownRows, std::size_t count, RowAt rowAt,
                              const SubmittedRowIndex& index)
@@ -176,7 +184,8 @@ void MatchSubmittedRowsByKey(const std::vector<const RowData*>& ownRows, std::si
     std::unordered_map<std::string, std::vector<std::size_t>> rowsOfKey;  // in list order
     for (const RowData* own : ownRows) {
         candidates.push_back(OwnRowCandidateKeys(*own, index));
-        for (const auto* keys : {&candidates.back().carried, &candidates.back().matched})
+        for (const auto* keys :
+             {&candidates.back().carried, &candidates.back().corresponded, &candidates.back().matched})
             for (const std::string& key : *keys)
                 rowsOfKey.try_emplace(key);
     }
@@ -215,14 +224,14 @@ void MatchSubmittedRowsByKey(const std::vector<const RowData*>& ownRows, std::si
     // A link made before goes to the line of its row's very unit first
     // (lines of one name stand apart by unit), then to one its unit meets:
     // which line of the name comes first does not decide it.
-    std::vector<char> linkedBefore(ownRows.size(), 0);
+    std::vector<char> hasLink(ownRows.size(), 0);
     for (const bool sameUnit : {true, false})
         for (std::size_t o = 0; o < ownRows.size(); ++o)
             for (const std::string& key : candidates[o].carried)
                 for (const std::size_t i : rowsOfKey.at(key))
                     if (free(o, i) && (!sameUnit || rowAt(i).strDanwei == ownRows[o]->strDanwei)) {
                         link(*ownRows[o], i);
-                        linkedBefore[o] = 1;
+                        hasLink[o] = 1;
                     }
     const auto firstFree = [&](std::size_t o, const std::vector<std::size_t>& rows) -> std::optional<std::size_t> {
         for (const std::size_t i : rows)
@@ -230,23 +239,25 @@ void MatchSubmittedRowsByKey(const std::vector<const RowData*>& ownRows, std::si
                 return i;
         return std::nullopt;
     };
-    for (std::size_t o = 0; o < ownRows.size(); ++o) {
-        if (linkedBefore[o])
-            continue;
-        const std::vector<std::size_t>* best = nullptr;
-        std::optional<std::size_t> bestFirst;
-        for (const std::string& key : candidates[o].matched)
-            if (const std::vector<std::size_t>& rows = rowsOfKey.at(key); const auto first = firstFree(o, rows))
-                if (!bestFirst || *first < *bestFirst) {
-                    best = &rows;
-                    bestFirst = first;
-                }
-        if (!best)
-            continue;
-        for (const std::size_t i : *best)
-            if (free(o, i))
-                link(*ownRows[o], i);
-    }
+    for (std::vector<std::string> CandidateKeys::*keys : {&CandidateKeys::corresponded, &CandidateKeys::matched})
+        for (std::size_t o = 0; o < ownRows.size(); ++o) {
+            if (hasLink[o])
+                continue;
+            const std::vector<std::size_t>* best = nullptr;
+            std::optional<std::size_t> bestFirst;
+            for (const std::string& key : candidates[o].*keys)
+                if (const std::vector<std::size_t>& rows = rowsOfKey.at(key); const auto first = firstFree(o, rows))
+                    if (!bestFirst || *first < *bestFirst) {
+                        best = &rows;
+                        bestFirst = first;
+                    }
+            if (!best)
+                continue;
+            for (const std::size_t i : *best)
+                if (free(o, i))
+                    link(*ownRows[o], i);
+            hasLink[o] = 1;
+        }
 }
 
 // The stored records of submitted rows, in their order (not copied).

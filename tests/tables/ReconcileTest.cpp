@@ -893,3 +893,47 @@ TEST_F(ReconcileTest, ALineRenamedBackInTheSummaryShowsItsLinkAsATableOpenedAgai
         m_messages.Clear();
     }
 }
+
+// A linked line renamed in the summary keeps its link, as a correspondence
+// of its new name to the submitted one; a line that takes the submitted
+// name afterwards (a row renamed in a drawing window) does not take the
+// link from it, in the mode the link was made in or in another, where the
+// link itself is not found and the correspondence decides.
+TEST_F(ReconcileTest, ARenamedLinkedLineKeepsItsLinkAgainstALineOfTheSubmittedNameInEveryMode)
+{
+    StoreRows({Own("灯具", "", "2"), Own("开关", "", "1")});
+    StoreRows({Own("灯具", "", "4")}, submitted);
+    ProjectCommandChoosers choosers;
+    choosers.chooseFolder = [this](wxWindow*, const wxString&) { return fs::path(submitted); };
+    SetProjectCommandChoosers(choosers);
+    CTableView* view = OpenSummary();
+    ASSERT_NE(view, nullptr);
+    Command(view, 37504);
+    ASSERT_TRUE(m_messages.Texts().empty()) << m_messages.Texts()[0];
+    const std::initializer_list<const char*> titles = {"工程量", "(送审)工程量", "(送审)名称"};
+    // By room the name stands after the room.
+    const auto figures = [&](const char* name) {
+        const long col = view->FindViewColumnByHeader(U("项目名称"));
+        for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+            if (platform::ToUtf8(view->m_Grid.CellGetValue(line, col)) == name)
+                return Row(view->m_Grid, line, titles);
+        return std::vector<std::string>{};
+    };
+    wxCommandEvent editState(wxEVT_MENU, cmd::ID_EDIT_STATE);
+    FrameOf(view)->GetEventHandler()->ProcessEvent(editState);
+    Edit(view, SummaryLine(view, "灯具"), "项目名称", "筒灯");
+    ASSERT_TRUE(RenameInDrawing(m_mainFrame, FindProject("A"), "开关", "灯具"));
+    FrameOf(view)->Activate();
+    testsupport::RunEventLoopFor(100ms);
+    const std::vector<std::string> linked{"2.00", "4.00", "灯具"};
+    const std::vector<std::string> unlinked{"1.00", "", ""};
+    view->m_FilterLists.rooms = {"卫生间"};
+    for (const int mode : {1, 2, 1}) {
+        SCOPED_TRACE(mode);
+        view->m_iSummaryMode = mode;
+        view->RefreshTableGrid();
+        EXPECT_EQ(figures("筒灯"), linked);
+        EXPECT_EQ(figures("灯具"), unlinked);
+    }
+    EXPECT_TRUE(m_messages.Texts().empty());
+}

@@ -2335,6 +2335,16 @@ const FoundCase kFound[] = {
     // below its row's other cells; poppler's layout of the page broke the
     // row over four lines, the figure apart from the name. (The print also
     // cut the two lines off at the row's borders.)
+    // Seed 93104: against a submitted project, 灯具's linked line renamed
+    // 项目1 in the summary keeps its link; a row renamed 灯具 in a drawing
+    // window then makes a line 灯具. A fresh window opens by name alone and
+    // is set to the mode shown (by floor), where the link made by name alone
+    // is not found: the new 灯具 line took the submitted 灯具 by its name
+    // before 项目1 took it by the recorded correspondence.
+    {"ACorrespondenceComesBeforeANameInAnotherMode",
+     "Begin 1 0; MultipleInDrawing 0 0 4 0; SortByTitle 1 9 2; Link 1; RenameInSummary 0 2; Fresh 0; "
+     "SummaryMode 0 1 0 0 2; ImportOwnWorkbook; RenameInDrawing 0 3 1 2 0; Fresh 0;",
+     nullptr},
     {"AUnitWrappedInThePrintedDetail",
      "Begin 2 1; RenameInSummary 0 0; RenameInSummary 0 0; RenameInSummary 0 0; RenameInSummary 0 0; "
      "RenameInSummary 0 0; RenameInSummary 0 0; RenameInSummary 0 0; RenameInSummary 0 0; RenameInSummary 0 0; "
