@@ -2330,11 +2330,23 @@ const FoundCase kFound[] = {
     // refused (the links stay as they were, after its 清除对量 none), where
     // the walk took the summary for linked to it.
     {"AWorkbookWithoutARowLinksNothing", "Begin 1 0; ImportOwnWorkbook 0 0 0 0 0 0 0;", nullptr},
-    // Seed 20171: a unit typed as 单位10 wraps in the printed calculation
-    // detail's narrow 单位 column, its two lines half a line above and
-    // below its row's other cells; poppler's layout of the page broke the
-    // row over four lines, the figure apart from the name. (The print also
-    // cut the two lines off at the row's borders.)
+    // Seed 93108, open: 防水涂料 (no unit) linked by hand to 灯具 套, beside
+    // 灯具 m, is kept under the name 灯具 alone; the table opened again gives
+    // it to 灯具 m, which comes first, and 灯具 套 takes the submitted 灯具.
+    {"AHandLinkOnOneOfTwoLinesOfOneName",
+     "Begin 1 0; FilterRows 2 1 2 1; CloseTable; FeatureInDrawing 2 1 2; CloseTable; Mark 2 0; CloseTable; "
+     "ReviewOnOff 0; DeleteInDrawing 0 0 0; Fresh 1; RenameInSummary 1 1; Fresh 0; DeleteInDrawing 0 4 1; "
+     "RenameInSummary 2 1; Fresh 0; DeleteInDrawing 0 0 0; OrderCommand 1 1 2; Mark 2 0; "
+     "DecimalsInDrawing 3 0 2 2; PickNorm 0 0 1; OrderCommand 1 1 2; RenameInDrawing 1 0 1 2 1; Fresh 2; "
+     "PickNorm 1 0 2; SummaryMode 0 0 1 0 1; CutAndPaste 5 1 5 1; CloseTable 2 0; OpenTable 3 2; Link 1; "
+     "SummaryMode 2 0 0 0 1; OrderCommand 1 1 0; Fresh 2; ExportPaged 2; TypeBillCode 3 2 3; "
+     "ConfirmQuantity 1 3 3 1; SortByTitle 0 2 1; MergeInSummary 2 1 2; Fresh 3; OrderCommand 0 2 1; "
+     "DeleteInDrawing 1 0 0; RenameInDrawing 0 4 0 1; Fresh 3; Resummarize 2 1; ExportPaged 3; "
+     "PickNorm 1 0 0; OrderCommand 0 0 3; FeatureInSummary 0 2 0; PickBillCode 0 0 3; Mark 4 0; "
+     "SummaryMode 1 1 1 1 1; Fresh 2; TypeBillCode 3 1 1; UnitInDrawing 0 0 3 0; Fresh 1; ReviewOnOff 2 0; "
+     "SortByTitle 1 2 0; PickNorm 0; DeleteInDrawing 1 1 1; SummaryMode 2 1 1 0 1; LinkByHand 1 5 2; "
+     "ConfirmQuantity 2 2 2 2; PrintTable 0 0; Fresh 0;",
+     "a link keeps the own name, not the unit of the line it was made on"},
     // Seed 93104: against a submitted project, 灯具's linked line renamed
     // 项目1 in the summary keeps its link; a row renamed 灯具 in a drawing
     // window then makes a line 灯具. A fresh window opens by name alone and
@@ -2345,6 +2357,11 @@ const FoundCase kFound[] = {
      "Begin 1 0; MultipleInDrawing 0 0 4 0; SortByTitle 1 9 2; Link 1; RenameInSummary 0 2; Fresh 0; "
      "SummaryMode 0 1 0 0 2; ImportOwnWorkbook; RenameInDrawing 0 3 1 2 0; Fresh 0;",
      nullptr},
+    // Seed 20171: a unit typed as 单位10 wraps in the printed calculation
+    // detail's narrow 单位 column, its two lines half a line above and
+    // below its row's other cells; poppler's layout of the page broke the
+    // row over four lines, the figure apart from the name. (The print also
+    // cut the two lines off at the row's borders.)
     {"AUnitWrappedInThePrintedDetail",
      "Begin 2 1; RenameInSummary 0 0; RenameInSummary 0 0; RenameInSummary 0 0; RenameInSummary 0 0; "
      "RenameInSummary 0 0; RenameInSummary 0 0; RenameInSummary 0 0; RenameInSummary 0 0; RenameInSummary 0 0; "
