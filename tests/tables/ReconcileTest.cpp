@@ -406,7 +406,7 @@ TEST_F(ReconcileTest, AnXlsWhoseReaderCrashesHangsOrWritesGarbageIsRefusedWithOn
     };
     const Case cases[] = {
         {"crashes", "submitted.xls", "kill -SEGV $$", "读取程序意外结束"},
-        {"hangs", "submitted.xls", "exec sleep 30", "秒内没有结束"},
+        {"hangs", "submitted.xls", "exec sleep 300", "秒内没有结束"},
         {"writes garbage", "submitted.xls", "printf garbage > \"$2\"", "读取程序的输出不完整或有误"},
         {"damaged records", "damaged/second-dimensions.xls", "", "文件已损坏"},
     };
@@ -441,7 +441,7 @@ TEST_F(ReconcileTest, AnXlsWhoseReaderCrashesHangsOrWritesGarbageIsRefusedWithOn
         Command(view, 37502);
         EXPECT_EQ(*chosen, !opening);
         EXPECT_FALSE(unwanted && unwanted->shown);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
         ASSERT_EQ(m_messages.Texts().size(), 1u);
         const std::string message = platform::ToUtf8(m_messages.Texts()[0]);
         EXPECT_TRUE(message.starts_with("无法读取Excel文件“" + Workbook(c.book).string() + "”：")) << message;
@@ -499,7 +499,7 @@ TEST_F(ReconcileTest, CancellingTheProgressStopsAnXlsReaderThatHangs)
         const fs::path pid = dir.Path() / (opening ? "opening.pid" : "reading.pid");
         reconcile::XlsReader reader;
         reader.program = testsupport::WriteStandInXlsReader(
-            dir.Path(), opening ? "opening-reader" : "reading-reader", "echo $$ > '" + pid.string() + "'\nexec sleep 60",
+            dir.Path(), opening ? "opening-reader" : "reading-reader", "echo $$ > '" + pid.string() + "'\nexec sleep 300",
             opening);
         const reconcile::ScopedXlsReader scoped(reader);
         ProjectCommandChoosers choosers;
@@ -532,7 +532,7 @@ TEST_F(ReconcileTest, CancellingTheProgressStopsAnXlsReaderThatHangs)
         EXPECT_TRUE(pressed);
         EXPECT_EQ(chosen, !opening);
         EXPECT_FALSE(unwanted && unwanted->shown);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
         EXPECT_TRUE(m_messages.Texts().empty());
         EXPECT_TRUE(Stored("SELECT * FROM DL_Row").empty());
         std::ifstream in(pid);

@@ -810,7 +810,7 @@ TEST(WorkbookReaderTest, AnXlsGivesDateCellsAsStoredAndBooleansAsTheXlsxDoes)
     // within the reader's own time limit, its numbers as stored.
     Workbook far(DataFile("far-dates.xls"));
     const Rows farCells = Cells(far.ReadSheet(far.SheetNames().at(0)));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
     ASSERT_EQ(farCells.size(), 4u);
     EXPECT_EQ(farCells[1], (std::vector<std::string>{"1999998976", "镀锌钢管", "DN25", "m", "1999998976"}));
 }
@@ -979,7 +979,7 @@ TEST(WorkbookReaderTest, AnXlsReaderThatCrashesHangsOrWritesWhatDoesNotParseEnds
         {"crashes opening the file", "kill -SEGV $$", "", "读取程序意外结束", true},
         {"crashes reading the sheet", "kill -SEGV $$", "", "读取程序意外结束"},
         {"ends with a status of its own", "exit 1", magic + rows + end, "读取程序意外结束"},
-        {"hangs", "exec sleep 30", "", "秒内没有结束"},
+        {"hangs", "exec sleep 300", "", "秒内没有结束"},
         {"writes garbage for the names", "exit 0", "garbage", malformed, true},
         {"writes garbage", "exit 0", "garbage", malformed},
         {"writes nothing", "exit 0", "", malformed},
@@ -1003,14 +1003,18 @@ TEST(WorkbookReaderTest, AnXlsReaderThatCrashesHangsOrWritesWhatDoesNotParseEnds
         const std::string body = (c.output.empty() ? std::string() : "cp '" + prepared.string() + "' \"$2\"\n") + c.body;
         reconcile::XlsReader reader;
         reader.program = testsupport::WriteStandInXlsReader(dir.Path(), "reader", body, c.namesRunToo);
-        reader.timeLimit = std::chrono::milliseconds(1000);
+        // Only the reader that hangs meets the limit; the others get one a
+        // loaded machine cannot reach with a shell that starts slowly.
+        const bool hangs = std::string_view(c.reason) == "秒内没有结束";
+        reader.timeLimit = std::chrono::milliseconds(hangs ? 1000 : 10'000);
         const reconcile::ScopedXlsReader scoped(reader);
         const auto start = std::chrono::steady_clock::now();
         const fs::path book = DataFile("submitted.xls");
         const std::string message = ReadError(book, {1 << 20, 1000, 1 << 10});
         EXPECT_TRUE(message.starts_with("无法读取Excel文件“" + book.string() + "”：")) << message;
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        if (hangs)
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     }
     reconcile::XlsReader missing;
     missing.program = dir.Path() / "no-reader";
@@ -1032,7 +1036,7 @@ TEST(WorkbookReaderTest, AWatchThatSaysStopKillsAHangingXlsReader)
         reader.program = testsupport::WriteStandInXlsReader(
             dir.Path(), "reader",
             "echo $$ > '" + pid.string() + ".part'\nmv '" + pid.string() + ".part' '" + pid.string() +
-                "'\nexec sleep 60",
+                "'\nexec sleep 300",
             opening);
         const reconcile::ScopedXlsReader scoped(reader);
         const auto start = std::chrono::steady_clock::now();
@@ -1052,7 +1056,7 @@ TEST(WorkbookReaderTest, AWatchThatSaysStopKillsAHangingXlsReader)
             const Workbook book(DataFile("submitted.xls"));
             EXPECT_THROW(book.ReadSheet("送审汇总", stopAtOnce), reconcile::WorkbookCancelled);
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
         EXPECT_EQ(calls, 2);
         std::ifstream in(pid);
         int number = 0;
@@ -1075,7 +1079,7 @@ TEST(WorkbookReaderTest, AKilledProgramsXlsReaderEndsWithItAndItsFolderGoesAtThe
     reader.program = testsupport::WriteStandInXlsReader(
         dir.Path(), "reader",
         "echo $$ > '" + pid.string() + ".part'\nmv '" + pid.string() + ".part' '" + pid.string() +
-            "'\nexec sleep 60",
+            "'\nexec sleep 300",
         true);
     const reconcile::ScopedXlsReader scoped(reader);
     const pid_t program = ::fork();

@@ -284,6 +284,9 @@ TEST_F(WindowOpenersTest, AReopenedDrawingDrawsItsPlanOnce)
         CChildFrame* frame = Frames<CChildFrame>()[0];
         COrdaline* cad = frame->GetCadControl();
         ASSERT_NE(cad, nullptr);
+        // A loaded machine may lay the window out late; once drawn, a
+        // second drawing would come within the same idle turns.
+        EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->BaseRenderCount() > 0; }, 20s));
         testsupport::RunEventLoopFor(600ms);
         EXPECT_EQ(cad->BaseRenderCount(), 1u);
         ASSERT_NE(cad->Dissect(), nullptr);
