@@ -245,7 +245,8 @@ bool CTableView::ApplyCellEdit(long line, long col, bool* regroup, std::string* 
     // The submitted rows linked to this summary row are linked by the own
     // name and location; in a reconciliation of the shown mode they follow,
     // every one of them, in the store with the rows, so that the table
-    // opened again keeps the links.
+    // opened again keeps the links; one made on a line of the name's other
+    // unit stays with that line.
     std::vector<DUILIANG_ROW*> linked;
     std::string oldLinkKey;  // the line's own key before the edit
     std::string ReconcileRowRecord::*linkField =
@@ -260,6 +261,7 @@ bool CTableView::ApplyCellEdit(long line, long col, bool* regroup, std::string* 
         for (const auto& submitted : m_listDuiliangRow)
             if (submitted->iFlag == 1 && std::find(linked.begin(), linked.end(), submitted.get()) == linked.end() &&
                 ReconcileUnitsMeet(submitted->strDanwei, first.strDanwei) &&
+                (submitted->strGLDanwei.empty() || submitted->strGLDanwei == first.strDanwei) &&
                 ReconcileLinkedKey(*submitted, mode, withLocation) == ownKey)
                 linked.push_back(submitted.get());
     }

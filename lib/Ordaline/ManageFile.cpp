@@ -2225,7 +2225,7 @@ namespace {
 
 constexpr const char* kReconcileRowColumns =
     "strFenbu, strBuwei, strXitong, strMingcheng, strGuige, strDanwei, strGongchengliang, fGong, iNum, iFlag, "
-    "strGLFenbu, strGLBuwei, strGLXitong, strGLMingcheng, strGLGuige";
+    "strGLFenbu, strGLBuwei, strGLXitong, strGLMingcheng, strGLGuige, strGLDanwei";
 
 // The group table of a kind word with its key and own-value columns; null
 // for another word.
@@ -2252,14 +2252,14 @@ const ReconcileGroupTable* ReconcileGroupTableOf(const std::string& word)
 platform::Statement ReconcileRowInsert(platform::Database& db)
 {
     return db.Prepare(std::string("INSERT INTO DL_Row (") + kReconcileRowColumns +
-                      ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                      ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 }
 
 void ReconcileInsertRow(platform::Statement& insert, const ReconcileRowRecord& r)
 {
     insert.BindAll(r.strFenbu, r.strBuwei, r.strXitong, r.strMingcheng, r.strGuige, r.strDanwei, r.strGongchengliang,
                    r.fGong, r.iNum, r.iFlag, r.strGLFenbu, r.strGLBuwei, r.strGLXitong, r.strGLMingcheng,
-                   r.strGLGuige)
+                   r.strGLGuige, r.strGLDanwei)
         .Run();
 }
 
@@ -2315,6 +2315,7 @@ ReconcileState ManageFile::Access_ReadReconcileState(platform::Database& db)
         r.strGLXitong = rows.GetText("strGLXitong");
         r.strGLMingcheng = rows.GetText("strGLMingcheng");
         r.strGLGuige = rows.GetText("strGLGuige");
+        r.strGLDanwei = rows.GetText("strGLDanwei");
     }
     return state;
 }
@@ -2330,9 +2331,10 @@ void ManageFile::Access_UpdateReconcileRow(platform::Database& db, const Reconci
 {
     db.Prepare("UPDATE DL_Row SET strFenbu=?, strBuwei=?, strXitong=?, strMingcheng=?, strGuige=?, strDanwei=?, "
                "strGongchengliang=?, fGong=?, iFlag=?, strGLFenbu=?, strGLBuwei=?, strGLXitong=?, strGLMingcheng=?, "
-               "strGLGuige=? WHERE iNum=?")
+               "strGLGuige=?, strGLDanwei=? WHERE iNum=?")
         .BindAll(r.strFenbu, r.strBuwei, r.strXitong, r.strMingcheng, r.strGuige, r.strDanwei, r.strGongchengliang,
-                 r.fGong, r.iFlag, r.strGLFenbu, r.strGLBuwei, r.strGLXitong, r.strGLMingcheng, r.strGLGuige, r.iNum)
+                 r.fGong, r.iFlag, r.strGLFenbu, r.strGLBuwei, r.strGLXitong, r.strGLMingcheng, r.strGLGuige,
+                 r.strGLDanwei, r.iNum)
         .Run();
 }
 

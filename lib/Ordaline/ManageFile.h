@@ -107,6 +107,10 @@ struct ReconcileRowRecord {
     int iFlag = 0;
     // The own row it is linked to: group value (of the mode's field), name, location.
     std::string strGLFenbu, strGLBuwei, strGLXitong, strGLMingcheng, strGLGuige;
+    // The unit of the line a link was made on (by hand, or carried from
+    // such a link): of a name's lines apart by unit the link shows on that
+    // one. Empty for a link by texts, and for links stored before it was kept.
+    std::string strGLDanwei;
 };
 
 // One name/location correspondence (DL_MingGui): own name and location, then

@@ -21,10 +21,10 @@ namespace {
 // Upgrade steps: step i brings version i to version i + 1. Version 1 is the
 // complete schema, written idempotently, so it also completes a file made
 // before versions were kept (version 0). A later change appends a script.
-const std::array<std::string_view, 4>& UpgradeSteps()
+const std::array<std::string_view, 5>& UpgradeSteps()
 {
-    static const std::array<std::string_view, 4> steps{schema::kProject, schema::kProject2, schema::kProject3,
-                                                       schema::kProject4};
+    static const std::array<std::string_view, 5> steps{schema::kProject, schema::kProject2, schema::kProject3,
+                                                       schema::kProject4, schema::kProject5};
     return steps;
 }
 

@@ -109,6 +109,7 @@ extern const std::string_view kProject;  // every project table; idempotent
 extern const std::string_view kProject2;  // version 2: confirmed quantities
 extern const std::string_view kProject3;  // version 3: texts looked for in base drawings
 extern const std::string_view kProject4;  // version 4: rows' norm and bill codes
+extern const std::string_view kProject5;  // version 5: the unit of a reconciliation link's line
 extern const std::string_view kMark;
 }  // namespace schema
 

@@ -110,16 +110,21 @@ struct SubmittedRowIndex {
     void Carry(const std::vector<std::unique_ptr<DUILIANG_ROW>>& previous)
     {
         for (const auto& before : previous)
-            if (before->iFlag == 1)
-                carried[ReconcileLinkedKey(*before, mode, withLocation)].push_back(
-                    ReconcileSubmittedKey(*before, mode, withLocation));
-            else if (before->iFlag == 2)
+            if (before->iFlag == 1) {
+                const std::string key = ReconcileSubmittedKey(*before, mode, withLocation);
+                carried[ReconcileLinkedKey(*before, mode, withLocation)].push_back(key);
+                if (!before->strGLDanwei.empty())
+                    lineUnits[{key, before->strDanwei}] = before->strGLDanwei;
+            } else if (before->iFlag == 2)
                 unlinked.insert(ReconcileSubmittedKey(*before, mode, withLocation));
     }
 
     int mode;
     bool withLocation;
     std::unordered_map<std::string, std::vector<std::string>> carried;
+    // The unit of the line a carried link was made on, by the row's key and
+    // unit: of a name's lines apart by unit it goes back to that one.
+    std::map<std::pair<std::string, std::string>, std::string> lineUnits;
     std::unordered_set<std::string> unlinked;
     std::multimap<std::pair<std::string, std::string>, std::pair<std::string, std::string>> names;
     std::unordered_map<std::string, std::vector<std::string>> groups;
@@ -201,7 +206,7 @@ void MatchSubmittedRowsByKey(const std::vector<const RowData*>& ownRows, std::si
         if (const auto found = rowsOfKey.find(key); found != rowsOfKey.end())
             found->second.push_back(i);
     }
-    const auto link = [&](const RowData& own, std::size_t i) {
+    const auto link = [&](const RowData& own, std::size_t i, const std::string& lineUnit) {
         taken[i] = 1;
         ReconcileRowRecord& linked = rowAt(i);
         const std::string ownGroup = ReconcileOwnGroup(own, index.mode);
@@ -215,24 +220,38 @@ void MatchSubmittedRowsByKey(const std::vector<const RowData*>& ownRows, std::si
         // Linked by name alone, a row's 规格 stands for the location it
         // meets once the location takes part again.
         linked.strGLGuige = index.withLocation ? own.strGuige : linked.strGuige;
+        linked.strGLDanwei = lineUnit;
         linked.iFlag = 1;
     };
     // A row of another unit is no candidate of the line.
     const auto free = [&](std::size_t o, std::size_t i) {
         return !taken[i] && ReconcileUnitsMeet(rowAt(i).strDanwei, ownRows[o]->strDanwei);
     };
-    // A link made before goes to the line of its row's very unit first
-    // (lines of one name stand apart by unit), then to one its unit meets:
-    // which line of the name comes first does not decide it.
+    // A link made before goes back to the line of the unit it was made on
+    // (lines of one name stand apart by unit), else to the line of its
+    // row's very unit, then to one its unit meets: which line of the name
+    // comes first does not decide it.
+    static const std::string kNoUnit;
+    const auto lineUnitOf = [&](const std::string& key, std::size_t i) -> const std::string& {
+        const auto found = index.lineUnits.find({key, rowAt(i).strDanwei});
+        return found == index.lineUnits.end() ? kNoUnit : found->second;
+    };
+    enum class Carried { OntoItsLine, OfItsUnit, Meeting };
     std::vector<char> hasLink(ownRows.size(), 0);
-    for (const bool sameUnit : {true, false})
+    for (const Carried pass : {Carried::OntoItsLine, Carried::OfItsUnit, Carried::Meeting})
         for (std::size_t o = 0; o < ownRows.size(); ++o)
             for (const std::string& key : candidates[o].carried)
-                for (const std::size_t i : rowsOfKey.at(key))
-                    if (free(o, i) && (!sameUnit || rowAt(i).strDanwei == ownRows[o]->strDanwei)) {
-                        link(*ownRows[o], i);
-                        hasLink[o] = 1;
-                    }
+                for (const std::size_t i : rowsOfKey.at(key)) {
+                    if (!free(o, i))
+                        continue;
+                    const std::string& lineUnit = lineUnitOf(key, i);
+                    const std::string& unit = ownRows[o]->strDanwei;
+                    if ((pass == Carried::OntoItsLine && (lineUnit.empty() || lineUnit != unit)) ||
+                        (pass == Carried::OfItsUnit && rowAt(i).strDanwei != unit))
+                        continue;
+                    link(*ownRows[o], i, lineUnit);
+                    hasLink[o] = 1;
+                }
     const auto firstFree = [&](std::size_t o, const std::vector<std::size_t>& rows) -> std::optional<std::size_t> {
         for (const std::size_t i : rows)
             if (free(o, i))
@@ -255,7 +274,7 @@ void MatchSubmittedRowsByKey(const std::vector<const RowData*>& ownRows, std::si
                 continue;
             for (const std::size_t i : *best)
                 if (free(o, i))
-                    link(*ownRows[o], i);
+                    link(*ownRows[o], i, kNoUnit);
             hasLink[o] = 1;
         }
 }

@@ -276,6 +276,7 @@ void CTableView::LinkReconcileRow(DUILIANG_ROW& submitted, long row, const RowDa
     linked.iFlag = 1;
     linked.strGLMingcheng = own.strMingcheng;
     linked.strGLGuige = own.strGuige;
+    linked.strGLDanwei = own.strDanwei;
     if (std::string* group = LinkedGroup(linked, m_iReconcileSummaryMode))
         *group = ReconcileOwnGroup(own, m_iReconcileSummaryMode);
     change.Store(submitted);
@@ -339,6 +340,7 @@ void CTableView::OnMatchTreeClick(long row, long col, DUILIANG_ROW* submitted)
         unlinked.iFlag = 0;
         unlinked.strGLMingcheng.clear();
         unlinked.strGLGuige.clear();
+        unlinked.strGLDanwei.clear();
         if (mode == 1) {
             change.Then([this, previous] { PutRowBackInMatchTree(*previous); });
         } else {

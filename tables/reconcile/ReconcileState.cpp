@@ -179,14 +179,19 @@ void CTableView::ShowReconcileLinks()
         for (const auto& [submitted, own] : *groups)
             submittedOfOwn[own] = submitted;
 
-    // A linked row shows on the line of its very unit when there is one,
-    // so that the order of a name's lines of several units does not decide
-    // where a row without a unit shows.
-    // Without a line of its unit, it shows on the line of the least unit
-    // it meets: a line moved in the open window (or placed by the saved
-    // order in one opened again) takes no row from another.
-    std::unordered_set<const DUILIANG_ROW*> ofItsUnit;
-    std::unordered_map<const DUILIANG_ROW*, std::string> leastUnit;
+    // A link made on a line of a name's several units shows on that line
+    // while there is one; else a linked row shows on the line of its very
+    // unit when there is one, so that the order of a name's lines of
+    // several units does not decide where a row without a unit shows.
+    // Without either, it shows on the line of the least unit it meets: a
+    // line moved in the open window (or placed by the saved order in one
+    // opened again) takes no row from another.
+    const auto placeOn = [](const DUILIANG_ROW& submitted, const std::string& unit) -> std::pair<int, std::string> {
+        if (!submitted.strGLDanwei.empty() && unit == submitted.strGLDanwei)
+            return {0, unit};
+        return {unit == submitted.strDanwei ? 1 : 2, unit};
+    };
+    std::unordered_map<const DUILIANG_ROW*, std::pair<int, std::string>> placeOf;
     for (long row = 1; row < m_Grid.RowGetCount(); ++row) {
         const auto* entry = m_Grid.CellGetItemPtr<HUIZONG_VAL>(row, 1);
         if (!entry || entry->listRow.empty())
@@ -194,14 +199,13 @@ void CTableView::ShowReconcileLinks()
         const RowData& own = *entry->listRow.front();
         if (const auto link = linkOf.find(ReconcileOwnKey(own, mode, withLocation)); link != linkOf.end())
             for (const DUILIANG_ROW* submitted : link->second) {
-                if (submitted->strDanwei == own.strDanwei)
-                    ofItsUnit.insert(submitted);
                 if (!ReconcileUnitsMeet(submitted->strDanwei, own.strDanwei))
                     continue;
-                if (const auto least = leastUnit.find(submitted); least == leastUnit.end())
-                    leastUnit.emplace(submitted, own.strDanwei);
-                else if (own.strDanwei < least->second)
-                    least->second = own.strDanwei;
+                auto place = placeOn(*submitted, own.strDanwei);
+                if (const auto best = placeOf.find(submitted); best == placeOf.end())
+                    placeOf.emplace(submitted, std::move(place));
+                else if (place < best->second)
+                    best->second = std::move(place);
             }
     }
     std::unordered_set<const DUILIANG_ROW*> shown;
@@ -226,10 +230,8 @@ void CTableView::ShowReconcileLinks()
             continue;
         std::vector<const DUILIANG_ROW*> links;
         for (const DUILIANG_ROW* submitted : link->second)
-            if (!shown.count(submitted) &&
-                (submitted->strDanwei == own.strDanwei ||
-                 (ReconcileUnitsMeet(submitted->strDanwei, own.strDanwei) && !ofItsUnit.count(submitted) &&
-                  leastUnit[submitted] == own.strDanwei)))
+            if (!shown.count(submitted) && ReconcileUnitsMeet(submitted->strDanwei, own.strDanwei) &&
+                placeOf.at(submitted) == placeOn(*submitted, own.strDanwei))
                 links.push_back(submitted);
         for (const DUILIANG_ROW* submitted : links)
             shown.insert(submitted);

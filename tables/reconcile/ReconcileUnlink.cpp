@@ -139,6 +139,7 @@ void CTableView::OnUnlinkCorrespondence()
         record.iFlag = 2;
         record.strGLMingcheng.clear();
         record.strGLGuige.clear();
+        record.strGLDanwei.clear();
         record.strGLBuwei.clear();
         record.strGLXitong.clear();
         record.strGLFenbu.clear();
@@ -200,6 +201,7 @@ void CTableView::UnlinkRowsCorrespondence()
                 ReconcileRowRecord& record = change.Edit(*submitted);
                 record.strGLMingcheng.clear();
                 record.strGLGuige.clear();
+                record.strGLDanwei.clear();
                 record.iFlag = 2;
                 change.Store(*submitted);
                 if (nameCol >= 0 && guigeCol >= 0)

@@ -2,6 +2,7 @@
 // click on a submitted row, linking by analogy and the submitted-group picks,
 // through the real window and picker, checked in the grid and in DL_ tables.
 #include "tables/ReconcileFixture.h"
+#include "Ordaline/ProjectDatabase.h"
 #include "tables/fill/MatchTree.h"
 #include "ui/ProGridButton.h"
 
@@ -125,7 +126,10 @@ protected:
     // A click on the tree's item at that path, as the mouse gives it.
     static void Click(CTableView* view, wxTreeCtrl& tree, std::initializer_list<const char*> path)
     {
-        const wxTreeItemId item = ItemAt(tree, path);
+        Click(view, tree, ItemAt(tree, path));
+    }
+    static void Click(CTableView* view, wxTreeCtrl& tree, const wxTreeItemId& item)
+    {
         ASSERT_TRUE(item.IsOk());
         tree.EnsureVisible(item);
         wxRect rect;
@@ -405,6 +409,117 @@ TEST_F(ReconcileMatchTest, ADecorationProjectIsReconciledAgainstASubmittedFolder
     view->RefreshTableGrid();
     EXPECT_EQ(linkedNames(), linked);
     EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// Two lines of one name apart by unit (灯具 m first, 灯具 套), a submitted
+// 灯具 in m linked to the first by its name and a submitted row without a
+// unit free: the row linked by hand to the second line stays there in the
+// open window, after 重新汇总, in the table opened again and once the
+// program has started again, against a submitted project as against a
+// workbook; the line of m keeps 灯具 alone.
+class AHandLinkOnOneOfTwoUnits : public ReconcileMatchTest, public testing::WithParamInterface<bool> {
+protected:
+    static long LineOfUnit(CTableView* view, const char* name, const char* unit)
+    {
+        for (long line = 1; line < view->m_Grid.RowGetCount(); ++line)
+            if (Cell(view, line, "项目名称") == name && Cell(view, line, "单位") == unit)
+                return line;
+        return -1;
+    }
+    static wxTreeItemId TreeItemNamed(const wxTreeCtrl& tree, const wxTreeItemId& at, const char* text)
+    {
+        if (platform::ToUtf8(tree.GetItemText(at)) == text)
+            return at;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = tree.GetFirstChild(at, cookie); child.IsOk(); child = tree.GetNextChild(at, cookie))
+            if (const wxTreeItemId found = TreeItemNamed(tree, child, text); found.IsOk())
+                return found;
+        return {};
+    }
+    // (送审)工程量 and (送审)名称 of the two lines, 套's first.
+    static std::vector<std::string> Links(CTableView* view)
+    {
+        std::vector<std::string> links;
+        for (const char* unit : {"套", "m"})
+            for (const std::string& text :
+                 Row(view->m_Grid, LineOfUnit(view, "灯具", unit), {"(送审)工程量", "(送审)名称"}))
+                links.push_back(text);
+        return links;
+    }
+};
+
+TEST_P(AHandLinkOnOneOfTwoUnits, StaysOnItsLineInEveryWindow)
+{
+    const bool againstProject = GetParam();
+    PaneRow metres = Own("灯具", "", "8"), sets = Own("灯具", "", "3");
+    metres.unit = "m";
+    sets.unit = "套";
+    StoreRows({metres, sets});
+    if (againstProject) {
+        PaneRow lamp = Own("灯具", "", "7"), coating = Own("防水涂料", "", "5");
+        lamp.unit = "m";
+        StoreRows({lamp, coating}, submitted);
+    } else {
+        ReconcileRowRecord lamp = Submitted(1, "灯具", "", "7", "", 1), coating = Submitted(2, "防水涂料", "", "5");
+        lamp.strGLMingcheng = "灯具";
+        coating.strDanwei.clear();
+        StoreSubmitted({lamp, coating}, 1);
+    }
+    CTableView* view = OpenElectricalSummary(1);
+    ASSERT_NE(view, nullptr);
+    if (againstProject) {
+        ProjectCommandChoosers choosers;
+        choosers.chooseFolder = [this](wxWindow*, const wxString&) { return fs::path(submitted); };
+        SetProjectCommandChoosers(choosers);
+        Command(view, 37504);
+        ASSERT_EQ(view->m_iReconcileMode, 1);
+    }
+    ASSERT_LT(LineOfUnit(view, "灯具", "m"), LineOfUnit(view, "灯具", "套"));
+    ASSERT_EQ(Links(view), (std::vector<std::string>{"", "", "7.00", "灯具"}));
+
+    wxTreeCtrl& tree = DropDown(view, LineOfUnit(view, "灯具", "套"));
+    Click(view, tree, TreeItemNamed(tree, tree.GetRootItem(), "防水涂料"));
+    const std::vector<std::string> linked{"5.00", "防水涂料", "7.00", "灯具"};
+    EXPECT_EQ(Links(view), linked);
+    PressResummarize(view);
+    EXPECT_EQ(Links(view), linked) << "after 重新汇总";
+    Close(view);
+    view = OpenElectricalSummary(1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Links(view), linked) << "in the table opened again";
+    Close(view);
+    Stop();
+    view = OpenElectricalSummary(1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Links(view), linked) << "after the program started again";
+    EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Against, AHandLinkOnOneOfTwoUnits, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ASubmittedProject" : "AWorkbook");
+                         });
+
+// A project stored before links kept their line's unit: it opens, DL_Row
+// gains the column, and its links show as they did.
+TEST_F(ReconcileMatchTest, ALinkStoredBeforeLinksKeptTheirUnitStillShows)
+{
+    StoreRows({Own("镀锌钢管", "DN25", "12")});
+    ReconcileRowRecord pipe = Submitted(1, "焊接钢管", "Φ25", "10", "", 1);
+    pipe.strGLMingcheng = "镀锌钢管";
+    pipe.strGLGuige = "DN25";
+    StoreSubmitted({pipe}, 1);
+    {
+        auto db = platform::Database::Open(fs::path(folder) / fs::path(u8"装修工程.vt"), platform::OpenMode::ReadWrite);
+        db.Execute("ALTER TABLE DL_Row DROP COLUMN strGLDanwei; PRAGMA user_version = 4;");
+    }
+    CTableView* view = OpenElectricalSummary(1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(Row(view->m_Grid, Line(view, "镀锌钢管", "DN25"), kLinkTitles),
+              (std::vector<std::string>{"10.00", "2.00", "20.00%", "焊接钢管", "Φ25", "m"}));
+    EXPECT_EQ(Stored("SELECT iFlag, strGLMingcheng, strGLDanwei FROM DL_Row"),
+              (std::vector<std::string>{"1|镀锌钢管|"}));
+    EXPECT_EQ(Stored("PRAGMA user_version"), (std::vector<std::string>{std::to_string(ordaline::ProjectSchemaVersion())}));
 }
 
 // A store that fails during a click: one message, and memory, grid and

@@ -45,6 +45,7 @@ struct PaneRow {
     const char* location = "";
     const char* multiple = "1";
     const char* increment = "";
+    const char* unit = "";
 };
 
 // The items of a popup menu as shown: text and whether it is enabled
@@ -154,6 +155,7 @@ protected:
             row.strXitong = given.system;
             row.strGuige = given.location;
             row.strDrawName = given.drawing;
+            row.strDanwei = given.unit;
             store.Access_AddRow(project.Db(), row);
         }
         store.Access_Close(project);

@@ -2330,9 +2330,9 @@ const FoundCase kFound[] = {
     // refused (the links stay as they were, after its 清除对量 none), where
     // the walk took the summary for linked to it.
     {"AWorkbookWithoutARowLinksNothing", "Begin 1 0; ImportOwnWorkbook 0 0 0 0 0 0 0;", nullptr},
-    // Seed 93108, open: 防水涂料 (no unit) linked by hand to 灯具 套, beside
-    // 灯具 m, is kept under the name 灯具 alone; the table opened again gives
-    // it to 灯具 m, which comes first, and 灯具 套 takes the submitted 灯具.
+    // Seed 93108: 防水涂料 (no unit) linked by hand to 灯具 套, beside 灯具
+    // m, was kept under the name 灯具 alone; the table opened again gave it
+    // to 灯具 m, which comes first, and 灯具 套 took the submitted 灯具.
     {"AHandLinkOnOneOfTwoLinesOfOneName",
      "Begin 1 0; FilterRows 2 1 2 1; CloseTable; FeatureInDrawing 2 1 2; CloseTable; Mark 2 0; CloseTable; "
      "ReviewOnOff 0; DeleteInDrawing 0 0 0; Fresh 1; RenameInSummary 1 1; Fresh 0; DeleteInDrawing 0 4 1; "
@@ -2346,7 +2346,7 @@ const FoundCase kFound[] = {
      "SummaryMode 1 1 1 1 1; Fresh 2; TypeBillCode 3 1 1; UnitInDrawing 0 0 3 0; Fresh 1; ReviewOnOff 2 0; "
      "SortByTitle 1 2 0; PickNorm 0; DeleteInDrawing 1 1 1; SummaryMode 2 1 1 0 1; LinkByHand 1 5 2; "
      "ConfirmQuantity 2 2 2 2; PrintTable 0 0; Fresh 0;",
-     "a link keeps the own name, not the unit of the line it was made on"},
+     nullptr},
     // Seed 93104: against a submitted project, 灯具's linked line renamed
     // 项目1 in the summary keeps its link; a row renamed 灯具 in a drawing
     // window then makes a line 灯具. A fresh window opens by name alone and
