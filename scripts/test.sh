@@ -55,11 +55,19 @@ cd "$build"
 # two tests per core keep the cores busy: on two cores the run takes 160 s
 # instead of 260 s.
 tests=0
-ctest --output-on-failure -j "$(($(nproc) * 2))" "$@" || tests=$?
+ctest --output-on-failure --output-log "$build/ctest.log" -j "$(($(nproc) * 2))" "$@" || tests=$?
 phase "tests"
 wait "$check" || checks=1
 phase "include check"
 cat "$build/check-includes.log"
+# A failing window test's output is mostly GTK's layout warnings; the lines
+# that say what failed come again last, where a log cut to its end keeps them.
+if ((tests)); then
+  echo "test.sh: what the failing tests reported:" >&2
+  grep -a -E -A6 '^[^ ]+:[0-9]+: Failure$|ERROR: (Address|Leak)Sanitizer|runtime error:' "$build/ctest.log" |
+    grep -a -v -E 'Gtk-|^$|^--$' | tail -n 40 >&2 || true
+  grep -a -E '^\[  FAILED  \] .*\(|\*\*\*(Failed|Timeout|Exception)' "$build/ctest.log" >&2 || true
+fi
 if ((checks)); then
   echo "The include, layer or commit check failed (see above)." >&2
   exit 1
