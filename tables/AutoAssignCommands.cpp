@@ -149,6 +149,10 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, aut
     LibraryMap& library = NormLibrary();
     std::vector<autoassign::RowAssignment> plan;
     std::vector<std::string> billCodes;
+    // The rows whose codes change, each beside its new codes: found once on
+    // the worker, stored there and taken into memory here.
+    std::vector<RowCodes> codes;
+    std::vector<RowData*> changed;
     AppJinduState progress;
     progress.AllowCancel();
     bool stopped = false;
@@ -186,13 +190,15 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, aut
             size_t rows = 0;
             for (const autoassign::RowAssignment& a : plan)
                 rows += entries[a.row]->listRow.size();
-            std::vector<RowCodes> codes;
             codes.reserve(rows);
+            changed.reserve(rows);
             for (std::size_t i = 0; i < plan.size(); ++i)
-                for (const RowData* row : entries[plan[i].row]->listRow) {
+                for (RowData* row : entries[plan[i].row]->listRow) {
                     const std::string& norm = normCodeOf(plan[i], *row);
-                    if (norm != row->strDingeCode || billCodes[i] != row->strQingdanCode)
+                    if (norm != row->strDingeCode || billCodes[i] != row->strQingdanCode) {
                         codes.push_back({row, norm, billCodes[i]});
+                        changed.push_back(row);
+                    }
                 }
             platform::Transaction transaction(*m_Database);
             if (!codes.empty())
@@ -216,16 +222,12 @@ int CTableView::ApplyAutoAssignRules(const std::vector<ZIDONG_QD_DE>& rules, aut
     if (plan.empty())
         return 0;
 
-    std::vector<RowData*> changed;
-    for (std::size_t i = 0; i < plan.size(); ++i)
-        for (RowData* row : entries[plan[i].row]->listRow) {
-            const std::string& norm = normCodeOf(plan[i], *row);
-            if (norm == row->strDingeCode && billCodes[i] == row->strQingdanCode)
-                continue;
-            row->strDingeCode = norm;
-            row->strQingdanCode = billCodes[i];
-            changed.push_back(row);
-        }
+    // A row no norm was found for keeps its norm code: the view is of its own
+    // text, which takes itself.
+    for (std::size_t k = 0; k < changed.size(); ++k) {
+        changed[k]->strDingeCode = codes[k].normCode;
+        changed[k]->strQingdanCode = codes[k].billCode;
+    }
     // The codes were stored in one bulk write above, not as a table change;
     // the project's windows hear of them as of one: its drawing windows show
     // the rows again and its other open tables refill. A run that changed
