@@ -208,7 +208,7 @@ struct SplitRun {
     std::vector<SplitWork> works;
     int rowCounter = 0;
     int elementCounter = 0;
-    std::vector<CHEXIAO_SHUNXU_ROW> orders;   // in place only
+    std::vector<SplitRowOrder> orders;   // in place only
 };
 
 // Which elements leave which row, rows in the order of their first
@@ -303,7 +303,7 @@ void OrderSplitRows(SplitRun& run)
         const auto it = bySource.find(row);
         if (it == bySource.end() || !it->second->emptied) {
             ++number;
-            run.orders.push_back({row, row->iShunxu, number});
+            run.orders.push_back({row->iCount, row->iShunxu, number});
         }
         if (it != bySource.end())
             it->second->made->iShunxu = ++number;

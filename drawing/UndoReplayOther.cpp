@@ -49,10 +49,15 @@ void RedoCurrent(ReplayContext& ctx, CBu& step)
 // place, the table's new numbering, and the redo makes them the project's.
 
 // Each renumbered row moved back (`undo`) or on by the split's renumbering.
+// A row of another drawing that drawing's window has taken out of the
+// table since is passed over: it is that window's history's, which gives
+// it back with the number it had when it left.
 void SetSplitOrders(ReplayContext& ctx, const CHEXIAO_CAIFEN_CL& first, bool undo)
 {
-    for (const CHEXIAO_SHUNXU_ROW& order : first.orders)
-        ctx.MoveRowOrder(order, undo);
+    const TableClass& table = *ctx.View().m_pProject->pTable;
+    for (const SplitRowOrder& order : first.orders)
+        if (RowData* row = table.FindRow(order.rowId))
+            ctx.MoveRowOrder(CHEXIAO_SHUNXU_ROW{row, order.iOldShunxu, order.iNewShunxu}, undo);
 }
 
 // In place the table lists its rows in their new order, each new row after

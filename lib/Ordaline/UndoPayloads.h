@@ -310,6 +310,15 @@ struct UndoChangePayload {
 
 struct CHEXIAO_SHUNXU_ROW;
 
+// A row's order number before and after a split's renumbering. The split
+// numbers the rows of every drawing anew, and another drawing's window may
+// delete one of them and, closing, let it go for good: the row is named by
+// its id and looked for in the table when the step replays.
+struct SplitRowOrder {
+    int rowId = 0;
+    int iOldShunxu = 0, iNewShunxu = 0;
+};
+
 // Kind 6, one record per source row.
 struct CHEXIAO_CAIFEN_CL {
     UndoElements elements;
@@ -323,7 +332,7 @@ struct CHEXIAO_CAIFEN_CL {
     // the split empties it), and every other row of the table is numbered
     // anew; the step's first record holds that renumbering.
     bool bInPlace = false;
-    std::vector<CHEXIAO_SHUNXU_ROW> orders;
+    std::vector<SplitRowOrder> orders;
     // The selection and picks the split's redo let go of, as it found them
     // (held by the first record), which the undo gives back.
     UndoElements selectedBefore;

@@ -358,6 +358,88 @@ TEST_F(SplitQuantitiesTest, InPlaceAfterARowWasModifiedTheOthersKeepTheirPlaces)
     EXPECT_EQ(Lines(), before);
 }
 
+// A split in place numbers the rows of every drawing anew. A row of the
+// second drawing, deleted in that drawing's own window after the split,
+// is that window's: 撤销 of the split passes over it, whether the window
+// still holds it for its own 撤销 or closed and let it go for good, and
+// gives the first drawing's rows their numbers back.
+class SplitBesideAnotherWindowTest : public SplitQuantitiesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SplitBesideAnotherWindowTest, UndoInPlacePassesOverARowTheOtherWindowDeleted)
+{
+    const bool closeTheOther = GetParam();
+    WriteToPlan([this](ManageFile& store, platform::Database& db) {
+        Drawing second;
+        second.strName = "二层";
+        second.strFileName = "YZN2";
+        second.strDanwei = "mm";
+        second.iShunxu = 2;
+        store.Access_AddDraw(db, second);
+        fs::copy(fs::path(a) / "YZN1", fs::path(a) / "YZN2");
+    });
+    ASSERT_NO_FATAL_FAILURE(OpenForSplit([](Project& project) {
+        auto slab = NewRow(13, 4, "楼板");
+        slab->strDrawName = "二层";
+        slab->strGong = "0=0";
+        project.pTable->listRow.push_back(std::move(slab));
+    }));
+    CChildFrame* const first = frame;
+    COutputWnd* const firstTable = table;
+    const std::vector<std::string> before = Lines();
+    Select({element[2]});
+    ASSERT_NO_FATAL_FAILURE(SplitAnswering([](CDialogZhantieSet& dialog) {
+        Tick(dialog, CDialogZhantieSet::IDC_USE_NAME);
+        Type(dialog, CDialogZhantieSet::IDC_NAME, "二");
+        Tick(dialog, CDialogZhantieSet::IDC_APPEND_AFTER);
+    }));
+    ASSERT_EQ(Row(13)->iShunxu, 5);
+
+    // 二层 in a window of its own, 楼板 deleted there.
+    DoubleClick(Find({"A", "二层"}));
+    CChildFrame* second = nullptr;
+    testsupport::RunEventLoopUntil(
+        [&] {
+            for (wxMDIChildFrame* child : m_mainFrame->ChildFrames())
+                if (auto* f = dynamic_cast<CChildFrame*>(child); f && f != first)
+                    second = f;
+            return second != nullptr;
+        },
+        10s);
+    ASSERT_NE(second, nullptr);
+    table = second->m_wndOutput;
+    ASSERT_EQ(Lines(), (std::vector<std::string>{"1 楼板"}));
+    table->Grid().GridSelectRow(table->LineOfRow(Row(13)));
+    m_messages.Answer(platform::MessageAnswer::Yes);
+    TableCommand(cmd::ID_TABLE_DELETE_SELECTED);
+    ASSERT_EQ(Row(13), nullptr);
+    if (closeTheOther) {
+        platform::MessageRecorder answers(platform::MessageAnswer::Yes);
+        wxWeakRef<CChildFrame> alive(second);
+        second->Close();
+        testsupport::RunEventLoopUntil([&] { return !alive; }, 5s);
+        ASSERT_FALSE(alive);
+    }
+
+    table = firstTable;
+    first->Activate();
+    m_messages.Clear();
+    UndoCommand();
+    EXPECT_TRUE(m_messages.Shown().empty());
+    EXPECT_EQ(Lines(), before);
+    std::map<int, std::string> stored;
+    for (const int id : {10, 11, 12})
+        stored[id] = StoredText("Row", "iShunxu", id);
+    EXPECT_EQ(stored, (std::map<int, std::string>{{10, "1"}, {11, "2"}, {12, "3"}}));
+    RedoCommand();
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"1 墙面", "1.1 踢脚", "2 墙面二", "2.1 踢脚二", "3 地面", "4 顶棚",
+                                                 "4.1 清理", "4.2 找平"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherWindow, SplitBesideAnotherWindowTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Closed" : "Open";
+                         });
+
 // 倍数 ticked with its box left empty re-sets nothing: the new rows keep
 // their sources' multiples, whether it was to replace, add or multiply.
 TEST_F(SplitQuantitiesTest, AMultipleLeftEmptyKeepsTheSourcesMultiple)
