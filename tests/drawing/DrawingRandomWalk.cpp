@@ -716,14 +716,28 @@ protected:
             const RowData& main = row->MainRow();
             const bool counted = ExpectedOf(*row) && FormulaValue(FormulaPart(row->strGong));
             // Counting nothing is also a value shown as 0 at the row's
-            // decimals (a line under 1 m read into X at 0 decimals).
+            // decimals (a line under 1 m read into X at 0 decimals). A
+            // keyword's formula writes each measure at those decimals
+            // before the rule takes their sum: at 0 a line of 0.625 m is 0
+            // and 长度*2 counts (0)*2.
             const std::optional<Expected> after = ExpectedOf(*row, rule.c_str());
             const std::optional<int> decimals = RowDecimals(row->strDian);
-            const bool shownZero =
-                after && decimals && Number(RowValueText(after->value, *decimals)).value_or(1) == 0 &&
-                std::ranges::all_of(after->terms, [&](const auto& term) {
-                    return Number(RowValueText(term.first * term.second, *decimals)).value_or(1) == 0;
-                });
+            const auto shownAsZero = [&decimals](double v) {
+                return Number(RowValueText(v, *decimals)).value_or(1) == 0;
+            };
+            bool shownZero = false;
+            if (after && decimals && !FormulaKeyword(rule).empty()) {
+                double raw = 0, written = 0;
+                for (const auto& [measure, x] : after->terms) {
+                    raw += measure * x;
+                    written += Number(RowValueText(measure, *decimals)).value_or(measure) * x;
+                }
+                shownZero = shownAsZero(after->value + after->factor * (written - raw));
+            } else if (after && decimals) {
+                shownZero = shownAsZero(after->value) && std::ranges::all_of(after->terms, [&](const auto& term) {
+                                return shownAsZero(term.first * term.second);
+                            });
+            }
             refusedGroups[&main] |= counted && (!after || shownZero);
         }
         m_expectTold = std::vector<std::string>{};
@@ -2766,6 +2780,13 @@ const FoundCase kFound[] = {
      "TypePageRule 1; BatchCount 0 1; MeasureLine 2 5; AddThePage 2; MarkALamp 2; SplitQuantities 0 1 1 0 6; "
      "SetScale 0 2 1; ModifySelectedRow 1; ExtractRow 3; DeleteCells 4 0 1 3; Undo;",
      nullptr},
+    // Seed 19577: a 个数 row of 0 decimals over an arc enlarged to 0.96 m,
+    // 批量修改 to 长度*2: the formula writes the length at the row's
+    // decimals, 0, before the rule doubles it, and the row counting
+    // nothing is refused, where the walk had doubled the length first
+    // (1.91, shown 1).
+    {"BatchModifyToALengthWrittenAsZero",
+     "CommonGroup 2; DrawArc 1; AddThePage 2; Enlarge 1; Enlarge 1; BatchModify 4 4;", nullptr},
 };
 
 class FoundSequence : public DrawingWalk, public ::testing::WithParamInterface<FoundCase> {};
