@@ -86,6 +86,7 @@
 #include "bench/DxfBenchData.h"
 #include "bench/EntityFileFloor.h"
 #include "platform/AtomicFile.h"
+#include "platform/PhaseTimes.h"
 #include "platform/ProgramFolder.h"
 #include "bench/BenchTiming.h"
 
@@ -162,10 +163,13 @@ long long ResidentBytes()
 int MeasureMemory(const fs::path& entityFile)
 {
     const long long before = ResidentBytes();
+    platform::PhaseStart("entity file read and indexed");
     Drawing drawing;
     ReadEntityFile(entityFile, drawing);
+    platform::PhaseMark("entity file read");
     ordaline::BaseEntityIndex index;
     index.Build(drawing.pCadManage->Dissect());
+    platform::PhaseMark("base index built");
     const long long after = ResidentBytes();
     std::printf("%lld %zu\n", after - before, index.Count());
     return 0;
@@ -436,6 +440,7 @@ WindowFigures WindowPart(const fs::path& dxf, const fs::path& work, char* argv0,
                     return paints.Painted(control) && control->BasePictureCurrent() && !run.loop.Pending() &&
                            !wxTheApp->HasPendingEvents();
                 });
+                platform::PhaseMark("window counted: painted and idle");
                 figures.renders.push_back(static_cast<double>(control->BaseRenderCount()));
                 if (!control->Dissect() || control->Dissect()->m_arrEntities.size() != figures.entities)
                     throw std::runtime_error("the window shows another number of entities");
@@ -625,7 +630,8 @@ int main(int argc, char** argv)
         view.SetClientSize(kWidth, kHeight);
         view.FitBox(d.dbMinX, d.dbMinY, d.dbMaxX, d.dbMaxY);
         const ordaline::ViewTransform extents = view;
-        cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+        // Its memory as the window's picture has it.
+        cairo_surface_t* picture = ordaline::NewPicture(CAIRO_FORMAT_RGB24, kWidth, kHeight);
         ordaline::CadRenderer renderer;
         ordaline::BaseEntityIndex index;
         auto start = std::chrono::steady_clock::now();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bench/BenchTiming.h"
+#include "platform/HugePages.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -17,7 +18,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
+#include <new>
 
 namespace benchdata {
 
@@ -33,7 +34,9 @@ struct EntityFileFloor {
 // of where it lies: the bytes checked once and the drawing's data
 // held in memory once, without an object per entity, without a text
 // converted and without the layers and hidden marks after the entities
-// (a few hundred bytes). Runs on one thread.
+// (a few hundred bytes). The block and the records are fresh memory in huge
+// pages where the system gives them, as few page faults as any reader can
+// take. Runs on one thread.
 inline EntityFileFloor BareEntityFileRead(const std::filesystem::path& file)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -59,11 +62,19 @@ inline EntityFileFloor BareEntityFileRead(const std::filesystem::path& file)
         std::uint32_t length;
         std::size_t at;
     };
-    std::vector<Record> records;
-    std::vector<std::uint8_t> bodies;
-    bodies.reserve(size);
     // An entity takes at least its kind, its length and the common members.
-    records.reserve(size / 64);
+    const std::size_t mostRecords = size / 64 + 1;
+    const auto huge = [](std::size_t bytes) {
+        void* memory = platform::MapHuge(bytes);
+        if (!memory)
+            throw std::bad_alloc();
+        return std::unique_ptr<void, std::function<void(void*)>>(memory, [bytes](void* p) { platform::UnmapHuge(p, bytes); });
+    };
+    const auto recordMemory = huge(mostRecords * sizeof(Record));
+    const auto bodyMemory = huge(size);
+    auto* const records = static_cast<Record*>(recordMemory.get());
+    auto* const bodies = static_cast<std::uint8_t*>(bodyMemory.get());
+    std::size_t recordCount = 0, bodyBytes = 0;
     std::size_t pos = 4;
     const auto need = [&](std::size_t n) {
         if (n > size - 4 - pos)
@@ -86,8 +97,11 @@ inline EntityFileFloor BareEntityFileRead(const std::filesystem::path& file)
             if (length < 0)
                 throw std::runtime_error("a negative length in the entity file");
             need(static_cast<std::size_t>(length));
-            records.push_back({kind, static_cast<std::uint32_t>(length), bodies.size()});
-            bodies.insert(bodies.end(), bytes + pos, bytes + pos + length);
+            if (recordCount == mostRecords)
+                throw std::runtime_error("an entity shorter than its common members");
+            records[recordCount++] = {kind, static_cast<std::uint32_t>(length), bodyBytes};
+            std::memcpy(bodies + bodyBytes, bytes + pos, static_cast<std::size_t>(length));
+            bodyBytes += static_cast<std::size_t>(length);
             pos += static_cast<std::size_t>(length);
         }
         return static_cast<std::size_t>(n);
@@ -96,9 +110,9 @@ inline EntityFileFloor BareEntityFileRead(const std::filesystem::path& file)
     int32();  // flags
     need(16);
     pos += 16;  // dimension text height, next id
-    const std::int32_t recordCount = int32();
-    need(static_cast<std::size_t>(recordCount) * 16);
-    pos += static_cast<std::size_t>(recordCount) * 16;
+    const std::int32_t drawingRecords = int32();
+    need(static_cast<std::size_t>(drawingRecords) * 16);
+    pos += static_cast<std::size_t>(drawingRecords) * 16;
     EntityFileFloor floor;
     const std::int32_t blocks = int32();
     for (std::int32_t b = 0; b < blocks; ++b) {
@@ -111,7 +125,7 @@ inline EntityFileFloor BareEntityFileRead(const std::filesystem::path& file)
     }
     floor.entities = entities();
     floor.seconds = benchtiming::Seconds(start);
-    if (records.size() != floor.entities + floor.blockEntities || bodies.size() > size)
+    if (recordCount != floor.entities + floor.blockEntities || bodyBytes > size)
         throw std::runtime_error("the bare read lost entities");
     return floor;
 }

@@ -4,6 +4,7 @@
 #include "ui/TextProgressCtrl.h"
 #include "platform/DatabaseFile.h"
 #include "platform/DialogPlacement.h"
+#include "platform/PhaseTimes.h"
 #include "platform/Worker.h"
 #include "platform/WxText.h"
 
@@ -302,6 +303,7 @@ void RunWithJindu(wxWindow* parent, JinduState& state, const JinduWork& work, in
                                  [&] { return ended.load(); });
         }
         if (!ended.load()) {
+            platform::PhaseMark("progress dialog showing");
             CDialogJindu dialog(parent, state, ended);
             // Only the dialog and what the work asks through take input.
             InputHold hold(dialog);
@@ -319,6 +321,7 @@ void RunWithJindu(wxWindow* parent, JinduState& state, const JinduWork& work, in
             shown = nullptr;
         }
         worker.Join();
+        platform::PhaseMark("long work joined");
     }
     state.Pos().store(0);
     state.Max().store(0);

@@ -17,6 +17,7 @@
 #include "Ordaline/Records.h"
 #include "platform/Message.h"
 #include "platform/ProgramFolder.h"
+#include "platform/PhaseTimes.h"
 #include "platform/Worker.h"
 #include "platform/WxText.h"
 #include "tables/DialogHuizong.h"
@@ -323,8 +324,10 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
         return frame;
     }
 
+    platform::PhaseStart("drawing window opened");
     app.RequestTableRefresh();
     CVeltranoDoc* document = NewDocument(docTemplate);
+    platform::PhaseMark("document and frame made");
     if (!document)
         return nullptr;
     document->m_pTable = project.pTable.get();
@@ -357,8 +360,10 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
     view->ReadCeliangChicun();
     if (CChildFrame* frame = view->GetChildFrame())
         ShowAsActiveChild(*frame);
+    platform::PhaseMark("frame shown");
     // A drawing that cannot be read leaves an empty window behind its message.
     const bool shown = view->ShowDrawing();
+    platform::PhaseMark("drawing shown");
     // The page's increment variables and related items, then the data table's columns and
     // rows, once the view has its records.
     if (CChildFrame* frame = view->GetChildFrame(); frame && frame->m_wndOutput && frame->m_wndAddPage) {
@@ -366,11 +371,13 @@ wxMDIChildFrame* OpenDrawingWindow(CMainFrame* mainFrame, Drawing* drawing, CXTr
         frame->m_wndAddPage->FillRelatedItemGrid();
         frame->m_wndOutput->SetupColumns();
     }
+    platform::PhaseMark("data pages filled");
     // The formula pane as the user last left it (37492).
     if (CChildFrame* frame = view->GetChildFrame(); frame && frame->m_wndJisuanshi) {
         frame->GetAuiManager().GetPane(frame->m_wndJisuanshi).Show(app.AppSettings.m_setJisuanshiShow.strVal != "0");
         frame->GetAuiManager().LayOut();
     }
+    platform::PhaseMark("panes laid out");
     // Once the window shows, what the drawing needs before it can be measured.
     if (CChildFrame* frame = view->GetChildFrame(); frame && shown) {
         wxWeakRef<CChildFrame> opened(frame);

@@ -1693,7 +1693,7 @@ bool ReadDxfFile(const std::string& path, bool skipHatch, bool paperSpace, Disse
     std::unique_ptr<EntityFileBytes> bytes;
     try {
         // Read once into memory of its own, whole: the pieces read it side by side.
-        bytes = std::make_unique<EntityFileBytes>(std::filesystem::path(path), true);
+        bytes = std::make_unique<EntityFileBytes>(std::filesystem::path(path));
     } catch (const std::filesystem::filesystem_error&) {
         throw CadReadError("无法打开图纸文件。");
     }

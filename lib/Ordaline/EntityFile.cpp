@@ -2,6 +2,8 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
+#include "platform/HugePages.h"
+#include "platform/PhaseTimes.h"
 #include "platform/SideBySide.h"
 
 #include <algorithm>
@@ -972,6 +974,7 @@ void Parse(std::span<const std::uint8_t> bytes, DissectCadFile& d, std::vector<s
         std::memcpy(&stored, bytes.data() + bytes.size() - 4, 4);
         bytes = bytes.first(bytes.size() - 4);
         if (Checksum(bytes.data(), bytes.size()) != stored) Cursor::Fail("校验和不符");
+        platform::PhaseMark("entity file checksum");
         head = Cursor(bytes.data() + 4, bytes.size() - 4, false);
         head.Int();
     }
@@ -1001,7 +1004,9 @@ void Parse(std::span<const std::uint8_t> bytes, DissectCadFile& d, std::vector<s
         if (!d.m_mapBlocks.emplace(raw->strName, std::move(block)).second) Cursor::Fail("图块名称重复");
         order.push_back(raw);
     }
+    platform::PhaseMark("blocks read");
     ReadEntities(c, d.m_arrEntities, reading);
+    platform::PhaseMark("entities read");
     for (CAD_BLOCK* block : order) block->basePoint = c.Point();
     if (version >= 2) {
         ReadLayers(c, d);
@@ -1022,12 +1027,15 @@ void ParseDrawing(std::span<const std::uint8_t> bytes, DissectCadFile& out, cons
         BaseDrawingState state;
         Parse(bytes, out, state.listHidden, passed);
         out.LinkBlocks();
+        platform::PhaseMark("blocks linked");
         out.RebuildIndex();
+        platform::PhaseMark("id index built");
         // Only an entity of the drawing itself can be hidden.
         for (const std::uint64_t id : state.listHidden)
             if (!out.m_mapIndex.count(id)) Cursor::Fail("隐藏的图元不存在");
         out.ApplyBaseState(state);
         out.m_savedState = out.CaptureBaseState();
+        platform::PhaseMark("layer state taken");
     } catch (...) {
         out.Clear();
         throw;
@@ -1052,7 +1060,7 @@ void ParseDrawing(std::span<const std::uint8_t> bytes, DissectCadFile& out, cons
     }
 }
 
-EntityFileBytes::EntityFileBytes(const std::filesystem::path& file, bool keptWhole) {
+EntityFileBytes::EntityFileBytes(const std::filesystem::path& file) {
     const auto fail = [&](const char* what, int error) {
         throw std::filesystem::filesystem_error(what, file, std::error_code(error, std::system_category()));
     };
@@ -1067,15 +1075,15 @@ EntityFileBytes::EntityFileBytes(const std::filesystem::path& file, bool keptWho
     const size_t size = static_cast<size_t>(info.st_size);
     if (size > 0) {
         // Memory of its own (not the heap's), so that its pages can be
-        // given back as the reading passes them.
-        void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) {
+        // given back as the reading passes them; in huge pages, a few
+        // dozen faults for a large file instead of thousands.
+        void* memory = platform::MapHuge(size);
+        if (!memory) {
             ::close(fd);
             throw std::bad_alloc();
         }
         m_data = static_cast<std::uint8_t*>(memory);
         m_capacity = size;
-        if (keptWhole) (void)::madvise(memory, size, MADV_HUGEPAGE);
     }
     int error = 0;
     while (m_size < m_capacity) {
@@ -1090,18 +1098,16 @@ EntityFileBytes::EntityFileBytes(const std::filesystem::path& file, bool keptWho
     }
     ::close(fd);
     if (error != 0) {
-        if (m_data) ::munmap(m_data, m_capacity);
+        platform::UnmapHuge(m_data, m_capacity);
         fail("cannot read", error);
     }
 }
 
-EntityFileBytes::~EntityFileBytes() {
-    if (m_data) ::munmap(m_data, m_capacity);
-}
+EntityFileBytes::~EntityFileBytes() { platform::UnmapHuge(m_data, m_capacity); }
 
 void EntityFileBytes::Release(size_t upto) {
-    static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    const size_t end = std::min(upto, m_size) / page * page;
+    // Whole huge pages, so that none is split.
+    const size_t end = std::min(upto, m_size) / platform::kHugePageBytes * platform::kHugePageBytes;
     if (end <= m_released) return;
     (void)::madvise(m_data + m_released, end - m_released, MADV_DONTNEED);
     m_released = end;

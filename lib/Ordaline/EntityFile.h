@@ -130,16 +130,14 @@ using PassedBytes = std::function<void(std::size_t offset)>;
 void ParseDrawing(std::span<const std::uint8_t> bytes, DissectCadFile& out, const PassedBytes& passed = {});
 
 // The bytes of an entity file, read in one sized read into memory of their
-// own; Release gives back the pages the parse has passed, so that reading
-// a drawing holds little more than the drawing (ParseDrawing's `passed`).
-// Throws std::filesystem::filesystem_error when the file cannot be opened
-// or read, std::bad_alloc when there is no memory for it.
+// own, asked for in huge pages (a large file then costs a few faults, not
+// one per page); Release gives back the pages the parse has passed, so that
+// reading a drawing holds little more than the drawing (ParseDrawing's
+// `passed`). Throws std::filesystem::filesystem_error when the file cannot
+// be opened or read, std::bad_alloc when there is no memory for it.
 class EntityFileBytes {
 public:
-    // `keptWhole`: nothing is released before the end, and the memory is
-    // asked for in huge pages (a large file then costs a few faults, not one
-    // per page).
-    explicit EntityFileBytes(const std::filesystem::path& file, bool keptWhole = false);
+    explicit EntityFileBytes(const std::filesystem::path& file);
     ~EntityFileBytes();
     EntityFileBytes(const EntityFileBytes&) = delete;
     EntityFileBytes& operator=(const EntityFileBytes&) = delete;

@@ -5,14 +5,23 @@
 // unused until the whole slab is free, which is how a drawing's entities go:
 // all together when the drawing is dropped. A slab is aligned to its size,
 // so an entity finds its slab from its own address, whatever thread frees it.
+//
+// A slab is a huge page: a drawing of hundreds of thousands of entities
+// then costs a few dozen page faults, not one per 4 KB. A thread that ends
+// with its slab part-carved parks it for the next thread to go on carving:
+// reading a drawing runs each round of its parts on threads of their own,
+// and each would otherwise leave most of a huge page unused.
 #include "Ordaline/CadModel.h"
+#include "platform/HugePages.h"
 #include "platform/Sanitizers.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #if BREVANTA_ASAN
 #include <sanitizer/asan_interface.h>
@@ -27,7 +36,11 @@
 
 namespace {
 
-constexpr std::size_t kSlabBytes = std::size_t{256} << 10;
+constexpr std::size_t kSlabBytes = platform::kHugePageBytes;
+// A slab with less room left than this is retired rather than parked.
+constexpr std::size_t kParkedRoomLeast = std::size_t{64} << 10;
+// The most slabs parked at once: one per thread reading side by side.
+constexpr std::size_t kMostParked = 16;
 // Every entity class is far smaller; anything larger goes to the heap.
 constexpr std::size_t kLargestCarved = 1024;
 constexpr std::size_t kGrain = alignof(std::max_align_t);
@@ -53,15 +66,56 @@ Slab* SlabOf(void* entity) {
     return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(entity) & ~(std::uintptr_t{kSlabBytes} - 1));
 }
 
+// Where a carver stands in its slab.
+struct CarvingState {
+    Slab* slab = nullptr;
+    char* next = nullptr;
+    char* end = nullptr;
+    std::int64_t carved = 0;
+};
+
+// The slabs ended threads left part-carved. Never destroyed: threads may
+// end after the program's statics are gone.
+class ParkedSlabs {
+public:
+    static ParkedSlabs& Get() {
+        static auto* parked = new ParkedSlabs;
+        return *parked;
+    }
+    bool Park(const CarvingState& state) {
+        std::lock_guard lock(m_mutex);
+        if (m_slabs.size() >= kMostParked) return false;
+        m_slabs.push_back(state);
+        return true;
+    }
+    bool Take(CarvingState& state) {
+        std::lock_guard lock(m_mutex);
+        if (m_slabs.empty()) return false;
+        state = m_slabs.back();
+        m_slabs.pop_back();
+        return true;
+    }
+
+private:
+    ParkedSlabs() { m_slabs.reserve(kMostParked); }
+    std::mutex m_mutex;
+    std::vector<CarvingState> m_slabs;
+};
+
 class Carver {
 public:
     Carver() = default;
     Carver(const Carver&) = delete;
     Carver& operator=(const Carver&) = delete;
-    ~Carver() { Retire(); }
+    ~Carver() {
+        if (m_slab && static_cast<std::size_t>(m_end - m_next) >= kParkedRoomLeast &&
+            ParkedSlabs::Get().Park({m_slab, m_next, m_end, m_carved}))
+            return;
+        Retire();
+    }
 
     void* Take(std::size_t size) {
-        if (static_cast<std::size_t>(m_end - m_next) < size) Refill();
+        while (static_cast<std::size_t>(m_end - m_next) < size) Refill();
         void* p = m_next;
         m_next += size;
         ++m_carved;
@@ -72,10 +126,19 @@ public:
 private:
     void Refill() {
         Retire();
+        CarvingState parked;
+        if (ParkedSlabs::Get().Take(parked)) {
+            m_slab = parked.slab;
+            m_next = parked.next;
+            m_end = parked.end;
+            m_carved = parked.carved;
+            return;
+        }
         // Heap memory (not a mapping of its own), so that the leak checker
         // follows what the entities point to.
         void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
         if (!memory) throw std::bad_alloc();
+        platform::AdviseHugePages(memory, kSlabBytes);
         m_slab = new (memory) Slab;
         m_next = static_cast<char*>(memory) + sizeof(Slab);
         m_end = static_cast<char*>(memory) + kSlabBytes;

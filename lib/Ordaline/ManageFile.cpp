@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FailureText.h"
 #include "platform/OnlyRow.h"
+#include "platform/PhaseTimes.h"
 #include "platform/ProgramFolder.h"
 
 #include <fcntl.h>
@@ -1906,6 +1907,7 @@ std::unique_ptr<CCadManage> ManageFile::ReadBase(const fs::path& projectFolder, 
     Drawing scratch;
     {
         const std::unique_ptr<ordaline::EntityFileBytes> bytes = ReadEntityFile(entityFile);
+        platform::PhaseMark("entity file in memory");
         ManageFile(m_strAppFolder).ReadDrawing(bytes->Bytes(), scratch, DrawingPictureName(fileName),
                                                [&](std::size_t passed) { bytes->Release(passed); });
     }
@@ -1929,6 +1931,7 @@ std::unique_ptr<CCadManage> ManageFile::ReadModel(platform::Database& db, const 
     // Everything is built beside the drawing and handed over at the end, so
     // a failure anywhere leaves the drawing as it was.
     std::unique_ptr<CCadManage> base = ReadBase(projectFolder, drawing.strFileName);
+    platform::PhaseMark("base read");
     DissectCadFile& dissect = base->Dissect();
     int next = drawing.iCLJNum;
     for (auto& element : Access_ReadCL(db, drawing.strName)) {
@@ -1938,6 +1941,7 @@ std::unique_ptr<CCadManage> ManageFile::ReadModel(platform::Database& db, const 
             next = line->iNum < std::numeric_limits<int>::max() ? line->iNum + 1 : line->iNum;
     }
     dissect.m_iCeliangNum = next;
+    platform::PhaseMark("elements read");
     return base;
 }
 

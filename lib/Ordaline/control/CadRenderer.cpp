@@ -19,6 +19,7 @@
 #include "Ordaline/Records.h"
 #include "Ordaline/control/CadIndex.h"
 #include "Ordaline/control/CadSnap.h"
+#include "platform/HugePages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SideBySide.h"
 
@@ -1879,7 +1880,7 @@ struct RendererImpl {
                 cairo_surface_destroy(band);
                 band = nullptr;
             }
-            if (!band) band = cairo_image_surface_create(format, w, yb - ya);
+            if (!band) band = NewPicture(format, w, yb - ya);
             if (cairo_surface_status(band) != CAIRO_STATUS_SUCCESS) return false;
             cairo_surface_set_device_offset(band, 0, -ya);
         }
@@ -2584,6 +2585,36 @@ void CadRenderer::DrawElements(cairo_t* cr, const std::map<int, CCeliangLine*>& 
 }
 
 void CadRenderer::ClearCaches() { m_impl->ClearCaches(); }
+
+cairo_surface_t* NewPicture(cairo_format_t format, int w, int h) {
+    const int stride = cairo_format_stride_for_width(format, w);
+    if (w <= 0 || h <= 0 || stride <= 0) return cairo_image_surface_create(format, w, h);
+    const size_t bytes = static_cast<size_t>(stride) * static_cast<size_t>(h);
+    // A small one gains nothing: the heap's, as cairo makes it.
+    if (bytes < platform::kHugePageBytes) return cairo_image_surface_create(format, w, h);
+    void* memory = platform::MapHuge(bytes);
+    if (!memory) return cairo_image_surface_create(format, w, h);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(static_cast<unsigned char*>(memory), format, w, h, stride);
+    static cairo_user_data_key_t key;
+    struct Mapped {
+        void* memory;
+        size_t bytes;
+    };
+    auto* mapped = new Mapped{memory, bytes};
+    const auto unmap = [](void* p) {
+        auto* m = static_cast<Mapped*>(p);
+        platform::UnmapHuge(m->memory, m->bytes);
+        delete m;
+    };
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &key, mapped, unmap) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        unmap(mapped);
+        return cairo_image_surface_create(format, w, h);
+    }
+    return surface;
+}
 
 void DrawSnapMarker(cairo_t* cr, double sx, double sy, unsigned snapKind) {
     if (!cr || cairo_status(cr) != CAIRO_STATUS_SUCCESS || !std::isfinite(sx) || !std::isfinite(sy)) return;

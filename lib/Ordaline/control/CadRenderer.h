@@ -47,6 +47,12 @@ enum class ElementRole {
 // Marker glyphs of the snap kinds (see CadSnap.h for the kinds).
 void DrawSnapMarker(cairo_t* cr, double sx, double sy, unsigned snapKind);
 
+// A picture of w × h pixels (cairo_image_surface_create's), its memory in
+// huge pages where the system gives them: a window-sized picture is
+// megabytes of fresh memory, a few faults instead of thousands when first
+// painted. Its status tells a failure, as cairo's own.
+cairo_surface_t* NewPicture(cairo_format_t format, int w, int h);
+
 class CadRenderer {
 public:
     CadRenderer();

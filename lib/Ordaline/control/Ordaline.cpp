@@ -20,6 +20,7 @@
 #include "platform/DialogPlacement.h"
 #include "platform/JinduState.h"
 #include "platform/Message.h"
+#include "platform/PhaseTimes.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Sqlite.h"
 #include "platform/WxText.h"
@@ -279,9 +280,11 @@ bool PrepareDrawing(wxWindow* parent, Drawing& drawing, const std::string& progr
                     progress.SetCaption("正在读取图元信息");
                     model = ManageFile(programFolder).ReadModel(project->Db(), platform::Utf8Path(projectFolder), drawing);
                     shown = model.get();
+                    platform::PhaseMark("model read");
                 }
                 progress.SetCaption("正在分析图元数据");
                 index.Build(shown->Dissect());
+                platform::PhaseMark("base index built");
             });
             if (model)
                 drawing.pCadManage = std::move(model);
@@ -375,6 +378,7 @@ bool COrdaline::ShowDrawing(Drawing& drawing, const std::string& programFolder, 
         ElementsChanged();
         m_bBaseStale = true;
     }
+    platform::PhaseMark("model given to the control");
     // The attribute box showed the former drawing's selection.
     ShuxingHideBegin();
     FullShow();
@@ -576,7 +580,7 @@ void COrdaline::RenderBase()
         cairo_image_surface_get_height(m_pBaseSurface) != h) {
         if (m_pBaseSurface)
             cairo_surface_destroy(m_pBaseSurface);
-        m_pBaseSurface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        m_pBaseSurface = ordaline::NewPicture(CAIRO_FORMAT_RGB24, w, h);
     }
     cairo_t* cr = cairo_create(m_pBaseSurface);
     ordaline::BaseStyle style;
@@ -675,10 +679,14 @@ void COrdaline::OnPaint(wxPaintEvent&)
     // A stale or missing picture is drawn now; one only moved by a pan or
     // a zoom waits for idle time (OnIdle) and is shifted meanwhile.
     if (m_bBaseStale || !m_pBaseSurface || m_baseView.m_iWidth != m_view.m_iWidth ||
-        m_baseView.m_iHeight != m_view.m_iHeight)
+        m_baseView.m_iHeight != m_view.m_iHeight) {
+        platform::PhaseMark("paint: plan drawing");
         RenderBase();
+        platform::PhaseMark("paint: plan drawn");
+    }
     PaintBase(cr);
     PaintOverlays(cr);
+    platform::PhaseMark("painted");
 }
 
 void COrdaline::OnIdle(wxIdleEvent& event)
@@ -694,6 +702,7 @@ void COrdaline::OnIdle(wxIdleEvent& event)
     if (!lock.owns_lock())
         return;
     RenderBase();
+    platform::PhaseMark("idle: plan drawn again");
     Refresh(false);
 }
 

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -589,4 +591,22 @@ TEST(CadEntityMemory, EntitiesOutliveTheThreadThatMadeThem) {
         wrong += shape(*copies[k]) != expected[k] || copies[k]->strLayer != (dynamic_cast<CAD_LINE*>(copies[k].get()) ? "墙体" : "");
     EXPECT_EQ(wrong, 0);
     copies.clear();
+}
+
+// Reading a drawing runs each round of its parts on threads of their own:
+// the slab one of them leaves part-carved is carved on by the next, not
+// left mostly unused, so many rounds hold few slabs. Entities of one slab
+// share the slab's aligned block of addresses.
+TEST(CadEntityMemory, ThreadsOneAfterAnotherCarveTheSameSlab) {
+    constexpr std::uintptr_t kSlabBytes = std::uintptr_t{2} << 20;
+    std::vector<std::unique_ptr<CAD_ENTITY>> made(8);
+    for (auto& entity : made)
+        std::thread([&] { entity = std::make_unique<CAD_LINE>(); }).join();
+    const auto slab = [&](const std::unique_ptr<CAD_ENTITY>& e) {
+        return reinterpret_cast<std::uintptr_t>(e.get()) & ~(kSlabBytes - 1);
+    };
+    std::set<std::uintptr_t> slabs;
+    for (const auto& entity : made)
+        slabs.insert(slab(entity));
+    EXPECT_EQ(slabs.size(), 1u);
 }

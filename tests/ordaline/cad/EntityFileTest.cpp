@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -637,6 +638,34 @@ TEST(EntityFile, LargeDrawingWrittenInPartsReadsBackInOrder) {
         EXPECT_EQ(static_cast<const CAD_TEXT&>(*back.m_arrEntities.back().pEntity).strText, c.lastText);
         EXPECT_EQ(back.m_mapLayers.count("墙体"), 1u);
     }
+}
+
+// A large entity file is read into memory asked for in huge pages where
+// the system gives them: a few faults for the whole file rather than one per
+// 4 KB page, which on a large drawing cost more than reading its entities.
+TEST(EntityFile, LargeFileReadsInFewPageFaults) {
+    std::ifstream policy("/sys/kernel/mm/transparent_hugepage/enabled");
+    const std::string modes((std::istreambuf_iterator<char>(policy)), std::istreambuf_iterator<char>());
+    if (modes.find("[never]") != std::string::npos || modes.empty())
+        GTEST_SKIP() << "the system gives no huge pages";
+    ScratchDir dir;
+    const fs::path file = dir.path / "YZN1";
+    std::string bytes(size_t{16} << 20, '\0');
+    std::mt19937 random(7);
+    for (char& b : bytes) b = static_cast<char>(random());
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const auto faults = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt;
+    };
+    const long before = faults();
+    const ordaline::EntityFileBytes read(file);
+    const long taken = faults() - before;
+    ASSERT_EQ(read.Bytes().size(), bytes.size());
+    EXPECT_EQ(std::memcmp(read.Bytes().data(), bytes.data(), bytes.size()), 0);
+    // 4096 pages of 4 KB; eight huge pages.
+    EXPECT_LT(taken, 1024) << "page faults reading 16 MB";
 }
 
 TEST(EntityFile, FailedWriteLeavesNothing) {
