@@ -773,11 +773,56 @@ private:
     std::string_view m_lastName;
 };
 
+// Starts the disk on the rollback journal while SQLite still rewrites
+// records into it: every record rewritten puts its page's old image there,
+// and the commit's sync of the journal otherwise waits for all of it at
+// once. Only a start: the commit syncs as before. The journal is opened by
+// its name once SQLite has made it; SQLite keeps no lock on it, so our own
+// descriptor's close releases none of SQLite's.
+class JournalWriteback {
+public:
+    explicit JournalWriteback(const fs::path& database)
+        : m_journal(database.empty() ? fs::path() : fs::path(database.string() + "-journal"))
+    {
+    }
+    JournalWriteback(const JournalWriteback&) = delete;
+    JournalWriteback& operator=(const JournalWriteback&) = delete;
+    ~JournalWriteback()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    // Called once a record: every few thousand records, the journal's pages
+    // written so far go to the disk.
+    void RecordRewritten()
+    {
+        if (m_journal.empty() || ++m_records % kRecordsPerStart != 0)
+            return;
+        if (m_fd < 0)
+            m_fd = ::open(m_journal.c_str(), O_RDONLY | O_CLOEXEC);
+        if (m_fd >= 0)
+            (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+
+private:
+    static constexpr long kRecordsPerStart = 16384;
+    fs::path m_journal;
+    int m_fd = -1;
+    long m_records = 0;
+};
+
+struct RowCodesWrite {
+    CodesByKey& codes;
+    JournalWriteback& journal;
+};
+
 // brevanta_row_codes(iCount, strDrawName, which): which -1 asks whether the row is
 // given (1 or 0), 0 its norm code, 1 its bill code.
 void RowCodesFunction(sqlite3_context* context, int, sqlite3_value** args)
 {
-    auto& codes = *static_cast<CodesByKey*>(sqlite3_user_data(context));
+    auto& write = *static_cast<RowCodesWrite*>(sqlite3_user_data(context));
+    auto& codes = write.codes;
     const auto* text = sqlite3_value_text(args[1]);
     const RowCodes* found =
         text ? codes.Find(sqlite3_value_int64(args[0]),
@@ -786,6 +831,8 @@ void RowCodesFunction(sqlite3_context* context, int, sqlite3_value** args)
              : nullptr;
     const int which = sqlite3_value_int(args[2]);
     if (which < 0) {
+        if (found)
+            write.journal.RecordRewritten();
         sqlite3_result_int(context, found ? 1 : 0);
         return;
     }
@@ -809,32 +856,37 @@ void ManageFile::Access_UpdataRowsCodes(platform::Database& db, std::span<const 
     // filling and in the index's lookups than the records' own writing. The
     // function lives only for the statement, its codes on this stack.
     platform::Transaction tx(db);
-    for (const bool child : {false, true}) {
-        CodesByKey codes(rows, child);
-        if (codes.Size() == 0)
-            continue;
-        const std::string table = child ? "RowChild" : "Row";
-        sqlite3* handle = db.Handle();
-        if (sqlite3_create_function_v2(handle, "brevanta_row_codes", 3, SQLITE_UTF8, &codes, RowCodesFunction,
-                                       nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw platform::DbError(sqlite3_errcode(handle), sqlite3_errmsg(handle));
-        struct Unregister {
-            sqlite3* handle;
-            ~Unregister()
-            {
-                sqlite3_create_function_v2(handle, "brevanta_row_codes", 3, SQLITE_UTF8, nullptr, nullptr, nullptr,
-                                           nullptr, nullptr);
-            }
-        } unregister{handle};
-        db.Prepare("UPDATE " + table +
-                   " SET strDingeCode=brevanta_row_codes(iCount, strDrawName, 0), "
-                   "strQingdanCode=brevanta_row_codes(iCount, strDrawName, 1) "
-                   "WHERE brevanta_row_codes(iCount, strDrawName, -1)")
-            .Run();
-        if (static_cast<std::size_t>(db.Changes()) == codes.Size())
-            continue;
-        const RowData* missing = codes.Missing();
-        NotFound(missing ? RowKeyText(*missing, missing->strDrawName) : table);
+    {
+        // Closed before the commit, which deletes the journal.
+        JournalWriteback journal(db.Path());
+        for (const bool child : {false, true}) {
+            CodesByKey codes(rows, child);
+            if (codes.Size() == 0)
+                continue;
+            RowCodesWrite write{codes, journal};
+            const std::string table = child ? "RowChild" : "Row";
+            sqlite3* handle = db.Handle();
+            if (sqlite3_create_function_v2(handle, "brevanta_row_codes", 3, SQLITE_UTF8, &write, RowCodesFunction,
+                                           nullptr, nullptr, nullptr) != SQLITE_OK)
+                throw platform::DbError(sqlite3_errcode(handle), sqlite3_errmsg(handle));
+            struct Unregister {
+                sqlite3* handle;
+                ~Unregister()
+                {
+                    sqlite3_create_function_v2(handle, "brevanta_row_codes", 3, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                               nullptr, nullptr);
+                }
+            } unregister{handle};
+            db.Prepare("UPDATE " + table +
+                       " SET strDingeCode=brevanta_row_codes(iCount, strDrawName, 0), "
+                       "strQingdanCode=brevanta_row_codes(iCount, strDrawName, 1) "
+                       "WHERE brevanta_row_codes(iCount, strDrawName, -1)")
+                .Run();
+            if (static_cast<std::size_t>(db.Changes()) == codes.Size())
+                continue;
+            const RowData* missing = codes.Missing();
+            NotFound(missing ? RowKeyText(*missing, missing->strDrawName) : table);
+        }
     }
     tx.Commit();
 }
