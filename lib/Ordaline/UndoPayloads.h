@@ -312,8 +312,9 @@ struct CHEXIAO_SHUNXU_ROW;
 
 // A row's order number before and after a split's renumbering. The split
 // numbers the rows of every drawing anew, and another drawing's window may
-// delete one of them and, closing, let it go for good: the row is named by
-// its id and looked for in the table when the step replays.
+// delete one of them, or give it a new record (修改选中行 and 添加), and
+// free the old one with its history (设置比例, the window closed): the row
+// is named by its id and looked for in the table when the step replays.
 struct SplitRowOrder {
     int rowId = 0;
     int iOldShunxu = 0, iNewShunxu = 0;

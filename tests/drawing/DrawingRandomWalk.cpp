@@ -2787,6 +2787,15 @@ const FoundCase kFound[] = {
     // (1.91, shown 1).
     {"BatchModifyToALengthWrittenAsZero",
      "CommonGroup 2; DrawArc 1; AddThePage 2; Enlarge 1; Enlarge 1; BatchModify 4 4;", nullptr},
+    // Seed 19216: rows in 二层, a row in 一层 split off in place (every
+    // row of the project numbered anew), in 二层 a row taken out by
+    // 修改选中行 and added back (a new record; the step holds the old),
+    // 设置比例 there, which clears that window's history and frees it: the
+    // split's undo in 一层 renumbered the freed record.
+    {"UndoOfASplitAfterTheOtherWindowFreedARowItNumbered",
+     "OtherWindow; FireWiring 3 1; OtherWindow; BatchCount 0 2; SplitQuantities 2 0 10 1; OtherWindow; "
+     "ModifySelectedRow 0; AddThePage 0; SetScale 6 0 5 1; OtherWindow;",
+     nullptr},
 };
 
 class FoundSequence : public DrawingWalk, public ::testing::WithParamInterface<FoundCase> {};
