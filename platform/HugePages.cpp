@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -20,8 +19,9 @@ void* MapHuge(std::size_t bytes) noexcept
 {
     if (bytes == 0)
         return nullptr;
-    // Mapped a huge page longer, then cut to the boundary: only whole huge
-    // pages can be backed by one.
+    // Whole huge pages (a part of one would be thousands of small ones),
+    // mapped a huge page longer, then cut to the boundary.
+    bytes = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
     const std::size_t mapped = bytes + kHugePageBytes;
     void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
@@ -31,10 +31,8 @@ void* MapHuge(std::size_t bytes) noexcept
     if (begin > at)
         ::munmap(memory, begin - at);
     const std::uintptr_t end = at + mapped, used = begin + bytes;
-    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t tail = (used + page - 1) / page * page;
-    if (end > tail)
-        ::munmap(reinterpret_cast<void*>(tail), end - tail);
+    if (end > used)
+        ::munmap(reinterpret_cast<void*>(used), end - used);
     AdviseHugePages(reinterpret_cast<void*>(begin), bytes);
     return reinterpret_cast<void*>(begin);
 }
@@ -42,7 +40,7 @@ void* MapHuge(std::size_t bytes) noexcept
 void UnmapHuge(void* p, std::size_t bytes) noexcept
 {
     if (p)
-        ::munmap(p, bytes);
+        ::munmap(p, (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes);
 }
 
 }  // namespace platform

@@ -331,7 +331,7 @@ CAD_META* CadIdIndex::at(std::uint64_t id) const {
 }
 
 void CadIdIndex::clear() {
-    std::vector<value_type>().swap(m_slots);
+    platform::HugePageVector<value_type>().swap(m_slots);
     m_size = 0;
     m_shift = 64;
 }
@@ -348,7 +348,7 @@ void CadIdIndex::Grow(std::size_t entries) {
         slots *= 2;
         ++bits;
     }
-    std::vector<value_type> old(slots, value_type{0, nullptr});
+    platform::HugePageVector<value_type> old(slots, value_type{0, nullptr});
     old.swap(m_slots);
     m_shift = 64 - bits;
     m_size = 0;

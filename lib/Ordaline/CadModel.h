@@ -5,6 +5,8 @@
 // colour indexes (256 by layer, 0 by block) unless a true colour is set.
 #pragma once
 
+#include "platform/HugePages.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -147,7 +149,9 @@ public:
 private:
     void Grow(std::size_t entries);
 
-    std::vector<value_type> m_slots;  // a power of two long; a null entry is a free slot
+    // A power of two long; a null entry is a free slot. Megabytes for a
+    // large drawing, filled at once: in huge pages.
+    platform::HugePageVector<value_type> m_slots;
     std::size_t m_size = 0;
     int m_shift = 64;                 // 64 minus the bits of a slot number
 };

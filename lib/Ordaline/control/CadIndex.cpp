@@ -3,6 +3,7 @@
 #include "Ordaline/CadGeometry.h"
 #include "Ordaline/Records.h"
 #include "Ordaline/control/CadParts.h"
+#include "platform/HugePages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -280,7 +281,7 @@ private:
         return cell;
     }
 
-    std::vector<NarrowBox> m_boxes;
+    platform::HugePageVector<NarrowBox> m_boxes;  // megabytes for a large drawing: in huge pages
     mutable std::vector<std::uint32_t> m_stamp;
     mutable std::uint32_t m_now = 0;
     mutable std::size_t m_visits = 0;
