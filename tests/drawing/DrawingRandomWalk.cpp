@@ -714,7 +714,9 @@ protected:
         std::map<const RowData*, bool> refusedGroups;
         for (const RowData* row : rows) {
             const RowData& main = row->MainRow();
-            const bool counted = ExpectedOf(*row) && FormulaValue(FormulaPart(row->strGong));
+            // A row whose formula gives 0 (a length written as 0 at 0
+            // decimals) counts nothing already: no rule is refused for it.
+            const bool counted = ExpectedOf(*row) && FormulaValue(FormulaPart(row->strGong)).value_or(0) != 0;
             // Counting nothing is also a value shown as 0 at the row's
             // decimals (a line under 1 m read into X at 0 decimals). A
             // keyword's formula writes each measure at those decimals
@@ -2787,6 +2789,11 @@ const FoundCase kFound[] = {
     // (1.91, shown 1).
     {"BatchModifyToALengthWrittenAsZero",
      "CommonGroup 2; DrawArc 1; AddThePage 2; Enlarge 1; Enlarge 1; BatchModify 4 4;", nullptr},
+    // Seed 60206: a 长度*2 row of 0 decimals over an arc enlarged to 0.96
+    // m counts 0*2=0; 批量修改 to 面积 gives it the rule without a word, as
+    // it counted nothing before either (the walk had expected a refusal).
+    {"BatchModifyOfARowCountingZeroIsNotRefused",
+     "CommonGroup 2; DrawArc 1; TypePageRule 4; AddThePage 2; Enlarge 1; Enlarge 1; BatchModify 0 3;", nullptr},
     // Seed 19216: rows in 二层, a row in 一层 split off in place (every
     // row of the project numbered anew), in 二层 a row taken out by
     // 修改选中行 and added back (a new record; the step holds the old),
