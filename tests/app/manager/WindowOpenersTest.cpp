@@ -388,6 +388,9 @@ TEST_F(WindowOpenersTest, AReopenedDrawingPaintedBeforeItsLastLayoutDrawsItsPlan
     CChildFrame* frame = Frames<CChildFrame>()[0];
     COrdaline* cad = frame->GetCadControl();
     ASSERT_NE(cad, nullptr);
+    // Waits for the first drawing however late a loaded machine lays the
+    // window out; a second drawing would come within the idle turns after.
+    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->BaseRenderCount() > 0; }, 20s));
     testsupport::RunEventLoopFor(600ms);
     ASSERT_TRUE(early.painted);
     ASSERT_TRUE(early.modelShown);
@@ -402,6 +405,7 @@ TEST_F(WindowOpenersTest, AReopenedDrawingPaintedBeforeItsLastLayoutDrawsItsPlan
     EXPECT_LT(testsupport::CountColour(shown, *wxBLACK), area.width * area.height);
     cad->BaseChanged();
     cad->Update();
+    EXPECT_TRUE(testsupport::RunEventLoopUntil([&] { return cad->BaseRenderCount() > 1; }, 20s));
     testsupport::RunEventLoopFor(200ms);
     EXPECT_EQ(cad->BaseRenderCount(), 2u);
     const wxImage anew = testsupport::ScreenPicture(area);
