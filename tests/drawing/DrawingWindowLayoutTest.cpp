@@ -335,9 +335,13 @@ TEST_F(DrawingWindowLayoutTest, EveryButtonOfTheBarsSaysWhatItDoes)
                 continue;
             const wxRect rect = bar.GetToolRect(tool->GetId());
             m_mouse.MouseMove(bar.ClientToScreen(rect.GetPosition() + rect.GetSize() / 2));
-            testsupport::RunEventLoopFor(60ms);
-            const wxString tip = tool->GetWindow() ? tool->GetWindow()->GetToolTipText() : bar.GetToolTipText();
-            if (tip.empty() || (!tool->GetWindow() && tip != tool->GetShortHelp()))
+            // The bar sets its tip as the pointer's motion reaches it, which
+            // a loaded machine may deliver late.
+            const auto says = [&] {
+                const wxString tip = tool->GetWindow() ? tool->GetWindow()->GetToolTipText() : bar.GetToolTipText();
+                return !tip.empty() && (tool->GetWindow() || tip == tool->GetShortHelp());
+            };
+            if (!testsupport::RunEventLoopUntil(says, 2s))
                 silent.push_back(std::to_string(tool->GetId()));
         }
         return silent;
